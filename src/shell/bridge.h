@@ -1,0 +1,53 @@
+#pragma once
+// The page bridge: pages reach native code only by navigating a hidden iframe (or, rarely, their own
+// top-level frame) to a hook URL; native code answers only by script callbacks evaluated in a web
+// view found by its label.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/url.h"
+#include "platform/app.h"
+
+namespace zorvel::shell {
+
+using platform::AppHandle;
+
+inline constexpr std::string_view kDesktopHookPath = "/__desktop_hook__";
+inline constexpr std::string_view kProfileHookPath = "/__profile_hook__";
+
+// A caught hook navigation: the application, the parsed hook URL and, for employer tabs only, the
+// label of the asking tab.
+struct HookRequest {
+  AppHandle app;
+  base::Url url;
+  std::string label;  // "web-N" for employer tabs, empty otherwise
+};
+
+// Which dispatcher a web view's caught hooks go to; the web view decides, not the hook path.
+enum class HookVariant { Main, Profile, Tab };
+
+// The parsed URL when its path is exactly one of the two hook paths, else none.
+std::optional<base::Url> hook_url_from_uri(std::string_view uri);
+
+// Installs the frame hook on web view `label` (through the shell's native web-view access). Failures
+// are logged as "[desktop] win_bridge: ... failed: ..." lines; the web view then has no frame hook.
+void install_frame_hook(const AppHandle& app, const std::string& label, HookVariant variant);
+
+// Hands a task to the UI thread from a short-lived worker thread, so that it runs from the queue
+// after the current event has returned. A failed post drops the task.
+void post_ui_task(const AppHandle& app, std::function<void(const AppHandle&)> task);
+
+// Top-level navigation handlers: true lets the navigation proceed, false cancels it.
+bool on_main_navigation(const AppHandle& app, const std::string& url);
+bool on_profile_navigation(const AppHandle& app, const std::string& url);
+bool on_tab_navigation(const AppHandle& app, const std::string& label, const std::string& url);
+
+// Script-callback delivery: evaluates `script` in web view `label` of window "main" when both exist;
+// otherwise nothing. Errors of the evaluation request are dropped. `world` "" is the page's world.
+void eval_in(const AppHandle& app, const std::string& label, const std::string& script,
+             const std::string& world = "");
+void eval_in_main(const AppHandle& app, const std::string& script);
+
+}  // namespace zorvel::shell
