@@ -1,0 +1,59 @@
+#pragma once
+// The tab manager's state and operations. Everything here runs on the UI thread; the locks are held
+// only for copies and single updates, in the order `order`, `entries`, `active`; `last_open` is never
+// held with another.
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/clock.h"
+#include "platform/app.h"
+
+namespace zorvel::shell {
+
+inline constexpr double kStripHeight = 42;
+
+struct TabEntry {
+  std::string url;    // the URL the tab was opened with; never updated on navigation
+  std::string title;  // the document title as last reported; "" until the first report
+};
+
+struct TabInfo {
+  std::string label, title, url;
+};
+
+struct Tabs {
+  std::mutex order_mu;
+  std::vector<std::string> order{"main"};
+  std::mutex active_mu;
+  std::string active = "main";
+  std::mutex last_open_mu;
+  std::pair<std::string, base::Instant> last_open;
+  std::mutex entries_mu;
+  std::map<std::string, TabEntry> entries;
+  std::atomic<uint32_t> counter{0};
+
+  // The initial state: "main" showing the service origin under the title "Zorvel Jobs".
+  Tabs(const std::string& service_origin, base::Instant start)
+      : last_open{"", start}, entries{{"main", TabEntry{service_origin, "Zorvel Jobs"}}} {}
+};
+
+void open_tab(const platform::AppHandle& app, const std::string& url);
+void open_external(const platform::AppHandle& app, const std::string& url);
+void register_tab(const platform::AppHandle& app, const std::string& label, const std::string& url,
+                  const std::string& title);
+void activate_tab(const platform::AppHandle& app, const std::string& label);
+void close_tab(const platform::AppHandle& app, const std::string& label);
+void remove_tab_label(std::vector<std::string>& order, const std::string& label);
+void layout(const platform::AppHandle& app);
+void tab_nav(const platform::AppHandle& app, const std::string& op);
+void push_tab_list(const platform::AppHandle& app);
+void on_tab_title_changed(const platform::AppHandle& app, const std::string& label, const std::string& title);
+void on_main_new_window(const platform::AppHandle& app, const std::string& url);
+void on_tab_new_window(const std::string& url);
+
+}  // namespace zorvel::shell
