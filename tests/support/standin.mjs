@@ -1,6 +1,7 @@
 // A stand-in HTTP server on 127.0.0.1 for end-to-end tests: serves a table of routes and records
 // every request it receives (method, path, query, headers, body), so a test can tell what reached
-// the network and what the client kept to itself.
+// the network and what the client kept to itself. A route is a reply, a text, or a function of the
+// request returning either (or a promise of one, to answer late).
 import http from 'node:http';
 
 export async function startStandin({ port = 0, host = '127.0.0.1', routes = {} } = {}) {
@@ -9,7 +10,7 @@ export async function startStandin({ port = 0, host = '127.0.0.1', routes = {} }
   const server = http.createServer((req, res) => {
     const chunks = [];
     req.on('data', (c) => chunks.push(c));
-    req.on('end', () => {
+    req.on('end', async () => {
       const url = new URL(req.url, `http://${req.headers.host || host}`);
       const entry = {
         method: req.method, path: url.pathname, query: Object.fromEntries(url.searchParams),
@@ -21,7 +22,7 @@ export async function startStandin({ port = 0, host = '127.0.0.1', routes = {} }
       }
       const route = routes[url.pathname] ?? routes['*'];
       if (!route) { res.writeHead(404, { 'content-type': 'text/plain' }); res.end('not found'); return; }
-      const reply = typeof route === 'function' ? route(entry) : route;
+      const reply = typeof route === 'function' ? await route(entry) : route;
       const { status = 200, type = 'text/html; charset=utf-8', body = '', headers = {} } =
         typeof reply === 'string' ? { body: reply } : reply;
       res.writeHead(status, { 'content-type': type, 'cache-control': 'no-store', ...headers });
