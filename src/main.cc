@@ -1,0 +1,17 @@
+// The executable: the WebKitGTK shell, the process's clocks and environment, and start-up.
+#include <cstdio>
+
+#include "base/clock.h"
+#include "base/env.h"
+#include "base/log.h"
+#include "platform/gtk/gtk_shell.h"
+#include "shell/startup.h"
+
+int main() {
+  auto shell = zorvel::platform::gtk::make_gtk_shell();
+  if (!shell) {
+    zorvel::base::print_error_line("[desktop] cannot start the window system: " + shell.error());
+    return 1;
+  }
+  return zorvel::shell::app_main(std::move(*shell), zorvel::base::system_clock(), zorvel::base::process_env());
+}
