@@ -135,7 +135,7 @@ int app_main(const AppHandle& app, const StartupOptions& options) {
   app->register_state(std::make_shared<Tabs>(options.origins.service, app->clock().monotonic_now()));
   app->register_state(std::make_shared<talks::TalksFetch>());
   app->register_state(options.origins);
-  app->register_state(Dispatchers{});
+  app->register_state(options.dispatchers);
 
   platform::Shell& shell = app->shell();
   shell.register_uri_scheme("zvfont", serve_font);

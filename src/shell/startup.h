@@ -10,6 +10,7 @@
 #include "base/clock.h"
 #include "base/env.h"
 #include "platform/app.h"
+#include "shell/bridge.h"
 #include "shell/config.h"
 #include "shell/origins.h"
 
@@ -26,10 +27,11 @@ std::string browser_args(const base::Env& env);
 // The tab-shell script the main web view carries.
 std::string_view tab_shell_script();
 
-// What app_main may be given besides the shell: the origins and the configuration builder. The
-// defaults are the program's own.
+// What app_main may be given besides the shell: the origins, the hook dispatchers and the
+// configuration builder. The defaults are the program's own.
 struct StartupOptions {
   Origins origins;
+  Dispatchers dispatchers;
   std::function<Result<AppConfig>()> build_config = [] { return build_app_config(packaged_assets()); };
 };
 
