@@ -23,7 +23,7 @@ struct FakeApp {
   platform::fake::FakeShell* shell = nullptr;
   platform::AppHandle app;
 
-  explicit FakeApp(std::map<std::string, std::string> vars = {}) : env(std::move(vars)) {
+  FakeApp() {
     auto owned = std::make_unique<platform::fake::FakeShell>();
     shell = owned.get();
     app = std::make_shared<platform::App>(std::move(owned), clock, env);
