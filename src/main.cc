@@ -1,5 +1,6 @@
 // The executable: the WebKitGTK shell, the process's clocks and environment, and start-up.
 #include <cstdio>
+#include <cstdlib>
 
 #include "base/clock.h"
 #include "base/env.h"
@@ -13,5 +14,9 @@ int main() {
     zorvel::base::print_error_line("[desktop] cannot start the window system: " + shell.error());
     return 1;
   }
-  return zorvel::shell::app_main(std::move(*shell), zorvel::base::system_clock(), zorvel::base::process_env());
+  int code = zorvel::shell::app_main(std::move(*shell), zorvel::base::system_clock(), zorvel::base::process_env());
+  // Detached workers (the talks sync, AI requests, delayed injections) may still be running: end the
+  // process here without running static destructors underneath them.
+  std::fflush(nullptr);
+  std::_Exit(code);
 }
