@@ -8,6 +8,7 @@ Paths:
   /ok                 200 "hello"
   /status/<code>      that status, body "status <code> body"
   /gzip               200, gzip-encoded body (Content-Encoding: gzip) of "gzip body " * 1000
+  /gzip-zeros?bytes=N 200, gzip-encoded body of N zero bytes (small on the wire)
   /sleep?ms=N         waits N ms, then 200 "slept"
   /size?bytes=N       200 with N bytes of 'x' (sent in pieces)
   /redirect           302 to /target on this server
@@ -60,6 +61,9 @@ class Handler(BaseHTTPRequestHandler):
                 self.send_body(code, ("status %d body" % code).encode())
             elif path == "/gzip":
                 self.send_body(200, gzip.compress(b"gzip body " * 1000), [("Content-Encoding", "gzip")])
+            elif path == "/gzip-zeros":
+                n = int(query["bytes"][0])
+                self.send_body(200, gzip.compress(b"\0" * n), [("Content-Encoding", "gzip")])
             elif path == "/sleep":
                 time.sleep(int(query.get("ms", ["1000"])[0]) / 1000.0)
                 self.send_body(200, b"slept")

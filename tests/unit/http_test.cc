@@ -136,6 +136,9 @@ TEST_F(Http, BodyCap) {
   const size_t mb = 1024 * 1024;
   EXPECT_EQ(transport_kind(get(url("/size?bytes=" + std::to_string(11 * mb)))), TransportKind::TooLarge);
   EXPECT_EQ(expect_response(get(url("/size?bytes=" + std::to_string(9 * mb)))).body.size(), 9 * mb);
+  // The cap counts decoded bytes: a small gzip body that unpacks past it is refused too.
+  EXPECT_EQ(transport_kind(get(url("/gzip-zeros?bytes=" + std::to_string(11 * mb)))), TransportKind::TooLarge);
+  EXPECT_EQ(expect_response(get(url("/gzip-zeros?bytes=" + std::to_string(9 * mb)))).body, std::string(9 * mb, '\0'));
   // The exact limit passes, one byte more does not.
   HttpRequest req;
   req.url = url("/size?bytes=100");
