@@ -182,14 +182,22 @@ TEST_F(Http, ManyThreadsAtOnce) {
 }
 
 TEST_F(Http, RefusedBeforeSending) {
+  const auto request = [](std::string method, std::string url, HttpHeaders headers = {}) {
+    HttpRequest r;
+    r.method = std::move(method);
+    r.url = std::move(url);
+    r.headers = std::move(headers);
+    return r;
+  };
   const std::vector<std::pair<HttpRequest, std::string>> cases = {
-      {HttpRequest{.url = "file:///etc/passwd"}, "only http and https"},
-      {HttpRequest{.url = "ftp://127.0.0.1/"}, "only http and https"},
-      {HttpRequest{.url = "/relative"}, "not an absolute URL"},
-      {HttpRequest{.method = "GET X", .url = url("/refused")}, "blank in the method"},
-      {HttpRequest{.url = url("/refused"), .headers = {{"X-A", "1\r\nX-Injected: 1"}}}, "CR LF in a header value"},
-      {HttpRequest{.url = url("/refused"), .headers = {{"X A", "1"}}}, "blank in a header name"},
-      {HttpRequest{.url = url("/refused"), .headers = {{"", "1"}}}, "empty header name"},
+      {request("GET", "file:///etc/passwd"), "only http and https"},
+      {request("GET", "ftp://127.0.0.1/"), "only http and https"},
+      {request("GET", "/relative"), "not an absolute URL"},
+      {request("GET X", url("/refused")), "blank in the method"},
+      {request("", url("/refused")), "empty method"},
+      {request("GET", url("/refused"), {{"X-A", "1\r\nX-Injected: 1"}}), "CR LF in a header value"},
+      {request("GET", url("/refused"), {{"X A", "1"}}), "blank in a header name"},
+      {request("GET", url("/refused"), {{"", "1"}}), "empty header name"},
   };
   for (const auto& [req, why] : cases) {
     EXPECT_EQ(transport_kind(http_send(req)), TransportKind::Other) << why;

@@ -36,6 +36,18 @@ TEST(LogCapture, CapturesLinesWithoutTrailingNewline) {
   EXPECT_TRUE(capture.lines().empty());
 }
 
+TEST(LogCapture, CapturesNest) {
+  LogCapture outer;
+  print_error_line("to outer");
+  {
+    LogCapture inner;
+    print_error_line("to inner");
+    EXPECT_EQ(inner.lines(), std::vector<std::string>{"to inner"});
+  }
+  print_error_line("to outer again");
+  EXPECT_EQ(outer.lines(), (std::vector<std::string>{"to outer", "to outer again"}));
+}
+
 TEST(LogCapture, LinesFromManyThreadsStayWhole) {
   LogCapture capture;
   std::vector<std::thread> threads;
