@@ -5,6 +5,7 @@
 
 #include "base/embedded.h"
 #include "base/fatal.h"
+#include "base/fs.h"
 #include "base/url.h"
 
 // The build embeds each page and the font only when its file is in the tree (cmake/assets.cmake);
@@ -86,7 +87,7 @@ Result<AppConfig> build_app_config(const std::vector<PackagedAsset>& assets) {
   AppConfig config;
   config.product_name = "Zorvel Jobs";
   config.version = *version;
-  config.identifier = std::string(kAppIdentifier);
+  config.identifier = std::string(base::kAppIdentifier);  // it names the data directory
   config.description = "Zorvel Jobs desktop client";
   config.package_name = "zorvel-desktop";
   config.assets_dir = "../dist";

@@ -11,9 +11,6 @@
 
 namespace zorvel::shell {
 
-// The reverse-domain name of the application; it names the data directory.
-inline constexpr std::string_view kAppIdentifier = "com.zorveljobs.desktop";
-
 struct SemVer {
   unsigned major = 0, minor = 0, patch = 0;
   friend bool operator==(const SemVer&, const SemVer&) = default;
