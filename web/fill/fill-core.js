@@ -754,19 +754,27 @@
 
   function matchOption(ref, value, options) { return matchOptionEx(ref, value, options).opt; }
 
-  // Whether an AI option-map entry may stand for `want`: for keys with a vocabulary the entry
-  // must be of the value's synonym group, or hold a hint of its canonical value (a map
-  // 硕士 → 博士研究生 is refused); keys without a vocabulary take the map as it is.
+  // Whether an AI option-map entry may stand for `want`: the entry is refused when it names
+  // another value of the key's vocabulary: another synonym group (硕士 → 博士研究生), a
+  // qualified form of the value's own words (中国 → 中国香港), or a hint word of another
+  // canonical value only (男 → 女). Entries the vocabulary knows nothing of (男 → M) stand.
   function mapEntryFits(ref, want, entry) {
     var key = leafKey(ref);
     var e = txt(entry).trim(), w = txt(want).trim();
     if (e === w) return true;
     var table = SYN_GROUPS[key];
-    if (table && synGroupOf(table, w)) return synSameGroup(ref, w, e);
+    var g = table && synGroupOf(table, w);
+    if (g) {
+      var ge = synGroupOf(table, e);
+      if (ge) return ge === g;
+      var ne = synNorm(e);
+      return !g.words.some(function (word) { var n = synNorm(word); return n && ne.indexOf(n) >= 0; });
+    }
     var hints = VALUE_HINTS[key];
+    if (!hints) return true;
     var c = canon(ref, w);
-    if (hints && hints.some(function (h) { return h.value === c; })) return holdsHint(key, c, e);
-    return true;
+    if (holdsHint(key, c, e)) return true;
+    return !hints.some(function (h) { return h.value !== c && holdsHint(key, h.value, e); });
   }
 
   function isDropdownLike(f) {
