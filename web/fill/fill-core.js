@@ -1203,6 +1203,8 @@
       var items = dp && Array.isArray(dp[list]) ? dp[list] : [];
       var btn = addButtons[list];
       var have = Number(entries[list]) || 0;
+      // The fill never plans a click on a submit-like control, add button or not.
+      if (btn && isSubmitLike(btn)) return;
       if (btn && !btn.icon && (btn.sec || btn.afterId)) {
         var words = txt(btn.sec) + ' ' + txt(btn.text);
         if (list === 'internships' && ADD_SKIP.work.test(words) && !ADD_SKIP.intern.test(words)) return;
