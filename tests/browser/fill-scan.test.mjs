@@ -37,10 +37,8 @@ describe('fixture corpus: scan and dry-run plan', () => {
         assert.deepEqual(r.touched, { events: [], mutations: [], changed: [] });
 
         const expectedPlan = readExpected(slug, 'expected-plan.json');
-        if (r.plan && expectedPlan) {
-          const { notes: _n, ...wantPlan } = expectedPlan;
-          assert.deepEqual(projectPlan(r.plan, r.scan), wantPlan, `plan of ${slug}`);
-        }
+        const { notes: _n, ...wantPlan } = expectedPlan;
+        assert.deepEqual(projectPlan(r.plan, r.scan), wantPlan, `plan of ${slug}`);
         // No planned step names a submit-like control.
         for (const target of r.targets) assert.equal(target.submitLike, false, JSON.stringify(target));
       } finally {

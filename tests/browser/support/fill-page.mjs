@@ -4,15 +4,11 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { launchBrowser, newPage, REPO_ROOT } from '../../support/chromium.mjs';
-import { joinBundle, presentModules } from '../../../web/fill/join.mjs';
+import { joinBundle } from '../../../web/fill/join.mjs';
 
 export { launchBrowser };
 export const FORMS_DIR = path.join(REPO_ROOT, 'tests/browser/fixtures/forms');
 export const PROFILE = JSON.parse(fs.readFileSync(path.join(REPO_ROOT, 'tests/browser/fixtures/profile.json'), 'utf8'));
-
-// While the bundle has no fill-core of its own, a test double answers the scan's few questions.
-export const HAS_CORE = presentModules().some((m) => m.name === 'fill-core');
-const STANDIN = fs.readFileSync(path.join(REPO_ROOT, 'tests/browser/support/core-standin.js'), 'utf8');
 
 /** The injection script as the client builds it: guard, bundle, AI flag, profile hand-over. */
 export function injectionScript(profile = {}, bundle = joinBundle()) {
@@ -65,12 +61,11 @@ export async function openForm(browser, { slug = null, pages = undefined, path: 
 
 export async function injectBundle(page) {
   await page.evaluate(armRecorder);
-  if (!HAS_CORE) await page.addScriptTag({ content: STANDIN });
   await page.addScriptTag({ content: injectionScript({}) });
 }
 
 /**
- * The dry run: scan, then buildPlan when fill-core has it. Also reports what the recorder saw.
+ * The dry run: scan, then the rule plan. Also reports what the recorder saw.
  * Returns { scan, plan, touched: { events, mutations, changed } }.
  */
 export async function dryRun(page, profile = PROFILE) {
@@ -78,14 +73,14 @@ export async function dryRun(page, profile = PROFILE) {
     const exec = window.__zorvelExec;
     const core = window.__zorvelCore;
     const scan = exec.scan();
-    const plan = typeof core.buildPlan === 'function' ? core.buildPlan(scan.fields, prof, scan.page) : null;
+    const plan = core.buildPlan(scan.fields, prof, scan.page);
     await new Promise((r) => setTimeout(r, 50));
     const rec = window.__fillRecorder;
     rec.observer.disconnect();
     const after = rec.snap();
     const changed = after.map((a, i) => (JSON.stringify(a) === JSON.stringify(rec.before[i]) ? null : i)).filter((i) => i !== null);
     // Every element an action names, described for the submit guard.
-    const targets = (plan ? plan.actions : []).map((a) => {
+    const targets = plan.actions.map((a) => {
       const wid = a.target && a.target.wid ? a.target.wid : a.fieldId;
       const el = wid ? exec.find({ wid }) : null;
       return { op: a.op, wid, submitLike: el ? core.isSubmitLike(exec.describe(el)) : null };
