@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,6 +18,9 @@
 namespace zorvel::shell {
 
 inline constexpr double kStripHeight = 42;
+// The script world of the client's own scripts in employer tabs (the fill bundle); page scripts see
+// none of its globals.
+inline constexpr std::string_view kFillScriptWorld = "zorvel-fill";
 
 struct TabEntry {
   std::string url;    // the URL the tab was opened with; never updated on navigation
@@ -55,5 +60,12 @@ void push_tab_list(const platform::AppHandle& app);
 void on_tab_title_changed(const platform::AppHandle& app, const std::string& label, const std::string& title);
 void on_main_new_window(const platform::AppHandle& app, const std::string& url);
 void on_tab_new_window(const std::string& url);
+
+// The serialised URL when `text` is an absolute http or https URL, else none. Only such URLs open,
+// in a tab or in the system browser.
+std::optional<std::string> web_url(std::string_view text);
+// A URL text as log lines show it: origin and path of a web URL, otherwise the text before any '?' or
+// '#'; control characters escaped. Queries and fragments may carry private data and never reach a log.
+std::string url_for_log(std::string_view text);
 
 }  // namespace zorvel::shell
