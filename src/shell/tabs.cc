@@ -26,6 +26,10 @@ extern "C" const unsigned char zorvel_fill_bundle_js_end[] __attribute__((weak))
 
 namespace zorvel::shell {
 
+// Top-level load of a tab started (main frame only): schedules the delayed fill injection. Defined by
+// the page bridge.
+void on_tab_load_started(const AppHandle& app, const std::string& label, const std::string& url);
+
 namespace {
 
 using platform::AppHandle;
