@@ -45,8 +45,10 @@ class TabsWorld {
 
   // Lets a pending delayed exit finish, so that no thread outlives the clock it sleeps on.
   ~TabsWorld() {
-    if (clock.sleepers() > 0) clock.advance(std::chrono::seconds(10));
-    for (int i = 0; i < 500 && app.use_count() > 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 500 && app.use_count() > 1; ++i) {
+      if (clock.sleepers() > 0) clock.advance(std::chrono::seconds(10));
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     shell::FULLSCREEN = false;
     shell::CLOSING = false;
   }
