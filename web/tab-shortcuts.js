@@ -1,8 +1,12 @@
-// Tab navigation shortcuts of an employer tab: Command+[ / Command+] go back and forward, Command+R
-// reloads, the mouse's side buttons go back and forward. Runs at document start in every page of the
-// tab; the listeners are in the capture phase so that they run before the page's own handlers, and
-// they never stop propagation.
+// Tab navigation shortcuts of the employer tabs: Command+[ and Command+] go back and forward,
+// Command+R reloads, the mouse's side buttons go back and forward.
+//
+// Runs at document start in every page of a tab. Both listeners sit on the document in the capture
+// phase, so they run before the page's own handlers; they never stop propagation and touch no other
+// key or button, so the page's typing and the form fill are unaffected.
 (function () {
+  'use strict';
+
   document.addEventListener('keydown', function (e) {
     if (!e.metaKey || e.ctrlKey || e.altKey) return;
     if (e.key === '[') {
@@ -16,6 +20,7 @@
       location.reload();
     }
   }, true);
+
   document.addEventListener('mousedown', function (e) {
     if (e.button === 3) {
       e.preventDefault();

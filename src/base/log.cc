@@ -13,8 +13,8 @@ std::mutex& log_mutex() {
   return mu;
 }
 
-// The installed capture's lines; null when lines go to standard error. Guarded by log_mutex().
-std::vector<std::string>* g_capture = nullptr;
+// The newest capture alive; null when lines go to standard error. Guarded by log_mutex().
+LogCapture* g_capture = nullptr;
 
 void write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -31,7 +31,7 @@ void print_error_line(std::string_view line) {
   if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
   std::lock_guard lock(log_mutex());
   if (g_capture != nullptr) {
-    g_capture->emplace_back(line);
+    g_capture->lines_.emplace_back(line);
     return;
   }
   std::string out;
@@ -63,36 +63,37 @@ std::string escape_for_log(std::string_view text) {
   return out;
 }
 
-namespace {
-std::vector<std::string> g_captured_lines;  // guarded by log_mutex()
-}
-
 LogCapture::LogCapture() {
   std::lock_guard lock(log_mutex());
-  g_captured_lines.clear();
-  g_capture = &g_captured_lines;
+  previous_ = g_capture;
+  g_capture = this;
 }
 
 LogCapture::~LogCapture() {
   std::lock_guard lock(log_mutex());
-  g_capture = nullptr;
-  g_captured_lines.clear();
+  // Captures end in reverse order of their start; unlink this one wherever it is all the same.
+  for (LogCapture** p = &g_capture; *p != nullptr; p = &(*p)->previous_) {
+    if (*p == this) {
+      *p = previous_;
+      break;
+    }
+  }
 }
 
 std::vector<std::string> LogCapture::lines() const {
   std::lock_guard lock(log_mutex());
-  return g_captured_lines;
+  return lines_;
 }
 
 void LogCapture::clear() {
   std::lock_guard lock(log_mutex());
-  g_captured_lines.clear();
+  lines_.clear();
 }
 
 bool LogCapture::contains(std::string_view line) const {
   if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
   std::lock_guard lock(log_mutex());
-  for (const auto& l : g_captured_lines) {
+  for (const auto& l : lines_) {
     if (l == line) return true;
   }
   return false;

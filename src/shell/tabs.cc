@@ -16,6 +16,7 @@
 #include "base/url.h"
 #include "shell/bridge.h"
 #include "shell/routes.h"
+#include "shell/startup.h"
 
 ZORVEL_EMBEDDED(zorvel_tab_shortcuts_js)
 
@@ -25,10 +26,6 @@ extern "C" const unsigned char zorvel_fill_bundle_js[] __attribute__((weak));
 extern "C" const unsigned char zorvel_fill_bundle_js_end[] __attribute__((weak));
 
 namespace zorvel::shell {
-
-// Top-level load of a tab started (main frame only): schedules the delayed fill injection. Defined by
-// the page bridge.
-void on_tab_load_started(const AppHandle& app, const std::string& label, const std::string& url);
 
 namespace {
 
@@ -106,14 +103,6 @@ std::vector<platform::InitScript> tab_init_scripts() {
   return scripts;
 }
 
-// The browser-argument text every web view is built with, read afresh for each web view.
-std::string tab_browser_args(const base::Env& env) {
-  std::string args = "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection";
-  auto diag = env.read("ZORVEL_WV2_DIAG_ARGS");
-  if (diag.is_set()) args += " " + diag.value;
-  return args;
-}
-
 // The handlers hold the application weakly: the shell that stores them is owned by the application.
 platform::WebViewHandlers tab_handlers(const AppHandle& app, const std::string& label) {
   std::weak_ptr<platform::App> weak = app;
@@ -177,7 +166,7 @@ void open_tab(const AppHandle& app, const std::string& url) {
   platform::WebViewSpec spec;
   spec.label = label;
   spec.url = *href;
-  spec.browser_args = tab_browser_args(app->env());
+  spec.browser_args = browser_args(app->env());
   spec.init_scripts = tab_init_scripts();
   spec.handlers = tab_handlers(app, label);
   const auto g = main_geometry(shell);
