@@ -111,8 +111,17 @@ TEST(OpenTab, BuildsTheTabUnderTheStripWithItsScriptsHandlersAndFrameHook) {
   EXPECT_EQ(shortcuts.source, read_source("web/tab-shortcuts.js"));
   EXPECT_EQ(shortcuts.world, "");
   EXPECT_FALSE(shortcuts.all_frames);
-  for (size_t i = 0; i + 1 < view->spec.init_scripts.size(); ++i) {
-    EXPECT_EQ(view->spec.init_scripts[i].world, kFillScriptWorld);
+  // The bundle is in the build once its modules are joined; it must then reach every tab.
+  std::ifstream bundle_file(std::string(ZORVEL_BINARY_DIR) + "/fill-bundle.js", std::ios::binary);
+  if (bundle_file) {
+    std::stringstream bundle;
+    bundle << bundle_file.rdbuf();
+    ASSERT_EQ(view->spec.init_scripts.size(), 2u);
+    EXPECT_EQ(view->spec.init_scripts[0].source, bundle.str());
+    EXPECT_EQ(view->spec.init_scripts[0].world, kFillScriptWorld);
+    EXPECT_FALSE(view->spec.init_scripts[0].all_frames);
+  } else {
+    EXPECT_EQ(view->spec.init_scripts.size(), 1u);
   }
   EXPECT_TRUE(view->spec.handlers.on_navigation);
   EXPECT_TRUE(view->spec.handlers.on_load_started);

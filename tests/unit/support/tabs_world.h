@@ -13,6 +13,7 @@
 #include "base/log.h"
 #include "platform/app.h"
 #include "platform/fake/fake_shell.h"
+#include "shell/bridge.h"
 #include "shell/origins.h"
 #include "shell/tabs.h"
 #include "shell/window_events.h"
@@ -36,8 +37,13 @@ class TabsWorld {
     spec.inner_size = {1280, 840};
     spec.webview.label = "main";
     spec.webview.url = std::string(kService) + "/";
-    (void)fake->build_window(spec);
     std::weak_ptr<platform::App> weak = app;
+    spec.webview.handlers.on_navigation = [weak](const std::string& url) {
+      auto live = weak.lock();
+      return live ? shell::on_main_navigation(live, url) : true;
+    };
+    (void)fake->build_window(spec);
+    shell::install_frame_hook(app, "main", shell::HookVariant::Main);
     fake->set_window_event_handler([weak](const std::string& window, platform::WindowEvent& event) {
       if (auto live = weak.lock()) shell::on_main_window_event(live, window, event);
     });
@@ -68,6 +74,15 @@ class TabsWorld {
   void run_posted(size_t expected) {
     if (expected > 0) fake->wait_for_tasks(expected);
     fake->run_pending();
+  }
+  // Runs posted UI tasks (and what they post in turn, through worker threads) until `done` holds.
+  template <class Done>
+  bool run_posted_until(Done done) {
+    for (int i = 0; i < 500 && !done(); ++i) {
+      fake->wait_for_tasks(1, std::chrono::milliseconds(10));
+      fake->run_pending();
+    }
+    return done();
   }
 
   // Scripts evaluated in `label`, in order.
