@@ -16,6 +16,7 @@ void print_error_line(std::string_view line);
 std::string escape_for_log(std::string_view text);
 
 // While alive, error lines go to this object instead of standard error (process-wide; tests only).
+// Captures nest: the newest one alive receives the lines; when it ends, the one before it does.
 class LogCapture {
  public:
   LogCapture();
@@ -26,6 +27,11 @@ class LogCapture {
   std::vector<std::string> lines() const;  // each without its trailing newline
   void clear();
   bool contains(std::string_view line) const;
+
+ private:
+  friend void print_error_line(std::string_view line);
+  std::vector<std::string> lines_;  // guarded by the log's mutex
+  LogCapture* previous_ = nullptr;
 };
 
 }  // namespace zorvel::base

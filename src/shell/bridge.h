@@ -9,6 +9,7 @@
 
 #include "base/url.h"
 #include "platform/app.h"
+#include "shell/dispatch.h"
 
 namespace zorvel::shell {
 
@@ -28,6 +29,19 @@ struct HookRequest {
 // Which dispatcher a web view's caught hooks go to; the web view decides, not the hook path.
 enum class HookVariant { Main, Profile, Tab };
 
+// The dispatchers the bridge hands caught hooks to. The bridge looks them up as an app state, so that
+// tests can put recording ones in their place; when none is registered it uses these defaults.
+struct Dispatchers {
+  std::function<bool(const AppHandle&, const base::Url&)> desktop = dispatch_desktop_hook;
+  std::function<bool(const AppHandle&, const std::string& label, const base::Url&)> tab = dispatch_tab_hook;
+  std::function<bool(const AppHandle&, const base::Url&)> profile = dispatch_profile_hook;
+};
+
+// Caught sub-frame hooks of one kind of web view waiting for the UI thread, at most this many at a
+// time; a page that sends more while they wait has the excess dropped (a page must not be able to
+// exhaust the client's threads).
+inline constexpr size_t kMaxPendingFrameHooks = 64;
+
 // The parsed URL when its path is exactly one of the two hook paths, else none.
 std::optional<base::Url> hook_url_from_uri(std::string_view uri);
 
@@ -43,6 +57,11 @@ void post_ui_task(const AppHandle& app, std::function<void(const AppHandle&)> ta
 bool on_main_navigation(const AppHandle& app, const std::string& url);
 bool on_profile_navigation(const AppHandle& app, const std::string& url);
 bool on_tab_navigation(const AppHandle& app, const std::string& label, const std::string& url);
+// A top-level load of tab `label` started (the shell's on_load_started, main frame only): schedules the
+// delayed fill injection unless the page is a desktop hook. This is where the tab's fill injection is
+// scheduled, not in on_tab_navigation, because the shell also asks the navigation handler about
+// sub-frame navigations, whose answer must come without side effects.
+void on_tab_load_started(const AppHandle& app, const std::string& label, const std::string& url);
 
 // Script-callback delivery: evaluates `script` in web view `label` of window "main" when both exist;
 // otherwise nothing. Errors of the evaluation request are dropped. `world` "" is the page's world.

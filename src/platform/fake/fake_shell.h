@@ -156,7 +156,6 @@ class FakeShell final : public Shell {
 
  private:
   Result<void> check_failure(const std::string& operation);
-  struct Impl;
   mutable std::mutex mu_;
   std::condition_variable queue_cv_;
   std::thread::id ui_thread_;

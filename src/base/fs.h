@@ -1,0 +1,50 @@
+#pragma once
+// Files of the data directory: whole-file writes that are never torn, reads, folders, and where the
+// data directory is.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/env.h"
+#include "base/result.h"
+
+namespace zorvel::base {
+
+// Reverse-domain name of the application; it names the data directory.
+inline constexpr std::string_view kAppIdentifier = "com.zorveljobs.desktop";
+
+// The error text when no data directory can be found.
+inline constexpr std::string_view kNoDataDir = "app data dir unavailable";
+
+// Replaces the whole file at `path` with `bytes`: the bytes go to a new temporary file in the same
+// folder, which is flushed to disk and renamed over `path`. On any failure the old file (if any) is
+// untouched and the temporary file is gone. The folder must exist. New files are private (0600).
+Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
+
+// The whole file. An error when it is missing or cannot be read.
+Result<std::string> read_text_file(const std::filesystem::path& path);
+// As read_text_file, but a missing file is nullopt rather than an error.
+Result<std::optional<std::string>> read_file_if_exists(const std::filesystem::path& path);
+
+// Creates the folder and its missing parents; an existing folder is success.
+Result<void> create_dir_all(const std::filesystem::path& path);
+
+// $XDG_DATA_HOME (when set, absolute and valid UTF-8) or else $HOME/.local/share (same conditions for
+// HOME), joined with kAppIdentifier. Error kNoDataDir when neither is usable. Nothing is created.
+Result<std::filesystem::path> data_dir(const Env& env);
+
+// Tests only: the steps of write_file_atomic at which a failure can be injected.
+enum class AtomicWriteStep { CreateTemp, Write, Sync, Rename };
+
+// While alive, every write_file_atomic (process-wide) fails at `step` as if the system call had
+// failed there, so tests can check that nothing is torn or left behind.
+class AtomicWriteFault {
+ public:
+  explicit AtomicWriteFault(AtomicWriteStep step);
+  ~AtomicWriteFault();
+  AtomicWriteFault(const AtomicWriteFault&) = delete;
+  AtomicWriteFault& operator=(const AtomicWriteFault&) = delete;
+};
+
+}  // namespace zorvel::base

@@ -1,0 +1,91 @@
+// The fake backend is what every native unit test stands on: check the promises tests rely on.
+#include "platform/fake/fake_shell.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace zorvel::platform::fake {
+namespace {
+
+WindowSpec main_window() {
+  WindowSpec spec;
+  spec.label = "main";
+  spec.inner_size = {1280, 840};
+  spec.webview.label = "main";
+  spec.webview.url = "https://example.test/";
+  return spec;
+}
+
+TEST(FakeShell, PostNeverRunsInlineAndKeepsOrder) {
+  FakeShell shell;
+  std::vector<int> ran;
+  shell.post([&] {
+    ran.push_back(1);
+    shell.post([&] { ran.push_back(3); });
+  });
+  shell.post([&] { ran.push_back(2); });
+  EXPECT_TRUE(ran.empty());
+  EXPECT_EQ(shell.run_pending(), 3);
+  EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+}
+
+TEST(FakeShell, PostFromWorkerIsSeenByWaitForTasks) {
+  FakeShell shell;
+  std::thread worker([&] { shell.post([] {}); });
+  EXPECT_TRUE(shell.wait_for_tasks(1));
+  worker.join();
+  EXPECT_EQ(shell.run_pending(), 1);
+}
+
+TEST(FakeShell, InjectedFailuresCountDown) {
+  FakeShell shell;
+  ASSERT_TRUE(shell.build_window(main_window()));
+  shell.fail("is_window_fullscreen", "boom", 1);
+  EXPECT_EQ(shell.is_window_fullscreen("main").error(), "boom");
+  EXPECT_EQ(shell.is_window_fullscreen("main").value(), false);
+}
+
+TEST(FakeShell, ClosedViewTakesNoScriptsAndForgetRemovesIt) {
+  FakeShell shell;
+  ASSERT_TRUE(shell.build_window(main_window()));
+  ASSERT_TRUE(shell.add_child_webview("main", WebViewSpec{.label = "web-0", .url = "https://a.test/"}, {0, 42}, {10, 10}));
+  EXPECT_EQ(shell.window_webviews("main"), (std::vector<std::string>{"main", "web-0"}));
+  ASSERT_TRUE(shell.close_webview("web-0"));
+  EXPECT_FALSE(shell.evaluate_script("web-0", "x", ""));
+  shell.forget_webview("web-0");
+  EXPECT_FALSE(shell.has_webview("web-0"));
+  EXPECT_EQ(shell.window_webviews("main"), (std::vector<std::string>{"main"}));
+}
+
+TEST(FakeShell, CloseRequestHeldBackOrDestroys) {
+  FakeShell shell;
+  ASSERT_TRUE(shell.build_window(main_window()));
+  bool hold = true;
+  shell.set_window_event_handler([&](const std::string&, WindowEvent& e) {
+    if (e.kind == WindowEventKind::CloseRequested && hold) e.prevent_close();
+  });
+  EXPECT_TRUE(shell.raise_close_request("main"));
+  EXPECT_TRUE(shell.has_window("main"));
+  hold = false;
+  EXPECT_FALSE(shell.raise_close_request("main"));
+  EXPECT_FALSE(shell.has_window("main"));
+  EXPECT_FALSE(shell.has_webview("main"));
+}
+
+TEST(FakeShell, TopLevelNavigationAsksHandlerAndMovesCurrentUrl) {
+  FakeShell shell;
+  auto spec = main_window();
+  std::vector<std::string> started;
+  spec.webview.handlers.on_navigation = [](const std::string& url) { return url.find("stay") == std::string::npos; };
+  spec.webview.handlers.on_load_started = [&](const std::string& url) { started.push_back(url); };
+  ASSERT_TRUE(shell.build_window(spec));
+  EXPECT_FALSE(shell.navigate("main", "https://example.test/stay"));
+  EXPECT_EQ(shell.webview_url("main").value(), "https://example.test/");
+  EXPECT_TRUE(shell.navigate("main", "https://example.test/next"));
+  EXPECT_EQ(shell.webview_url("main").value(), "https://example.test/next");
+  EXPECT_EQ(started, (std::vector<std::string>{"https://example.test/next"}));
+}
+
+}  // namespace
+}  // namespace zorvel::platform::fake

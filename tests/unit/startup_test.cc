@@ -1,0 +1,281 @@
+// Start-up on the fake backend: app_main's registrations and configuration thread, the main window's
+// set-up step under a table of environments, and the browser arguments.
+#include "shell/startup.h"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <future>
+#include <thread>
+
+#include "base/log.h"
+#include "shell/tabs.h"
+#include "support/shell_app.h"
+#include "talks/talks_state.h"
+
+namespace zorvel::shell {
+namespace {
+
+using testing::FakeApp;
+using testing::RecordingDispatchers;
+
+const std::string kService = Origins{}.service;
+const std::string kFlag = std::string(kNoFontScript);
+
+// Runs app_main on the fake backend; the event loop ends as soon as the set-up step is done.
+int run_app_main(FakeApp& fx, StartupOptions options = {}) {
+  fx.shell->post([shell = fx.shell] { shell->exit_app(0); });
+  return app_main(fx.app, options);
+}
+
+std::vector<std::string> init_script_sources(const FakeApp& fx) {
+  std::vector<std::string> out;
+  auto view = fx.shell->webview("main");
+  for (const auto& s : view->spec.init_scripts) out.push_back(s.source);
+  return out;
+}
+
+TEST(BrowserArgs, DiagnosticArgumentsFollowAfterOneBlank) {
+  ASSERT_EQ(kBrowserArgs.size(), 62u);
+  const std::string base(kBrowserArgs);
+  struct Case {
+    std::optional<std::string> diag;
+    std::string expected;
+  } cases[] = {
+      {std::nullopt, base},
+      {"", base + " "},
+      {"--enable-logging --v=1", base + " --enable-logging --v=1"},
+      {" padded ", base + "  padded "},
+      {"\xff\xfe", base},  // not UTF-8: as if unset
+  };
+  for (const auto& c : cases) {
+    base::MapEnv env;
+    if (c.diag) env.set("ZORVEL_WV2_DIAG_ARGS", *c.diag);
+    EXPECT_EQ(browser_args(env), c.expected);
+  }
+}
+
+TEST(Startup, StartUrlFollowsZorvelMainUrl) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> main_url;
+    std::string loaded;
+  } cases[] = {
+      {"unset", std::nullopt, kService},
+      {"not UTF-8", std::string("http://\xff.example/"), kService},
+      {"foreign site", "http://127.0.0.1:8765/page?x=1", "http://127.0.0.1:8765/page?x=1"},
+      {"kept exactly as given", "  HTTP://Example.COM/a/../b ", "  HTTP://Example.COM/a/../b "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeApp fx;
+    if (c.main_url) fx.env.set("ZORVEL_MAIN_URL", *c.main_url);
+    ASSERT_EQ(run_app_main(fx), 0);
+    EXPECT_EQ(fx.shell->webview("main")->spec.url, c.loaded);
+    // The "main" entry of the tab list keeps the service origin whatever the main web view shows.
+    Tabs& tabs = fx.app->state<Tabs>();
+    EXPECT_EQ(tabs.entries.at("main").url, kService);
+    EXPECT_EQ(tabs.entries.at("main").title, "Zorvel Jobs");
+  }
+}
+
+TEST(StartupDeathTest, AStartUrlThatIsNoUrlIsFatal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const char* bad : {"", "not a url", "http://exa mple.com/"}) {
+    EXPECT_EXIT(
+        {
+          FakeApp fx;
+          fx.env.set("ZORVEL_MAIN_URL", bad);
+          run_app_main(fx);
+        },
+        ::testing::ExitedWithCode(101), "the start URL is not a URL")
+        << bad;
+  }
+}
+
+TEST(Startup, NoFontFlagComesFirstWheneverTheVariableIsPresent) {
+  struct Case {
+    std::optional<std::string> no_font;
+    bool flag;
+  } cases[] = {
+      {std::nullopt, false}, {"1", true}, {"0", true}, {"", true}, {"\xff", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.no_font.value_or("<unset>"));
+    FakeApp fx;
+    if (c.no_font) fx.env.set("ZORVEL_NO_FONT", *c.no_font);
+    ASSERT_EQ(run_app_main(fx), 0);
+    std::vector<std::string> expected;
+    if (c.flag) expected.push_back(kFlag);
+    expected.push_back(std::string(tab_shell_script()));
+    EXPECT_EQ(init_script_sources(fx), expected);
+    auto view = fx.shell->webview("main");
+    for (const auto& s : view->spec.init_scripts) {
+      EXPECT_EQ(s.world, "");  // both run in the page's own world
+      EXPECT_FALSE(s.all_frames);
+    }
+  }
+}
+
+TEST(Startup, MainWindowIsFramelessAndSizedAsSpecified) {
+  FakeApp fx;
+  fx.env.set("ZORVEL_WV2_DIAG_ARGS", "--a --b");
+  ASSERT_EQ(run_app_main(fx), 0);
+  auto window = fx.shell->window("main");
+  ASSERT_TRUE(window);
+  const platform::WindowSpec& w = window->spec;
+  const platform::Rgba grey{0xF5, 0xF5, 0xF7, 255};
+  EXPECT_EQ(w.title, "");
+  EXPECT_EQ(w.inner_size.width, 1280);
+  EXPECT_EQ(w.inner_size.height, 840);
+  ASSERT_TRUE(w.min_inner_size);
+  EXPECT_EQ(w.min_inner_size->width, 960);
+  EXPECT_EQ(w.min_inner_size->height, 640);
+  EXPECT_FALSE(w.decorations);
+  EXPECT_TRUE(w.centred);
+  EXPECT_EQ(w.background, grey);
+  EXPECT_EQ(w.webview.label, "main");
+  EXPECT_EQ(w.webview.background, grey);
+  EXPECT_EQ(w.webview.browser_args, std::string(kBrowserArgs) + " --a --b");
+  EXPECT_EQ(fx.shell->window_webviews("main"), (std::vector<std::string>{"main"}));
+}
+
+TEST(Startup, SharedStatesStartAsSpecified) {
+  FakeApp fx;
+  fx.clock.advance(std::chrono::seconds(7));
+  ASSERT_EQ(run_app_main(fx), 0);
+  Tabs& tabs = fx.app->state<Tabs>();
+  EXPECT_EQ(tabs.order, (std::vector<std::string>{"main"}));
+  EXPECT_EQ(tabs.active, "main");
+  EXPECT_EQ(tabs.last_open.first, "");
+  EXPECT_EQ(tabs.last_open.second.since_start, std::chrono::seconds(7));
+  EXPECT_EQ(tabs.entries.size(), 1u);
+  EXPECT_EQ(tabs.counter.load(), 0u);
+  auto& talks_state = fx.app->state<talks::TalksFetch>();
+  EXPECT_EQ(talks_state.fingerprint, "");
+  EXPECT_FALSE(talks_state.cookie);
+  EXPECT_EQ(fx.app->state<Origins>().service, kService);
+  EXPECT_EQ(fx.app->state<AppConfig>().product_name, "Zorvel Jobs");
+}
+
+TEST(StartupDeathTest, RegisteringTheStatesTwiceIsFatal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        FakeApp fx;
+        run_app_main(fx);
+        run_app_main(fx);
+      },
+      ::testing::ExitedWithCode(101), "registered twice");
+}
+
+TEST(Startup, FontSchemeIsRegistered) {
+  FakeApp fx;
+  ASSERT_EQ(run_app_main(fx), 0);
+  auto missing = fx.shell->request_scheme("zvfont://localhost/missing.woff2");
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->status, 404);
+  auto font = fx.shell->request_scheme("zvfont://localhost/ZorvelSansSC.woff2");
+  ASSERT_TRUE(font);
+  EXPECT_EQ(font->status, builtin_font().empty() ? 404 : 200);
+}
+
+TEST(Startup, MainWebViewRoutesBothRoadsToTheDesktopDispatcher) {
+  FakeApp fx;
+  platform::fake::FakeShell* shell = fx.shell;
+  std::vector<std::string> seen;  // what the dispatcher saw, and what was queued at that moment
+  StartupOptions options;
+  options.dispatchers.desktop = [&](const platform::AppHandle&, const base::Url& url) {
+    seen.push_back(url.query.value_or(""));
+    if (seen.size() == 2) shell->exit_app(0);
+    return false;
+  };
+  const std::string top = kService + "/__desktop_hook__?action=hello&road=top";
+  const std::string frame = kService + "/__desktop_hook__?action=hello&road=frame";
+  // Runs inside the event loop, after the set-up step.
+  shell->post([&] {
+    EXPECT_FALSE(shell->navigate("main", top));  // answered inside the handler
+    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(shell->frame_navigate("main", frame));  // cancelled; dispatched later, from the queue
+    EXPECT_EQ(seen.size(), 1u);
+  });
+  std::promise<void> done;
+  std::thread watchdog([shell, finished = done.get_future()] {
+    if (finished.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) shell->exit_app(1);
+  });
+  EXPECT_EQ(app_main(fx.app, options), 0);
+  done.set_value();
+  watchdog.join();
+  EXPECT_EQ(seen, (std::vector<std::string>{"action=hello&road=top", "action=hello&road=frame"}));
+}
+
+TEST(Startup, WithoutNativeAccessTheClientStartsAndLogsOneLine) {
+  FakeApp fx;
+  fx.shell->fail("with_native_webview", "no controller");
+  base::LogCapture log;
+  ASSERT_EQ(run_app_main(fx), 0);
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"[desktop] win_bridge: with_webview failed: no controller"}));
+  EXPECT_TRUE(fx.shell->window("main"));
+  EXPECT_FALSE(fx.shell->frame_navigate("main", kService + "/__desktop_hook__?action=hello"));
+}
+
+TEST(StartupDeathTest, AFailedWindowBuildStopsTheClient) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        FakeApp fx;
+        fx.shell->fail("build_window", "no display");
+        run_app_main(fx);
+      },
+      ::testing::ExitedWithCode(101), "error while running zorvel desktop: no display");
+}
+
+TEST(Startup, ConfigurationIsBuiltOnItsOwnThreadWithAn8MiBStack) {
+  FakeApp fx;
+  StartupOptions options;
+  pthread_t caller = pthread_self();
+  bool other_thread = false;
+  size_t stack = 0;
+  char name[32] = {};
+  options.build_config = [&]() -> Result<AppConfig> {
+    other_thread = !pthread_equal(pthread_self(), caller);
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+      pthread_attr_getstacksize(&attr, &stack);
+      pthread_attr_destroy(&attr);
+    }
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    return build_app_config(packaged_assets());
+  };
+  ASSERT_EQ(run_app_main(fx, options), 0);
+  EXPECT_TRUE(other_thread);
+  EXPECT_GE(stack, kConfigThreadStack);
+  EXPECT_STREQ(name, "gen-app-context");
+}
+
+TEST(Startup, AFailedConfigurationEndsWithExitCode101BeforeAnyWindow) {
+  struct Case {
+    const char* name;
+    std::function<Result<AppConfig>()> build;
+  } cases[] = {
+      {"error", [] { return Result<AppConfig>(fail("bad version")); }},
+      {"exception", []() -> Result<AppConfig> { throw std::runtime_error("boom"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeApp fx;
+    StartupOptions options;
+    options.build_config = c.build;
+    base::LogCapture log;
+    EXPECT_EQ(app_main(fx.app, options), 101);
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_FALSE(fx.shell->window("main"));
+    auto calls = fx.shell->calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "run()"), 0) << "the event loop must not start";
+  }
+}
+
+}  // namespace
+}  // namespace zorvel::shell
