@@ -189,6 +189,7 @@ TEST_F(GuiTest, InitScriptsRunInOrderInTheirWorldsAndFrames) {
     EXPECT_TRUE(eval_until_title("document.title='page:'+typeof window.__worldSecret", "page:undefined"));
   });
   ASSERT_TRUE(result.has_value()) << result.error();
+  EXPECT_EQ(rec.all("load"), std::vector<std::string>{server.url("/worlds.html")}) << "the child frame's load is not reported";
 }
 
 // ---- hook navigations ---------------------------------------------------------------------------------

@@ -62,7 +62,9 @@ TEST_F(WindowManagerTest, MaximiseFullScreenAndMinimiseRaiseResizedWithTheNewSta
   ASSERT_TRUE(wm.running());
   ASSERT_TRUE(eventually([] { return WindowManager::ready(); }, 10s));
   record_window_events();
-  auto result = drive([&] { return shell->build_window(main_window("about:blank")); }, [&] {
+  auto spec = main_window("about:blank");
+  spec.webview.background = platform::Rgba{0, 0, 255, 255};  // tells the web view from the window
+  auto result = drive([&] { return shell->build_window(spec); }, [&] {
     EXPECT_TRUE(eventually([&] { return rec.has("resized", "1280x840"); }));
     // Activation through the window manager, asked again until it has taken the window over.
     EXPECT_TRUE(eventually([&] {
@@ -76,6 +78,8 @@ TEST_F(WindowManagerTest, MaximiseFullScreenAndMinimiseRaiseResizedWithTheNewSta
     EXPECT_TRUE(eventually([&] { return rec.has("resized", "1920x1080 max"); }))
         << ::testing::PrintToString(rec.all("resized"));
     ui([&] { EXPECT_TRUE(shell->is_window_maximized("main").value_or(false)); });
+    // The first web view follows the window to the far corner of the screen.
+    EXPECT_TRUE(eventually([] { return screen_pixel(1910, 1070) == "#0000FF"; }, 5s)) << screen_pixel(1910, 1070);
     ui([&] { EXPECT_TRUE(shell->unmaximize_window("main").has_value()); });
     EXPECT_TRUE(eventually([&] { return rec.all("resized").back() == "1280x840"; }))
         << ::testing::PrintToString(rec.all("resized"));
