@@ -100,6 +100,9 @@ TEST_F(WindowManagerTest, MaximiseFullScreenAndMinimiseRaiseResizedWithTheNewSta
 }
 
 TEST_F(WindowManagerTest, WindowDragFollowsThePointer) {
+  shell->set_window_event_handler([this](const std::string& window, WindowEvent& event) {
+    if (event.kind == WindowEventKind::Moved) rec.add("moved", window);
+  });
   auto result = drive([&] { return shell->build_window(main_window("about:blank")); }, [&] {
     ASSERT_TRUE(eventually([] { return x_window_geometry("zorvel-gtk-test")[0] == 320; }, 10s));
     run_capture({"xdotool", "mousemove", "400", "130"});
@@ -116,6 +119,7 @@ TEST_F(WindowManagerTest, WindowDragFollowsThePointer) {
       auto g = x_window_geometry("zorvel-gtk-test");
       return g[0] == 420 && g[1] == 220;
     }, 5s)) << ::testing::PrintToString(x_window_geometry("zorvel-gtk-test"));
+    EXPECT_TRUE(rec.has("moved", "main"));
     ui([&] { EXPECT_FALSE(shell->start_window_drag("nope").has_value()); });
   });
   ASSERT_TRUE(result.has_value()) << result.error();

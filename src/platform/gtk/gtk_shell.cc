@@ -67,8 +67,19 @@ std::string css_colour(const Rgba& c) {
 
 // ---- window signal handlers -----------------------------------------------------------------------
 
-gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer data) {
+gboolean on_configure(GtkWidget*, GdkEventConfigure* configure, gpointer data) {
   auto* window = static_cast<Window*>(data);
+  if (!window->placed || configure->x != window->x || configure->y != window->y) {
+    bool first = !window->placed;
+    window->placed = true;
+    window->x = configure->x;
+    window->y = configure->y;
+    if (!first) {
+      WindowEvent event;
+      event.kind = WindowEventKind::Moved;
+      window->shell->raise_window_event(window->label, event);
+    }
+  }
   window->shell->schedule_resized(*window, false);
   window->shell->schedule_fill(*window);
   return FALSE;

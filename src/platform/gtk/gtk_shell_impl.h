@@ -49,6 +49,8 @@ struct Window {
   bool fill_scheduled = false;
   bool fullscreen = false;
   bool maximized = false;
+  bool placed = false;  // a position was reported; later changes raise Moved
+  int x = 0, y = 0;
 };
 
 class GtkShell final : public Shell {
