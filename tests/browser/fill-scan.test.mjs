@@ -1,0 +1,206 @@
+// The page scan in Chromium: the fixture corpus (one loop over tests/browser/fixtures/forms/<slug>),
+// then the scan's own rules on small inline pages (wids, dialogs, numbered entries, buttons, guards).
+import { test, before, after, describe } from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  launchBrowser, openForm, dryRun, projectScan, fixtureSlugs, readExpected,
+} from './support/fill-page.mjs';
+
+let browser;
+before(async () => { browser = await launchBrowser(); });
+after(async () => { await browser?.close(); });
+
+// Compares the plan with expected-plan.json: the actions (op, the field they fill by index, the
+// profile reference, the value) and every field's status (state, reference, reason).
+function projectPlan(plan, scan) {
+  const index = new Map(scan.fields.map((f, i) => [f.id, i]));
+  const btnOf = new Map(Object.entries(scan.page.addButtons).map(([list, b]) => [b.wid, list]));
+  return {
+    actions: plan.actions.map((a) => (a.op === 'add_entry'
+      ? { op: a.op, source_ref: a.source_ref, button: btnOf.get(a.target && a.target.wid) ?? null }
+      : { op: a.op, field: index.get(a.fieldId) ?? null, source_ref: a.source_ref, value: a.value })),
+    status: plan.status.map((s) => ({ field: index.get(s.id) ?? null, state: s.state, ref: s.ref, reason: s.reason })),
+  };
+}
+
+describe('fixture corpus: scan and dry-run plan', () => {
+  for (const slug of fixtureSlugs()) {
+    test(slug, async () => {
+      const t = await openForm(browser, { slug });
+      try {
+        const r = await dryRun(t.page);
+        const { notes, ...want } = readExpected(slug, 'expected-scan.json');
+        assert.deepEqual(projectScan(r.scan), want, `scan of ${slug}`);
+
+        // A dry run touches nothing: no event, no value, check or selection changed, no DOM change
+        // beyond the scan's own wid and region marks.
+        assert.deepEqual(r.touched, { events: [], mutations: [], changed: [] });
+
+        const expectedPlan = readExpected(slug, 'expected-plan.json');
+        const { notes: _n, ...wantPlan } = expectedPlan;
+        assert.deepEqual(projectPlan(r.plan, r.scan), wantPlan, `plan of ${slug}`);
+        // No planned step names a submit-like control.
+        for (const target of r.targets) assert.equal(target.submitLike, false, JSON.stringify(target));
+      } finally {
+        await t.close();
+      }
+    });
+  }
+});
+
+// Inline pages share this frame; icon elements get the box an icon font would give them.
+const page = (body) => `<!doctype html><meta charset="utf-8"><style>i,.btn{display:inline-block;width:16px;height:16px}</style><body>${body}</body>`;
+const item = (label, input = '<input type="text">') =>
+  `<div class="ant-form-item"><div class="ant-form-item-label"><label>${label}</label></div><div class="ant-form-item-control">${input}</div></div>`;
+
+async function scanInline(body, { rescan = false } = {}) {
+  const t = await openForm(browser, { pages: { '/index.html': page(body) } });
+  try {
+    const first = await t.page.evaluate(() => window.__zorvelExec.scan());
+    const second = rescan ? await t.page.evaluate(() => window.__zorvelExec.scan()) : null;
+    const marks = await t.page.evaluate(() => Array.from(document.querySelectorAll('[data-zorvel-id],[data-zorvel-region]'))
+      .map((e) => ({ tag: e.tagName, id: e.getAttribute('data-zorvel-id'), region: e.getAttribute('data-zorvel-region'), key: e.getAttribute('data-key') })));
+    return { first, second, marks };
+  } finally {
+    await t.close();
+  }
+}
+
+describe('wids and regions', () => {
+  test('a cloned block keeps the first wid; the copy met later gets a fresh one; wids are stable', async () => {
+    const { first, second, marks } = await scanInline(
+      item('公司名称', '<input data-key="a" data-zorvel-id="w7">') + item('公司名称', '<input data-key="b" data-zorvel-id="w7">'),
+      { rescan: true });
+    const a = marks.find((m) => m.key === 'a');
+    const b = marks.find((m) => m.key === 'b');
+    assert.equal(a.id, 'w7');
+    assert.notEqual(b.id, 'w7');
+    assert.match(b.id, /^w\d+$/);
+    assert.deepEqual(second.fields.map((f) => f.id), first.fields.map((f) => f.id));
+  });
+
+  test('a dialog marked with entry 2 and section 教育经历: both same-label fields are item 2', async () => {
+    const { first, marks } = await scanInline(
+      '<h3 class="section-title">基本信息</h3>' + item('姓名') +
+      '<div role="dialog" data-zorvel-entry="2" data-zorvel-sec="教育经历">' + item('学校名称') + item('学校名称') + '</div>');
+    const inDialog = first.fields.filter((f) => f.label === '学校名称');
+    assert.deepEqual(inDialog.map((f) => [f.section, f.entryIndex, f.regionEntry]), [['教育经历', 2, 2], ['教育经历', 2, 2]]);
+    const region = marks.find((m) => m.region);
+    assert.match(region.region, /^r\d+$/);
+    // Regions and wids share one counter: no wid repeats a region's number.
+    const nums = marks.flatMap((m) => [m.id, m.region].filter(Boolean).map((x) => x.slice(1)));
+    assert.equal(new Set(nums).size, nums.length);
+  });
+
+  test('a radio group inside a dialog belongs to the item the dialog edits', async () => {
+    const { first } = await scanInline(
+      '<div role="dialog" data-zorvel-entry="1" data-zorvel-sec="教育经历">' +
+      item('是否统招', '<div class="ant-radio-group"><label class="ant-radio-wrapper"><input type="radio" value="1">是</label><label class="ant-radio-wrapper"><input type="radio" value="0">否</label></div>') +
+      '</div>');
+    // The group's entry index would be 0 (the first item) everywhere; inside the dialog it is 1.
+    assert.deepEqual(first.fields.map((f) => [f.kind, f.entryIndex, f.regionEntry]), [['radio', 1, 1]]);
+  });
+
+  test('nothing inside the bundle’s own UI is scanned or listed', async () => {
+    const { first } = await scanInline(
+      '<h3 class="section-title">教育经历</h3>' + item('学校名称') +
+      '<div data-zorvel-ui="1"><input placeholder="姓名"><button>+ 添加教育经历</button><h3 class="section-title">实习经历</h3></div>');
+    assert.deepEqual(first.fields.map((f) => f.label), ['学校名称']);
+    assert.deepEqual(first.page.buttons, []);
+    assert.deepEqual(first.page.addButtons, {});
+  });
+});
+
+describe('candidates', () => {
+  test('hidden, disabled, search, password and button inputs are no fields; styled radios are', async () => {
+    const { first } = await scanInline(
+      item('姓名') +
+      item('邮箱', '<input type="text" disabled>') +
+      item('电话', '<fieldset disabled><input type="text"></fieldset>') +
+      item('身份证号', '<input type="text" style="display:none">') +
+      item('密码', '<input type="password">') +
+      item('关键字', '<input type="text">') +
+      item('城市', '<input type="text" placeholder="Search a city">') +
+      item('性别', '<label class="ant-radio-wrapper"><span class="ant-radio"><input type="radio" name="g" style="opacity:0;position:absolute"></span><span>男</span></label>' +
+        '<label class="ant-radio-wrapper" style="display:none"><input type="radio" name="g"><span>女</span></label>') +
+      '<input type="hidden" value="x"><input type="submit" value="提交"><input type="button" value="添加">');
+    assert.deepEqual(first.fields.map((f) => [f.label, f.kind]), [['姓名', 'text'], ['性别', 'radio']]);
+    // The hidden radio's label is no option.
+    assert.deepEqual(first.fields[1].options, ['男']);
+  });
+});
+
+describe('numbered entry headings', () => {
+  test('实习经历-1 and 实习经历-2 give their company fields items 0 and 1', async () => {
+    const { first } = await scanInline(
+      '<h3 class="section-title">实习经历-1</h3>' + item('公司名称') + item('开始时间') +
+      '<h3 class="section-title">实习经历-2</h3>' + item('公司名称') + item('开始时间'));
+    assert.deepEqual(first.fields.map((f) => [f.label, f.entryIndex]),
+      [['公司名称', 0], ['开始时间', 0], ['公司名称', 1], ['开始时间', 1]]);
+    assert.deepEqual(first.page.entries, { internships: 2 });
+  });
+
+  test('after an uncountable unnumbered section of the same list, the numbered ones get 99', async () => {
+    const { first } = await scanInline(
+      '<h3 class="section-title">工作经历</h3>' + item('起止时间') +
+      '<h3 class="section-title">实习经历-1</h3>' + item('公司名称') +
+      '<h3 class="section-title">实习经历 第2条</h3>' + item('公司名称'));
+    assert.deepEqual(first.fields.map((f) => [f.section, f.entryIndex]),
+      [['工作经历', 0], ['实习经历-1', 99], ['实习经历 第2条', 99]]);
+  });
+});
+
+describe('add and expand buttons', () => {
+  const cards = (n) => Array.from({ length: n }, (_, i) => `<li class="exp-card">经历 ${i + 1}</li>`).join('');
+
+  test('an icon-only add button beside a title whose list shows three cards: count 3', async () => {
+    const { first } = await scanInline(
+      '<div class="module"><div class="module-title"><span>实习经历</span><i class="anticon anticon-plus" role="img"></i></div>' +
+      `<ul class="exp-list">${cards(3)}</ul></div>`);
+    assert.deepEqual(first.page.entries, { internships: 3 });
+    assert.equal(first.page.addButtons.internships.icon, true);
+    assert.deepEqual(first.page.buttons.map((b) => [b.kind, b.icon]), [['add', true]]);
+  });
+
+  test('an icon-only add button whose section holds inputs gives no count and is not listed', async () => {
+    const { first } = await scanInline(
+      '<div class="module"><div class="module-title"><span>实习经历</span><i class="icon-add"></i></div>' +
+      item('公司名称') + '</div>');
+    assert.deepEqual(first.page.addButtons, {});
+    assert.deepEqual(first.page.buttons, []);
+  });
+
+  test('an empty-state list behind an icon add button counts 0', async () => {
+    const { first } = await scanInline(
+      '<div class="card"><div class="card-header"><span>获奖经历</span><span class="btn" aria-label="添加"></span></div>' +
+      '<div class="card-body">暂无数据</div></div>');
+    assert.equal(first.page.entries.awards, 0);
+    assert.equal(first.page.addButtons.awards.icon, true);
+  });
+
+  test('a pencil icon is no add button: the card it edits stays as it is', async () => {
+    // With "edit" among the add words this pencil would be the list's add button, and the fill
+    // would write the second profile item over the card the page already shows.
+    const { first } = await scanInline(
+      '<div class="module"><div class="module-title"><span>教育经历</span><i class="el-icon-edit" title="编辑"></i></div>' +
+      `<ul class="edu-list">${cards(1)}</ul></div>`);
+    assert.deepEqual(first.page.addButtons, {});
+    assert.deepEqual(first.page.buttons, []);
+  });
+
+  test('text add buttons: 添加并保存 and 提交 are none, a nested one is listed once', async () => {
+    const { first } = await scanInline(
+      '<h3 class="section-title">教育经历</h3>' + item('学校名称') +
+      '<div class="add-row"><span>+ 添加教育经历</span></div>' +
+      '<button>添加并保存</button><button>提交</button><a>查看更多</a>');
+    assert.deepEqual(first.page.buttons.map((b) => [b.kind, b.text]), [['add', '+ 添加教育经历'], ['expand', '查看更多']]);
+    assert.deepEqual(first.page.addButtons.education.text, '+ 添加教育经历');
+    assert.equal(first.page.addButtons.education.afterId, first.fields[0].id);
+    assert.equal(first.page.entries.education, 1);
+  });
+
+  test('at most 80 buttons are listed', async () => {
+    const { first } = await scanInline(Array.from({ length: 90 }, () => '<button>展开</button>').join(''));
+    assert.equal(first.page.buttons.length, 80);
+  });
+});

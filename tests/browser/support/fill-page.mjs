@@ -1,0 +1,113 @@
+// Harness for the fill-bundle tests in Chromium: opens a fixture form, puts the joined bundle into
+// it the way the client does, and runs the dry run (scan, then the rule plan) while recording
+// everything that would show that a control was touched.
+import fs from 'node:fs';
+import path from 'node:path';
+import { launchBrowser, newPage, REPO_ROOT } from '../../support/chromium.mjs';
+import { joinBundle } from '../../../web/fill/join.mjs';
+
+export { launchBrowser };
+export const FORMS_DIR = path.join(REPO_ROOT, 'tests/browser/fixtures/forms');
+export const PROFILE = JSON.parse(fs.readFileSync(path.join(REPO_ROOT, 'tests/browser/fixtures/profile.json'), 'utf8'));
+
+/** The injection script as the client builds it: guard, bundle, AI flag, profile hand-over. */
+export function injectionScript(profile = {}, bundle = joinBundle()) {
+  return 'if(!window.__ZORVEL_FILL__){' + bundle + '}window.__zorvelAiOn=false;' +
+    'window.__zorvelSetProfile&&window.__zorvelSetProfile(' + JSON.stringify(profile) + ');';
+}
+
+/** Fixture slugs: every folder under fixtures/forms with a page.html. */
+export function fixtureSlugs() {
+  return fs.readdirSync(FORMS_DIR).filter((d) => fs.existsSync(path.join(FORMS_DIR, d, 'page.html'))).sort();
+}
+
+export function readExpected(slug, name) {
+  const file = path.join(FORMS_DIR, slug, name);
+  return fs.existsSync(file) ? JSON.parse(fs.readFileSync(file, 'utf8')) : null;
+}
+
+// Runs in the page before the bundle: snapshots every control and listens, in the capture phase,
+// for every event a fill would cause.
+function armRecorder() {
+  const types = ['input', 'change', 'click', 'focus', 'focusin', 'blur', 'focusout', 'keydown', 'keyup',
+    'keypress', 'mousedown', 'mouseup', 'pointerdown', 'pointerup', 'beforeinput', 'submit'];
+  const rec = { events: [], mutations: [] };
+  for (const t of types) window.addEventListener(t, (e) => rec.events.push(t + ':' + (e.target && e.target.tagName)), true);
+  const snap = () => Array.from(document.querySelectorAll('input,textarea,select')).map((e) => [
+    e.value, e.checked, e.tagName === 'SELECT' ? e.selectedIndex : -1, e === document.activeElement,
+  ]);
+  rec.before = snap();
+  rec.snap = snap;
+  rec.observer = new MutationObserver((list) => {
+    for (const m of list) {
+      if (m.type === 'attributes' && /^data-zorvel-(id|region)$/.test(m.attributeName)) continue;
+      rec.mutations.push(m.type + ':' + (m.attributeName || '') + ':' + (m.target.tagName || '#text'));
+    }
+  });
+  rec.observer.observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
+  window.__fillRecorder = rec;
+}
+
+/** Opens /<slug>/page.html of the corpus (or inline pages) with the bundle injected. */
+export async function openForm(browser, { slug = null, pages = undefined, path: p = undefined, inject = true } = {}) {
+  const t = await newPage(browser, {
+    dir: 'tests/browser/fixtures/forms',
+    pages,
+    path: p ?? (slug ? `/${slug}/page.html` : '/index.html'),
+  });
+  if (inject) await injectBundle(t.page);
+  return t;
+}
+
+export async function injectBundle(page) {
+  await page.evaluate(armRecorder);
+  await page.addScriptTag({ content: injectionScript({}) });
+}
+
+/**
+ * The dry run: scan, then the rule plan. Also reports what the recorder saw.
+ * Returns { scan, plan, touched: { events, mutations, changed } }.
+ */
+export async function dryRun(page, profile = PROFILE) {
+  return page.evaluate(async (prof) => {
+    const exec = window.__zorvelExec;
+    const core = window.__zorvelCore;
+    const scan = exec.scan();
+    const plan = core.buildPlan(scan.fields, prof, scan.page);
+    await new Promise((r) => setTimeout(r, 50));
+    const rec = window.__fillRecorder;
+    rec.observer.disconnect();
+    const after = rec.snap();
+    const changed = after.map((a, i) => (JSON.stringify(a) === JSON.stringify(rec.before[i]) ? null : i)).filter((i) => i !== null);
+    // Every element an action names, described for the submit guard.
+    const targets = plan.actions.map((a) => {
+      const wid = a.target && a.target.wid ? a.target.wid : a.fieldId;
+      const el = wid ? exec.find({ wid }) : null;
+      return { op: a.op, wid, submitLike: el ? core.isSubmitLike(exec.describe(el)) : null };
+    });
+    return { scan, plan, targets, touched: { events: rec.events, mutations: rec.mutations, changed } };
+  }, profile);
+}
+
+/**
+ * The scan in the comparable form of expected-scan.json: the fields' label, kind, section,
+ * entryIndex and required (plus regionEntry, options and dateFormat where set), page entries, add
+ * buttons with the field index they follow, and the listed buttons. Wids are left out.
+ */
+export function projectScan(scan) {
+  const index = new Map(scan.fields.map((f, i) => [f.id, i]));
+  const after = (id) => (id == null ? null : index.get(id) ?? 'unknown');
+  const fields = scan.fields.map((f) => {
+    const o = { label: f.label, kind: f.kind, section: f.section, entryIndex: f.entryIndex, required: f.required };
+    if (f.regionEntry !== undefined) o.regionEntry = f.regionEntry;
+    if (f.options) o.options = f.options;
+    if (f.dateFormat) o.dateFormat = f.dateFormat;
+    return o;
+  });
+  const addButtons = {};
+  for (const [list, b] of Object.entries(scan.page.addButtons)) {
+    addButtons[list] = { text: b.text, sec: b.sec, after: after(b.afterId), ...(b.icon ? { icon: true } : {}) };
+  }
+  const buttons = scan.page.buttons.map((b) => ({ kind: b.kind, text: b.text, sec: b.sec, after: after(b.afterId), ...(b.icon ? { icon: true } : {}) }));
+  return { fields, entries: scan.page.entries, addButtons, buttons };
+}

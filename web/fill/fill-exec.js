@@ -1,0 +1,731 @@
+// fill-exec: the executor module of the fill bundle. This part holds the element helpers that the
+// whole module shares and the page scan, which reads the current page into field descriptors and
+// page information (list items shown, add and expand buttons) for the planners, and marks every
+// field, radio group and listed button with a stable wid in `data-zorvel-id`.
+//
+// The module runs once per document: it does nothing when `__zorvelExec` already exists (an earlier
+// run published it) or when fill-core (`__zorvelCore`) is missing. fill-core is read at call time.
+(function () {
+  'use strict';
+  if (window.__zorvelExec || !window.__zorvelCore) return;
+
+  // ---- Rule tables ------------------------------------------------------------------------------
+
+  // DOM marks shared with the rest of the bundle.
+  var MARK = {
+    ui: 'data-zorvel-ui',          // elements the bundle adds; everything inside is ignored
+    id: 'data-zorvel-id',          // wid of a field, radio-group host or listed button
+    sec: 'data-zorvel-sec',        // section of a dialog opened by an add button
+    entry: 'data-zorvel-entry',    // profile item index that such a dialog edits
+    region: 'data-zorvel-region',  // region name given to a dialog carrying data-zorvel-entry
+  };
+  var UI_SEL = '[' + MARK.ui + ']';
+
+  // Controls that count as inputs when a block is tested for holding one.
+  var INPUT_SEL = 'input,textarea,select';
+  var LIVE_INPUT_SEL = 'input:not([type=hidden]),textarea,select';
+  // Input types that never are fields.
+  var SKIP_INPUT_TYPES = ['hidden', 'submit', 'button', 'password'];
+  // Input types whose real control libraries hide behind a styled label.
+  var STYLED_INPUT_TYPES = ['radio', 'checkbox', 'file'];
+
+  // Save, submit and next-step words: a click on such a text is never an add.
+  var SAVE_LIKE_RE = /保存|提交|确定|确认|下一步|完成|submit|save|next/i;
+  // A form item's boundary: the class text of a library's form item.
+  var ITEM_BOUND_RE = /(?:form-item|formItem|FormItem)(?:\s|$)/;
+
+  // Elements that may be section headings; which of them are is decided by the tests below.
+  var HEADING_SEL = 'h1,h2,h3,h4,[class*="title"],[class*="Title"],[class*="header"],div,span,p';
+  // Texts that mark a field as required or optional, never a section.
+  var HEADING_MARK_RE = /^(?:必填|选填|非必填|可选|required|optional)$/i;
+  var HEADING_TRAIL_RE = /\s*(?:必填|选填)$/;
+  // Class texts of section headings: section-title, card-header, group_name...; "title" as a word;
+  // a "-title" word end.
+  var HEADING_CLASS_RE = /(?:section|module|group|block|card|part|header)[-_]?(?:title|header|name)|(?:^|[\s_-])title(?:$|\s)|-title\b/i;
+  // Headings that carry no class at all: short texts that name a form section.
+  var STRUCT_HEADING_RE = /^(?:联系方式|求职意向|期望.{0,4}|\S{0,8}(?:信息|经历|经验|背景|情况|成果|技能|能力|证书|奖项|荣誉|作品|论文|专著|著作|出版物|实践|活动|附件|评价|其他))$/;
+  var FORM_ITEM_SEL = '[class*="form-item"],[class*="formItem"],[class*="FormItem"]';
+
+  // The label element of a form item, across component libraries.
+  var ITEM_LABEL_RE = /formily-item-label|form-item-label|form-item__label|form-item__title|FormItem-label|formItem-label|Form-label|item-label|field-label|field__label/;
+  // Elements near a control that may hold its label.
+  var LABEL_NEAR_SEL = 'label,[class*="label"],[class*="Label"],[class*="title"]';
+  // Class texts of the placeholder and value boxes of styled selects, prefixes and addons.
+  var PLACEHOLDER_CLASS_RE = /placeholder|placeHolder|PlaceHolder|selection-item|select__|select-selection|single-value|prefix|addon|calcEle/;
+  // Label cleaning: a required star in front or behind, a trailing colon.
+  var LABEL_LEAD_STAR_RE = /^[*＊]\s*/;
+  var LABEL_TRAIL_STAR_RE = /\s*[*＊]$/;
+  var LABEL_TRAIL_COLON_RE = /[:：]$/;
+  var STAR_RE = /[*＊]/;
+
+  // Search boxes are no fields. English words count only as whole words ("research" is no search).
+  var SEARCH_RE = /搜索|关键字|(?:^|[^a-z])(?:search|keywords?)(?![a-z])/i;
+
+  // Control kinds from the class texts of the element, its parent and its grandparent. The class
+  // text is split into words first (camelCase and "-", "_" separate words), and a rule matches
+  // whole words or the known compounds (datepicker, daterange, selectbox), never a substring:
+  // "candidate", "validate" and "update" hold "date", "is-selected" holds "select". First rule wins.
+  var KIND_CLASS_RULES = [
+    { kind: 'cascader', re: /(?:^|[^a-z])(?:cascader|area-?selector)(?![a-z])/ },
+    { kind: 'date', re: /(?:^|[^a-z])(?:date(?:-?(?:range|time))?(?:-?(?:picker|editor|input|panel))?|(?:date|time|month|year|range)?-?picker|calendar)(?![a-z])/ },
+    { kind: 'select_popup', re: /(?:^|[^a-z])(?:(?:multi-?|tree-?)?select(?:or|box|menu)?|drop-?down|combo-?box)(?![a-z])/ },
+  ];
+
+  // Date formats read from a placeholder, first match wins; none: year and month.
+  var PLACEHOLDER_DATE_FORMATS = [
+    { re: /y{2,4}\D{0,3}m{1,2}\D{0,3}d{1,2}/i, fmt: 'YYYY-MM-DD' },
+    { re: /y{2,4}\D{0,3}m{1,2}/i, fmt: 'YYYY-MM' },
+    { re: /y{2,4}/i, fmt: 'YYYY' },
+    { re: /日/, fmt: 'YYYY-MM-DD' },
+  ];
+  var DEFAULT_DATE_FORMAT = 'YYYY-MM';
+
+  // Required marks: a library's required class as a word, or an asterisk class, on a near ancestor.
+  var REQUIRED_CLASS_RE = /(?:^|[\s-])required(?=$|[\s-])|asterisk/i;
+  var REQUIRED_CLASS_DEPTH = 5;
+  var ANCESTOR_DEPTH = 12;
+
+  // Radio groups: the container that holds one group's radios.
+  var RADIO_GROUP_SEL = '[role=radiogroup],[class*="radio-group"],[class*="RadioGroup"]';
+
+  // Buttons: which elements may be buttons, how many are listed.
+  var BUTTON_SEL = 'button,a,span,div,i';
+  var MAX_BUTTONS = 80;
+  var EXPAND_TEXTS = ['展开', '展开更多', '展开全部', '显示更多', '查看更多', '更多信息'];
+  // Icon-only add buttons, by class, aria-label and title: add, plus, create or tianjia as a word,
+  // "__add"/"__plus" at a word end, 添加, 新增. "edit" is no add word: a pencil icon edits an entry
+  // the page already shows, and taking it for an add would overwrite that entry.
+  var ICON_ADD_RE = /(?:^|[\s_-])(?:add|plus|create|tianjia)(?:$|[\s_-])|__(?:add|plus)\b|添加|新增/i;
+  // Text add buttons: the text starts with an add word; at most this long.
+  var TEXT_ADD_RE = /^[+＋]?\s*(?:添加|新增|增加|继续添加)/;
+  var TEXT_ADD_MAX = 12;
+
+  // Counting cards behind an icon add button.
+  var TITLE_CLASS_RE = /title|Title|header|Header/;
+  var LIST_SEL = 'ul,ol,[class*="list"],[class*="List"]';
+  var CARD_SEL = '[class*="card"],[class*="Card"]';
+  var EMPTY_SEL = '[class*="empty"],[class*="Empty"]';
+  var EMPTY_TEXT_RE = /^(?:暂无|还没有|尚未|未添加|没有|点击|请添加|no data|empty)/i;
+  var LIST_ITEM_CLASS_RE = /card|Card|item|Item/;
+  var MODULE_CLIMB = 3;
+
+  // Numbered entry headings: 实习经历-1, 实习经历 #2, 教育经历第1段.
+  var SECTION_NUM_RE = /^(.*?)\s*(?:[-－—#]\s*(\d{1,2})|第\s*(\d{1,2})\s*[段条项])(?=\s|$)/;
+  // Entry index for fields of sections that cannot be counted: no profile item reaches it.
+  var UNCOUNTED_ENTRY = 99;
+  // Scopes of classifyField that are no list.
+  var NON_LIST_SCOPES = ['self', 'question', 'hidden', 'other-person', 'custom'];
+
+  // ---- Module state -------------------------------------------------------------------------------
+
+  // One page-wide counter numbers wids and region names; it only grows.
+  var seq = 0;
+
+  function core() { return window.__zorvelCore; }
+
+  // ---- Element tests ----------------------------------------------------------------------------
+
+  function cls(e) {
+    var c = e && e.getAttribute ? e.getAttribute('class') : '';
+    return typeof c === 'string' ? c : '';
+  }
+
+  function ownText(e) {
+    if (!e) return '';
+    var t = e.innerText;
+    if (t == null || t === '') t = e.textContent || '';
+    return String(t).replace(/\s+/g, ' ').trim();
+  }
+
+  function vis(e) {
+    if (!e || !e.getBoundingClientRect) return false;
+    var r = e.getBoundingClientRect();
+    if (r.width < 1 || r.height < 1) return false;
+    var s = getComputedStyle(e);
+    return s.visibility !== 'hidden' && s.display !== 'none' && s.opacity !== '0';
+  }
+
+  // Opacity does not count: component libraries make their real inputs transparent.
+  function isHiddenInput(e) {
+    if (!e) return true;
+    if (e.hidden || (e.getAttribute && (e.getAttribute('type') || '').toLowerCase() === 'hidden')) return true;
+    var s = getComputedStyle(e);
+    if (s.display === 'none' || s.visibility === 'hidden') return true;
+    if (e.offsetParent === null && s.position !== 'fixed') return true;
+    var r = e.getBoundingClientRect();
+    return r.width < 1 && r.height < 1;
+  }
+
+  function inUi(e) { return !!(e && e.closest && e.closest(UI_SEL)); }
+
+  function inputOf(e) {
+    if (!e) return e;
+    if (/^(INPUT|TEXTAREA|SELECT)$/.test(e.tagName)) return e;
+    return e.querySelector('input:not([type=hidden]),textarea') || e;
+  }
+
+  function domDesc(e) {
+    if (!e || e === document.body) return null;
+    var chain = [e, e.parentElement, e.parentElement && e.parentElement.parentElement];
+    var combo = e.parentElement && e.parentElement.closest('[role=combobox]');
+    if (combo) chain.push(combo);
+    chain = chain.filter(Boolean);
+    var popup = e.getAttribute('aria-haspopup') === 'listbox' ? 'listbox' : '';
+    return {
+      cls: chain.map(cls).filter(Boolean).join(' '),
+      role: chain.map(function (x) { return x.getAttribute('role') || ''; }).filter(Boolean).join(' '),
+      ariaAutocomplete: [e.getAttribute('aria-autocomplete') || '', popup].filter(Boolean).join(' '),
+    };
+  }
+
+  function describe(e) {
+    if (!e) return null;
+    var t = (e.closest && e.closest('button,a,[role=button],input[type=submit],input[type=button]')) || e;
+    return {
+      text: ownText(t).slice(0, 40),
+      type: t.getAttribute('type') || '',
+      ariaLabel: t.getAttribute('aria-label') || '',
+      value: t.tagName === 'INPUT' ? t.value : '',
+      id: t.id || '',
+      name: t.getAttribute('name') || '',
+      cls: cls(t).slice(0, 80),
+    };
+  }
+
+  function find(target) {
+    if (!target) return null;
+    if (target.el) return target.el;
+    if (target.wid) return document.querySelector('[' + MARK.id + '="' + CSS.escape(target.wid) + '"]');
+    if (!target.sel) return null;
+    var hits;
+    try { hits = Array.prototype.slice.call(document.querySelectorAll(target.sel)).filter(vis); }
+    catch (err) { return null; }
+    if (target.text != null) {
+      var want = String(target.text);
+      var part = want.indexOf('contains:') === 0 ? want.slice(9) : null;
+      hits = hits.filter(function (h) {
+        var t = ownText(h);
+        return part === null ? t === want : t.indexOf(part) >= 0;
+      });
+      hits = hits.filter(function (h) { return !hits.some(function (o) { return o !== h && h.contains(o); }); });
+    }
+    var n = target.nth || 0;
+    return hits[n < 0 ? hits.length + n : n] || null;
+  }
+
+  // ---- Date controls: split boxes -------------------------------------------------------------
+
+  // A control whose form item holds two or more inputs is a year/month/day split; a control with no
+  // form item found counts as split.
+  function isSplitDate(input) {
+    var a = input && input.parentElement;
+    for (var i = 0; a && a !== document.body && i < 9; i++, a = a.parentElement) {
+      if (!ITEM_BOUND_RE.test(cls(a))) continue;
+      var n = 0;
+      a.querySelectorAll('select,input').forEach(function (x) {
+        if (x.tagName === 'SELECT' || ['hidden', 'checkbox', 'radio'].indexOf((x.type || '').toLowerCase()) < 0) n++;
+      });
+      return n >= 2;
+    }
+    return true;
+  }
+
+  // ---- Page scan: headings ----------------------------------------------------------------------
+
+  function holdsInput(e) { return !!e.querySelector(INPUT_SEL); }
+
+  function isItemTitle(e) {
+    return ITEM_LABEL_RE.test(cls(e)) || (e.parentElement && ITEM_LABEL_RE.test(cls(e.parentElement))) ||
+      !!e.closest('label');
+  }
+
+  function isStructHeading(e, text) {
+    if (e.children.length || !STRUCT_HEADING_RE.test(text)) return false;
+    var next = e.nextElementSibling;
+    if (!next || next.querySelectorAll(INPUT_SEL).length < 2) return false;
+    return !e.closest(FORM_ITEM_SEL);
+  }
+
+  // The page's section headings in document order, each with its cleaned text.
+  function collectHeadings() {
+    var out = [];
+    document.querySelectorAll(HEADING_SEL).forEach(function (e) {
+      var byTag = /^H\d$/.test(e.tagName);
+      var byClass = HEADING_CLASS_RE.test(cls(e));
+      // Only a leaf can be a structural heading: skip big containers before reading their text.
+      if (!byTag && !byClass && e.children.length) return;
+      if (inUi(e) || holdsInput(e) || isItemTitle(e)) return;
+      var text = ownText(e);
+      if (text.length < 2 || text.length > 16 || HEADING_MARK_RE.test(text)) return;
+      if (!byTag && !byClass && !isStructHeading(e, text)) return;
+      out.push({ el: e, text: text.replace(HEADING_TRAIL_RE, '') });
+    });
+    return out;
+  }
+
+  // A heading that contains the element counts as preceding it.
+  function precedes(h, e) {
+    return h === e || !!(h.compareDocumentPosition(e) & Node.DOCUMENT_POSITION_FOLLOWING);
+  }
+
+  function headingOf(e, headings) {
+    var box = e.closest('[' + MARK.sec + ']');
+    if (box) return box.getAttribute(MARK.sec) || '';
+    var list = headings || collectHeadings();
+    // Headings are in document order, so the ones preceding e form a prefix of the list.
+    var lo = 0, hi = list.length;
+    while (lo < hi) {
+      var mid = (lo + hi) >> 1;
+      if (precedes(list[mid].el, e)) lo = mid + 1; else hi = mid;
+    }
+    return lo ? list[lo - 1].text : '';
+  }
+
+  // ---- Page scan: labels ------------------------------------------------------------------------
+
+  function cleanLabel(t) {
+    return t.replace(LABEL_LEAD_STAR_RE, '').replace(LABEL_TRAIL_STAR_RE, '').replace(LABEL_TRAIL_COLON_RE, '').trim();
+  }
+
+  function placeholderLike(text) {
+    return !!core().uninformative({ label: text, placeholder: '' });
+  }
+
+  function labelCandidate(c, e, maxLen) {
+    if (!c || c.contains(e) || holdsInput(c) || PLACEHOLDER_CLASS_RE.test(cls(c))) return '';
+    var t = ownText(c);
+    if (!t || t.length > maxLen || placeholderLike(t)) return '';
+    return cleanLabel(t);
+  }
+
+  function labelOf(e) {
+    if (e.id) {
+      var forLabel = document.querySelector('label[for="' + CSS.escape(e.id) + '"]');
+      if (forLabel) return ownText(forLabel);
+    }
+    var aria = (e.getAttribute('aria-label') || '').trim();
+    if (aria) return aria;
+    var type = (e.type || '').toLowerCase();
+    if (e.tagName === 'INPUT' && (type === 'checkbox' || type === 'radio')) {
+      var wrap = e.closest('label');
+      var wt = wrap ? ownText(wrap) : '';
+      if (wt) return wt;
+      for (var k = 0, p = e.parentElement; p && k < 3; k++, p = p.parentElement) {
+        var pt = ownText(p);
+        if (pt) return pt.length <= 24 ? pt : '';
+      }
+      return '';
+    }
+    var a = e.parentElement;
+    for (var i = 0; a && i < ANCESTOR_DEPTH; i++, a = a.parentElement) {
+      for (var j = 0; j < a.children.length; j++) {
+        var c = a.children[j];
+        if (!ITEM_LABEL_RE.test(cls(c)) || c.contains(e) || holdsInput(c)) continue;
+        var ct = ownText(c);
+        if (ct && !placeholderLike(ct)) return cleanLabel(ct);
+      }
+    }
+    a = e.parentElement;
+    for (var n = 0; a && n < 7; n++, a = a.parentElement) {
+      var near = a.querySelectorAll(LABEL_NEAR_SEL);
+      for (var m = 0; m < near.length; m++) {
+        var lt = labelCandidate(near[m], e, 24);
+        if (lt) return lt;
+      }
+      var prev = labelCandidate(a.previousElementSibling, e, 24);
+      if (prev) return prev;
+    }
+    return e.getAttribute('placeholder') || '';
+  }
+
+  // ---- Page scan: kinds, date formats, required marks ----------------------------------------
+
+  // Class text as lower-case words: camelCase humps become hyphen-separated words.
+  function classWords(text) {
+    return text.replace(/([a-z0-9])([A-Z])/g, '$1-$2').toLowerCase();
+  }
+
+  function classKind(text) {
+    var words = classWords(text);
+    for (var i = 0; i < KIND_CLASS_RULES.length; i++) {
+      if (KIND_CLASS_RULES[i].re.test(words)) return KIND_CLASS_RULES[i].kind;
+    }
+    return '';
+  }
+
+  function kindOf(e) {
+    if (e.tagName === 'TEXTAREA') return 'textarea';
+    if (e.tagName === 'SELECT') return 'native_select';
+    var type = (e.getAttribute('type') || '').toLowerCase();
+    if (STYLED_INPUT_TYPES.indexOf(type) >= 0) return type;
+    if (type === 'date' || type === 'month') return 'date';
+    var p = e.parentElement;
+    var c = [e, p, p && p.parentElement].map(cls).join(' ');
+    var byClass = classKind(c);
+    if (byClass) return byClass;
+    if (e.getAttribute('role') === 'combobox' || e.readOnly) return 'select_popup';
+    return core().isDropdownLike(domDesc(e)) ? 'select_popup' : 'text';
+  }
+
+  function dateFormatOf(e) {
+    var type = (e.getAttribute('type') || '').toLowerCase();
+    if (type === 'date') return 'YYYY-MM-DD';
+    if (type === 'month') return 'YYYY-MM';
+    return placeholderDateFormat(e.getAttribute('placeholder') || '');
+  }
+
+  function placeholderDateFormat(ph) {
+    for (var i = 0; i < PLACEHOLDER_DATE_FORMATS.length; i++) {
+      if (PLACEHOLDER_DATE_FORMATS[i].re.test(ph)) return PLACEHOLDER_DATE_FORMATS[i].fmt;
+    }
+    return DEFAULT_DATE_FORMAT;
+  }
+
+  function itemLabelChild(a, e) {
+    for (var j = 0; j < a.children.length; j++) {
+      var c = a.children[j];
+      if (ITEM_LABEL_RE.test(cls(c)) && !c.contains(e)) return c;
+    }
+    return null;
+  }
+
+  function isRequired(e, label) {
+    if (LABEL_LEAD_STAR_RE.test(label)) return true;
+    var a = e.parentElement;
+    for (var i = 0; a && i < ANCESTOR_DEPTH; i++, a = a.parentElement) {
+      if (i < REQUIRED_CLASS_DEPTH && REQUIRED_CLASS_RE.test(cls(a))) return true;
+      var lab = itemLabelChild(a, e);
+      if (lab) {
+        if (STAR_RE.test(ownText(lab)) || lab.matches('[class*="required"]') || lab.querySelector('[class*="required"]')) return true;
+        break;
+      }
+      if (a.getAttribute('aria-required') === 'true') return true;
+    }
+    return !!e.required || e.getAttribute('aria-required') === 'true';
+  }
+
+  // ---- Page scan: wids and candidates ---------------------------------------------------------
+
+  // Within one scan an element keeps the wid given first; one without a wid, or carrying a wid
+  // already handed out in this scan (a site cloned a marked block), gets a fresh one.
+  function widOf(e, seen) {
+    var id = e.getAttribute(MARK.id);
+    if (seen.has(e)) return id;
+    if (!id || seen.ids.has(id)) {
+      id = 'w' + (++seq);
+      e.setAttribute(MARK.id, id);
+    }
+    seen.add(e);
+    seen.ids.add(id);
+    return id;
+  }
+
+  function newSeen() { var s = new Set(); s.ids = new Set(); return s; }
+
+  function isCandidate(e) {
+    if (inUi(e) || e.matches(':disabled')) return false;
+    var type = e.tagName === 'INPUT' ? (e.getAttribute('type') || 'text').toLowerCase() : '';
+    if (SKIP_INPUT_TYPES.indexOf(type) >= 0) return false;
+    if (STYLED_INPUT_TYPES.indexOf(type) >= 0) {
+      return !isHiddenInput(e.closest('label') || e.parentElement || e);
+    }
+    return !isHiddenInput(e);
+  }
+
+  function regionOf(e) {
+    var r = e.closest('[' + MARK.entry + ']');
+    if (!r) return null;
+    if (!r.getAttribute(MARK.region)) r.setAttribute(MARK.region, 'r' + (++seq));
+    var n = parseInt(r.getAttribute(MARK.entry), 10);
+    return { name: r.getAttribute(MARK.region), entry: isNaN(n) ? 0 : n };
+  }
+
+  function isListScope(scope) { return !!scope && NON_LIST_SCOPES.indexOf(scope) < 0; }
+
+  function sectionScope(section) {
+    return core().classifyField({ section: section, label: '' }).scope;
+  }
+
+  // ---- Page scan: entry renumbering -----------------------------------------------------------
+
+  function parseSection(sec) {
+    var m = SECTION_NUM_RE.exec(sec);
+    if (!m) return { base: sec, num: null };
+    return { base: m[1].trim(), num: parseInt(m[2] || m[3], 10) };
+  }
+
+  // Sites that give every entry its own heading (实习经历-1, 实习经历-2) would otherwise have every
+  // entry counted as item 0. Fields of a dialog keep the item their dialog edits.
+  function renumberEntries(fields) {
+    var byList = {};
+    var order = [];
+    var seenSec = {};
+    fields.forEach(function (f) {
+      if (!f.section || seenSec[f.section]) return;
+      seenSec[f.section] = true;
+      var list = sectionScope(f.section);
+      if (!isListScope(list)) return;
+      if (!byList[list]) { byList[list] = []; order.push(list); }
+      var p = parseSection(f.section);
+      byList[list].push({ sec: f.section, base: p.base, num: p.num });
+    });
+    order.forEach(function (list) {
+      var secs = byList[list];
+      var bases = [];
+      secs.forEach(function (s) { if (bases.indexOf(s.base) < 0) bases.push(s.base); });
+      if (bases.length < 2 && !secs.some(function (s) { return s.num != null; })) return;
+      var offsets = {};
+      var running = 0;
+      var counted = true;
+      bases.forEach(function (base) {
+        if (!counted) return;
+        offsets[base] = running;
+        var count = 0;
+        secs.forEach(function (s) {
+          if (s.base !== base || !counted) return;
+          var n = s.num != null ? s.num : core().countSegments(fields, { sec: s.sec }, [], list);
+          if (n == null) counted = false; else count = Math.max(count, n);
+        });
+        running += count;
+      });
+      secs.forEach(function (s) {
+        var off = offsets[s.base];
+        // The section's first item, given as the fields' regionEntry too: the rule plan numbers
+        // grouped date boxes from it, so 实习经历-2's dates come from the second item, not the first.
+        var first = off == null ? UNCOUNTED_ENTRY : off + (s.num != null ? s.num - 1 : 0);
+        fields.forEach(function (f) {
+          if (f.section !== s.sec || f.regionEntry != null) return;
+          f.entryIndex = off == null ? UNCOUNTED_ENTRY : first + f.entryIndex;
+          f.regionEntry = first;
+        });
+      });
+    });
+  }
+
+  // ---- Page scan: buttons -----------------------------------------------------------------------
+
+  function buttonText(e) {
+    var t = '';
+    for (var n = e.firstChild; n; n = n.nextSibling) if (n.nodeType === 3) t += n.data;
+    t = t.replace(/\s+/g, ' ').trim();
+    if (!t && e.children.length <= 1) t = ownText(e);
+    return t;
+  }
+
+  // How many entries a list shows behind an icon-only add button: a number, or null when they
+  // cannot be told apart (the button is then not clicked).
+  function iconAddCount(btn) {
+    var title = btn;
+    while (title && !TITLE_CLASS_RE.test(cls(title))) title = title.parentElement;
+    if (!title || !title.parentElement) return null;
+    var module = title.parentElement;
+    for (var k = 0; module && !module.querySelector(LIST_SEL) && k < MODULE_CLIMB; k++) module = module.parentElement;
+    if (module && !module.querySelector(LIST_SEL)) module = null;
+    var body = title.parentElement;
+    var rest = ownText(body);
+    var titleText = ownText(title);
+    if (titleText && rest.indexOf(titleText) === 0) rest = rest.slice(titleText.length);
+    else if (titleText) rest = rest.replace(titleText, '');
+    rest = rest.trim();
+    var hasEmptyEl = !!body.querySelector(EMPTY_SEL);
+    var emptyLooking = !body.querySelector(LIST_SEL) && !body.querySelector(LIVE_INPUT_SEL) &&
+      (EMPTY_TEXT_RE.test(rest) || hasEmptyEl);
+    if (!module || emptyLooking) {
+      if (body.querySelector(LIVE_INPUT_SEL)) return null;
+      // A card that holds only the empty state (an Ant card body reading 暂无数据) is no entry.
+      var cards = Array.prototype.filter.call(body.querySelectorAll(CARD_SEL), function (c) {
+        return vis(c) && !title.contains(c) && !c.contains(title) &&
+          !EMPTY_TEXT_RE.test(ownText(c)) && !c.matches(EMPTY_SEL) && !c.querySelector(EMPTY_SEL);
+      });
+      cards = cards.filter(function (c) { return !cards.some(function (o) { return o !== c && o.contains(c); }); });
+      if (cards.length) return cards.length;
+      return !rest || EMPTY_TEXT_RE.test(rest) || hasEmptyEl ? 0 : null;
+    }
+    var list = module.querySelector(LIST_SEL);
+    if (!list || title.contains(list)) return null;
+    if (!/^(UL|OL)$/.test(list.tagName)) {
+      var inner = Array.prototype.find.call(list.querySelectorAll('ul,ol'), function (x) { return !title.contains(x); });
+      if (inner) list = inner;
+    }
+    if (list.querySelector(LIVE_INPUT_SEL) || module.querySelector(LIVE_INPUT_SEL)) return null;
+    var kids = list.children;
+    for (var i = 0; i < kids.length; i++) {
+      if (kids[i].tagName !== 'LI' && !LIST_ITEM_CLASS_RE.test(cls(kids[i]))) return null;
+    }
+    return kids.length;
+  }
+
+  // ---- Page scan --------------------------------------------------------------------------------
+
+  // The wid of the field that comes last in the document before e. Radio groups sit at the end of
+  // the field list, so the last one in list order would be a group from far above the button.
+  function afterIdOf(e, fields, els) {
+    var best = -1;
+    for (var i = 0; i < fields.length; i++) {
+      if (!(els[i].compareDocumentPosition(e) & Node.DOCUMENT_POSITION_FOLLOWING)) continue;
+      if (best < 0 || els[best].compareDocumentPosition(els[i]) & Node.DOCUMENT_POSITION_FOLLOWING) best = i;
+    }
+    return best < 0 ? null : fields[best].id;
+  }
+
+  function describeField(e, wid, label, section, region, entryIndex) {
+    var d = domDesc(e) || { cls: '', role: '', ariaAutocomplete: '' };
+    var kind = kindOf(e);
+    var f = {
+      cls: d.cls, role: d.role, ariaAutocomplete: d.ariaAutocomplete,
+      id: wid,
+      label: label,
+      placeholder: e.getAttribute('placeholder') || '',
+      section: section,
+      kind: kind,
+      entryIndex: entryIndex,
+    };
+    if (region) f.regionEntry = region.entry;
+    f.required = isRequired(e, label);
+    if (e.tagName === 'SELECT') {
+      f.options = Array.prototype.map.call(e.options, function (o) { return o.text.trim(); }).filter(Boolean);
+    }
+    f.typeable = kind === 'date' && !e.readOnly;
+    if (kind === 'date' || kind === 'select_popup') f.splitDate = isSplitDate(e);
+    if (kind === 'date') f.dateFormat = dateFormatOf(e);
+    return f;
+  }
+
+  function scanButtons(fields, els, headings, entries, seen) {
+    var addButtons = {};
+    var buttons = [];
+    var textAdds = [];
+    function listed(b) { if (buttons.length < MAX_BUTTONS) buttons.push(b); }
+    document.querySelectorAll(BUTTON_SEL).forEach(function (e) {
+      var text = buttonText(e);
+      var kind;
+      if (EXPAND_TEXTS.indexOf(text) >= 0) kind = 'expand';
+      else if (!text) {
+        var clues = [cls(e), e.getAttribute('aria-label') || '', e.getAttribute('title') || ''].join(' ');
+        if (!ICON_ADD_RE.test(clues)) return;
+        kind = 'icon';
+      } else if (TEXT_ADD_RE.test(text) && text.length <= TEXT_ADD_MAX && !SAVE_LIKE_RE.test(text)) kind = 'add';
+      else return;
+      if (inUi(e) || !vis(e)) return;
+      var sec = headingOf(e, headings);
+      if (kind === 'expand') {
+        if (buttons.length < MAX_BUTTONS) listed({ wid: widOf(e, seen), text: text, sec: sec, kind: 'expand', afterId: afterIdOf(e, fields, els) });
+        return;
+      }
+      if (kind === 'icon') {
+        if (!sec) return;
+        var ilist = sectionScope(sec);
+        if (!isListScope(ilist) || addButtons[ilist]) return;
+        var count = iconAddCount(e);
+        if (count == null) return;
+        var iwid = widOf(e, seen);
+        var iafter = afterIdOf(e, fields, els);
+        addButtons[ilist] = { wid: iwid, text: '', sec: sec, afterId: iafter, icon: true };
+        listed({ wid: iwid, text: '', sec: sec, kind: 'add', afterId: iafter, icon: true });
+        if (entries[ilist] == null) entries[ilist] = count;
+        return;
+      }
+      if (textAdds.some(function (o) { return o === e || o.contains(e) || e.contains(o); })) return;
+      textAdds.push(e);
+      var list = sectionScope(sec + ' ' + text);
+      var forList = isListScope(list) && !addButtons[list];
+      if (!forList && buttons.length >= MAX_BUTTONS) return;
+      var wid = widOf(e, seen);
+      var after = afterIdOf(e, fields, els);
+      listed({ wid: wid, text: text, sec: sec, kind: 'add', afterId: after });
+      if (forList) {
+        addButtons[list] = { wid: wid, text: text, sec: sec, afterId: after };
+        if (entries[list] == null) entries[list] = 0;
+      }
+    });
+    return { addButtons: addButtons, buttons: buttons };
+  }
+
+  function scan() {
+    var headings = collectHeadings();
+    var seen = newSeen();
+    var fields = [];
+    var els = [];
+    var labelCount = {};
+    var groups = [];
+    var groupOf = new Map();
+
+    document.querySelectorAll(INPUT_SEL).forEach(function (e) {
+      if (!isCandidate(e)) return;
+      var wid = widOf(e, seen);
+      if (e.tagName === 'INPUT' && (e.getAttribute('type') || '').toLowerCase() === 'radio') {
+        var key = e.getAttribute('name') || e.closest(RADIO_GROUP_SEL) || e.parentElement;
+        var g = groupOf.get(key);
+        if (!g) { g = { radios: [] }; groupOf.set(key, g); groups.push(g); }
+        g.radios.push(e);
+        return;
+      }
+      var label = labelOf(e);
+      var placeholder = e.getAttribute('placeholder') || '';
+      if (SEARCH_RE.test(label + ' ' + placeholder)) return;
+      var section = headingOf(e, headings);
+      var region = regionOf(e);
+      var entryIndex;
+      if (region) entryIndex = region.entry;
+      else {
+        var k = section + '\u0000' + label;
+        entryIndex = labelCount[k] || 0;
+        labelCount[k] = entryIndex + 1;
+      }
+      fields.push(describeField(e, wid, label, section, region, entryIndex));
+      els.push(e);
+    });
+
+    groups.forEach(function (g) {
+      var first = g.radios[0];
+      var host = first.closest(RADIO_GROUP_SEL) || first.parentElement;
+      var label = labelOf(host);
+      var region = regionOf(host);
+      var f = {
+        id: widOf(host, seen),
+        required: g.radios.some(function (r) { return r.required; }) || isRequired(host, label),
+        label: label,
+        section: headingOf(host, headings),
+        kind: 'radio',
+        options: g.radios.map(function (r) { return ownText(r.closest('label') || r.parentElement); }).filter(Boolean),
+        // A group inside a dialog belongs to the item the dialog edits, like every other field there.
+        entryIndex: region ? region.entry : 0,
+      };
+      if (region) f.regionEntry = region.entry;
+      fields.push(f);
+      els.push(host);
+    });
+
+    renumberEntries(fields);
+
+    var entries = {};
+    fields.forEach(function (f) {
+      var scope = core().classifyField(f).scope;
+      if (!isListScope(scope)) return;
+      entries[scope] = Math.max(entries[scope] || 0, f.entryIndex + 1);
+    });
+
+    var b = scanButtons(fields, els, headings, entries, seen);
+    return { fields: fields, page: { entries: entries, addButtons: b.addButtons, buttons: b.buttons } };
+  }
+
+  window.__zorvelExec = {
+    scan: scan,
+    find: find,
+    describe: describe,
+    _date: { isSplitDate: isSplitDate },
+    _modal: { iconAddCount: iconAddCount },
+    // The element helpers and the scan's pieces, for the rest of the module and for tests.
+    _dom: {
+      vis: vis, isHiddenInput: isHiddenInput, domDesc: domDesc, ownText: ownText, cls: cls,
+      inputOf: inputOf, headingOf: headingOf, labelOf: labelOf, kindOf: kindOf,
+      collectHeadings: collectHeadings,
+    },
+    _rules: {
+      SAVE_LIKE_RE: SAVE_LIKE_RE, ITEM_BOUND_RE: ITEM_BOUND_RE, ICON_ADD_RE: ICON_ADD_RE,
+      TEXT_ADD_RE: TEXT_ADD_RE, SEARCH_RE: SEARCH_RE, HEADING_CLASS_RE: HEADING_CLASS_RE,
+      STRUCT_HEADING_RE: STRUCT_HEADING_RE, classKind: classKind, cleanLabel: cleanLabel,
+      parseSection: parseSection, placeholderDateFormat: placeholderDateFormat,
+    },
+  };
+})();
