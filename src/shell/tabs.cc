@@ -20,10 +20,11 @@
 
 ZORVEL_EMBEDDED(zorvel_tab_shortcuts_js)
 
-// The fill bundle is embedded only once its modules exist (cmake/assets.cmake); until then these weak
-// references stay null and tabs are built without it.
-extern "C" const unsigned char zorvel_fill_bundle_js[] __attribute__((weak));
-extern "C" const unsigned char zorvel_fill_bundle_js_end[] __attribute__((weak));
+// The fill bundle is in the build only once its modules are joined (cmake/assets.cmake); without it
+// tabs are built with the shortcuts script alone.
+#ifdef ZORVEL_HAS_FILL_BUNDLE
+ZORVEL_EMBEDDED(zorvel_fill_bundle_js)
+#endif
 
 namespace zorvel::shell {
 
@@ -89,9 +90,11 @@ void log_layout(platform::Shell& shell, const Geometry& g, const std::string& ac
 // ---- the scripts a tab is built with ---------------------------------------------------------
 
 std::optional<std::string_view> fill_bundle_text() {
-  if (zorvel_fill_bundle_js == nullptr || zorvel_fill_bundle_js_end == nullptr) return std::nullopt;
-  return std::string_view(reinterpret_cast<const char*>(zorvel_fill_bundle_js),
-                          static_cast<std::size_t>(zorvel_fill_bundle_js_end - zorvel_fill_bundle_js) - 1);
+#ifdef ZORVEL_HAS_FILL_BUNDLE
+  return zorvel_fill_bundle_js_view();
+#else
+  return std::nullopt;
+#endif
 }
 
 std::vector<platform::InitScript> tab_init_scripts() {

@@ -52,6 +52,7 @@ struct HookCase {
   std::string effects;
   bool fullscreen = false;
 };
+void PrintTo(const HookCase& c, std::ostream* os) { *os << c.name; }
 
 class HookTest : public ::testing::TestWithParam<HookCase> {};
 

@@ -57,6 +57,7 @@ struct DedupCase {
   std::vector<std::string> order;
   int dedup_lines;
 };
+void PrintTo(const DedupCase& c, std::ostream* os) { *os << c.name; }
 
 class DedupTest : public ::testing::TestWithParam<DedupCase> {};
 
@@ -167,6 +168,7 @@ struct RefusedCase {
   const char* url;
   const char* shown;  // as the log line shows it
 };
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 class RefusedOpeningTest : public ::testing::TestWithParam<RefusedCase> {};
 
@@ -376,6 +378,7 @@ struct LayoutCase {
   const char* active;
   Box main, web0, web1;
 };
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 class LayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 
@@ -454,6 +457,7 @@ struct NavCase {
   const char* active;
   std::vector<std::string> scripts;  // evaluated in web-0
 };
+void PrintTo(const NavCase& c, std::ostream* os) { *os << c.op << " in " << c.active; }
 
 class TabNavTest : public ::testing::TestWithParam<NavCase> {};
 

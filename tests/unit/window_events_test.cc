@@ -44,6 +44,7 @@ struct ResizeCase {
   std::vector<std::string> pushes;
   bool flag_after;
 };
+void PrintTo(const ResizeCase& c, std::ostream* os) { *os << c.name; }
 
 class ResizeTest : public ::testing::TestWithParam<ResizeCase> {};
 
