@@ -47,11 +47,19 @@ struct Tabs {
       : last_open{"", start}, entries{{"main", TabEntry{service_origin, "Zorvel Jobs"}}} {}
 };
 
+// Opens `url` as an employer tab under the strip; an identical text accepted less than 800 ms ago is
+// dropped, and a tab the shell refuses falls back to the system browser. Only http and https URLs
+// open; anything else is refused with a log line.
 void open_tab(const platform::AppHandle& app, const std::string& url);
+// Hands an http or https URL to the system opener (xdg-open, the serialised URL as its one argument,
+// no shell); anything else is refused with a log line.
 void open_external(const platform::AppHandle& app, const std::string& url);
 void register_tab(const platform::AppHandle& app, const std::string& label, const std::string& url,
                   const std::string& title);
 void activate_tab(const platform::AppHandle& app, const std::string& label);
+// Closes a tab other than "main"; closing the active tab activates the rightmost remaining one. When
+// its web view exists but cannot be closed, the tab stays (in the strip, in `entries`, active or not as
+// before) and the strip is pushed again, so that the strip never lacks a view the window still shows.
 void close_tab(const platform::AppHandle& app, const std::string& label);
 void remove_tab_label(std::vector<std::string>& order, const std::string& label);
 void layout(const platform::AppHandle& app);
