@@ -71,6 +71,27 @@ test('countSegments', () => {
   assert.equal(C.countSegments(fields, { afterId: 'a' }, {}, 'education'), null, 'no markers found');
 });
 
+test('countSegments and entries to add under numbered headings', () => {
+  // Every entry has its own heading and the add button follows the last one.
+  const fields = [
+    field('s1', '学校名称', { section: '教育经历 #1' }), field('d1', '就读时间', { section: '教育经历 #1', kind: 'date' }),
+    field('s2', '学校名称', { section: '教育经历 #2' }), field('d2', '就读时间', { section: '教育经历 #2', kind: 'date' }),
+    field('c1', '公司名称', { section: '实习经历' }),
+  ];
+  const btn = { wid: 'add', text: '添加教育经历', sec: '教育经历 #2', afterId: 'd2' };
+  // mended: counting 教育经历 #2 alone gave 1 and planned add_entry education[1]: a third, empty entry.
+  assert.equal(C.countSegments(fields, btn, { education: btn }, 'education'), 2);
+  const page = { entries: { education: 2 }, addButtons: { education: btn } };
+  const adds = (profile) => plain(C.buildPlan(fields, profile, page).actions.filter((a) => a.op === 'add_entry').map((a) => a.source_ref));
+  assert.deepEqual(adds({ education: education3.slice(0, 2) }), []);
+  assert.deepEqual(adds({ education: education3 }), ['education[2]']);
+  // Only headings of the same base count; an unnumbered heading is counted on its own.
+  assert.equal(C.countSegments(fields, { sec: '实习经历' }, {}, 'internships'), 1);
+  assert.equal(C.countSegments([...fields, field('x', '学校名称', { section: '学历信息' })], btn, {}, 'education'), 2);
+  assert.deepEqual(plain(['教育经历 #2', '实习经历-12', '项目经历第3项', '教育经历'].map(C.sectionNumber)),
+    [{ base: '教育经历', num: 2 }, { base: '实习经历', num: 12 }, { base: '项目经历', num: 3 }, { base: '教育经历', num: null }]);
+});
+
 test('annotateFields: date groups and linked names', async (t) => {
   await t.test('four 就读时间 boxes of one entry', () => {
     const f = [field('s', '学校名称', { section: EDU }), ...[0, 1, 2, 3].map((k) => field('d' + k, '就读时间', { section: EDU, kind: 'select_popup' }))];

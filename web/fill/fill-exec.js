@@ -61,14 +61,13 @@
   // Search boxes are no fields. English words count only as whole words ("research" is no search).
   var SEARCH_RE = /搜索|关键字|(?:^|[^a-z])(?:search|keywords?)(?![a-z])/i;
 
-  // Control kinds from the class texts of the element, its parent and its grandparent. The class
-  // text is split into words first (camelCase and "-", "_" separate words), and a rule matches
-  // whole words or the known compounds (datepicker, daterange, selectbox), never a substring:
-  // "candidate", "validate" and "update" hold "date", "is-selected" holds "select". First rule wins.
+  // Control kinds from the class texts of the element, its parent and its grandparent, by the
+  // class-word families of fill-core (CLASS_WORDS: whole words and known compounds, never a
+  // substring, so "candidate" makes no date box and "is-selected" no popup select). First rule wins.
   var KIND_CLASS_RULES = [
-    { kind: 'cascader', re: /(?:^|[^a-z])(?:cascader|area-?selector)(?![a-z])/ },
-    { kind: 'date', re: /(?:^|[^a-z])(?:date(?:-?(?:range|time))?(?:-?(?:picker|editor|input|panel))?|(?:date|time|month|year|range)?-?picker|calendar)(?![a-z])/ },
-    { kind: 'select_popup', re: /(?:^|[^a-z])(?:(?:multi-?|tree-?)?select(?:or|box|menu)?|drop-?down|combo-?box)(?![a-z])/ },
+    { kind: 'cascader', family: 'cascader' },
+    { kind: 'date', family: 'date' },
+    { kind: 'select_popup', family: 'select' },
   ];
 
   // Date formats read from a placeholder, first match wins; none: year and month.
@@ -109,8 +108,6 @@
   var LIST_ITEM_CLASS_RE = /card|Card|item|Item/;
   var MODULE_CLIMB = 3;
 
-  // Numbered entry headings: 实习经历-1, 实习经历 #2, 教育经历第1段.
-  var SECTION_NUM_RE = /^(.*?)\s*(?:[-－—#]\s*(\d{1,2})|第\s*(\d{1,2})\s*[段条项])(?=\s|$)/;
   // Entry index for fields of sections that cannot be counted: no profile item reaches it.
   var UNCOUNTED_ENTRY = 99;
   // Scopes of classifyField that are no list.
@@ -340,15 +337,9 @@
 
   // ---- Page scan: kinds, date formats, required marks ----------------------------------------
 
-  // Class text as lower-case words: camelCase humps become hyphen-separated words.
-  function classWords(text) {
-    return text.replace(/([a-z0-9])([A-Z])/g, '$1-$2').toLowerCase();
-  }
-
   function classKind(text) {
-    var words = classWords(text);
     for (var i = 0; i < KIND_CLASS_RULES.length; i++) {
-      if (KIND_CLASS_RULES[i].re.test(words)) return KIND_CLASS_RULES[i].kind;
+      if (core().classHas(text, KIND_CLASS_RULES[i].family)) return KIND_CLASS_RULES[i].kind;
     }
     return '';
   }
@@ -448,11 +439,9 @@
 
   // ---- Page scan: entry renumbering -----------------------------------------------------------
 
-  function parseSection(sec) {
-    var m = SECTION_NUM_RE.exec(sec);
-    if (!m) return { base: sec, num: null };
-    return { base: m[1].trim(), num: parseInt(m[2] || m[3], 10) };
-  }
+  // Numbered entry headings (实习经历-1, 实习经历 #2, 教育经历第1段) are read by fill-core, whose
+  // item count for an add button groups the same headings.
+  function parseSection(sec) { return core().sectionNumber(sec); }
 
   // Sites that give every entry its own heading (实习经历-1, 实习经历-2) would otherwise have every
   // entry counted as item 0. Fields of a dialog keep the item their dialog edits.
