@@ -117,6 +117,25 @@ test('annotateFields: date groups and linked names', async (t) => {
     assert.deepEqual(C.annotateFields(aw).slice(1).map((x) => [x.dateGroup.role, x.dateFmt]), [['year', 'YYYY'], ['month', 'MM']]);
     assert.equal(C.hardRuleConflict(C.annotateFields(aw)[1], 'awards[0].name', {}), '单日期拆框（年/月/日）：这里应填日期键，不是 name');
   });
+  await t.test('a dialog\'s boxes are counted apart from the page\'s fields of its section', () => {
+    // The page shows the first internship; a dialog marked for item 1 carries the same section.
+    const INT = '实习经历';
+    const f = [
+      field('c', '公司名称', { section: INT }), field('r', '岗位', { section: INT }),
+      field('a0', '起止时间', { section: INT, kind: 'date', typeable: true }), field('a1', '起止时间', { section: INT, kind: 'date', typeable: true }),
+      field('dc', '实习单位', { section: INT, regionEntry: 1, entryIndex: 1 }), field('dr', '实习岗位', { section: INT, regionEntry: 1, entryIndex: 1 }),
+      field('b0', '起止时间', { section: INT, kind: 'date', typeable: true, regionEntry: 1, entryIndex: 1 }),
+      field('b1', '起止时间', { section: INT, kind: 'date', typeable: true, regionEntry: 1, entryIndex: 1 }),
+    ];
+    const out = C.annotateFields(f).filter((x) => x.dateGroup);
+    assert.deepEqual(out.map((x) => [x.id, x.dateGroup.role, x.entryIndex]),
+      [['a0', 'start', 0], ['a1', 'end', 0], ['b0', 'start', 1], ['b1', 'end', 1]]);
+    const plan = C.buildPlan(f, { internships: [{ start: '2025-07', end: '2025-09' }, { start: '2024-07', end: '2024-08' }] }, {});
+    // mended: counted together, the four boxes were start year, start month, end year and end
+    // month of internships[0]: 2025, 07, 2025, 09, with nothing from the item the dialog edits.
+    assert.deepEqual(['a0', 'a1', 'b0', 'b1'].map((id) => [actionOf(plan, id).source_ref, actionOf(plan, id).value]),
+      [['internships[0].start', '2025-07'], ['internships[0].end', '2025-09'], ['internships[1].start', '2024-07'], ['internships[1].end', '2024-08']]);
+  });
   await t.test('a name beside its code is linked and not filled', () => {
     const f = [field('n', '专业名称', { section: EDU }), field('c', '专业代码', { section: EDU })];
     const out = C.annotateFields(f);

@@ -1011,26 +1011,35 @@
     return '';
   }
 
+  // Where a field's boxes are counted: its section, and apart from the page's own fields of that
+  // section the dialog (or numbered heading) whose item it edits, named by its regionEntry. A
+  // dialog for one entry carries the section of the list it adds to; counted together with the
+  // page's entries its date boxes would be numbered as boxes of one entry with theirs.
+  function boxRegion(f) {
+    var sec = txt(f && f.section);
+    return Number.isInteger(f && f.regionEntry) ? sec + '\u0000' + f.regionEntry : sec;
+  }
+
   function annotateFields(fields) {
     fields = Array.isArray(fields) ? fields : [];
-    var counts = {};   // section -> normalised label -> count
-    var groups = {};   // section + label -> field positions
+    var counts = {};   // region -> normalised label -> count
+    var groups = {};   // region + label -> field positions
     var order = [];
     fields.forEach(function (f, k) {
-      var sec = txt(f && f.section), lab = norm(f && f.label);
-      counts[sec] = counts[sec] || {};
-      counts[sec][lab] = (counts[sec][lab] || 0) + 1;
+      var sec = txt(f && f.section), reg = boxRegion(f), lab = norm(f && f.label);
+      counts[reg] = counts[reg] || {};
+      counts[reg][lab] = (counts[reg][lab] || 0) + 1;
       if (sec && dateish(f)) {
-        var key = sec + '\u0000' + lab;
-        if (!groups[key]) { groups[key] = { sec: sec, lab: lab, at: [] }; order.push(key); }
+        var key = reg + '\u0000' + lab;
+        if (!groups[key]) { groups[key] = { sec: sec, reg: reg, lab: lab, at: [] }; order.push(key); }
         groups[key].at.push(k);
       }
     });
     var marks = {};    // position -> {dateGroup, dateFmt, entryIndex}
     order.forEach(function (key) {
       var grp = groups[key];
-      var others = Object.keys(counts[grp.sec]).filter(function (l) { return l !== grp.lab; });
-      var entries = others.length ? Math.max.apply(null, others.map(function (l) { return counts[grp.sec][l]; })) : 1;
+      var others = Object.keys(counts[grp.reg]).filter(function (l) { return l !== grp.lab; });
+      var entries = others.length ? Math.max.apply(null, others.map(function (l) { return counts[grp.reg][l]; })) : 1;
       var list = classifyField({ section: grp.sec, label: '' }).scope;
       var table = RANGE_LISTS.indexOf(list) >= 0 ? RANGE_ROLES : SINGLE_ROLES;
       var roles = null;
