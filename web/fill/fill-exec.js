@@ -24,8 +24,9 @@
   // Controls that count as inputs when a block is tested for holding one.
   var INPUT_SEL = 'input,textarea,select';
   var LIVE_INPUT_SEL = 'input:not([type=hidden]),textarea,select';
-  // Input types that never are fields.
-  var SKIP_INPUT_TYPES = ['hidden', 'submit', 'button', 'password'];
+  // Input types that never are fields. An image input submits its form when clicked and a reset
+  // input clears it: both are buttons, and a label found near one would have it planned as a field.
+  var SKIP_INPUT_TYPES = ['hidden', 'submit', 'button', 'password', 'image', 'reset'];
   // Input types whose real control libraries hide behind a styled label.
   var STYLED_INPUT_TYPES = ['radio', 'checkbox', 'file'];
 
@@ -580,11 +581,23 @@
     return f;
   }
 
+  // A listed button as the planners and the submit guard read it: the target descriptor of the
+  // control it lies in (type, ariaLabel, value, id, name, cls), with its own text, wid, section and
+  // the field it follows.
+  function buttonEntry(d, wid, text, sec, afterId) {
+    return { wid: wid, text: text, type: d.type, ariaLabel: d.ariaLabel, value: d.value, id: d.id, name: d.name, cls: d.cls, sec: sec, afterId: afterId };
+  }
+
   function scanButtons(fields, els, headings, entries, seen) {
     var addButtons = {};
     var buttons = [];
     var textAdds = [];
-    function listed(b) { if (buttons.length < MAX_BUTTONS) buttons.push(b); }
+    function listed(b, kind, icon) {
+      if (buttons.length >= MAX_BUTTONS) return;
+      var entry = Object.assign({}, b, { kind: kind });
+      if (icon) entry.icon = true;
+      buttons.push(entry);
+    }
     document.querySelectorAll(BUTTON_SEL).forEach(function (e) {
       var text = buttonText(e);
       var kind;
@@ -596,9 +609,13 @@
       } else if (TEXT_ADD_RE.test(text) && text.length <= TEXT_ADD_MAX && !SAVE_LIKE_RE.test(text)) kind = 'add';
       else return;
       if (inUi(e) || !vis(e)) return;
+      // The control the click lands on decides: an add text inside a submit button (type submit,
+      // or a whole text such as 添加并提交) is never listed, so no plan can click it.
+      var desc = describe(e);
+      if (core().isSubmitLike(desc)) return;
       var sec = headingOf(e, headings);
       if (kind === 'expand') {
-        if (buttons.length < MAX_BUTTONS) listed({ wid: widOf(e, seen), text: text, sec: sec, kind: 'expand', afterId: afterIdOf(e, fields, els) });
+        if (buttons.length < MAX_BUTTONS) listed(buttonEntry(desc, widOf(e, seen), text, sec, afterIdOf(e, fields, els)), 'expand');
         return;
       }
       if (kind === 'icon') {
@@ -607,10 +624,10 @@
         if (!isListScope(ilist) || addButtons[ilist]) return;
         var count = iconAddCount(e);
         if (count == null) return;
-        var iwid = widOf(e, seen);
-        var iafter = afterIdOf(e, fields, els);
-        addButtons[ilist] = { wid: iwid, text: '', sec: sec, afterId: iafter, icon: true };
-        listed({ wid: iwid, text: '', sec: sec, kind: 'add', afterId: iafter, icon: true });
+        var icon = buttonEntry(desc, widOf(e, seen), '', sec, afterIdOf(e, fields, els));
+        icon.icon = true;
+        addButtons[ilist] = icon;
+        listed(icon, 'add', true);
         if (entries[ilist] == null) entries[ilist] = count;
         return;
       }
@@ -619,11 +636,10 @@
       var list = sectionScope(sec + ' ' + text);
       var forList = isListScope(list) && !addButtons[list];
       if (!forList && buttons.length >= MAX_BUTTONS) return;
-      var wid = widOf(e, seen);
-      var after = afterIdOf(e, fields, els);
-      listed({ wid: wid, text: text, sec: sec, kind: 'add', afterId: after });
+      var add = buttonEntry(desc, widOf(e, seen), text, sec, afterIdOf(e, fields, els));
+      listed(add, 'add');
       if (forList) {
-        addButtons[list] = { wid: wid, text: text, sec: sec, afterId: after };
+        addButtons[list] = add;
         if (entries[list] == null) entries[list] = 0;
       }
     });
