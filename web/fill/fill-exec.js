@@ -592,12 +592,7 @@
     var addButtons = {};
     var buttons = [];
     var textAdds = [];
-    function listed(b, kind, icon) {
-      if (buttons.length >= MAX_BUTTONS) return;
-      var entry = Object.assign({}, b, { kind: kind });
-      if (icon) entry.icon = true;
-      buttons.push(entry);
-    }
+    function listed(b, kind) { if (buttons.length < MAX_BUTTONS) buttons.push(Object.assign({}, b, { kind: kind })); }
     document.querySelectorAll(BUTTON_SEL).forEach(function (e) {
       var text = buttonText(e);
       var kind;
@@ -627,7 +622,7 @@
         var icon = buttonEntry(desc, widOf(e, seen), '', sec, afterIdOf(e, fields, els));
         icon.icon = true;
         addButtons[ilist] = icon;
-        listed(icon, 'add', true);
+        listed(icon, 'add');
         if (entries[ilist] == null) entries[ilist] = count;
         return;
       }
