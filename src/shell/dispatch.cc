@@ -1,40 +1,248 @@
-// The gate of the three hook dispatchers, without their actions yet: the answers (proceed or cancel)
-// are already the final ones, so the page bridge behaves as it will; no action runs.
+// The three hook dispatchers: read the action from the hook URL's query and run it on the UI thread.
+//
+// Who may ask: the host written in a hook URL is chosen by the sending page, so it proves nothing.
+// Besides that host, every desktop action but "open-tab" also needs the asking web view to show a
+// document on the service origin (scheme, host and port) right now, as the shell reports it; the
+// profile page's actions need the profile web view to show the client's own data: page. A foreign page
+// that writes the service host into its hook iframe therefore achieves nothing, and the answer
+// (proceed or cancel) is the same as for a page that may ask.
 #include "shell/dispatch.h"
+
+#include <string_view>
+#include <unordered_map>
 
 #include "shell/bridge.h"
 #include "shell/origins.h"
+#include "shell/routes.h"
+#include "shell/tabs.h"
+#include "shell/window_events.h"
 
 namespace zorvel::shell {
 
 namespace {
 
-bool is_service_host(const platform::AppHandle& app, const base::Url& hook) {
-  Result<base::Url> service = base::parse_url(app->state<Origins>().service);
-  return service && hook.host && service->host == hook.host;
+using platform::AppHandle;
+
+const std::string kMain = "main";
+const std::string kProfile = "profile";
+
+const std::string* param(const base::QueryMap& query, const std::string& name) {
+  auto it = query.find(name);
+  return it == query.end() ? nullptr : &it->second;
+}
+
+base::QueryMap query_of(const base::Url& hook) { return base::parse_query_map(hook.query.value_or("")); }
+
+std::optional<base::Url> service_url(const AppHandle& app) {
+  auto parsed = base::parse_url(app->state<Origins>().service);
+  if (!parsed) return std::nullopt;
+  return *parsed;
+}
+
+bool same_origin(const base::Url& a, const base::Url& b) {
+  return a.scheme == b.scheme && a.host == b.host && a.port == b.port;
+}
+
+// Whether web view `label` shows a document on the service origin now.
+bool shows_service_origin(const AppHandle& app, const std::string& label) {
+  auto service = service_url(app);
+  if (!service) return false;
+  auto current = app->shell().webview_url(label);
+  if (!current) return false;
+  auto parsed = base::parse_url(*current);
+  return parsed && parsed->is_web() && same_origin(*parsed, *service);
+}
+
+// ---- desktop actions -------------------------------------------------------------------------
+
+// Runs `command` on window "main" when it exists; the command's result is not looked at.
+template <class Command>
+void on_main_window(const AppHandle& app, Command command) {
+  auto& shell = app->shell();
+  if (!shell.has_window(kMain)) return;
+  command(shell);
+}
+
+bool main_view_exists(const AppHandle& app) {
+  return app->shell().has_window(kMain) && app->shell().has_webview(kMain);
+}
+
+void act_hello(const AppHandle& app, const base::QueryMap&) {
+  push_tab_list(app);
+  if (main_view_exists(app)) push_profile(app, kMain);
+  push_maximized(app);
+}
+
+void act_profile_get(const AppHandle& app, const base::QueryMap&) {
+  if (main_view_exists(app)) push_profile(app, kMain);
+}
+
+void act_tab_nav(const AppHandle& app, const base::QueryMap& query) {
+  if (auto op = param(query, "op")) tab_nav(app, *op);
+}
+
+void act_open_tab(const AppHandle& app, const base::QueryMap& query) {
+  auto url = param(query, "url");
+  if (!url) return;
+  post_ui_task(app, [url = *url](const AppHandle& ui_app) { open_tab(ui_app, url); });
+}
+
+void act_close_tab(const AppHandle& app, const base::QueryMap& query) {
+  if (auto label = param(query, "label")) close_tab(app, *label);
+}
+
+void act_activate_tab(const AppHandle& app, const base::QueryMap& query) {
+  if (auto label = param(query, "label")) activate_tab(app, *label);
+}
+
+void act_win_drag(const AppHandle& app, const base::QueryMap&) {
+  if (FULLSCREEN.load()) return;
+  on_main_window(app, [](platform::Shell& shell) { (void)shell.start_window_drag(kMain); });
+}
+
+void act_win_minimize(const AppHandle& app, const base::QueryMap&) {
+  if (FULLSCREEN.load()) return;
+  on_main_window(app, [](platform::Shell& shell) { (void)shell.minimize_window(kMain); });
+}
+
+void act_win_toggle_max(const AppHandle& app, const base::QueryMap&) {
+  on_main_window(app, [](platform::Shell& shell) {
+    if (shell.is_window_maximized(kMain).value_or(false)) {
+      (void)shell.unmaximize_window(kMain);
+    } else {
+      (void)shell.maximize_window(kMain);
+    }
+  });
+}
+
+void act_win_toggle_fullscreen(const AppHandle& app, const base::QueryMap&) {
+  on_main_window(app, [](platform::Shell& shell) {
+    auto fullscreen = shell.is_window_fullscreen(kMain);
+    (void)shell.set_window_fullscreen(kMain, fullscreen ? !*fullscreen : true);
+  });
+}
+
+void act_win_close(const AppHandle& app, const base::QueryMap&) {
+  on_main_window(app, [](platform::Shell& shell) { (void)shell.close_window(kMain); });
+}
+
+void act_profile_save_main(const AppHandle& app, const base::QueryMap& query) {
+  handle_profile_save(app, kMain, query);
+}
+
+void act_open_profile(const AppHandle& app, const base::QueryMap&) { open_profile_tab(app); }
+
+void act_talks_result(const AppHandle& app, const base::QueryMap& query) { handle_talks_result(app, query); }
+
+void act_talks_login_done(const AppHandle& app, const base::QueryMap&) { handle_talks_login_done(app); }
+
+using DesktopAction = void (*)(const AppHandle&, const base::QueryMap&);
+
+const std::unordered_map<std::string_view, DesktopAction>& desktop_actions() {
+  static const std::unordered_map<std::string_view, DesktopAction> table{
+      {"hello", act_hello},
+      {"tab-nav", act_tab_nav},
+      {"open-tab", act_open_tab},
+      {"win-drag", act_win_drag},
+      {"close-tab", act_close_tab},
+      {"win-close", act_win_close},
+      {"profile-get", act_profile_get},
+      {"activate-tab", act_activate_tab},
+      {"talks-result", act_talks_result},
+      {"profile-save", act_profile_save_main},
+      {"open-profile", act_open_profile},
+      {"win-minimize", act_win_minimize},
+      {"win-toggle-max", act_win_toggle_max},
+      {"talks-login-done", act_talks_login_done},
+      {"win-toggle-fullscreen", act_win_toggle_fullscreen},
+  };
+  return table;
+}
+
+bool is_attach_action(std::string_view action) {
+  return action == "attach-list" || action == "attach-begin" || action == "attach-chunk" ||
+         action == "attach-commit" || action == "attach-delete";
+}
+
+// ---- tab actions -----------------------------------------------------------------------------
+
+using TabAction = void (*)(const AppHandle&, const std::string&, const base::Url&, const base::QueryMap&);
+
+const std::unordered_map<std::string_view, TabAction>& tab_actions() {
+  static const std::unordered_map<std::string_view, TabAction> table{
+      {"native", handle_native_request},
+      {"ai-plan", handle_ai_plan},
+      {"attach-get", handle_attach_get},
+      {"attach-meta", handle_attach_meta},
+  };
+  return table;
+}
+
+// The profile page is shown from a data: URL that the client builds; any other document in the
+// profile web view is not the client's page.
+bool shows_profile_page(const AppHandle& app) {
+  auto current = app->shell().webview_url(kProfile);
+  if (!current) return false;
+  auto parsed = base::parse_url(*current);
+  return parsed && parsed->scheme == "data";
 }
 
 }  // namespace
 
 bool dispatch_desktop_hook(const platform::AppHandle& app, const base::Url& hook) {
+  return dispatch_desktop_hook_for(app, kMain, hook);
+}
+
+bool dispatch_desktop_hook_for(const platform::AppHandle& app, const std::string& asking_label,
+                               const base::Url& hook) {
+  const auto query = query_of(hook);
   if (hook.path != kDesktopHookPath) return true;
-  base::QueryMap query = base::parse_query_map(hook.query.value_or(""));
-  auto action = query.find("action");
-  if (action != query.end() && action->second == "open-tab") return false;
-  if (!is_service_host(app, hook)) return true;
+  auto action = param(query, "action");
+  const bool open_tab_request = action && *action == "open-tab";
+  if (!open_tab_request) {
+    auto service = service_url(app);
+    if (!service || !hook.host || !service->host || *hook.host != *service->host) return true;
+    if (query.empty()) return false;
+    if (!shows_service_origin(app, asking_label)) return false;
+  }
+  if (!action) return false;
+  if (is_attach_action(*action)) {
+    handle_attach_action(app, kMain, *action, query);
+    return false;
+  }
+  auto it = desktop_actions().find(*action);
+  if (it != desktop_actions().end()) it->second(app, query);
   return false;
 }
 
-bool dispatch_tab_hook(const platform::AppHandle& app, const std::string&, const base::Url& hook) {
-  base::QueryMap query = base::parse_query_map(hook.query.value_or(""));
-  auto action = query.find("action");
-  if (action != query.end()) {
-    const std::string& a = action->second;
-    if (a == "native" || a == "ai-plan" || a == "attach-get" || a == "attach-meta") return false;
+bool dispatch_tab_hook(const platform::AppHandle& app, const std::string& label, const base::Url& hook) {
+  const auto query = query_of(hook);
+  if (auto action = param(query, "action")) {
+    auto it = tab_actions().find(*action);
+    if (it != tab_actions().end()) {
+      it->second(app, label, hook, query);
+      return false;
+    }
   }
-  return dispatch_desktop_hook(app, hook);
+  return dispatch_desktop_hook_for(app, label, hook);
 }
 
-bool dispatch_profile_hook(const platform::AppHandle&, const base::Url&) { return false; }
+bool dispatch_profile_hook(const platform::AppHandle& app, const base::Url& hook) {
+  const auto query = query_of(hook);
+  auto action = param(query, "action");
+  if (!action || !shows_profile_page(app)) return false;
+  if (is_attach_action(*action)) {
+    handle_attach_action(app, kProfile, *action, query);
+  } else if (*action == "profile-save") {
+    handle_profile_save(app, kProfile, query);
+  } else if (*action == "settings-get") {
+    handle_settings_get(app);
+  } else if (*action == "settings-set") {
+    handle_settings_set(app, query);
+  } else if (*action == "profile-get-tab") {
+    push_profile(app, kProfile);
+  }
+  return false;
+}
 
 }  // namespace zorvel::shell

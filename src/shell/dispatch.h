@@ -12,4 +12,10 @@ bool dispatch_desktop_hook(const platform::AppHandle& app, const base::Url& hook
 bool dispatch_tab_hook(const platform::AppHandle& app, const std::string& label, const base::Url& hook);
 bool dispatch_profile_hook(const platform::AppHandle& app, const base::Url& hook);
 
+// dispatch_desktop_hook for a request asked by web view `asking_label` ("main" on the main page's
+// roads, the tab's label when a tab request falls through). Every action but "open-tab" runs only
+// while that web view shows a document on the service origin; the answer does not depend on it.
+bool dispatch_desktop_hook_for(const platform::AppHandle& app, const std::string& asking_label,
+                               const base::Url& hook);
+
 }  // namespace zorvel::shell

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,6 +18,9 @@
 namespace zorvel::shell {
 
 inline constexpr double kStripHeight = 42;
+// The script world of the client's own scripts in employer tabs (the fill bundle); page scripts see
+// none of its globals.
+inline constexpr std::string_view kFillScriptWorld = "zorvel-fill";
 
 struct TabEntry {
   std::string url;    // the URL the tab was opened with; never updated on navigation
@@ -42,11 +47,19 @@ struct Tabs {
       : last_open{"", start}, entries{{"main", TabEntry{service_origin, "Zorvel Jobs"}}} {}
 };
 
+// Opens `url` as an employer tab under the strip; an identical text accepted less than 800 ms ago is
+// dropped, and a tab the shell refuses falls back to the system browser. Only http and https URLs
+// open; anything else is refused with a log line.
 void open_tab(const platform::AppHandle& app, const std::string& url);
+// Hands an http or https URL to the system opener (xdg-open, the serialised URL as its one argument,
+// no shell); anything else is refused with a log line.
 void open_external(const platform::AppHandle& app, const std::string& url);
 void register_tab(const platform::AppHandle& app, const std::string& label, const std::string& url,
                   const std::string& title);
 void activate_tab(const platform::AppHandle& app, const std::string& label);
+// Closes a tab other than "main"; closing the active tab activates the rightmost remaining one. When
+// its web view exists but cannot be closed, the tab stays (in the strip, in `entries`, active or not as
+// before) and the strip is pushed again, so that the strip never lacks a view the window still shows.
 void close_tab(const platform::AppHandle& app, const std::string& label);
 void remove_tab_label(std::vector<std::string>& order, const std::string& label);
 void layout(const platform::AppHandle& app);
@@ -55,5 +68,12 @@ void push_tab_list(const platform::AppHandle& app);
 void on_tab_title_changed(const platform::AppHandle& app, const std::string& label, const std::string& title);
 void on_main_new_window(const platform::AppHandle& app, const std::string& url);
 void on_tab_new_window(const std::string& url);
+
+// The serialised URL when `text` is an absolute http or https URL, else none. Only such URLs open,
+// in a tab or in the system browser.
+std::optional<std::string> web_url(std::string_view text);
+// A URL text as log lines show it: origin and path of a web URL, otherwise the text before any '?' or
+// '#'; control characters escaped. Queries and fragments may carry private data and never reach a log.
+std::string url_for_log(std::string_view text);
 
 }  // namespace zorvel::shell

@@ -3,7 +3,7 @@
 import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  launchBrowser, openForm, dryRun, projectScan, fixtureSlugs, readExpected,
+  launchBrowser, openForm, dryRun, projectScan, fixtureSlugs, readExpected, descriptorProblems,
 } from './support/fill-page.mjs';
 
 let browser;
@@ -31,6 +31,8 @@ describe('fixture corpus: scan and dry-run plan', () => {
         const r = await dryRun(t.page);
         const { notes, ...want } = readExpected(slug, 'expected-scan.json');
         assert.deepEqual(projectScan(r.scan), want, `scan of ${slug}`);
+        // The descriptors are what the rule plan reads, member by member.
+        assert.deepEqual(descriptorProblems(r), []);
 
         // A dry run touches nothing: no event, no value, check or selection changed, no DOM change
         // beyond the scan's own wid and region marks.
@@ -39,8 +41,9 @@ describe('fixture corpus: scan and dry-run plan', () => {
         const expectedPlan = readExpected(slug, 'expected-plan.json');
         const { notes: _n, ...wantPlan } = expectedPlan;
         assert.deepEqual(projectPlan(r.plan, r.scan), wantPlan, `plan of ${slug}`);
-        // No planned step names a submit-like control.
-        for (const target of r.targets) assert.equal(target.submitLike, false, JSON.stringify(target));
+        // No planned step names a submit-like control, neither as the page shows it nor as the
+        // plan describes it to the guard.
+        for (const target of r.targets) assert.deepEqual([target.submitLike, target.planned], [false, false], JSON.stringify(target));
       } finally {
         await t.close();
       }

@@ -71,6 +71,27 @@ test('countSegments', () => {
   assert.equal(C.countSegments(fields, { afterId: 'a' }, {}, 'education'), null, 'no markers found');
 });
 
+test('countSegments and entries to add under numbered headings', () => {
+  // Every entry has its own heading and the add button follows the last one.
+  const fields = [
+    field('s1', '学校名称', { section: '教育经历 #1' }), field('d1', '就读时间', { section: '教育经历 #1', kind: 'date' }),
+    field('s2', '学校名称', { section: '教育经历 #2' }), field('d2', '就读时间', { section: '教育经历 #2', kind: 'date' }),
+    field('c1', '公司名称', { section: '实习经历' }),
+  ];
+  const btn = { wid: 'add', text: '添加教育经历', sec: '教育经历 #2', afterId: 'd2' };
+  // mended: counting 教育经历 #2 alone gave 1 and planned add_entry education[1]: a third, empty entry.
+  assert.equal(C.countSegments(fields, btn, { education: btn }, 'education'), 2);
+  const page = { entries: { education: 2 }, addButtons: { education: btn } };
+  const adds = (profile) => plain(C.buildPlan(fields, profile, page).actions.filter((a) => a.op === 'add_entry').map((a) => a.source_ref));
+  assert.deepEqual(adds({ education: education3.slice(0, 2) }), []);
+  assert.deepEqual(adds({ education: education3 }), ['education[2]']);
+  // Only headings of the same base count; an unnumbered heading is counted on its own.
+  assert.equal(C.countSegments(fields, { sec: '实习经历' }, {}, 'internships'), 1);
+  assert.equal(C.countSegments([...fields, field('x', '学校名称', { section: '学历信息' })], btn, {}, 'education'), 2);
+  assert.deepEqual(plain(['教育经历 #2', '实习经历-12', '项目经历第3项', '教育经历'].map(C.sectionNumber)),
+    [{ base: '教育经历', num: 2 }, { base: '实习经历', num: 12 }, { base: '项目经历', num: 3 }, { base: '教育经历', num: null }]);
+});
+
 test('annotateFields: date groups and linked names', async (t) => {
   await t.test('four 就读时间 boxes of one entry', () => {
     const f = [field('s', '学校名称', { section: EDU }), ...[0, 1, 2, 3].map((k) => field('d' + k, '就读时间', { section: EDU, kind: 'select_popup' }))];
@@ -95,6 +116,25 @@ test('annotateFields: date groups and linked names', async (t) => {
     const aw = [field('n', '奖项名称', { section: '获奖情况' }), field('y', '获奖时间', { section: '获奖情况' }), field('m', '获奖时间', { section: '获奖情况' })];
     assert.deepEqual(C.annotateFields(aw).slice(1).map((x) => [x.dateGroup.role, x.dateFmt]), [['year', 'YYYY'], ['month', 'MM']]);
     assert.equal(C.hardRuleConflict(C.annotateFields(aw)[1], 'awards[0].name', {}), '单日期拆框（年/月/日）：这里应填日期键，不是 name');
+  });
+  await t.test('a dialog\'s boxes are counted apart from the page\'s fields of its section', () => {
+    // The page shows the first internship; a dialog marked for item 1 carries the same section.
+    const INT = '实习经历';
+    const f = [
+      field('c', '公司名称', { section: INT }), field('r', '岗位', { section: INT }),
+      field('a0', '起止时间', { section: INT, kind: 'date', typeable: true }), field('a1', '起止时间', { section: INT, kind: 'date', typeable: true }),
+      field('dc', '实习单位', { section: INT, regionEntry: 1, entryIndex: 1 }), field('dr', '实习岗位', { section: INT, regionEntry: 1, entryIndex: 1 }),
+      field('b0', '起止时间', { section: INT, kind: 'date', typeable: true, regionEntry: 1, entryIndex: 1 }),
+      field('b1', '起止时间', { section: INT, kind: 'date', typeable: true, regionEntry: 1, entryIndex: 1 }),
+    ];
+    const out = C.annotateFields(f).filter((x) => x.dateGroup);
+    assert.deepEqual(out.map((x) => [x.id, x.dateGroup.role, x.entryIndex]),
+      [['a0', 'start', 0], ['a1', 'end', 0], ['b0', 'start', 1], ['b1', 'end', 1]]);
+    const plan = C.buildPlan(f, { internships: [{ start: '2025-07', end: '2025-09' }, { start: '2024-07', end: '2024-08' }] }, {});
+    // mended: counted together, the four boxes were start year, start month, end year and end
+    // month of internships[0]: 2025, 07, 2025, 09, with nothing from the item the dialog edits.
+    assert.deepEqual(['a0', 'a1', 'b0', 'b1'].map((id) => [actionOf(plan, id).source_ref, actionOf(plan, id).value]),
+      [['internships[0].start', '2025-07'], ['internships[0].end', '2025-09'], ['internships[1].start', '2024-07'], ['internships[1].end', '2024-08']]);
   });
   await t.test('a name beside its code is linked and not filled', () => {
     const f = [field('n', '专业名称', { section: EDU }), field('c', '专业代码', { section: EDU })];

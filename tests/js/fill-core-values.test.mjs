@@ -106,6 +106,14 @@ test('isDropdownLike', () => {
     [{ kind: 'text', ariaAutocomplete: 'list' }, true], [{ kind: 'text', ariaAutocomplete: 'both' }, true],
     [{ kind: 'text', cls: 'el-date-editor el-input' }, false], [{ kind: 'text', cls: 'ant-picker ant-select' }, false],
     [{ kind: 'text', cls: 'el-input' }, false], [{ kind: 'text', cls: 'playlist' }, false], [null, false],
+    [{ kind: 'text', cls: 'el-autocomplete el-input' }, true], [{ kind: 'text', cls: 'MuiAutocomplete-input' }, true],
+    [{ kind: 'text', cls: 'vue-multiselect' }, true], [{ kind: 'text', cls: 'ListBox-input' }, true],
+    [{ kind: 'text', cls: 'van-field DatePicker-wrap' }, false],
+    // mended: class words, not substrings. A card's "is-selected" state would have made its text
+    // box a dropdown (a fill refused as fill-on-dropdown-forbidden); "validate" and "candidate"
+    // hold "date" and would have taken a real select for a date box (a typed fill let through).
+    [{ kind: 'text', cls: 'ant-input card-item is-selected' }, false], [{ kind: 'text', cls: 'input isSelected' }, false],
+    [{ kind: 'text', cls: 'needs-validate el-select' }, true], [{ kind: 'text', cls: 'candidate-city ant-select-selector' }, true],
   ];
   for (const [f, want] of rows) assert.equal(C.isDropdownLike(f), want, JSON.stringify(f));
 });
@@ -127,6 +135,10 @@ test('validateAction', async (t) => {
     [{ op: 'open', field: { label: '你为什么选择我们？', kind: 'textarea' } }, 'ok'],
     [{ op: 'key', key: 'Enter', field: { kind: 'text', cls: 'el-select' } }, 'enter-on-dropdown-forbidden'],
     [{ op: 'key', key: 'Enter', field: { kind: 'text', cls: 'el-date-editor' } }, 'ok'],
+    // mended: "is-selected" is no select; a substring test answered fill-on-dropdown-forbidden.
+    [{ op: 'fill', field: { kind: 'text', label: '姓名', cls: 'ant-input is-selected' }, source_ref: 'name', value: '张三' }, 'ok'],
+    // mended: "validate" holds no date; the substring test let a typed fill into this select through.
+    [{ op: 'fill', field: { kind: 'text', label: '学历', cls: 'needs-validate el-select' }, source_ref: 'degree', value: '硕士' }, 'fill-on-dropdown-forbidden'],
     [{ op: 'fill', field: { kind: 'select_popup', label: '学历' }, source_ref: 'degree', value: '硕士' }, 'fill-on-dropdown-forbidden'],
     [{ op: 'wait' }, 'ok'],
     [{ op: 'fill', field: text, value: '张三' }, 'missing-source_ref'],

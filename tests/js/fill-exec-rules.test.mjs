@@ -4,7 +4,9 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { loadFillModule } from './support/load.mjs';
 
-const R = loadFillModule('web/fill/fill-exec.js', { __zorvelCore: {} }).__zorvelExec._rules;
+// fill-core precedes fill-exec as in the bundle: the control kinds read its class-word families.
+const W = loadFillModule(['web/fill/fill-core.js', 'web/fill/fill-exec.js']);
+const R = W.__zorvelExec._rules;
 
 test('control kind from class texts (element, parent, grandparent)', () => {
   const rows = [
@@ -32,8 +34,31 @@ test('control kind from class texts (element, parent, grandparent)', () => {
     // mended: a selected card's state class holds "select"; it would have made a popup select.
     ['card-input is-selected', ''],
     ['vs__selected-options', ''],
+    ['selectize-input selectize-control', 'select_popup'],
   ];
   for (const [cls, kind] of rows) assert.equal(R.classKind(cls), kind, cls);
+});
+
+test('the scan\'s control kinds and the dropdown check read class words alike', () => {
+  // One notion of class words: what the scan takes for a popup select the action check takes for a
+  // dropdown, what it takes for a date box or a plain box the check does not.
+  const C = W.__zorvelCore;
+  const rows = [
+    // [class text, scan kind, dropdown for the action check]
+    ['el-input__inner el-select', 'select_popup', true],
+    ['ant-select-selection-search-input', 'select_popup', true],
+    ['x ui-dropdown', 'select_popup', true],
+    ['ComboBox-input', 'select_popup', true],
+    ['needs-validate el-select', 'select_popup', true],
+    ['ant-picker ant-select', 'date', false],
+    ['DatePicker-input', 'date', false],
+    ['card-input is-selected', '', false],
+    ['el-input candidate-name', '', false],
+    ['MuiAutocomplete-input', '', true],
+  ];
+  for (const [cls, kind, dropdown] of rows) {
+    assert.deepEqual([R.classKind(cls), C.isDropdownLike({ kind: 'text', cls })], [kind, dropdown], cls);
+  }
 });
 
 test('search boxes are recognised by label and placeholder, English words only whole', () => {

@@ -256,11 +256,23 @@
   // Labels that name an area / country calling code.
   var AREA_CODE_RE = /区号|国家.?地区|国际.?代码|国家代码|country\s*code|calling\s*code/i;
 
+  // Control families named by class words. Class, role and aria-autocomplete texts are read as
+  // words (classWords: camelCase humps split, lower-cased), and a family matches whole words or
+  // the compounds listed here, never a substring: "candidate", "validate" and "update" hold no
+  // date, "is-selected" and "vs__selected-options" no select. The page scan's control kinds and
+  // the dropdown check below both read these families.
+  var CLASS_WORDS = {
+    cascader: 'cascader|area-?selector',
+    date: 'date(?:-?(?:range|time))?(?:-?(?:picker|editor|input|panel))?|(?:date|time|month|year|range)?-?picker|calendar',
+    select: '(?:multi-?|tree-?)?select(?:or|box|menu|ize)?|drop-?down|combo-?box',
+    // The dropdown check's words: the select family, autocomplete and list boxes, and the
+    // aria-autocomplete values list and both.
+    dropdown: '(?:multi-?|tree-?)?select(?:or|box|menu|ize)?|drop-?down|combo-?box|auto-?complete|list-?box|list|both'
+  };
+
   // Dropdown clues in class names, role and aria-autocomplete; date pickers are never
   // dropdowns (their Enter confirms the typed date).
   var DROPDOWN_KINDS = ['select_popup', 'cascader', 'native_select'];
-  var NOT_DROPDOWN_RE = /date|picker|calendar/i;
-  var DROPDOWN_RE = /select|combobox|dropdown|autocomplete|listbox|\blist\b|\bboth\b/i;
 
   // Read-back shapes that formatCheck accepts.
   var CHECK = {
@@ -304,6 +316,10 @@
     papers: ['论文名称', '论文题目', '著作名称', '题目'],
     family: ['姓名', '成员姓名', '家庭成员姓名', '与本人关系', '关系', '称谓']
   };
+  // Numbered entry headings (实习经历-1, 项目经历 #2, 教育经历第1段): the heading's base and the
+  // entry's number. Sites that give every entry its own heading show one list across several
+  // sections of one base.
+  var SECTION_NUM_RE = /^(.*?)\s*(?:[-－—#]\s*(\d{1,2})|第\s*(\d{1,2})\s*[段条项])(?=\s|$)/;
 
   // Hard rules: label words that keep a field away from a reference.
   var RULE = {
@@ -777,12 +793,28 @@
     return !hints.some(function (h) { return h.value !== c && holdsHint(key, h.value, e); });
   }
 
+  // Class text as lower-case words: camelCase humps become hyphen-separated words (isSelected
+  // is is-selected, DatePicker is date-picker).
+  function classWords(text) { return txt(text).replace(/([a-z0-9])([A-Z])/g, '$1-$2').toLowerCase(); }
+
+  // A family's words, bounded on each side by the start or end or a character that is no letter.
+  var CLASS_WORD_RE = {};
+  Object.keys(CLASS_WORDS).forEach(function (k) {
+    CLASS_WORD_RE[k] = new RegExp('(?:^|[^a-z])(?:' + CLASS_WORDS[k] + ')(?![a-z])');
+  });
+
+  // Whether class (or role, aria-autocomplete) text holds a word of the family (CLASS_WORDS).
+  function classHas(text, family) {
+    var re = CLASS_WORD_RE[family];
+    return !!re && re.test(classWords(text));
+  }
+
   function isDropdownLike(f) {
     if (!f) return false;
     if (DROPDOWN_KINDS.indexOf(f.kind) >= 0) return true;
     var s = [f.cls, f.role, f.ariaAutocomplete].map(txt).join(' ');
-    if (NOT_DROPDOWN_RE.test(s)) return false;
-    return DROPDOWN_RE.test(s);
+    if (classHas(s, 'date')) return false;
+    return classHas(s, 'dropdown');
   }
 
   function refuse(reason) { return { ok: false, reason: reason }; }
@@ -979,26 +1011,35 @@
     return '';
   }
 
+  // Where a field's boxes are counted: its section, and apart from the page's own fields of that
+  // section the dialog (or numbered heading) whose item it edits, named by its regionEntry. A
+  // dialog for one entry carries the section of the list it adds to; counted together with the
+  // page's entries its date boxes would be numbered as boxes of one entry with theirs.
+  function boxRegion(f) {
+    var sec = txt(f && f.section);
+    return Number.isInteger(f && f.regionEntry) ? sec + '\u0000' + f.regionEntry : sec;
+  }
+
   function annotateFields(fields) {
     fields = Array.isArray(fields) ? fields : [];
-    var counts = {};   // section -> normalised label -> count
-    var groups = {};   // section + label -> field positions
+    var counts = {};   // region -> normalised label -> count
+    var groups = {};   // region + label -> field positions
     var order = [];
     fields.forEach(function (f, k) {
-      var sec = txt(f && f.section), lab = norm(f && f.label);
-      counts[sec] = counts[sec] || {};
-      counts[sec][lab] = (counts[sec][lab] || 0) + 1;
+      var sec = txt(f && f.section), reg = boxRegion(f), lab = norm(f && f.label);
+      counts[reg] = counts[reg] || {};
+      counts[reg][lab] = (counts[reg][lab] || 0) + 1;
       if (sec && dateish(f)) {
-        var key = sec + '\u0000' + lab;
-        if (!groups[key]) { groups[key] = { sec: sec, lab: lab, at: [] }; order.push(key); }
+        var key = reg + '\u0000' + lab;
+        if (!groups[key]) { groups[key] = { sec: sec, reg: reg, lab: lab, at: [] }; order.push(key); }
         groups[key].at.push(k);
       }
     });
     var marks = {};    // position -> {dateGroup, dateFmt, entryIndex}
     order.forEach(function (key) {
       var grp = groups[key];
-      var others = Object.keys(counts[grp.sec]).filter(function (l) { return l !== grp.lab; });
-      var entries = others.length ? Math.max.apply(null, others.map(function (l) { return counts[grp.sec][l]; })) : 1;
+      var others = Object.keys(counts[grp.reg]).filter(function (l) { return l !== grp.lab; });
+      var entries = others.length ? Math.max.apply(null, others.map(function (l) { return counts[grp.reg][l]; })) : 1;
       var list = classifyField({ section: grp.sec, label: '' }).scope;
       var table = RANGE_LISTS.indexOf(list) >= 0 ? RANGE_ROLES : SINGLE_ROLES;
       var roles = null;
@@ -1036,12 +1077,27 @@
     return m ? m[1] : txt(ref);
   }
 
+  // A section heading as {base, num}: 教育经历 #2 gives 教育经历 and 2; a heading without an entry
+  // number is its own base, num null.
+  function sectionNumber(sec) {
+    var m = SECTION_NUM_RE.exec(txt(sec));
+    if (!m) return { base: txt(sec), num: null };
+    return { base: m[1].trim(), num: parseInt(m[2] || m[3], 10) };
+  }
+
   function countSegments(fields, btn, addButtons, list) {
     fields = Array.isArray(fields) ? fields : [];
     if (!btn) return null;
     var region;
     if (btn.sec) {
-      region = fields.filter(function (f) { return txt(f.section) === btn.sec; });
+      // An add button under a numbered heading (教育经历 #2) stands after every entry of that
+      // base: the entries above it under 教育经历 #1 are shown too, and counting its own section
+      // alone would add one entry too many.
+      var own = sectionNumber(btn.sec);
+      region = fields.filter(function (f) {
+        var sec = txt(f.section);
+        return sec === btn.sec || (own.num != null && sectionNumber(sec).base === own.base);
+      });
     } else if (btn.afterId) {
       var ids = fields.map(function (f) { return f.id; });
       var end = ids.indexOf(btn.afterId);
@@ -1296,6 +1352,7 @@
     excluded: excluded, latestEduEnd: latestEduEnd, derivedLow: derivedLow, synGroupOf: synGroupOf,
     // values, option matching, validation
     DATE_FORMATS: DATE_FORMATS, AREA_CODE_RE: AREA_CODE_RE,
+    CLASS_WORDS: CLASS_WORDS, classWords: classWords, classHas: classHas,
     isDropdownLike: isDropdownLike, matchOption: matchOption, matchOptionEx: matchOptionEx,
     synMatchEx: synMatchEx, formatDate: formatDate, dateNumEquiv: dateNumEquiv,
     matchDateOption: matchDateOption, isDateValue: isDateValue, validateAction: validateAction,
@@ -1304,6 +1361,6 @@
     COLORS: COLORS, FIXED_KEYS: FIXED_KEYS, GROUP_FMT: GROUP_FMT, SEG_KEYS: SEG_KEYS,
     buildPlan: buildPlan, planField: planField, hardRuleConflict: hardRuleConflict,
     uninformative: uninformative, annotateFields: annotateFields, canonRef: canonRef,
-    countSegments: countSegments, dedupeSameSection: dedupeSameSection, reviewSummary: reviewSummary
+    countSegments: countSegments, sectionNumber: sectionNumber, dedupeSameSection: dedupeSameSection, reviewSummary: reviewSummary
   };
 })();

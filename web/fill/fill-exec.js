@@ -24,8 +24,9 @@
   // Controls that count as inputs when a block is tested for holding one.
   var INPUT_SEL = 'input,textarea,select';
   var LIVE_INPUT_SEL = 'input:not([type=hidden]),textarea,select';
-  // Input types that never are fields.
-  var SKIP_INPUT_TYPES = ['hidden', 'submit', 'button', 'password'];
+  // Input types that never are fields. An image input submits its form when clicked and a reset
+  // input clears it: both are buttons, and a label found near one would have it planned as a field.
+  var SKIP_INPUT_TYPES = ['hidden', 'submit', 'button', 'password', 'image', 'reset'];
   // Input types whose real control libraries hide behind a styled label.
   var STYLED_INPUT_TYPES = ['radio', 'checkbox', 'file'];
 
@@ -61,14 +62,13 @@
   // Search boxes are no fields. English words count only as whole words ("research" is no search).
   var SEARCH_RE = /搜索|关键字|(?:^|[^a-z])(?:search|keywords?)(?![a-z])/i;
 
-  // Control kinds from the class texts of the element, its parent and its grandparent. The class
-  // text is split into words first (camelCase and "-", "_" separate words), and a rule matches
-  // whole words or the known compounds (datepicker, daterange, selectbox), never a substring:
-  // "candidate", "validate" and "update" hold "date", "is-selected" holds "select". First rule wins.
+  // Control kinds from the class texts of the element, its parent and its grandparent, by the
+  // class-word families of fill-core (CLASS_WORDS: whole words and known compounds, never a
+  // substring, so "candidate" makes no date box and "is-selected" no popup select). First rule wins.
   var KIND_CLASS_RULES = [
-    { kind: 'cascader', re: /(?:^|[^a-z])(?:cascader|area-?selector)(?![a-z])/ },
-    { kind: 'date', re: /(?:^|[^a-z])(?:date(?:-?(?:range|time))?(?:-?(?:picker|editor|input|panel))?|(?:date|time|month|year|range)?-?picker|calendar)(?![a-z])/ },
-    { kind: 'select_popup', re: /(?:^|[^a-z])(?:(?:multi-?|tree-?)?select(?:or|box|menu)?|drop-?down|combo-?box)(?![a-z])/ },
+    { kind: 'cascader', family: 'cascader' },
+    { kind: 'date', family: 'date' },
+    { kind: 'select_popup', family: 'select' },
   ];
 
   // Date formats read from a placeholder, first match wins; none: year and month.
@@ -109,8 +109,6 @@
   var LIST_ITEM_CLASS_RE = /card|Card|item|Item/;
   var MODULE_CLIMB = 3;
 
-  // Numbered entry headings: 实习经历-1, 实习经历 #2, 教育经历第1段.
-  var SECTION_NUM_RE = /^(.*?)\s*(?:[-－—#]\s*(\d{1,2})|第\s*(\d{1,2})\s*[段条项])(?=\s|$)/;
   // Entry index for fields of sections that cannot be counted: no profile item reaches it.
   var UNCOUNTED_ENTRY = 99;
   // Scopes of classifyField that are no list.
@@ -340,15 +338,9 @@
 
   // ---- Page scan: kinds, date formats, required marks ----------------------------------------
 
-  // Class text as lower-case words: camelCase humps become hyphen-separated words.
-  function classWords(text) {
-    return text.replace(/([a-z0-9])([A-Z])/g, '$1-$2').toLowerCase();
-  }
-
   function classKind(text) {
-    var words = classWords(text);
     for (var i = 0; i < KIND_CLASS_RULES.length; i++) {
-      if (KIND_CLASS_RULES[i].re.test(words)) return KIND_CLASS_RULES[i].kind;
+      if (core().classHas(text, KIND_CLASS_RULES[i].family)) return KIND_CLASS_RULES[i].kind;
     }
     return '';
   }
@@ -448,11 +440,9 @@
 
   // ---- Page scan: entry renumbering -----------------------------------------------------------
 
-  function parseSection(sec) {
-    var m = SECTION_NUM_RE.exec(sec);
-    if (!m) return { base: sec, num: null };
-    return { base: m[1].trim(), num: parseInt(m[2] || m[3], 10) };
-  }
+  // Numbered entry headings (实习经历-1, 实习经历 #2, 教育经历第1段) are read by fill-core, whose
+  // item count for an add button groups the same headings.
+  function parseSection(sec) { return core().sectionNumber(sec); }
 
   // Sites that give every entry its own heading (实习经历-1, 实习经历-2) would otherwise have every
   // entry counted as item 0. Fields of a dialog keep the item their dialog edits.
@@ -591,11 +581,18 @@
     return f;
   }
 
+  // A listed button as the planners and the submit guard read it: the target descriptor of the
+  // control it lies in (type, ariaLabel, value, id, name, cls), with its own text, wid, section and
+  // the field it follows.
+  function buttonEntry(d, wid, text, sec, afterId) {
+    return { wid: wid, text: text, type: d.type, ariaLabel: d.ariaLabel, value: d.value, id: d.id, name: d.name, cls: d.cls, sec: sec, afterId: afterId };
+  }
+
   function scanButtons(fields, els, headings, entries, seen) {
     var addButtons = {};
     var buttons = [];
     var textAdds = [];
-    function listed(b) { if (buttons.length < MAX_BUTTONS) buttons.push(b); }
+    function listed(b, kind) { if (buttons.length < MAX_BUTTONS) buttons.push(Object.assign({}, b, { kind: kind })); }
     document.querySelectorAll(BUTTON_SEL).forEach(function (e) {
       var text = buttonText(e);
       var kind;
@@ -607,9 +604,13 @@
       } else if (TEXT_ADD_RE.test(text) && text.length <= TEXT_ADD_MAX && !SAVE_LIKE_RE.test(text)) kind = 'add';
       else return;
       if (inUi(e) || !vis(e)) return;
+      // The control the click lands on decides: an add text inside a submit button (type submit,
+      // or a whole text such as 添加并提交) is never listed, so no plan can click it.
+      var desc = describe(e);
+      if (core().isSubmitLike(desc)) return;
       var sec = headingOf(e, headings);
       if (kind === 'expand') {
-        if (buttons.length < MAX_BUTTONS) listed({ wid: widOf(e, seen), text: text, sec: sec, kind: 'expand', afterId: afterIdOf(e, fields, els) });
+        if (buttons.length < MAX_BUTTONS) listed(buttonEntry(desc, widOf(e, seen), text, sec, afterIdOf(e, fields, els)), 'expand');
         return;
       }
       if (kind === 'icon') {
@@ -618,10 +619,10 @@
         if (!isListScope(ilist) || addButtons[ilist]) return;
         var count = iconAddCount(e);
         if (count == null) return;
-        var iwid = widOf(e, seen);
-        var iafter = afterIdOf(e, fields, els);
-        addButtons[ilist] = { wid: iwid, text: '', sec: sec, afterId: iafter, icon: true };
-        listed({ wid: iwid, text: '', sec: sec, kind: 'add', afterId: iafter, icon: true });
+        var icon = buttonEntry(desc, widOf(e, seen), '', sec, afterIdOf(e, fields, els));
+        icon.icon = true;
+        addButtons[ilist] = icon;
+        listed(icon, 'add');
         if (entries[ilist] == null) entries[ilist] = count;
         return;
       }
@@ -630,11 +631,10 @@
       var list = sectionScope(sec + ' ' + text);
       var forList = isListScope(list) && !addButtons[list];
       if (!forList && buttons.length >= MAX_BUTTONS) return;
-      var wid = widOf(e, seen);
-      var after = afterIdOf(e, fields, els);
-      listed({ wid: wid, text: text, sec: sec, kind: 'add', afterId: after });
+      var add = buttonEntry(desc, widOf(e, seen), text, sec, afterIdOf(e, fields, els));
+      listed(add, 'add');
       if (forList) {
-        addButtons[list] = { wid: wid, text: text, sec: sec, afterId: after };
+        addButtons[list] = add;
         if (entries[list] == null) entries[list] = 0;
       }
     });

@@ -79,13 +79,24 @@ export async function dryRun(page, profile = PROFILE) {
     rec.observer.disconnect();
     const after = rec.snap();
     const changed = after.map((a, i) => (JSON.stringify(a) === JSON.stringify(rec.before[i]) ? null : i)).filter((i) => i !== null);
-    // Every element an action names, described for the submit guard.
+    // Every element an action names, described for the submit guard: the control a click on it
+    // lands in, and the descriptor the plan hands to the guard. A button-type input (submit,
+    // image, reset, button) is a button whatever text lies near it.
     const targets = plan.actions.map((a) => {
       const wid = a.target && a.target.wid ? a.target.wid : a.fieldId;
       const el = wid ? exec.find({ wid }) : null;
-      return { op: a.op, wid, submitLike: el ? core.isSubmitLike(exec.describe(el)) : null };
+      const buttonInput = !!el && el.tagName === 'INPUT' && /^(submit|image|reset|button)$/i.test(el.type);
+      return {
+        op: a.op, wid,
+        submitLike: el ? core.isSubmitLike(exec.describe(el)) || buttonInput : null,
+        planned: a.target ? core.isSubmitLike(a.target) : false,
+      };
     });
-    return { scan, plan, targets, touched: { events: rec.events, mutations: rec.mutations, changed } };
+    // The control each add button lies in, as the submit guard describes it.
+    const addControls = Object.fromEntries(Object.entries(scan.page.addButtons)
+      .map(([list, b]) => [list, exec.describe(exec.find({ wid: b.wid }))]));
+    const kinds = { dateFormats: core.DATE_FORMATS };
+    return { scan, plan, targets, addControls, kinds, touched: { events: rec.events, mutations: rec.mutations, changed } };
   }, profile);
 }
 
@@ -110,4 +121,54 @@ export function projectScan(scan) {
   }
   const buttons = scan.page.buttons.map((b) => ({ kind: b.kind, text: b.text, sec: b.sec, after: after(b.afterId), ...(b.icon ? { icon: true } : {}) }));
   return { fields, entries: scan.page.entries, addButtons, buttons };
+}
+
+// What fill-core reads from the scan (classification, rule plan, date groups, dropdown and submit
+// checks), member by member. A field the scan describes with another member, another type or
+// another shape would be read as empty there and planned as if the page had said nothing.
+const FIELD_KINDS = ['text', 'textarea', 'date', 'native_select', 'select_popup', 'cascader', 'checkbox', 'file'];
+const isText = (v) => typeof v === 'string';
+const isIndex = (v) => Number.isInteger(v) && v >= 0;
+const isOptions = (v) => Array.isArray(v) && v.every((o) => isText(o) && o !== '' && o === o.trim());
+
+/** Every way the scan's descriptors depart from what fill-core reads: [] when none. */
+export function descriptorProblems(r) {
+  const out = [];
+  const check = (where, ok, what) => { if (!ok) out.push(`${where}: ${what}`); };
+  const fields = r.scan.fields;
+  fields.forEach((f, i) => {
+    const at = `field ${i} (${f.label})`;
+    const radio = f.kind === 'radio';
+    const must = radio
+      ? ['id', 'required', 'label', 'section', 'kind', 'options', 'entryIndex']
+      : ['cls', 'role', 'ariaAutocomplete', 'id', 'label', 'placeholder', 'section', 'kind', 'entryIndex', 'required', 'typeable'];
+    const may = ['regionEntry', ...(radio ? [] : ['options', 'splitDate', 'dateFormat'])];
+    for (const k of must) check(at, k in f, `lacks ${k}`);
+    for (const k of Object.keys(f)) check(at, must.includes(k) || may.includes(k), `unknown member ${k}`);
+    for (const k of ['id', 'label', 'section', 'placeholder', 'cls', 'role', 'ariaAutocomplete']) {
+      if (k in f) check(at, isText(f[k]), `${k} is no text`);
+    }
+    check(at, radio || FIELD_KINDS.includes(f.kind), `kind ${f.kind}`);
+    check(at, isIndex(f.entryIndex), `entryIndex ${f.entryIndex}`);
+    check(at, !('regionEntry' in f) || isIndex(f.regionEntry), `regionEntry ${f.regionEntry}`);
+    check(at, typeof f.required === 'boolean', 'required is no boolean');
+    check(at, !('options' in f) || isOptions(f.options), 'options are not trimmed non-empty texts');
+    check(at, !('options' in f) || radio || f.kind === 'native_select', 'options on a control without option elements');
+    check(at, radio || f.typeable === (f.kind === 'date' && f.typeable), 'typeable outside a date box');
+    check(at, ('splitDate' in f) === (f.kind === 'date' || f.kind === 'select_popup'), 'splitDate');
+    check(at, !('splitDate' in f) || typeof f.splitDate === 'boolean', 'splitDate is no boolean');
+    check(at, ('dateFormat' in f) === (f.kind === 'date'), 'dateFormat');
+    check(at, !('dateFormat' in f) || r.kinds.dateFormats.includes(f.dateFormat), `dateFormat ${f.dateFormat}`);
+  });
+  const ids = fields.map((f) => f.id);
+  check('fields', new Set(ids).size === ids.length, 'wids repeat');
+  for (const [list, b] of Object.entries(r.scan.page.addButtons)) {
+    const at = `add button ${list}`;
+    for (const k of ['wid', 'text', 'sec', 'type', 'ariaLabel', 'value', 'id', 'name', 'cls']) check(at, isText(b[k]), `${k} is no text`);
+    check(at, b.afterId === null || ids.includes(b.afterId), `afterId ${b.afterId}`);
+    // The guard sees the control the click lands in: its type, id, name and classes.
+    const c = r.addControls[list];
+    for (const k of ['type', 'ariaLabel', 'value', 'id', 'name', 'cls']) check(at, b[k] === c[k], `${k} ${b[k]} is not the control's ${c[k]}`);
+  }
+  return out;
 }

@@ -41,10 +41,12 @@ export async function startDisplay({ windowManager = false, width = 1920, height
       return file;
     },
     // The colour of one screen pixel as "#RRGGBB".
+    // "-depth 8": the screen's own depth may give 16-bit channels ("#F5F5F5F5F7F7").
     async pixel(x, y) {
-      const { stdout } = await run('sh', ['-c',
-        `import -display ${display} -window root -crop 1x1+${x}+${y} +repage txt:- | tail -n 1`]);
-      const m = stdout.match(/#([0-9A-Fa-f]{6})/);
+      const { stdout } = await run('import',
+        ['-display', display, '-window', 'root', '-crop', `1x1+${x}+${y}`, '+repage', '-depth', '8', 'txt:-']);
+      const last = stdout.trim().split('\n').pop();
+      const m = last.match(/#([0-9A-Fa-f]{6})\b/);
       return m ? `#${m[1].toUpperCase()}` : null;
     },
     // Window geometry of the first window whose name matches, via xwininfo on the root tree.

@@ -1,0 +1,96 @@
+#include "shell/window_events.h"
+
+#include <chrono>
+#include <system_error>
+#include <thread>
+
+#include "base/fatal.h"
+#include "shell/bridge.h"
+#include "shell/tabs.h"
+
+namespace zorvel::shell {
+
+std::atomic<bool> FULLSCREEN{false};
+std::atomic<bool> CLOSING{false};
+
+namespace {
+
+constexpr std::string_view kMainWindow = "main";
+
+std::string bool_text(bool value) { return value ? "true" : "false"; }
+
+void push_window_active(const platform::AppHandle& app, bool focused) {
+  eval_in_main(app, "window.__zorvelSetWindowActive && window.__zorvelSetWindowActive(" + bool_text(focused) +
+                        ");");
+}
+
+void on_resized(const platform::AppHandle& app, const std::string& window_label) {
+  auto fullscreen = app->shell().is_window_fullscreen(window_label);
+  const bool now_fullscreen = fullscreen.value_or(false);
+  if (now_fullscreen != FULLSCREEN.load()) {
+    FULLSCREEN.store(now_fullscreen);
+    push_fullscreen(app);
+    return;
+  }
+  layout(app);
+  push_maximized(app);
+}
+
+// The first close request: hold it back, hide the window, close its web views and leave the exit to a
+// thread of its own, so that the event returns at once. A later request passes.
+void on_close_requested(const platform::AppHandle& app, const std::string& window_label,
+                        platform::WindowEvent& event) {
+  if (CLOSING.exchange(true)) return;
+  if (event.prevent_close) event.prevent_close();
+  auto& shell = app->shell();
+  (void)shell.hide_window(window_label);
+  for (const auto& label : shell.window_webviews(window_label)) {
+    if (shell.close_webview(label)) shell.forget_webview(label);
+  }
+  try {
+    std::thread([app] { exit_after_delay(app); }).detach();
+  } catch (const std::system_error&) {
+    base::fatal("failed to spawn thread");
+  }
+}
+
+}  // namespace
+
+void on_main_window_event(const platform::AppHandle& app, const std::string& window_label,
+                          platform::WindowEvent& event) {
+  switch (event.kind) {
+    case platform::WindowEventKind::Resized:
+      on_resized(app, window_label);
+      break;
+    case platform::WindowEventKind::CloseRequested:
+      on_close_requested(app, window_label, event);
+      break;
+    case platform::WindowEventKind::Focused:
+      push_window_active(app, event.focused);
+      break;
+    default:
+      break;
+  }
+}
+
+void push_maximized(const platform::AppHandle& app) {
+  auto& shell = app->shell();
+  const std::string window(kMainWindow);
+  if (!shell.has_window(window)) return;
+  const bool maximized = shell.is_window_maximized(window).value_or(false);
+  eval_in_main(app, "window.__zorvelSetMaximized && window.__zorvelSetMaximized(" + bool_text(maximized) + ");");
+}
+
+void push_fullscreen(const platform::AppHandle& app) {
+  const bool fullscreen = FULLSCREEN.load();
+  layout(app);
+  eval_in_main(app,
+               "window.__zorvelSetFullscreen && window.__zorvelSetFullscreen(" + bool_text(fullscreen) + ");");
+}
+
+void exit_after_delay(const platform::AppHandle& app) {
+  app->clock().sleep_for(std::chrono::seconds(1) + std::chrono::nanoseconds(500'000'000));
+  app->shell().exit_app(0);
+}
+
+}  // namespace zorvel::shell

@@ -1,0 +1,265 @@
+// The hook dispatchers: one table of hook URL x asking web view x the document it shows -> the answer
+// and what happened, on the fake backend with the real bridge, tab manager and window events.
+#include "shell/dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "support/tabs_world.h"
+
+namespace zorvel::shell {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::TabsWorld;
+
+const std::string kSvc = "https://www.zorveljobs.com";
+const std::string kHook = kSvc + "/__desktop_hook__";
+const std::string kEmployer = "https://jobs.acme.test";
+const std::string kEmployerPage = kEmployer + "/apply/form";
+
+// What a dispatch did, as one text: window commands and web-view changes in call order, then the
+// callbacks evaluated in "main" by their global, then tabs opened.
+std::string effects(const TabsWorld& w, size_t calls_before) {
+  static const std::vector<std::string> kCommands{
+      "start_window_drag", "minimize_window",           "maximize_window", "unmaximize_window",
+      "set_window_fullscreen_on", "set_window_fullscreen_off", "hide_window", "close_window",
+      "add_child_webview",  "close_webview"};
+  std::string out;
+  auto calls = w.fake->calls();
+  for (size_t i = calls_before; i < calls.size(); ++i) {
+    auto name = calls[i].substr(0, calls[i].find('('));
+    if (std::find(kCommands.begin(), kCommands.end(), name) != kCommands.end()) out += calls[i] + " ";
+  }
+  for (const auto& s : w.scripts("main")) {
+    auto start = s.find("window.__zorvel");
+    if (start == std::string::npos) continue;
+    start += 7;
+    out += s.substr(start, s.find_first_of(" &(", start) - start) + " ";
+  }
+  if (!out.empty()) out.pop_back();
+  return out;
+}
+
+struct HookCase {
+  const char* name;
+  const char* asker;     // "main", "web-7" (an employer tab) or "profile"
+  std::string document;  // what the asking web view shows now
+  std::string hook;
+  bool answer;
+  std::string effects;
+  bool fullscreen = false;
+};
+void PrintTo(const HookCase& c, std::ostream* os) { *os << c.name; }
+
+class HookTest : public ::testing::TestWithParam<HookCase> {};
+
+TEST_P(HookTest, AnswerAndEffects) {
+  const auto& c = GetParam();
+  TabsWorld w;
+  FULLSCREEN = c.fullscreen;
+  const std::string asker = c.asker;
+  if (asker == "main") {
+    w.fake->set_current_url("main", c.document);
+  } else {
+    ASSERT_TRUE(w.fake->add_child_webview("main", {.label = asker, .url = c.document}, {0, 42}, {10, 10}));
+    register_tab(w.app, asker, c.document, "");
+  }
+  w.fake->clear_evaluations();
+  const size_t calls_before = w.fake->calls().size();
+
+  auto hook = base::parse_url(c.hook);
+  ASSERT_TRUE(hook) << c.hook;
+  bool answer = asker == "main"      ? dispatch_desktop_hook(w.app, *hook)
+                : asker == "profile" ? dispatch_profile_hook(w.app, *hook)
+                                     : dispatch_tab_hook(w.app, asker, *hook);
+  EXPECT_EQ(answer, c.answer);
+  // "open-tab" opens from the UI queue after a worker posted it; give a stray post time to show up.
+  if (c.effects.find("add_child_webview") != std::string::npos) {
+    w.run_posted(1);
+  } else {
+    std::this_thread::sleep_for(30ms);
+    w.fake->run_pending();
+  }
+  EXPECT_EQ(effects(w, calls_before), c.effects);
+}
+
+const std::string kOpenTab = "?action=open-tab&url=https%3A%2F%2Fjobs.other.test%2Fx";
+const std::string kOpened = "add_child_webview(web-0) __zorvelSetTabs";
+
+INSTANTIATE_TEST_SUITE_P(
+    Dispatch, HookTest,
+    ::testing::Values(
+        // The main page on the service origin.
+        HookCase{"HelloPushesTabsProfileMaximised", "main", kSvc + "/", kHook + "?action=hello", false,
+                 "__zorvelSetTabs __zorvelSetMaximized"},
+        HookCase{"HelloOnAnotherHostProceeds", "main", kSvc + "/", "https://other.test/__desktop_hook__?action=hello",
+                 true, ""},
+        HookCase{"OpenTabFromAnyHost", "main", kSvc + "/", "https://other.test/__desktop_hook__" + kOpenTab, false,
+                 kOpened},
+        HookCase{"NoQueryOnServiceHostCancels", "main", kSvc + "/", kHook, false, ""},
+        HookCase{"NoQueryElsewhereProceeds", "main", kSvc + "/", "https://other.test/__desktop_hook__", true, ""},
+        HookCase{"PathInOtherCaseIsNoHook", "main", kSvc + "/", kSvc + "/__DESKTOP_HOOK__?action=hello", true, ""},
+        HookCase{"TrailingSlashIsNoHook", "main", kSvc + "/", kHook + "/?action=hello", true, ""},
+        HookCase{"ActionInCapitalsMatchesNothing", "main", kSvc + "/", kHook + "?action=HELLO", false, ""},
+        HookCase{"ActionWithTrailingBlankMatchesNothing", "main", kSvc + "/", kHook + "?action=hello+", false, ""},
+        HookCase{"UnknownActionCancels", "main", kSvc + "/", kHook + "?action=format-disk", false, ""},
+        HookCase{"NoActionCancels", "main", kSvc + "/", kHook + "?op=back", false, ""},
+        HookCase{"OpenTabWithoutUrl", "main", kSvc + "/", kHook + "?action=open-tab", false, ""},
+        HookCase{"ProfileGetRoutesToTheStore", "main", kSvc + "/x", kHook + "?action=profile-get", false, ""},
+        HookCase{"WinDrag", "main", kSvc + "/", kHook + "?action=win-drag", false, "start_window_drag(main)"},
+        HookCase{"WinDragFullscreen", "main", kSvc + "/", kHook + "?action=win-drag", false, "", true},
+        HookCase{"WinMinimize", "main", kSvc + "/", kHook + "?action=win-minimize", false, "minimize_window(main)"},
+        HookCase{"WinMinimizeFullscreen", "main", kSvc + "/", kHook + "?action=win-minimize", false, "", true},
+        HookCase{"WinToggleMaxFullscreen", "main", kSvc + "/", kHook + "?action=win-toggle-max&zoom=1&dbl=1", false,
+                 "maximize_window(main)", true},
+        HookCase{"WinToggleFullscreen", "main", kSvc + "/", kHook + "?action=win-toggle-fullscreen", false,
+                 "set_window_fullscreen_on(main)"},
+        HookCase{"WinCloseFullscreen", "main", kSvc + "/", kHook + "?action=win-close", false,
+                 "close_window(main) hide_window(main) close_webview(main)", true},
+        HookCase{"ActivateTab", "main", kSvc + "/", kHook + "?action=activate-tab&label=web-3", false,
+                 "__zorvelSetTabs"},
+        HookCase{"ActivateTabWithoutLabel", "main", kSvc + "/", kHook + "?action=activate-tab", false, ""},
+        HookCase{"CloseTab", "main", kSvc + "/", kHook + "?action=close-tab&label=web-3", false, "__zorvelSetTabs"},
+        HookCase{"TabNavWithMainActive", "main", kSvc + "/", kHook + "?action=tab-nav&op=back", false, ""},
+        HookCase{"RoutedActionsCancel", "main", kSvc + "/", kHook + "?action=attach-delete&id=1", false, ""},
+
+        // The main web view on a foreign page (a navigation elsewhere, or another start URL): only
+        // "open-tab" works, even when the page writes the service host into its hook.
+        HookCase{"ForeignMainForgesWinClose", "main", "https://evil.test/", kHook + "?action=win-close", false, ""},
+        HookCase{"ForeignMainForgesHello", "main", "https://evil.test/", kHook + "?action=hello", false, ""},
+        HookCase{"ForeignMainForgesActivate", "main", "https://evil.test/", kHook + "?action=activate-tab&label=x",
+                 false, ""},
+        HookCase{"ServiceHostOverHttpIsForeign", "main", "http://www.zorveljobs.com/", kHook + "?action=win-drag",
+                 false, ""},
+        HookCase{"ServiceHostOnOtherPortIsForeign", "main", "https://www.zorveljobs.com:8443/",
+                 kHook + "?action=win-drag", false, ""},
+        HookCase{"ServiceSubdomainIsForeign", "main", "https://evil.www.zorveljobs.com/", kHook + "?action=win-drag",
+                 false, ""},
+        HookCase{"ForeignMainOpensTab", "main", "https://evil.test/", kHook + kOpenTab, false, kOpened},
+
+        // Employer tabs: the four tab actions answer false whatever the host; the rest falls through
+        // with the tab as the asker.
+        HookCase{"TabForgesWinClose", "web-7", kEmployerPage, kHook + "?action=win-close", false, ""},
+        HookCase{"TabForgesActivate", "web-7", kEmployerPage, kHook + "?action=activate-tab&label=main", false, ""},
+        HookCase{"TabForgesProfileGet", "web-7", kEmployerPage, kHook + "?action=profile-get", false, ""},
+        HookCase{"TabForgesCloseTab", "web-7", kEmployerPage, kHook + "?action=close-tab&label=web-7", false, ""},
+        HookCase{"TabForgesOpenProfile", "web-7", kEmployerPage, kHook + "?action=open-profile", false, ""},
+        HookCase{"TabHookOnItsOwnHostProceeds", "web-7", kEmployerPage,
+                 kEmployer + "/__desktop_hook__?action=hello", true, ""},
+        HookCase{"TabOpensTab", "web-7", kEmployerPage, kEmployer + "/__desktop_hook__" + kOpenTab, false, kOpened},
+        HookCase{"TabNativeOnAnyHost", "web-7", kEmployerPage, kEmployer + "/__desktop_hook__?action=native&id=x",
+                 false, ""},
+        HookCase{"TabAiPlan", "web-7", kEmployerPage, kEmployer + "/__desktop_hook__?action=ai-plan", false, ""},
+        HookCase{"TabAttachMeta", "web-7", kEmployerPage, kEmployer + "/__desktop_hook__?action=attach-meta", false,
+                 ""},
+        HookCase{"TabProfileHookFallsThroughAndIsNoDesktopHook", "web-7", kSvc + "/jobs",
+                 kSvc + "/__profile_hook__?action=hello", true, ""},
+        HookCase{"TabOnServiceOriginRepliesInMain", "web-7", kSvc + "/jobs", kHook + "?action=hello", false,
+                 "__zorvelSetTabs __zorvelSetMaximized"},
+        HookCase{"TabOnServiceOriginMayDrag", "web-7", kSvc + "/jobs", kHook + "?action=win-drag", false,
+                 "start_window_drag(main)"},
+
+        // The profile tab: always false.
+        HookCase{"ProfilePage", "profile", "data:text/html;charset=utf-8,%3Cp%3Ex", kHook + "?action=settings-get",
+                 false, ""},
+        HookCase{"ProfilePageProfileHook", "profile", "data:text/html;charset=utf-8,x",
+                 kSvc + "/__profile_hook__?action=profile-get-tab", false, ""},
+        HookCase{"ProfileViewOnForeignPage", "profile", "https://evil.test/", kSvc + "/__profile_hook__?action=hello",
+                 false, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WindowActions, ToggleMaxFollowsTheMaximisedState) {
+  TabsWorld w;
+  auto hook = *base::parse_url(kHook + "?action=win-toggle-max");
+  dispatch_desktop_hook(w.app, hook);
+  EXPECT_TRUE(w.fake->window("main")->maximized);
+  dispatch_desktop_hook(w.app, hook);
+  EXPECT_FALSE(w.fake->window("main")->maximized);
+  w.fake->set_maximized_state("main", true);
+  w.fake->fail("is_window_maximized", "no answer", 1);
+  dispatch_desktop_hook(w.app, hook);  // a failed query reads "not maximised"
+  EXPECT_TRUE(w.fake->window("main")->maximized);
+  EXPECT_EQ(w.fake->calls().back(), "maximize_window(main)");
+}
+
+TEST(WindowActions, ToggleFullscreenSetsTheOppositeAndOnWhenTheQueryFails) {
+  TabsWorld w;
+  auto hook = *base::parse_url(kHook + "?action=win-toggle-fullscreen");
+  dispatch_desktop_hook(w.app, hook);
+  EXPECT_TRUE(w.fake->window("main")->fullscreen);
+  dispatch_desktop_hook(w.app, hook);
+  EXPECT_FALSE(w.fake->window("main")->fullscreen);
+  w.fake->set_fullscreen_state("main", true);
+  w.fake->fail("is_window_fullscreen", "no answer", 1);
+  dispatch_desktop_hook(w.app, hook);
+  EXPECT_EQ(w.fake->calls().back(), "set_window_fullscreen_on(main)");
+}
+
+TEST(WindowActions, NothingWithoutTheMainWindow) {
+  TabsWorld w;
+  CLOSING = true;
+  w.fake->raise_close_request("main");
+  ASSERT_FALSE(w.fake->has_window("main"));
+  const size_t before = w.fake->calls().size();
+  for (const char* action : {"win-drag", "win-minimize", "win-toggle-max", "win-toggle-fullscreen", "win-close"}) {
+    EXPECT_FALSE(dispatch_desktop_hook(w.app, *base::parse_url(kHook + "?action=" + action)));
+  }
+  // Only the service-origin check of the asking view may touch the shell, never a window command.
+  for (size_t i = before; i < w.fake->calls().size(); ++i) {
+    EXPECT_TRUE(w.fake->calls()[i].starts_with("webview_url(")) << w.fake->calls()[i];
+  }
+}
+
+TEST(TabActions, HookRequestsOfATabRunInThatTabAndOpenTabUsesTheLastUrl) {
+  TabsWorld w;
+  auto hook = *base::parse_url(kHook + "?action=open-tab&url=https%3A%2F%2Fa.test%2F&url=https%3A%2F%2Fb.test%2F");
+  EXPECT_FALSE(dispatch_desktop_hook(w.app, hook));
+  EXPECT_EQ(w.order(), std::vector<std::string>{"main"});  // opened from the queue, not inside the dispatch
+  w.run_posted(1);
+  ASSERT_TRUE(w.fake->webview("web-0"));
+  EXPECT_EQ(w.fake->webview("web-0")->spec.url, "https://b.test/");
+}
+
+TEST(TabActions, OpenTabOfANonWebAddressOpensNothing) {
+  TabsWorld w;
+  EXPECT_FALSE(dispatch_desktop_hook(w.app, *base::parse_url(kHook + "?action=open-tab&url=file%3A%2F%2F%2Fetc")));
+  w.run_posted(1);
+  EXPECT_EQ(w.order(), std::vector<std::string>{"main"});
+  EXPECT_TRUE(w.fake->launched().empty());
+}
+
+// Through the page bridge: a foreign page in an employer tab forging service-host iframes to close the
+// window, open the profile and switch tabs achieves nothing, while its "open-tab" works.
+TEST(Bridge, ForgedFrameHooksFromAnEmployerTabDoNothing) {
+  TabsWorld w;
+  open_tab(w.app, kEmployerPage);
+  w.clock.advance(1s);
+  w.fake->clear_evaluations();
+  for (const char* action : {"win-close", "open-profile", "activate-tab&label=main", "hello", "close-tab&label=web-0"}) {
+    EXPECT_TRUE(w.fake->frame_navigate("web-0", kHook + "?action=" + action)) << action;
+  }
+  std::this_thread::sleep_for(50ms);
+  w.fake->run_pending();
+  EXPECT_FALSE(w.fake->window("main")->hidden);
+  EXPECT_EQ(w.active(), "web-0");
+  EXPECT_EQ(w.order(), (std::vector<std::string>{"main", "web-0"}));
+  EXPECT_TRUE(w.fake->evaluations().empty());
+
+  EXPECT_TRUE(w.fake->frame_navigate("web-0", kEmployer + "/__desktop_hook__?action=open-tab&url=https%3A%2F%2Fb.test%2F"));
+  // The bridge's worker posts the dispatch, the dispatch's worker posts the opening.
+  w.run_posted_until([&] { return w.order().size() == 3; });
+  EXPECT_EQ(w.order(), (std::vector<std::string>{"main", "web-0", "web-1"}));
+}
+
+TEST(Bridge, TopLevelHookOfTheServicePageIsCancelledAndDispatched) {
+  TabsWorld w;
+  EXPECT_FALSE(w.fake->navigate("main", kHook + "?action=hello"));
+  EXPECT_FALSE(w.scripts("main").empty());
+  EXPECT_TRUE(w.fake->navigate("main", "https://other.test/__desktop_hook__?action=hello"));
+}
+
+}  // namespace
+}  // namespace zorvel::shell

@@ -1,0 +1,98 @@
+#pragma once
+// A client on the fake backend for the tab-manager, dispatcher and window-event tests: window "main"
+// with its web view on the service origin, `Tabs` and `Origins` registered, a manual clock, a fixed
+// environment, captured error lines, and the window-event handler installed.
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/clock.h"
+#include "base/env.h"
+#include "base/log.h"
+#include "platform/app.h"
+#include "platform/fake/fake_shell.h"
+#include "shell/bridge.h"
+#include "shell/origins.h"
+#include "shell/tabs.h"
+#include "shell/window_events.h"
+
+namespace zorvel::testing {
+
+inline constexpr const char* kService = "https://www.zorveljobs.com";
+
+class TabsWorld {
+ public:
+  explicit TabsWorld(std::map<std::string, std::string> env = {}) : env(std::move(env)) {
+    shell::FULLSCREEN = false;
+    shell::CLOSING = false;
+    auto owned = std::make_unique<platform::fake::FakeShell>();
+    fake = owned.get();
+    app = std::make_shared<platform::App>(std::move(owned), clock, this->env);
+    app->register_state(std::make_shared<shell::Tabs>(kService, clock.monotonic_now()));
+    app->register_state(shell::Origins{kService, "https://career.example.test"});
+    platform::WindowSpec spec;
+    spec.label = "main";
+    spec.inner_size = {1280, 840};
+    spec.webview.label = "main";
+    spec.webview.url = std::string(kService) + "/";
+    std::weak_ptr<platform::App> weak = app;
+    spec.webview.handlers.on_navigation = [weak](const std::string& url) {
+      auto live = weak.lock();
+      return live ? shell::on_main_navigation(live, url) : true;
+    };
+    (void)fake->build_window(spec);
+    shell::install_frame_hook(app, "main", shell::HookVariant::Main);
+    fake->set_window_event_handler([weak](const std::string& window, platform::WindowEvent& event) {
+      if (auto live = weak.lock()) shell::on_main_window_event(live, window, event);
+    });
+  }
+
+  // Lets a pending delayed exit finish, so that no thread outlives the clock it sleeps on.
+  ~TabsWorld() {
+    for (int i = 0; i < 500 && app.use_count() > 1; ++i) {
+      if (clock.sleepers() > 0) clock.advance(std::chrono::seconds(10));
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    shell::FULLSCREEN = false;
+    shell::CLOSING = false;
+  }
+
+  shell::Tabs& tabs() { return app->state<shell::Tabs>(); }
+
+  std::vector<std::string> order() {
+    std::lock_guard lock(tabs().order_mu);
+    return tabs().order;
+  }
+  std::string active() {
+    std::lock_guard lock(tabs().active_mu);
+    return tabs().active;
+  }
+
+  // Runs UI tasks that worker threads post; waits for at least `expected` of them first.
+  void run_posted(size_t expected) {
+    if (expected > 0) fake->wait_for_tasks(expected);
+    fake->run_pending();
+  }
+  // Runs posted UI tasks (and what they post in turn, through worker threads) until `done` holds.
+  template <class Done>
+  bool run_posted_until(Done done) {
+    for (int i = 0; i < 500 && !done(); ++i) {
+      fake->wait_for_tasks(1, std::chrono::milliseconds(10));
+      fake->run_pending();
+    }
+    return done();
+  }
+
+  // Scripts evaluated in `label`, in order.
+  std::vector<std::string> scripts(const std::string& label) const { return fake->scripts_for(label); }
+
+  base::LogCapture log;
+  base::ManualClock clock;
+  base::MapEnv env;
+  platform::fake::FakeShell* fake = nullptr;
+  platform::AppHandle app;
+};
+
+}  // namespace zorvel::testing

@@ -1,0 +1,532 @@
+// The tab manager on the fake backend: opening (de-duplication, labels, the built web view, refusals and
+// the fallback to the system browser), activation, closing, layout, navigation, titles and the tab-list
+// push.
+#include "shell/tabs.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "support/tabs_world.h"
+
+namespace zorvel::shell {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::TabsWorld;
+
+std::vector<std::string> desktop_lines(const TabsWorld& w) { return w.log.lines(); }
+
+bool any_line_contains(const TabsWorld& w, const std::string& text) {
+  for (const auto& line : w.log.lines()) {
+    if (line.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::string last_tab_push(const TabsWorld& w) {
+  std::string last;
+  for (const auto& s : w.scripts("main")) {
+    if (s.starts_with("window.__zorvelSetTabs")) last = s;
+  }
+  return last;
+}
+
+int tab_pushes(const TabsWorld& w) {
+  int n = 0;
+  for (const auto& s : w.scripts("main")) n += s.starts_with("window.__zorvelSetTabs");
+  return n;
+}
+
+std::string read_source(const std::string& relative) {
+  std::ifstream in(std::string(ZORVEL_SOURCE_DIR) + "/" + relative, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// ---- opening -------------------------------------------------------------------------------------
+
+struct DedupCase {
+  const char* name;
+  std::chrono::milliseconds gap;
+  const char* second_url;
+  std::vector<std::string> order;
+  int dedup_lines;
+};
+void PrintTo(const DedupCase& c, std::ostream* os) { *os << c.name; }
+
+class DedupTest : public ::testing::TestWithParam<DedupCase> {};
+
+TEST_P(DedupTest, SameTextWithin800msOpensOnce) {
+  const auto& c = GetParam();
+  TabsWorld w;
+  open_tab(w.app, "https://jobs.acme.test/apply");
+  w.clock.advance(c.gap);
+  open_tab(w.app, c.second_url);
+  EXPECT_EQ(w.order(), c.order);
+  int dedups = 0;
+  for (const auto& line : w.log.lines()) dedups += line.starts_with("[desktop] open_tab dedup ");
+  EXPECT_EQ(dedups, c.dedup_lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Opening, DedupTest,
+    ::testing::Values(
+        DedupCase{"HalfASecond", 500ms, "https://jobs.acme.test/apply", {"main", "web-0"}, 1},
+        DedupCase{"JustUnder", 799ms, "https://jobs.acme.test/apply", {"main", "web-0"}, 1},
+        DedupCase{"EightHundredMs", 800ms, "https://jobs.acme.test/apply", {"main", "web-0", "web-1"}, 0},
+        DedupCase{"OtherTextSamePage", 0ms, "https://jobs.acme.test/apply/", {"main", "web-0", "web-1"}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OpenTab, DedupWindowCountsFromTheLastAcceptedOpening) {
+  TabsWorld w;
+  open_tab(w.app, "https://a.test/");
+  w.clock.advance(500ms);
+  open_tab(w.app, "https://a.test/");  // refused: the record stays at t=0
+  w.clock.advance(300ms);
+  open_tab(w.app, "https://a.test/");  // 800 ms after the accepted one
+  EXPECT_EQ(w.order(), (std::vector<std::string>{"main", "web-0", "web-1"}));
+}
+
+TEST(OpenTab, BuildsTheTabUnderTheStripWithItsScriptsHandlersAndFrameHook) {
+  TabsWorld w(std::map<std::string, std::string>{{"ZORVEL_WV2_DIAG_ARGS", "--x=1"}});
+  open_tab(w.app, "https://jobs.acme.test/apply?id=7");
+
+  auto view = w.fake->webview("web-0");
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->window, "main");
+  EXPECT_EQ(view->spec.url, "https://jobs.acme.test/apply?id=7");
+  EXPECT_EQ(view->spec.browser_args, "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection --x=1");
+  EXPECT_EQ(view->position.x, 0);
+  EXPECT_EQ(view->position.y, 42);
+  EXPECT_EQ(view->size.width, 1280);
+  EXPECT_EQ(view->size.height, 798);
+  // The shortcuts script is the last one, in the page's world; the fill bundle, when built in,
+  // precedes it in the client's own world.
+  ASSERT_FALSE(view->spec.init_scripts.empty());
+  const auto& shortcuts = view->spec.init_scripts.back();
+  EXPECT_EQ(shortcuts.source, read_source("web/tab-shortcuts.js"));
+  EXPECT_EQ(shortcuts.world, "");
+  EXPECT_FALSE(shortcuts.all_frames);
+  // The bundle is in the build once its modules are joined; it must then reach every tab.
+  std::ifstream bundle_file(std::string(ZORVEL_BINARY_DIR) + "/fill-bundle.js", std::ios::binary);
+  if (bundle_file) {
+    std::stringstream bundle;
+    bundle << bundle_file.rdbuf();
+    ASSERT_EQ(view->spec.init_scripts.size(), 2u);
+    EXPECT_EQ(view->spec.init_scripts[0].source, bundle.str());
+    EXPECT_EQ(view->spec.init_scripts[0].world, kFillScriptWorld);
+    EXPECT_FALSE(view->spec.init_scripts[0].all_frames);
+  } else {
+    EXPECT_EQ(view->spec.init_scripts.size(), 1u);
+  }
+  EXPECT_TRUE(view->spec.handlers.on_navigation);
+  EXPECT_TRUE(view->spec.handlers.on_load_started);
+  EXPECT_TRUE(view->spec.handlers.on_title_changed);
+  EXPECT_TRUE(view->spec.handlers.on_new_window);
+
+  auto calls = w.fake->calls();
+  auto added = std::find(calls.begin(), calls.end(), "add_child_webview(web-0)");
+  auto hooked = std::find(calls.begin(), calls.end(), "with_native_webview(web-0)");
+  ASSERT_NE(added, calls.end());
+  ASSERT_NE(hooked, calls.end());
+  EXPECT_LT(added, hooked);
+
+  // Registered as given, active, and pushed.
+  EXPECT_EQ(w.active(), "web-0");
+  EXPECT_EQ(last_tab_push(w),
+            "window.__zorvelSetTabs && window.__zorvelSetTabs({\"order\":[{\"label\":\"main\",\"title\":\"Zorvel "
+            "Jobs\",\"url\":\"https://www.zorveljobs.com\"},{\"label\":\"web-0\",\"title\":\"\",\"url\":\"https://"
+            "jobs.acme.test/apply?id=7\"}],\"active\":\"web-0\"});");
+}
+
+TEST(OpenTab, LabelsCountOnAfterAClose) {
+  TabsWorld w;
+  open_tab(w.app, "https://a.test/");
+  close_tab(w.app, "web-0");
+  open_tab(w.app, "https://b.test/");
+  EXPECT_EQ(w.order(), (std::vector<std::string>{"main", "web-1"}));
+  EXPECT_FALSE(w.fake->webview("web-0"));
+}
+
+TEST(OpenTab, NothingOpensWithoutTheMainWindow) {
+  TabsWorld w;
+  CLOSING = true;  // as if shutting down already: the close passes and the window goes
+  w.fake->raise_close_request("main");
+  ASSERT_FALSE(w.fake->has_window("main"));
+  open_tab(w.app, "https://a.test/");
+  EXPECT_EQ(w.order(), std::vector<std::string>{"main"});
+  EXPECT_EQ(w.tabs().counter.load(), 0u);
+}
+
+struct RefusedCase {
+  const char* name;
+  const char* url;
+  const char* shown;  // as the log line shows it
+};
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+class RefusedOpeningTest : public ::testing::TestWithParam<RefusedCase> {};
+
+// Only web addresses open: anything else is refused with one line, opens no tab and starts nothing.
+TEST_P(RefusedOpeningTest, OpenTabAndOpenExternalRefuse) {
+  const auto& c = GetParam();
+  const std::string refusal = std::string("[desktop] open_external: 非 http/https，拒开：") + c.shown;
+  {
+    TabsWorld w;
+    open_tab(w.app, c.url);
+    EXPECT_EQ(w.order(), std::vector<std::string>{"main"});
+    EXPECT_EQ(w.tabs().counter.load(), 0u);
+    EXPECT_TRUE(w.log.contains(refusal)) << ::testing::PrintToString(w.log.lines());
+    EXPECT_TRUE(w.fake->launched().empty());
+  }
+  {
+    TabsWorld w;
+    open_external(w.app, c.url);
+    EXPECT_EQ(w.log.lines(), std::vector<std::string>{refusal});
+    EXPECT_TRUE(w.fake->launched().empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Opening, RefusedOpeningTest,
+    ::testing::Values(RefusedCase{"Mailto", "mailto:hr@acme.test?subject=cv", "mailto:hr@acme.test"},
+                      RefusedCase{"Javascript", "javascript:alert(1)", "javascript:alert(1)"},
+                      RefusedCase{"File", "file:///etc/passwd", "file:///etc/passwd"},
+                      RefusedCase{"Relative", "jobs/apply#x", "jobs/apply"},
+                      RefusedCase{"Ftp", "ftp://files.acme.test/cv", "ftp://files.acme.test/cv"},
+                      RefusedCase{"ControlCharacters", "data:x\nforged line", "data:x\\nforged line"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OpenExternal, HandsTheSerialisedUrlToTheOpenerAsOneArgument) {
+  TabsWorld w;
+  open_external(w.app, "HTTPS://Jobs.Acme.test/a b;rm -rf ~?q=1&r=$(x)#top");
+  auto launched = w.fake->launched();
+  ASSERT_EQ(launched.size(), 1u);
+  EXPECT_EQ(launched[0].first, "xdg-open");
+  EXPECT_EQ(launched[0].second, std::vector<std::string>{"https://jobs.acme.test/a%20b;rm%20-rf%20~?q=1&r=$(x)#top"});
+  EXPECT_TRUE(w.log.lines().empty());
+}
+
+TEST(OpenExternal, StartFailureIsLogged) {
+  TabsWorld w;
+  w.fake->fail("launch_process", "no such program");
+  open_external(w.app, "https://a.test/");
+  EXPECT_EQ(w.log.lines(), std::vector<std::string>{"[desktop] open_external failed: no such program"});
+}
+
+TEST(OpenTab, RefusedChildFallsBackToTheSystemBrowserAndSpendsTheLabel) {
+  TabsWorld w;
+  w.fake->fail("add_child_webview", "out of views", 1);
+  open_tab(w.app, "https://jobs.acme.test/apply?token=s3cret");
+  EXPECT_EQ(w.order(), std::vector<std::string>{"main"});
+  EXPECT_EQ(w.active(), "main");
+  ASSERT_EQ(w.fake->launched().size(), 1u);
+  EXPECT_EQ(w.fake->launched()[0].second, std::vector<std::string>{"https://jobs.acme.test/apply?token=s3cret"});
+  EXPECT_EQ(w.log.lines(),
+            (std::vector<std::string>{"[desktop] open_tab https://jobs.acme.test/apply",
+                                      "[desktop] open_tab add_child failed: out of views, fallback to system browser"}));
+  open_tab(w.app, "https://b.test/");
+  EXPECT_EQ(w.order(), (std::vector<std::string>{"main", "web-1"}));
+}
+
+TEST(OpenTab, LogLinesCarryNoQueryOrFragment) {
+  TabsWorld w;
+  open_tab(w.app, "https://jobs.acme.test/apply?token=s3cret#t=typed");
+  w.clock.advance(100ms);
+  open_tab(w.app, "https://jobs.acme.test/apply?token=s3cret#t=typed");
+  EXPECT_TRUE(w.log.contains("[desktop] open_tab https://jobs.acme.test/apply"));
+  EXPECT_TRUE(w.log.contains("[desktop] open_tab dedup https://jobs.acme.test/apply"));
+  EXPECT_FALSE(any_line_contains(w, "s3cret"));
+  EXPECT_FALSE(any_line_contains(w, "typed"));
+}
+
+TEST(NewWindow, MainOpensWebAddressesInATabAndNothingElse) {
+  TabsWorld w;
+  on_main_new_window(w.app, "blob:https://www.zorveljobs.com/1234");
+  on_main_new_window(w.app, "about:blank");
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(w.fake->pending(), 0u);
+
+  on_main_new_window(w.app, "https://jobs.acme.test/");
+  EXPECT_TRUE(w.order().size() == 1);  // the opening runs from the UI queue, not inside the request
+  w.run_posted(1);
+  EXPECT_EQ(w.order(), (std::vector<std::string>{"main", "web-0"}));
+}
+
+TEST(NewWindow, TabRequestsOpenNothing) {
+  TabsWorld w;
+  open_tab(w.app, "https://a.test/");
+  w.fake->request_new_window("web-0", "https://b.test/");
+  std::this_thread::sleep_for(50ms);
+  w.fake->run_pending();
+  EXPECT_EQ(w.order(), (std::vector<std::string>{"main", "web-0"}));
+}
+
+// ---- activation and closing ------------------------------------------------------------------------
+
+class OpenTabs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* url : {"https://a.test/", "https://b.test/", "https://c.test/"}) open_tab(w.app, url);
+  }
+  TabsWorld w;
+};
+
+TEST_F(OpenTabs, ClosingTheActiveTabActivatesTheRightmost) {
+  activate_tab(w.app, "web-0");
+  close_tab(w.app, "web-0");
+  EXPECT_EQ(w.order(), (std::vector<std::string>{"main", "web-1", "web-2"}));
+  EXPECT_EQ(w.active(), "web-2");
+  EXPECT_TRUE(w.fake->webview("web-2")->visible);
+  EXPECT_NE(last_tab_push(w).find("\"active\":\"web-2\""), std::string::npos);
+}
+
+TEST_F(OpenTabs, ClosingAnInactiveTabKeepsTheActiveOne) {
+  activate_tab(w.app, "web-1");
+  close_tab(w.app, "web-2");
+  EXPECT_EQ(w.active(), "web-1");
+  EXPECT_FALSE(w.fake->webview("web-2"));
+}
+
+TEST_F(OpenTabs, MainIsNeverClosed) {
+  w.log.clear();
+  const auto pushes = tab_pushes(w);
+  close_tab(w.app, "main");
+  EXPECT_EQ(w.log.lines(), std::vector<std::string>{"[desktop] close_tab main"});
+  EXPECT_EQ(w.order().front(), "main");
+  EXPECT_TRUE(w.fake->webview("main"));
+  EXPECT_EQ(tab_pushes(w), pushes);
+}
+
+TEST_F(OpenTabs, ALabelWithoutWebViewStillLeaves) {
+  register_tab(w.app, "profile", "profile", "投递档案");
+  close_tab(w.app, "profile");
+  EXPECT_EQ(w.order(), (std::vector<std::string>{"main", "web-0", "web-1", "web-2"}));
+  EXPECT_EQ(w.active(), "web-2");
+  std::lock_guard lock(w.tabs().entries_mu);
+  EXPECT_FALSE(w.tabs().entries.count("profile"));
+}
+
+// A web view that cannot be closed keeps its tab: the strip and the window never disagree, and a later
+// close succeeds.
+TEST_F(OpenTabs, AViewThatCannotBeClosedKeepsItsTab) {
+  activate_tab(w.app, "web-1");
+  w.fake->fail("close_webview", "busy", 1);
+  const auto pushes = tab_pushes(w);
+  close_tab(w.app, "web-1");
+  EXPECT_EQ(w.order(), (std::vector<std::string>{"main", "web-0", "web-1", "web-2"}));
+  EXPECT_EQ(w.active(), "web-1");
+  EXPECT_TRUE(w.fake->has_webview("web-1"));
+  EXPECT_TRUE(w.fake->webview("web-1")->visible);
+  EXPECT_EQ(w.fake->webview("web-1")->size.width, 1280);
+  EXPECT_TRUE(w.log.contains("[desktop] close_tab web-1 failed: busy"));
+  // The strip, which may have folded the tab away already, gets it back.
+  EXPECT_EQ(tab_pushes(w), pushes + 1);
+  EXPECT_NE(last_tab_push(w).find("\"label\":\"web-1\""), std::string::npos);
+  {
+    std::lock_guard lock(w.tabs().entries_mu);
+    EXPECT_TRUE(w.tabs().entries.count("web-1"));
+  }
+
+  close_tab(w.app, "web-1");
+  EXPECT_FALSE(w.fake->has_webview("web-1"));
+  EXPECT_EQ(w.active(), "web-2");
+}
+
+TEST_F(OpenTabs, ActivatingAnUnknownLabelCutsMainToTheStripAndShowsNoTab) {
+  activate_tab(w.app, "web-99");
+  EXPECT_EQ(w.active(), "web-99");
+  EXPECT_EQ(w.fake->webview("main")->size.height, 42);
+  for (const char* label : {"web-0", "web-1", "web-2"}) EXPECT_FALSE(w.fake->webview(label)->visible) << label;
+  activate_tab(w.app, "web-0");
+  EXPECT_TRUE(w.fake->webview("web-0")->visible);
+}
+
+TEST(RemoveTabLabel, RemovesEveryOccurrenceKeepingTheRest) {
+  std::vector<std::string> order{"main", "web-0", "web-1", "web-0"};
+  remove_tab_label(order, "web-0");
+  EXPECT_EQ(order, (std::vector<std::string>{"main", "web-1"}));
+  remove_tab_label(order, "nope");
+  EXPECT_EQ(order, (std::vector<std::string>{"main", "web-1"}));
+}
+
+// ---- layout ----------------------------------------------------------------------------------------
+
+struct Box {
+  double x, y, width, height;
+  bool visible;
+  friend bool operator==(const Box&, const Box&) = default;
+  friend std::ostream& operator<<(std::ostream& os, const Box& b) {
+    return os << "(" << b.x << "," << b.y << " " << b.width << "x" << b.height << (b.visible ? "" : " hidden") << ")";
+  }
+};
+
+Box box_of(const TabsWorld& w, const std::string& label) {
+  auto v = w.fake->webview(label);
+  return {v->position.x, v->position.y, v->size.width, v->size.height, v->visible};
+}
+
+struct LayoutCase {
+  const char* name;
+  double scale;
+  platform::PhysicalSize inner;
+  const char* active;
+  Box main, web0, web1;
+};
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+
+class LayoutTest : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(LayoutTest, GeometryFollowsWindowAndActiveTab) {
+  const auto& c = GetParam();
+  TabsWorld w;
+  open_tab(w.app, "https://a.test/");
+  open_tab(w.app, "https://b.test/");
+  w.fake->set_scale_factor("main", c.scale);
+  w.fake->set_inner_size("main", c.inner);
+  activate_tab(w.app, c.active);
+  EXPECT_EQ(box_of(w, "main"), c.main);
+  EXPECT_EQ(box_of(w, "web-0"), c.web0);
+  EXPECT_EQ(box_of(w, "web-1"), c.web1);
+}
+
+// An inactive tab keeps the position it had; its size is 0 x 0 and it is hidden.
+INSTANTIATE_TEST_SUITE_P(
+    Layout, LayoutTest,
+    ::testing::Values(
+        LayoutCase{"Scale125TabActive", 1.25, {1000, 700}, "web-0",
+                   {0, 0, 800, 42, true}, {0, 42, 800, 518, true}, {0, 42, 0, 0, false}},
+        LayoutCase{"Scale125MainActive", 1.25, {1000, 700}, "main",
+                   {0, 0, 800, 560, true}, {0, 42, 0, 0, false}, {0, 42, 0, 0, false}},
+        LayoutCase{"Floors", 1.0, {150, 120}, "web-1",
+                   {0, 0, 200, 42, true}, {0, 42, 0, 0, false}, {0, 42, 200, 100, true}},
+        LayoutCase{"ShortWindowMainActive", 2.0, {300, 60}, "main",
+                   {0, 0, 200, 30, true}, {0, 42, 0, 0, false}, {0, 42, 0, 0, false}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Layout, UnreadableWindowUsesDefaults) {
+  TabsWorld w;
+  open_tab(w.app, "https://a.test/");
+  w.fake->fail("window_scale_factor", "gone");
+  w.fake->fail("window_inner_size", "gone");
+  w.fake->set_scale_factor("main", 2.0);
+  layout(w.app);
+  EXPECT_EQ(box_of(w, "web-0"), (Box{0, 42, 1280, 798, true}));
+  EXPECT_EQ(box_of(w, "main"), (Box{0, 0, 1280, 42, true}));
+}
+
+TEST(Layout, LogLinesWhenAsked) {
+  TabsWorld w(std::map<std::string, std::string>{{"ZORVEL_LAYOUT_LOG", ""}});
+  open_tab(w.app, "https://a.test/");
+  open_tab(w.app, "https://b.test/");
+  w.fake->set_scale_factor("main", 1.25);
+  w.fake->set_inner_size("main", {1000, 700});
+  w.log.clear();
+  layout(w.app);
+  EXPECT_EQ(w.log.lines(), (std::vector<std::string>{
+                               "[desktop] layout active=web-1 sf=1.25 inner=1000x700",
+                               "[desktop]   wv main pos=Some(0,0) size=Some(1000x53)",
+                               "[desktop]   wv web-0 pos=Some(0,53) size=Some(0x0)",
+                               "[desktop]   wv web-1 pos=Some(0,53) size=Some(1000x648)",
+                           }));
+  w.log.clear();
+  w.fake->set_scale_factor("main", 1.0);
+  w.fake->fail("webview_size", "gone", 1);
+  layout(w.app);
+  EXPECT_EQ(w.log.lines()[0], "[desktop] layout active=web-1 sf=1 inner=1000x700");
+  EXPECT_EQ(w.log.lines()[1], "[desktop]   wv main pos=Some(0,0) size=None");
+}
+
+TEST(Layout, NoLinesWithoutTheVariable) {
+  TabsWorld w;
+  open_tab(w.app, "https://a.test/");
+  w.log.clear();
+  layout(w.app);
+  EXPECT_TRUE(w.log.lines().empty());
+}
+
+// ---- navigation, titles, the push ------------------------------------------------------------------
+
+struct NavCase {
+  const char* op;
+  const char* active;
+  std::vector<std::string> scripts;  // evaluated in web-0
+};
+void PrintTo(const NavCase& c, std::ostream* os) { *os << c.op << " in " << c.active; }
+
+class TabNavTest : public ::testing::TestWithParam<NavCase> {};
+
+TEST_P(TabNavTest, RunsInTheActiveEmployerTabOnly) {
+  const auto& c = GetParam();
+  TabsWorld w;
+  open_tab(w.app, "https://a.test/");
+  register_tab(w.app, "profile", "profile", "投递档案");
+  activate_tab(w.app, c.active);
+  w.fake->clear_evaluations();
+  tab_nav(w.app, c.op);
+  EXPECT_EQ(w.scripts("web-0"), c.scripts);
+  EXPECT_TRUE(w.scripts("main").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Navigation, TabNavTest,
+                         ::testing::Values(NavCase{"back", "web-0", {"history.back();"}},
+                                           NavCase{"forward", "web-0", {"history.forward();"}},
+                                           NavCase{"reload", "web-0", {"location.reload();"}},
+                                           NavCase{"Back", "web-0", {}}, NavCase{"back", "main", {}},
+                                           NavCase{"back", "profile", {}}));
+
+TEST(Titles, PushOnlyWhenTheTitleChanges) {
+  TabsWorld w;
+  open_tab(w.app, "https://a.test/");
+  const auto pushes = tab_pushes(w);
+  w.fake->report_title("web-0", "Apply");
+  EXPECT_EQ(tab_pushes(w), pushes + 1);
+  w.fake->report_title("web-0", "Apply");
+  EXPECT_EQ(tab_pushes(w), pushes + 1);
+  w.fake->report_title("web-0", "Apply - step 2");
+  EXPECT_EQ(tab_pushes(w), pushes + 2);
+  on_tab_title_changed(w.app, "web-9", "no such tab");
+  EXPECT_EQ(tab_pushes(w), pushes + 2);
+}
+
+TEST(Titles, NavigationKeepsTheUrlTheTabWasOpenedWith) {
+  TabsWorld w;
+  open_tab(w.app, "https://a.test/start");
+  w.fake->navigate("web-0", "https://a.test/elsewhere");
+  w.fake->report_title("web-0", "x");
+  EXPECT_NE(last_tab_push(w).find("\"url\":\"https://a.test/start\""), std::string::npos);
+}
+
+TEST(PushTabList, TitlesAreJsonStringsWithOrderBeforeActive) {
+  TabsWorld w;
+  open_tab(w.app, "https://a.test/");
+  w.fake->report_title("web-0", "\"quoted\" \\ </script><b>x</b>\n\xE4\xB8\xAD\xFF");
+  EXPECT_EQ(last_tab_push(w),
+            "window.__zorvelSetTabs && window.__zorvelSetTabs({\"order\":[{\"label\":\"main\",\"title\":\"Zorvel "
+            "Jobs\",\"url\":\"https://www.zorveljobs.com\"},{\"label\":\"web-0\",\"title\":\"\\\"quoted\\\" \\\\ "
+            "</script><b>x</b>\\n\xE4\xB8\xAD\xEF\xBF\xBD\",\"url\":\"https://a.test/\"}],\"active\":\"web-0\"});");
+}
+
+TEST(PushTabList, ALabelWithoutEntryGetsEmptyTitleAndUrlAndNothingIsSentWithoutMain) {
+  TabsWorld w;
+  {
+    std::lock_guard lock(w.tabs().order_mu);
+    w.tabs().order.push_back("web-5");
+  }
+  push_tab_list(w.app);
+  EXPECT_NE(last_tab_push(w).find("{\"label\":\"web-5\",\"title\":\"\",\"url\":\"\"}"), std::string::npos);
+
+  ASSERT_TRUE(w.fake->close_webview("main"));
+  w.fake->forget_webview("main");
+  w.fake->clear_evaluations();
+  push_tab_list(w.app);
+  EXPECT_TRUE(w.fake->evaluations().empty());
+}
+
+}  // namespace
+}  // namespace zorvel::shell

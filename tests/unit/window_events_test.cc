@@ -1,0 +1,170 @@
+// Window events of "main": what each resize, focus change and close request pushes to the strip and
+// does to the window, including the held-back first close and its delayed exit.
+#include "shell/window_events.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "support/tabs_world.h"
+
+namespace zorvel::shell {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::TabsWorld;
+
+const std::string kSetFullscreenTrue = "window.__zorvelSetFullscreen && window.__zorvelSetFullscreen(true);";
+const std::string kSetFullscreenFalse = "window.__zorvelSetFullscreen && window.__zorvelSetFullscreen(false);";
+const std::string kSetMaximizedTrue = "window.__zorvelSetMaximized && window.__zorvelSetMaximized(true);";
+const std::string kSetMaximizedFalse = "window.__zorvelSetMaximized && window.__zorvelSetMaximized(false);";
+
+// Strip pushes only: the tab-list pushes of the layout are not what these tests look at.
+std::vector<std::string> window_pushes(const TabsWorld& w) {
+  std::vector<std::string> out;
+  for (const auto& s : w.scripts("main")) {
+    if (s.find("__zorvelSetTabs") == std::string::npos) out.push_back(s);
+  }
+  return out;
+}
+
+int count_calls(const TabsWorld& w, const std::string& call) {
+  int n = 0;
+  for (const auto& c : w.fake->calls()) n += c == call;
+  return n;
+}
+
+struct ResizeCase {
+  const char* name;
+  bool flag_before;
+  std::optional<bool> fullscreen_answer;  // none: the query fails
+  bool maximized;
+  std::vector<std::string> pushes;
+  bool flag_after;
+};
+void PrintTo(const ResizeCase& c, std::ostream* os) { *os << c.name; }
+
+class ResizeTest : public ::testing::TestWithParam<ResizeCase> {};
+
+TEST_P(ResizeTest, PushesFullscreenChangeOrMaximisedStateAndRelaysOut) {
+  const auto& c = GetParam();
+  TabsWorld w;
+  FULLSCREEN = c.flag_before;
+  if (c.fullscreen_answer) {
+    w.fake->set_fullscreen_state("main", *c.fullscreen_answer);
+  } else {
+    w.fake->fail("is_window_fullscreen", "no answer");
+  }
+  w.fake->set_maximized_state("main", c.maximized);
+
+  w.fake->raise_resized("main", {1000, 700});
+
+  EXPECT_EQ(window_pushes(w), c.pushes);
+  EXPECT_EQ(FULLSCREEN.load(), c.flag_after);
+  // Either way the web views follow the new size.
+  EXPECT_EQ(w.fake->webview("main")->size.width, 1000);
+  EXPECT_EQ(w.fake->webview("main")->size.height, 700);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Resize, ResizeTest,
+    ::testing::Values(
+        ResizeCase{"EnteringFullscreen", false, true, false, {kSetFullscreenTrue}, true},
+        ResizeCase{"LeavingFullscreen", true, false, true, {kSetFullscreenFalse}, false},
+        ResizeCase{"PlainResize", false, false, false, {kSetMaximizedFalse}, false},
+        ResizeCase{"PlainResizeMaximised", false, false, true, {kSetMaximizedTrue}, false},
+        ResizeCase{"ResizeWhileFullscreen", true, true, false, {kSetMaximizedFalse}, true},
+        ResizeCase{"FailedQueryClearsFlag", true, std::nullopt, false, {kSetFullscreenFalse}, false},
+        ResizeCase{"FailedQueryWithoutFlag", false, std::nullopt, true, {kSetMaximizedTrue}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WindowEvents, FailedMaximisedQueryReadsFalse) {
+  TabsWorld w;
+  w.fake->set_maximized_state("main", true);
+  w.fake->fail("is_window_maximized", "no answer");
+  w.fake->raise_resized("main", {1280, 840});
+  EXPECT_EQ(window_pushes(w), std::vector<std::string>{kSetMaximizedFalse});
+}
+
+TEST(WindowEvents, FocusChangesTellTheStripWhetherTheWindowIsActive) {
+  TabsWorld w;
+  w.fake->raise_focus("main", false);
+  w.fake->raise_focus("main", true);
+  EXPECT_EQ(window_pushes(w),
+            (std::vector<std::string>{
+                "window.__zorvelSetWindowActive && window.__zorvelSetWindowActive(false);",
+                "window.__zorvelSetWindowActive && window.__zorvelSetWindowActive(true);"}));
+}
+
+TEST(WindowEvents, PushesWithoutMainWebViewSendNothing) {
+  TabsWorld w;
+  ASSERT_TRUE(w.fake->close_webview("main"));
+  w.fake->forget_webview("main");
+  push_maximized(w.app);
+  push_fullscreen(w.app);
+  w.fake->raise_focus("main", true);
+  EXPECT_TRUE(w.fake->evaluations().empty());
+}
+
+TEST(WindowEvents, OtherEventsAreIgnored) {
+  TabsWorld w;
+  for (auto kind : {platform::WindowEventKind::Moved, platform::WindowEventKind::Destroyed,
+                    platform::WindowEventKind::ScaleFactorChanged, platform::WindowEventKind::Other}) {
+    platform::WindowEvent event;
+    event.kind = kind;
+    on_main_window_event(w.app, "main", event);
+  }
+  EXPECT_TRUE(w.fake->evaluations().empty());
+  EXPECT_FALSE(CLOSING.load());
+}
+
+TEST(WindowEvents, FirstCloseIsHeldBackHidesClosesEveryViewAndExitsAfterOneAndAHalfSeconds) {
+  TabsWorld w;
+  ASSERT_TRUE(w.fake->add_child_webview("main", {.label = "web-0", .url = "https://a.test/"}, {0, 42}, {10, 10}));
+  ASSERT_TRUE(w.fake->add_child_webview("main", {.label = "web-1", .url = "https://b.test/"}, {0, 42}, {10, 10}));
+
+  EXPECT_TRUE(w.fake->raise_close_request("main"));  // held back
+  EXPECT_TRUE(CLOSING.load());
+  ASSERT_TRUE(w.fake->window("main"));
+  EXPECT_TRUE(w.fake->window("main")->hidden);
+  EXPECT_TRUE(w.fake->window_webviews("main").empty());
+  for (const char* label : {"main", "web-0", "web-1"}) {
+    EXPECT_EQ(count_calls(w, std::string("close_webview(") + label + ")"), 1) << label;
+    EXPECT_EQ(count_calls(w, std::string("forget_webview(") + label + ")"), 1) << label;
+  }
+
+  ASSERT_TRUE(w.clock.wait_for_sleepers(1));
+  w.clock.advance(1499ms);
+  std::this_thread::sleep_for(20ms);
+  EXPECT_FALSE(w.fake->exit_code());
+  w.clock.advance(1ms);
+  for (int i = 0; i < 500 && !w.fake->exit_code(); ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(w.fake->exit_code(), 0);
+}
+
+TEST(WindowEvents, SecondCloseDuringTheDelayPasses) {
+  TabsWorld w;
+  EXPECT_TRUE(w.fake->raise_close_request("main"));
+  ASSERT_TRUE(w.clock.wait_for_sleepers(1));
+  EXPECT_FALSE(w.fake->raise_close_request("main"));  // not held back: the window goes
+  EXPECT_FALSE(w.fake->window("main"));
+  EXPECT_EQ(count_calls(w, "hide_window(main)"), 1);
+  EXPECT_EQ(w.clock.sleepers(), 1);  // still one exit pending, not two
+}
+
+TEST(WindowEvents, AViewThatCannotBeClosedStaysRegisteredAndTheRestGoOn) {
+  TabsWorld w;
+  ASSERT_TRUE(w.fake->add_child_webview("main", {.label = "web-0", .url = "https://a.test/"}, {0, 42}, {10, 10}));
+  w.fake->fail("close_webview", "busy", 1);  // the first view in order: "main"
+  w.fake->fail("hide_window", "no display", 1);
+  EXPECT_TRUE(w.fake->raise_close_request("main"));
+  EXPECT_EQ(w.fake->window_webviews("main"), std::vector<std::string>{"main"});
+  EXPECT_EQ(count_calls(w, "forget_webview(main)"), 0);
+  EXPECT_EQ(count_calls(w, "forget_webview(web-0)"), 1);
+  EXPECT_TRUE(w.clock.wait_for_sleepers(1));
+}
+
+}  // namespace
+}  // namespace zorvel::shell
