@@ -89,10 +89,12 @@
     root().setAttribute('data-zorvel-os', PLATFORM);
   }
 
+  // The built-in face is a single (regular) weight: declaring it for 400 only lets the browser
+  // synthesise bold instead of showing bold text at regular weight.
   function fontCss() {
     var os = 'html[data-zorvel-os="' + PLATFORM + '"]';
     return '@font-face{font-family:"Zorvel Sans SC";src:url("' + FONT_URL + '") format("woff2");' +
-      'font-weight:400 700;font-style:normal;font-display:swap}' +
+      'font-weight:400;font-style:normal;font-display:swap}' +
       os + '{--font:"Segoe UI","Zorvel Sans SC","Microsoft YaHei UI","Microsoft YaHei",sans-serif !important}' +
       os + ' body{font-family:var(--font) !important}';
   }

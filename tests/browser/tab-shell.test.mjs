@@ -100,6 +100,8 @@ describe('start-up', () => {
       assert.deepEqual(await captions(page), [['main', 'Zorvel']]);
       assert.ok(doc.font.includes('url("zvfont://localhost/ZorvelSansSC.woff2") format("woff2")'), doc.font);
       assert.ok(!doc.font.includes('zvfont.localhost'));
+      // One static weight: declared for 400 alone, so bold is synthesised rather than lost.
+      assert.ok(doc.font.includes('font-weight:400;'), doc.font);
       assert.match(doc.bodyFont, /Zorvel Sans SC/);
       assert.ok(doc.uiMark);
 
