@@ -86,7 +86,11 @@ TEST(PackagedAssets, TheTableHoldsExactlyThePagesInTheTreeAsTheyAre) {
   std::vector<std::string> paths;
   for (const auto& asset : packaged_assets()) {
     paths.emplace_back(asset.path);
-    std::ifstream in(web / std::string(asset.path).substr(1), std::ios::binary);
+    // A page the build configures (the profile page carries the built service origin) is compared
+    // with the configured copy in the build folder.
+    const std::string name = std::string(asset.path).substr(1);
+    const fs::path configured = fs::path(ZORVEL_BINARY_DIR) / name;
+    std::ifstream in(fs::exists(configured) ? configured : web / name, std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
     EXPECT_EQ(asset.content, bytes.str()) << asset.path;
