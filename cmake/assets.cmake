@@ -54,6 +54,4 @@ if(EXISTS "${CMAKE_SOURCE_DIR}/web/fill/join.mjs")
     COMMENT "joining the fill bundle")
   add_custom_target(zorvel_fill_bundle ALL DEPENDS "${ZORVEL_FILL_BUNDLE}")
   zorvel_embed(ZORVEL_EMBED_SRC zorvel_fill_bundle_js "${ZORVEL_FILL_BUNDLE}")
-  # Code that carries the bundle into tabs refers to it only when it is in the build.
-  add_compile_definitions(ZORVEL_HAS_FILL_BUNDLE=1)
 endif()

@@ -2,6 +2,8 @@
 # Puts the bytes of <file> into the program, between the symbols `<symbol>` and `<symbol>_end`
 # (base/embedded.h reads them), through the assembler's .incbin, so that large files such as the web
 # font cost nothing at configure time. A NUL follows the bytes so text can be read as a C string.
+# Code refers to an embedded file only under ZORVEL_HAS_<NAME> (the symbol without its "zorvel_"
+# prefix, in capitals), which this defines for the targets of the build.
 function(zorvel_embed out_var symbol file)
   get_filename_component(abs "${file}" ABSOLUTE BASE_DIR "${CMAKE_SOURCE_DIR}")
   set(out "${CMAKE_BINARY_DIR}/embed/${symbol}.cc")
@@ -20,4 +22,7 @@ __asm__(\".section .rodata\\n\"
   configure_file("${out}.in" "${out}" COPYONLY)
   set_source_files_properties("${out}" PROPERTIES OBJECT_DEPENDS "${abs}")
   set(${out_var} ${${out_var}} "${out}" PARENT_SCOPE)
+  string(REGEX REPLACE "^zorvel_" "" name "${symbol}")
+  string(TOUPPER "${name}" name)
+  add_compile_definitions(ZORVEL_HAS_${name}=1)
 endfunction()

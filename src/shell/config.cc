@@ -8,18 +8,15 @@
 #include "base/fs.h"
 #include "base/url.h"
 
-// The build embeds each page and the font only when its file is in the tree (cmake/assets.cmake);
-// the same test here decides whether the program refers to it.
-#if __has_include("../../web/index.html")
-#define ZORVEL_HAVE_INDEX_HTML 1
+// The build embeds each page and the font only when its file is in the tree, and says so with
+// ZORVEL_HAS_<NAME> (cmake/embed.cmake).
+#ifdef ZORVEL_HAS_INDEX_HTML
 ZORVEL_EMBEDDED(zorvel_index_html)
 #endif
-#if __has_include("../../web/profile.html")
-#define ZORVEL_HAVE_PROFILE_HTML 1
+#ifdef ZORVEL_HAS_PROFILE_HTML
 ZORVEL_EMBEDDED(zorvel_profile_html)
 #endif
-#if __has_include("../../assets/ZorvelSansSC.woff2")
-#define ZORVEL_HAVE_FONT 1
+#ifdef ZORVEL_HAS_FONT_WOFF2
 ZORVEL_EMBEDDED(zorvel_font_woff2)
 #endif
 
@@ -42,10 +39,10 @@ std::string request_path(const std::string& uri) {
 const std::vector<PackagedAsset>& packaged_assets() {
   static const std::vector<PackagedAsset> table = [] {
     std::vector<PackagedAsset> t;
-#ifdef ZORVEL_HAVE_PROFILE_HTML
+#ifdef ZORVEL_HAS_PROFILE_HTML
     t.push_back({"/profile.html", zorvel_profile_html_view()});
 #endif
-#ifdef ZORVEL_HAVE_INDEX_HTML
+#ifdef ZORVEL_HAS_INDEX_HTML
     t.push_back({"/index.html", zorvel_index_html_view()});
 #endif
     return t;
@@ -54,7 +51,7 @@ const std::vector<PackagedAsset>& packaged_assets() {
 }
 
 std::string_view builtin_font() {
-#ifdef ZORVEL_HAVE_FONT
+#ifdef ZORVEL_HAS_FONT_WOFF2
   return zorvel_font_woff2_view();
 #else
   return {};

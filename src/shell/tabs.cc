@@ -22,7 +22,7 @@ ZORVEL_EMBEDDED(zorvel_tab_shortcuts_js)
 
 // The fill bundle is in the build only once its modules are joined (cmake/assets.cmake); without it
 // tabs are built with the shortcuts script alone.
-#ifdef ZORVEL_HAS_FILL_BUNDLE
+#ifdef ZORVEL_HAS_FILL_BUNDLE_JS
 ZORVEL_EMBEDDED(zorvel_fill_bundle_js)
 #endif
 
@@ -90,7 +90,7 @@ void log_layout(platform::Shell& shell, const Geometry& g, const std::string& ac
 // ---- the scripts a tab is built with ---------------------------------------------------------
 
 std::optional<std::string_view> fill_bundle_text() {
-#ifdef ZORVEL_HAS_FILL_BUNDLE
+#ifdef ZORVEL_HAS_FILL_BUNDLE_JS
   return zorvel_fill_bundle_js_view();
 #else
   return std::nullopt;
