@@ -52,7 +52,25 @@ struct PendingHook {
   uint64_t id = 0;
   HookVariant variant = HookVariant::Main;
   base::Url url;
+  std::string document;  // what the web view showed when the hook was caught
 };
+
+// Whether two addresses of a web view's documents belong to the same origin (web pages), or are the
+// same document (anything else, such as data: pages).
+bool same_document_origin(const std::string& a, const std::string& b) {
+  Result<base::Url> ua = base::parse_url(a);
+  Result<base::Url> ub = base::parse_url(b);
+  if (ua && ub && ua->is_web() && ub->is_web()) return ua->origin() == ub->origin();
+  return a.substr(0, a.find('#')) == b.substr(0, b.find('#'));
+}
+
+// The document that sent a waiting hook has been replaced by one of another origin: it may not act
+// for that document (the gate would read the new one). A web view whose document cannot be read (it
+// is closed) leaves the decision to the dispatcher.
+bool sender_replaced(App& app, const std::string& label, const std::string& document) {
+  Result<std::string> now = app.shell().webview_url(label);
+  return now && !same_document_origin(document, *now);
+}
 
 struct FrameHookQueues {
   std::mutex mu;
@@ -126,6 +144,7 @@ void on_frame_navigation(const std::weak_ptr<App>& weak, HookVariant variant, co
   if (!hook) return;
   if (Result<void> cancelled = navigation.cancel(); !cancelled) bridge_error("SetCancel", cancelled.error());
 
+  Result<std::string> document = app->shell().webview_url(label);
   auto& queues = app->state<FrameHookQueues>();
   uint64_t id;
   {
@@ -133,12 +152,12 @@ void on_frame_navigation(const std::weak_ptr<App>& weak, HookVariant variant, co
     if (queues.pending_of(variant) >= kMaxPendingFrameHooks) return;  // flood: dropped
     id = queues.next_id++;
     ++queues.pending_of(variant);
-    queues.by_view[label].push_back(PendingHook{id, variant, std::move(*hook)});
+    queues.by_view[label].push_back(PendingHook{id, variant, std::move(*hook), document.value_or("")});
   }
   auto run_next = [label](const AppHandle& live) {
     auto& q = live->state<FrameHookQueues>();
     std::optional<PendingHook> next = q.take_front(label);
-    if (!next) return;
+    if (!next || sender_replaced(*live, label, next->document)) return;
     HookRequest request{live, std::move(next->url), next->variant == HookVariant::Tab ? label : ""};
     dispatch(request, next->variant);  // the navigation is already cancelled: the answer is moot
   };
