@@ -52,7 +52,6 @@ struct Window {
   bool force_resize = false;  // a maximised / full-screen change: raise even when the size is the same
   bool fill_scheduled = false;
   bool fullscreen = false;
-  bool maximized = false;
   bool placed = false;  // a position was reported; later changes raise Moved
   int x = 0, y = 0;
 };
