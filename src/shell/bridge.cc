@@ -1,6 +1,7 @@
 #include "shell/bridge.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -167,6 +168,13 @@ void on_frame_navigation(const std::weak_ptr<App>& weak, HookVariant variant, co
   }
 }
 
+// The tasks of post_ui_task that have not run yet. A slot is given back when the task is done with:
+// run, or dropped unrun.
+std::atomic<size_t> g_pending_ui_tasks{0};
+struct PendingUiTaskSlot {
+  ~PendingUiTaskSlot() { g_pending_ui_tasks.fetch_sub(1); }
+};
+
 void deliver_script(App& app, const std::string& label, const std::string& script, const std::string& world) {
   platform::Shell& shell = app.shell();
   if (!shell.has_window("main") || !shell.has_webview(label)) return;
@@ -201,7 +209,13 @@ void install_frame_hook(const AppHandle& app, const std::string& label, HookVari
 }
 
 void post_ui_task(const AppHandle& app, std::function<void(const AppHandle&)> task) {
-  (void)spawn_poster(app, std::move(task), nullptr);  // a worker that cannot start drops the task
+  if (g_pending_ui_tasks.fetch_add(1) >= kMaxPendingUiTasks) {
+    g_pending_ui_tasks.fetch_sub(1);
+    return;
+  }
+  auto slot = std::make_shared<PendingUiTaskSlot>();
+  // A worker that cannot start drops the task.
+  (void)spawn_poster(app, [slot, task = std::move(task)](const AppHandle& live) { task(live); }, nullptr);
 }
 
 bool on_main_navigation(const AppHandle& app, const std::string& url) {

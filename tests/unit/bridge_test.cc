@@ -353,5 +353,20 @@ TEST_F(BridgeTest, PostUiTaskRunsFromTheQueueOnTheUiThread) {
   EXPECT_EQ(ran_on, std::this_thread::get_id());
 }
 
+// A page asking for a flood of openings cannot make the client start a thread and a web view for
+// each at once: beyond the bound the requests are dropped until the waiting ones have run.
+TEST_F(BridgeTest, PostUiTaskKeepsABoundOnWaitingTasks) {
+  std::atomic<int> ran{0};
+  for (size_t i = 0; i < kMaxPendingUiTasks + 20; ++i) post_ui_task(fx.app, [&](const platform::AppHandle&) { ++ran; });
+  ASSERT_TRUE(shell().wait_for_tasks(kMaxPendingUiTasks));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(shell().pending(), kMaxPendingUiTasks);
+  shell().run_pending();
+  EXPECT_EQ(ran, static_cast<int>(kMaxPendingUiTasks));
+  post_ui_task(fx.app, [&](const platform::AppHandle&) { ++ran; });  // the slots are free again
+  run_hooks(1);
+  EXPECT_EQ(ran, static_cast<int>(kMaxPendingUiTasks) + 1);
+}
+
 }  // namespace
 }  // namespace zorvel::shell
