@@ -1,6 +1,7 @@
 #include "shell/bridge.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -52,7 +53,25 @@ struct PendingHook {
   uint64_t id = 0;
   HookVariant variant = HookVariant::Main;
   base::Url url;
+  std::string document;  // what the web view showed when the hook was caught
 };
+
+// Whether two addresses of a web view's documents belong to the same origin (web pages), or are the
+// same document (anything else, such as data: pages).
+bool same_document_origin(const std::string& a, const std::string& b) {
+  Result<base::Url> ua = base::parse_url(a);
+  Result<base::Url> ub = base::parse_url(b);
+  if (ua && ub && ua->is_web() && ub->is_web()) return ua->origin() == ub->origin();
+  return a.substr(0, a.find('#')) == b.substr(0, b.find('#'));
+}
+
+// The document that sent a waiting hook has been replaced by one of another origin: it may not act
+// for that document (the gate would read the new one). A web view whose document cannot be read (it
+// is closed) leaves the decision to the dispatcher.
+bool sender_replaced(App& app, const std::string& label, const std::string& document) {
+  Result<std::string> now = app.shell().webview_url(label);
+  return now && !same_document_origin(document, *now);
+}
 
 struct FrameHookQueues {
   std::mutex mu;
@@ -126,6 +145,7 @@ void on_frame_navigation(const std::weak_ptr<App>& weak, HookVariant variant, co
   if (!hook) return;
   if (Result<void> cancelled = navigation.cancel(); !cancelled) bridge_error("SetCancel", cancelled.error());
 
+  Result<std::string> document = app->shell().webview_url(label);
   auto& queues = app->state<FrameHookQueues>();
   uint64_t id;
   {
@@ -133,12 +153,12 @@ void on_frame_navigation(const std::weak_ptr<App>& weak, HookVariant variant, co
     if (queues.pending_of(variant) >= kMaxPendingFrameHooks) return;  // flood: dropped
     id = queues.next_id++;
     ++queues.pending_of(variant);
-    queues.by_view[label].push_back(PendingHook{id, variant, std::move(*hook)});
+    queues.by_view[label].push_back(PendingHook{id, variant, std::move(*hook), document.value_or("")});
   }
   auto run_next = [label](const AppHandle& live) {
     auto& q = live->state<FrameHookQueues>();
     std::optional<PendingHook> next = q.take_front(label);
-    if (!next) return;
+    if (!next || sender_replaced(*live, label, next->document)) return;
     HookRequest request{live, std::move(next->url), next->variant == HookVariant::Tab ? label : ""};
     dispatch(request, next->variant);  // the navigation is already cancelled: the answer is moot
   };
@@ -147,6 +167,13 @@ void on_frame_navigation(const std::weak_ptr<App>& weak, HookVariant variant, co
     queues.drop_one(label, id);
   }
 }
+
+// The tasks of post_ui_task that have not run yet. A slot is given back when the task is done with:
+// run, or dropped unrun.
+std::atomic<size_t> g_pending_ui_tasks{0};
+struct PendingUiTaskSlot {
+  ~PendingUiTaskSlot() { g_pending_ui_tasks.fetch_sub(1); }
+};
 
 void deliver_script(App& app, const std::string& label, const std::string& script, const std::string& world) {
   platform::Shell& shell = app.shell();
@@ -182,7 +209,13 @@ void install_frame_hook(const AppHandle& app, const std::string& label, HookVari
 }
 
 void post_ui_task(const AppHandle& app, std::function<void(const AppHandle&)> task) {
-  (void)spawn_poster(app, std::move(task), nullptr);  // a worker that cannot start drops the task
+  if (g_pending_ui_tasks.fetch_add(1) >= kMaxPendingUiTasks) {
+    g_pending_ui_tasks.fetch_sub(1);
+    return;
+  }
+  auto slot = std::make_shared<PendingUiTaskSlot>();
+  // A worker that cannot start drops the task.
+  (void)spawn_poster(app, [slot, task = std::move(task)](const AppHandle& live) { task(live); }, nullptr);
 }
 
 bool on_main_navigation(const AppHandle& app, const std::string& url) {

@@ -49,8 +49,12 @@ std::optional<base::Url> hook_url_from_uri(std::string_view uri);
 // are logged as "[desktop] win_bridge: ... failed: ..." lines; the web view then has no frame hook.
 void install_frame_hook(const AppHandle& app, const std::string& label, HookVariant variant);
 
+// Tasks handed over by post_ui_task that have not run yet, at most this many: a page that asks for
+// more openings ("open-tab", new windows) while they wait has the excess dropped.
+inline constexpr size_t kMaxPendingUiTasks = 64;
+
 // Hands a task to the UI thread from a short-lived worker thread, so that it runs from the queue
-// after the current event has returned. A failed post drops the task.
+// after the current event has returned. A failed post, or one beyond the bound, drops the task.
 void post_ui_task(const AppHandle& app, std::function<void(const AppHandle&)> task);
 
 // Top-level navigation handlers: true lets the navigation proceed, false cancels it.

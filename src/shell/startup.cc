@@ -158,7 +158,11 @@ int app_main(const AppHandle& app, const StartupOptions& options) {
 }
 
 int app_main(std::unique_ptr<platform::Shell> shell, base::Clock& clock, const base::Env& env) {
-  return app_main(std::make_shared<App>(std::move(shell), clock, env));
+  // The application is kept until the process ends. Detached workers (the delayed exit, posters, the
+  // talks thread) hold handles to it, and whichever of them let go last would otherwise destroy the
+  // shell, windows and web views included, on its own thread while the process ends.
+  static std::vector<AppHandle> kept;
+  return app_main(kept.emplace_back(std::make_shared<App>(std::move(shell), clock, env)));
 }
 
 }  // namespace zorvel::shell

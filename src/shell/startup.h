@@ -45,7 +45,8 @@ Result<void> setup_main_window(const platform::AppHandle& app);
 // event loop with the set-up step on the calling thread, which becomes the UI thread. Returns the exit
 // code; 101 when the configuration could not be built.
 int app_main(const platform::AppHandle& app, const StartupOptions& options = {});
-// The same for a fresh application around `shell`.
+// The same for a fresh application around `shell`, which lives until the process ends (the caller
+// ends it right after this returns).
 int app_main(std::unique_ptr<platform::Shell> shell, base::Clock& clock, const base::Env& env);
 
 }  // namespace zorvel::shell

@@ -1,4 +1,7 @@
 // The WebKitGTK shell against real web views under Xvfb, with pages from a stand-in server.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -290,6 +293,45 @@ TEST_F(GuiTest, TopLevelHookProceedsOrStaysAsTheHandlerAnswers) {
   ASSERT_TRUE(result.has_value()) << result.error();
   EXPECT_TRUE(rec.all("frame-hook").empty()) << "top-level hooks are not frame hooks";
   EXPECT_TRUE(rec.has("load", foreign.url("/__desktop_hook__?action=open-tab"))) << ::testing::PrintToString(rec.all("load"));
+}
+
+// While a top-level load is on its way the old document still runs and can send hooks, so the web
+// view's address is that of the document it shows, not the one it is loading.
+TEST_F(GuiTest, WebViewUrlIsTheShownDocumentWhileAnotherLoads) {
+  // A port that takes connections and never answers: the load stays provisional.
+  int stuck = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(stuck, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(stuck, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(stuck, 8), 0);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(getsockname(stuck, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  const std::string pending = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/pending";
+
+  server.page("/shown.html", "<!doctype html><title>shown</title>");
+  server.route("/redirect-to-pending", {302, "text/plain", "", {{"Location", pending}}});
+  auto result = drive([&] { return shell->build_window(main_window(server.url("/shown.html"))); }, [&] {
+    ASSERT_TRUE(saw_title("shown"));
+    // Straight to the pending address, and there through a redirect.
+    for (const std::string& target : {pending, server.url("/redirect-to-pending")}) {
+      SCOPED_TRACE(target);
+      shell->evaluate_script("main", "location.href='" + target + "';");
+      EXPECT_TRUE(eventually([&] { return rec.has("navigation", pending); }));
+      std::this_thread::sleep_for(500ms);
+      EXPECT_TRUE(eval_until_title("document.title='still-running-" + target + "'", "still-running-" + target));
+      ui([&] { EXPECT_EQ(shell->webview_url("main").value_or(""), server.url("/shown.html")); });
+      shell->evaluate_script("main", "window.stop();");
+      std::this_thread::sleep_for(200ms);
+    }
+    // A same-document navigation is the shown document's own address.
+    shell->evaluate_script("main", "history.pushState(null,'','/shown-2.html');");
+    EXPECT_TRUE(eventually([&] { return ui([&] { return shell->webview_url("main").value_or(""); }) ==
+                                        server.url("/shown-2.html"); }));
+  });
+  close(stuck);
+  ASSERT_TRUE(result.has_value()) << result.error();
 }
 
 TEST_F(GuiTest, NewWindowRequestsReachTheHandlerAndNoWindowOpens) {

@@ -223,6 +223,34 @@ TEST_F(BridgeTest, HookOfAViewClosedMeanwhileStillRuns) {
   ASSERT_EQ(rec.calls().size(), 1u);  // the dispatcher decides; its replies find no web view
 }
 
+// A page that sends a hook and then navigates its web view elsewhere before the hook is dispatched:
+// the request belonged to the document that is gone, and the gate would read the new one.
+TEST_F(BridgeTest, AHookWhoseDocumentWasReplacedByAnotherOriginIsDropped) {
+  install_all();
+  struct Case {
+    const char* label;
+    const char* sender;    // the document that sent the hook
+    const char* replaced;  // what the web view shows when the hook comes to be dispatched
+    bool dispatched;
+  } cases[] = {
+      {"main", "https://evil.test/", "https://www.zorveljobs.com/", false},
+      {"web-3", "https://jobs.example/a", "https://www.zorveljobs.com/", false},
+      {"profile", "data:text/html,evil", "data:text/html,p", false},
+      {"main", "https://www.zorveljobs.com/a", "https://www.zorveljobs.com/b#x", true},  // same origin
+      {"main", "https://www.zorveljobs.com/", "https://www.zorveljobs.com/", true},
+  };
+  size_t expected = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.label) + " " + c.sender + " -> " + c.replaced);
+    shell().set_current_url(c.label, c.sender);
+    ASSERT_TRUE(shell().frame_navigate(c.label, kServiceHook));
+    shell().set_current_url(c.label, c.replaced);
+    run_hooks(1);
+    expected += c.dispatched;
+    EXPECT_EQ(rec.calls().size(), expected);
+  }
+}
+
 // ---- top-level road ---------------------------------------------------------------------------
 
 TEST_F(BridgeTest, TopLevelHandlersDispatchInlineAndAnswerAsTheRulesSay) {
@@ -323,6 +351,21 @@ TEST_F(BridgeTest, PostUiTaskRunsFromTheQueueOnTheUiThread) {
   shell().run_pending();
   EXPECT_TRUE(ran);
   EXPECT_EQ(ran_on, std::this_thread::get_id());
+}
+
+// A page asking for a flood of openings cannot make the client start a thread and a web view for
+// each at once: beyond the bound the requests are dropped until the waiting ones have run.
+TEST_F(BridgeTest, PostUiTaskKeepsABoundOnWaitingTasks) {
+  std::atomic<int> ran{0};
+  for (size_t i = 0; i < kMaxPendingUiTasks + 20; ++i) post_ui_task(fx.app, [&](const platform::AppHandle&) { ++ran; });
+  ASSERT_TRUE(shell().wait_for_tasks(kMaxPendingUiTasks));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(shell().pending(), kMaxPendingUiTasks);
+  shell().run_pending();
+  EXPECT_EQ(ran, static_cast<int>(kMaxPendingUiTasks));
+  post_ui_task(fx.app, [&](const platform::AppHandle&) { ++ran; });  // the slots are free again
+  run_hooks(1);
+  EXPECT_EQ(ran, static_cast<int>(kMaxPendingUiTasks) + 1);
 }
 
 }  // namespace

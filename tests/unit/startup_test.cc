@@ -277,5 +277,19 @@ TEST(Startup, AFailedConfigurationEndsWithExitCode101BeforeAnyWindow) {
   }
 }
 
+// Worker threads still hold the application when the loop ends; the last of them must not destroy
+// the shell on its own thread, so the program's application outlives app_main.
+TEST(Startup, TheProgramsApplicationOutlivesTheLoop) {
+  base::ManualClock clock;
+  base::MapEnv env;
+  auto shell = std::make_unique<platform::fake::FakeShell>();
+  auto destroyed = std::make_shared<std::atomic<bool>>(false);
+  shell->on_destroyed = [destroyed] { *destroyed = true; };
+  shell->exit_app(0);  // the loop ends right after the set-up step
+  EXPECT_EQ(app_main(std::move(shell), clock, env), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the talks thread lets go meanwhile
+  EXPECT_FALSE(*destroyed);
+}
+
 }  // namespace
 }  // namespace zorvel::shell

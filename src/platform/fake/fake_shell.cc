@@ -49,7 +49,9 @@ std::string scheme_of(const std::string& uri) {
 }  // namespace
 
 FakeShell::FakeShell() : ui_thread_(std::this_thread::get_id()) {}
-FakeShell::~FakeShell() = default;
+FakeShell::~FakeShell() {
+  if (on_destroyed) on_destroyed();
+}
 
 Result<void> FakeShell::check_failure(const std::string& operation) {
   // Called with mu_ held.

@@ -100,6 +100,9 @@ class FakeShell final : public Shell {
                        std::function<void(Result<std::vector<Cookie>>)> done) override;
   Result<void> launch_process(const std::string& program, const std::vector<std::string>& args) override;
 
+  // Runs when the shell is destroyed, on the thread that destroys it.
+  std::function<void()> on_destroyed;
+
   // ---- failure injection ---------------------------------------------------------------------
   // The next calls of the named operation fail with `error` (for `times` calls; -1 = until cleared).
   // Names are the Shell method names ("build_window", "add_child_webview", "close_webview",

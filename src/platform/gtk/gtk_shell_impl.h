@@ -34,6 +34,10 @@ struct View {
   bool zero_size = false;     // sized 0 in some dimension: hidden, reported as 0x0
   bool wanted_visible = true;
   bool load_pending = false;  // a top-level load started and has not committed yet
+  // The address of the document the view shows: taken when a load commits and on same-document
+  // changes. WebKit's own "uri" already names the target of a load on its way (after a redirect, for
+  // one), while the old document still runs and can send hooks.
+  std::string document_uri;
 };
 
 struct Window {
@@ -48,7 +52,6 @@ struct Window {
   bool force_resize = false;  // a maximised / full-screen change: raise even when the size is the same
   bool fill_scheduled = false;
   bool fullscreen = false;
-  bool maximized = false;
   bool placed = false;  // a position was reported; later changes raise Moved
   int x = 0, y = 0;
 };

@@ -94,13 +94,28 @@ void on_load_changed(WebKitWebView* widget, WebKitLoadEvent event, gpointer data
     view->load_pending = true;
     return;
   }
-  if (event != WEBKIT_LOAD_COMMITTED || !view->load_pending) return;
-  view->load_pending = false;
+  if (event == WEBKIT_LOAD_FINISHED) {
+    view->load_pending = false;  // a load that failed before it committed
+    return;
+  }
+  if (event != WEBKIT_LOAD_COMMITTED) return;
   const char* raw = webkit_web_view_get_uri(widget);
   std::string uri = raw ? raw : "";
+  view->document_uri = uri;
+  if (!view->load_pending) return;
+  view->load_pending = false;
   std::erase_if(view->passed_hooks, [&](const std::string& h) { return without_fragment(h) == without_fragment(uri); });
   auto handler = view->handlers.on_load_started;
   if (handler) handler(uri);
+}
+
+// The address changed without a load of its own: a same-document navigation (fragment, history API),
+// unless a load is on its way, whose address is not yet the document's.
+void on_uri(GObject* object, GParamSpec*, gpointer data) {
+  auto* view = static_cast<View*>(data);
+  if (view->load_pending) return;
+  const char* raw = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(object));
+  view->document_uri = raw ? raw : "";
 }
 
 void on_title(GObject* object, GParamSpec*, gpointer data) {
@@ -300,6 +315,7 @@ Result<void> GtkShell::create_view(Window& window, const WebViewSpec& spec, bool
   g_signal_connect(widget, "create", G_CALLBACK(on_create), raw);
   g_signal_connect(widget, "load-changed", G_CALLBACK(on_load_changed), raw);
   g_signal_connect(widget, "notify::title", G_CALLBACK(on_title), raw);
+  g_signal_connect(widget, "notify::uri", G_CALLBACK(on_uri), raw);
   g_signal_connect(widget, "user-message-received", G_CALLBACK(on_user_message), raw);
   g_signal_connect(widget, "destroy", G_CALLBACK(on_view_destroy), raw);
 
@@ -307,7 +323,10 @@ Result<void> GtkShell::create_view(Window& window, const WebViewSpec& spec, bool
   window.views.push_back(spec.label);
   views_[spec.label] = std::move(view);
   apply_view_geometry(*raw);
-  if (!spec.url.empty()) webkit_web_view_load_uri(widget, spec.url.c_str());
+  if (!spec.url.empty()) {
+    raw->load_pending = true;  // the start page's address is not the document's before it commits
+    webkit_web_view_load_uri(widget, spec.url.c_str());
+  }
   return {};
 }
 
@@ -456,8 +475,7 @@ Result<void> GtkShell::set_webview_visible(const std::string& label, bool visibl
 Result<std::string> GtkShell::webview_url(const std::string& label) {
   View* view = find_view(label);
   if (!view) return fail("no web view " + label);
-  const char* uri = webkit_web_view_get_uri(view->widget);
-  return std::string(uri ? uri : "");
+  return view->document_uri;
 }
 
 Result<void> GtkShell::evaluate_script(const std::string& label, const std::string& script,
