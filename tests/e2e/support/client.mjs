@@ -29,7 +29,7 @@ export async function startDisplay({ windowManager = false, width = 1920, height
       if (m) resolve(`:${m[1]}`);
     });
     xvfb.once('exit', (code) => reject(new Error(`Xvfb exited with ${code}`)));
-    setTimeout(() => reject(new Error('Xvfb did not start')), 10000);
+    setTimeout(() => reject(new Error('Xvfb did not start')), 10000).unref();
   });
   let wm = null;
   if (windowManager) {
@@ -123,7 +123,7 @@ export function startClient({ display, env = {}, binary = E2E_BINARY } = {}) {
             waiters.splice(i, 1);
             reject(new Error(`no stderr line matching ${match} in time; got:\n${lines.join('\n')}`));
           }
-        }, timeoutMs);
+        }, timeoutMs).unref(); // a resolved wait must not hold the process open until its deadline
       });
     },
     async stop() {
