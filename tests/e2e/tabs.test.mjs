@@ -35,7 +35,8 @@ const ABOVE_EDGE = { x: 900, y: STRIP_H - 1 };
 const BELOW_EDGE = { x: 900, y: STRIP_H + 1 };
 const PAGE = { x: 900, y: 600 };
 
-// The service page: two "_blank" links (an employer's page and the forging page) and a report of
+// The service page: two "_blank" links (an employer's page and the forging page), a plain link to
+// itself, and a report of
 // every tab-list push with the strip as the page's own DOM shows it, once its transitions are over.
 function servicePage(employer) {
   return `<!doctype html><html><head><meta charset="utf-8"><title>service</title>
@@ -66,16 +67,17 @@ a{position:absolute;left:0;width:600px;height:200px;display:block;color:#000}</s
   }
   report('shell', typeof window.__zorvelSetTabs);
   const shellSetTabs = window.__zorvelSetTabs;
-  let seq = 0;
   window.__zorvelSetTabs = function (list) {
     const result = shellSetTabs.apply(this, arguments);
-    const n = ++seq;
+    // Ordered across documents too: the page is reloaded once.
+    const n = performance.timeOrigin + performance.now();
     setTimeout(() => report('strip', JSON.stringify({ seq: n, list, strip: stripState() })), 300);
     return result;
   };
 </script></head><body>
 <a id="employer" target="_blank" href="${employer}/a" style="top:100px;background:#F2C12E">employer</a>
 <a id="forge" target="_blank" href="${employer}/forge" style="top:400px;background:#8E44AD">forge</a>
+<a id="again" href="/" style="top:620px;background:#FFFFFF">this page again</a>
 </body></html>`;
 }
 
@@ -220,12 +222,21 @@ test('tabs, strip and window close in the real client', async (t) => {
     await display.screenshot(path.join(SHOTS, 'e2e-two-tabs.png'));
   });
 
-  await t.test('clicking a tab activates it', async () => {
+  await t.test('clicking a tab activates it; a reloaded service page gets the whole strip back', async () => {
     await clickAt(centre(tab(latestStrip(), 'main').rect));
     await client.waitForLine('[desktop] activate_tab main');
     await untilPixel(PAGE, COLOUR.service, 'the service page again');
     assert.equal(await pixelAt(BELOW_EDGE), COLOUR.service);
     await waitStrip((x) => tab(x, 'main').active && !tab(x, 'web-0').active, 'main active in the strip');
+
+    // A full reload of the service page: its new document gets the whole strip back after "hello".
+    const loads = service.requests.filter((r) => r.path === '/').length;
+    const before = latestStrip().seq;
+    await clickAt({ x: 300, y: 700 });
+    await until(() => service.requests.filter((r) => r.path === '/').length > loads, { what: 'the reload' });
+    const s = await waitStrip((x) => x.list.order.length === 2, 'the strip after the reload', before);
+    assert.deepEqual(s.strip.tabs.map((x) => [x.label, x.active, x.caption]),
+      [['main', true, 'Zorvel'], ['web-0', false, 'Employer A']]);
 
     await clickAt(centre(tab(latestStrip(), 'web-0').rect));
     await client.waitForLine('[desktop] activate_tab web-0');
