@@ -49,7 +49,7 @@ export async function startStandin({ port = 0, host = '127.0.0.1', routes = {} }
         setTimeout(() => {
           const i = waiters.indexOf(w);
           if (i >= 0) { waiters.splice(i, 1); reject(new Error('stand-in: no matching request in time')); }
-        }, timeoutMs);
+        }, timeoutMs).unref(); // a resolved wait must not hold the process open until its deadline
       });
     },
     close: () => new Promise((resolve) => { server.closeAllConnections?.(); server.close(() => resolve()); }),

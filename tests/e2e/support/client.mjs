@@ -8,6 +8,8 @@ import path from 'node:path';
 import { promisify } from 'node:util';
 import { fileURLToPath } from 'node:url';
 
+import { startStandin } from '../../support/standin.mjs';
+
 const run = promisify(execFile);
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const ROOT = path.resolve(here, '../../..');
@@ -27,7 +29,7 @@ export async function startDisplay({ windowManager = false, width = 1920, height
       if (m) resolve(`:${m[1]}`);
     });
     xvfb.once('exit', (code) => reject(new Error(`Xvfb exited with ${code}`)));
-    setTimeout(() => reject(new Error('Xvfb did not start')), 10000);
+    setTimeout(() => reject(new Error('Xvfb did not start')), 10000).unref();
   });
   let wm = null;
   if (windowManager) {
@@ -48,6 +50,14 @@ export async function startDisplay({ windowManager = false, width = 1920, height
       const last = stdout.trim().split('\n').pop();
       const m = last.match(/#([0-9A-Fa-f]{6})\b/);
       return m ? `#${m[1].toUpperCase()}` : null;
+    },
+    // A real left click at a screen point: the pointer moves there first (so hover state is that of
+    // a user), then the button goes down and up, as X input events the client cannot tell from a user's.
+    async click(x, y) {
+      const env = { ...process.env, DISPLAY: display };
+      await run('xdotool', ['mousemove', String(Math.round(x)), String(Math.round(y))], { env });
+      await sleep(80);
+      await run('xdotool', ['click', '1'], { env });
     },
     // Window geometry of the first window whose name matches, via xwininfo on the root tree.
     async windows() {
@@ -113,7 +123,7 @@ export function startClient({ display, env = {}, binary = E2E_BINARY } = {}) {
             waiters.splice(i, 1);
             reject(new Error(`no stderr line matching ${match} in time; got:\n${lines.join('\n')}`));
           }
-        }, timeoutMs);
+        }, timeoutMs).unref(); // a resolved wait must not hold the process open until its deadline
       });
     },
     async stop() {
@@ -135,5 +145,19 @@ export async function until(fn, { timeoutMs = 15000, intervalMs = 100, what = 'c
     if (v) return v;
     if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
     await sleep(intervalMs);
+  }
+}
+
+// Starts a stand-in on a fixed port (the e2e build's origins are fixed), waiting while another
+// end-to-end run on this machine still holds the port.
+export async function startFixedStandin(options, { timeoutMs = 120000 } = {}) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    try {
+      return await startStandin(options);
+    } catch (e) {
+      if (e.code !== 'EADDRINUSE' || Date.now() > end) throw e;
+      await sleep(500);
+    }
   }
 }
