@@ -177,6 +177,8 @@ class Shell {
   virtual Result<PhysicalPosition> webview_position(const std::string& label) = 0;
   virtual Result<PhysicalSize> webview_size(const std::string& label) = 0;
   virtual Result<void> set_webview_visible(const std::string& label, bool visible) = 0;
+  // Gives the web view the keyboard focus (typing goes to it).
+  virtual Result<void> focus_webview(const std::string& label) = 0;
   // Destroys the web view; it stays known by label until forget_webview.
   virtual Result<void> close_webview(const std::string& label) = 0;
   virtual void forget_webview(const std::string& label) = 0;

@@ -135,6 +135,19 @@ bool repeated_opening(const AppHandle& app, Tabs& tabs, const std::string& url) 
 
 void refuse_opening(const std::string& url) { log_line("open_external: 非 http/https，拒开：" + url_for_log(url)); }
 
+// The tab shown under the strip takes the keyboard focus, so that typing after a click on the strip
+// goes to the page the user now sees, not to the strip's web view. Errors are ignored.
+void focus_active(const AppHandle& app) {
+  auto& tabs = app->state<Tabs>();
+  std::string active;
+  {
+    std::lock_guard lock(tabs.active_mu);
+    active = tabs.active;
+  }
+  auto& shell = app->shell();
+  if (shell.has_window(kMain) && shell.has_webview(active)) (void)shell.focus_webview(active);
+}
+
 }  // namespace
 
 std::string url_for_log(std::string_view text) {
@@ -212,6 +225,7 @@ void register_tab(const AppHandle& app, const std::string& label, const std::str
     }
   }
   layout(app);
+  focus_active(app);
   push_tab_list(app);
 }
 
@@ -223,6 +237,7 @@ void activate_tab(const AppHandle& app, const std::string& label) {
     tabs.active = label;
   }
   layout(app);
+  focus_active(app);
   push_tab_list(app);
 }
 
@@ -254,6 +269,7 @@ void close_tab(const AppHandle& app, const std::string& label) {
     if (tabs.active == label) tabs.active = tabs.order.empty() ? kMain : tabs.order.back();
   }
   layout(app);
+  focus_active(app);
   push_tab_list(app);
 }
 

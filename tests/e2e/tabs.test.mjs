@@ -119,7 +119,8 @@ before(async () => {
     routes: {
       // The whole page is a link to /b, so a click anywhere in the tab navigates within it.
       '/a': employerPage('Employer A', COLOUR.employerA,
-        '<a href="/b" style="position:fixed;left:0;top:0;right:0;bottom:0"></a>'),
+        '<a href="/b" style="position:fixed;left:0;top:0;right:0;bottom:0"></a>' +
+        '<script>addEventListener("keydown", (e) => fetch("/report?kind=key&value=" + encodeURIComponent(e.key)));</script>'),
       '/b': employerPage('Employer B', COLOUR.employerB),
       '/forge': forgePage,
       '/report': { status: 204, body: '' },
@@ -243,6 +244,10 @@ test('tabs, strip and window close in the real client', async (t) => {
     await untilPixel(PAGE, COLOUR.employerA, 'the employer tab again');
     // Activation showed the tab that was there: no new load.
     assert.equal(employerHits('/a'), 1);
+    // The click was on the strip, but typing now goes to the tab it brought forward.
+    await display.type('q');
+    const key = await employer.waitFor((r) => r.path === '/report' && r.query.kind === 'key');
+    assert.equal(key.query.value, 'q');
   });
 
   await t.test('back, forward and reload from the strip act in the tab', async () => {

@@ -286,6 +286,25 @@ TEST_F(OpenTabs, ClosingTheActiveTabActivatesTheRightmost) {
   EXPECT_NE(last_tab_push(w).find("\"active\":\"web-2\""), std::string::npos);
 }
 
+// Typing after a click on the strip goes to the tab now shown: every change of the active tab hands
+// it the keyboard focus (the strip's own web view keeps it only while "main" is active).
+TEST_F(OpenTabs, TheActiveTabTakesTheKeyboardFocus) {
+  auto last_focus = [&] {
+    std::string last;
+    for (const auto& call : w.fake->calls()) {
+      if (call.rfind("focus_webview(", 0) == 0) last = call;
+    }
+    return last;
+  };
+  EXPECT_EQ(last_focus(), "focus_webview(web-2)");  // a new tab is active and focused
+  activate_tab(w.app, "main");
+  EXPECT_EQ(last_focus(), "focus_webview(main)");
+  activate_tab(w.app, "web-0");
+  EXPECT_EQ(last_focus(), "focus_webview(web-0)");
+  close_tab(w.app, "web-0");
+  EXPECT_EQ(last_focus(), "focus_webview(web-2)");
+}
+
 TEST_F(OpenTabs, ClosingAnInactiveTabKeepsTheActiveOne) {
   activate_tab(w.app, "web-1");
   close_tab(w.app, "web-2");

@@ -314,6 +314,12 @@ Result<void> FakeShell::set_webview_visible(const std::string& label, bool visib
   return {};
 }
 
+Result<void> FakeShell::focus_webview(const std::string& label) {
+  ZORVEL_FAKE_VIEW("focus_webview")
+  (void)v;
+  return {};
+}
+
 Result<void> FakeShell::close_webview(const std::string& label) {
   ZORVEL_FAKE_VIEW("close_webview")
   v.closed = true;

@@ -89,6 +89,7 @@ class FakeShell final : public Shell {
   Result<PhysicalPosition> webview_position(const std::string& label) override;  // logical × scale, rounded
   Result<PhysicalSize> webview_size(const std::string& label) override;
   Result<void> set_webview_visible(const std::string& label, bool visible) override;
+  Result<void> focus_webview(const std::string& label) override;  // recorded in calls()
   Result<void> close_webview(const std::string& label) override;
   void forget_webview(const std::string& label) override;
   Result<std::string> webview_url(const std::string& label) override;

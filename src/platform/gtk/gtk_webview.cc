@@ -470,6 +470,13 @@ Result<void> GtkShell::set_webview_visible(const std::string& label, bool visibl
   return {};
 }
 
+Result<void> GtkShell::focus_webview(const std::string& label) {
+  View* view = find_view(label);
+  if (!view) return fail("no web view " + label);
+  gtk_widget_grab_focus(GTK_WIDGET(view->widget));
+  return {};
+}
+
 // ---- content --------------------------------------------------------------------------------------------
 
 Result<std::string> GtkShell::webview_url(const std::string& label) {

@@ -59,6 +59,11 @@ export async function startDisplay({ windowManager = false, width = 1920, height
       await sleep(80);
       await run('xdotool', ['click', '1'], { env });
     },
+    // Real key presses of the given text, to whichever web view has the keyboard focus.
+    async type(text) {
+      const env = { ...process.env, DISPLAY: display };
+      await run('xdotool', ['type', '--delay', '50', text], { env });
+    },
     // Window geometry of the first window whose name matches, via xwininfo on the root tree.
     async windows() {
       const { stdout } = await run('xwininfo', ['-display', display, '-root', '-tree']);
