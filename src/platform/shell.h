@@ -66,6 +66,12 @@ struct WebViewSpec {
   std::vector<InitScript> init_scripts;  // in this order
   WebViewHandlers handlers;
   std::optional<Rgba> background;
+  // The shell itself maps the platform's history keys and the mouse's side buttons in this view to
+  // back / forward / reload, and keeps them from the page. For engines that never report those keys
+  // and buttons to the page as such (WebKitGTK on X11 gives no metaKey for Super and button 0 for the
+  // side buttons), so that a page script listening for them cannot see them. The fake backend only
+  // records it.
+  bool history_shortcuts = false;
 };
 
 struct WindowSpec {

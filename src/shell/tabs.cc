@@ -185,6 +185,9 @@ void open_tab(const AppHandle& app, const std::string& url) {
   spec.browser_args = browser_args(app->env());
   spec.init_scripts = tab_init_scripts();
   spec.handlers = tab_handlers(app, label);
+  // Where the engine never reports Command+[ / ] / R or the side buttons to the shortcuts script, the
+  // shell maps them itself.
+  spec.history_shortcuts = true;
   const auto g = main_geometry(shell);
   auto added = shell.add_child_webview(kMain, spec, LogicalPosition{0, kStripHeight},
                                        LogicalSize{g.width, g.content_height});

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <thread>
 
+#include "shell/startup.h"
+#include "support/shell_app.h"
 #include "support/tabs_world.h"
 
 namespace zorvel::shell {
@@ -142,6 +144,23 @@ TEST(OpenTab, BuildsTheTabUnderTheStripWithItsScriptsHandlersAndFrameHook) {
             "window.__zorvelSetTabs && window.__zorvelSetTabs({\"order\":[{\"label\":\"main\",\"title\":\"Zorvel "
             "Jobs\",\"url\":\"https://www.zorveljobs.com\"},{\"label\":\"web-0\",\"title\":\"\",\"url\":\"https://"
             "jobs.acme.test/apply?id=7\"}],\"active\":\"web-0\"});");
+}
+
+// The history keys and side buttons are mapped by the shell in employer tabs only: the main web view
+// (as start-up builds it) keeps the strip's own keys.
+TEST(OpenTab, OnlyEmployerTabsHaveTheShellMapTheirHistoryKeys) {
+  testing::FakeApp fx;
+  fx.shell->post([&] {
+    open_tab(fx.app, "https://jobs.acme.test/apply");
+    fx.shell->exit_app(0);
+  });
+  ASSERT_EQ(app_main(fx.app), 0);
+  auto main = fx.shell->webview("main");
+  auto tab = fx.shell->webview("web-0");
+  ASSERT_TRUE(main);
+  ASSERT_TRUE(tab);
+  EXPECT_FALSE(main->spec.history_shortcuts);
+  EXPECT_TRUE(tab->spec.history_shortcuts);
 }
 
 TEST(OpenTab, LabelsCountOnAfterAClose) {

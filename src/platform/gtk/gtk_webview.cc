@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/gtk/gtk_shell_impl.h"
+#include "platform/gtk/history_shortcuts.h"
 #include "platform/gtk/hook_uri.h"
 
 namespace zorvel::platform::gtk {
@@ -318,6 +319,7 @@ Result<void> GtkShell::create_view(Window& window, const WebViewSpec& spec, bool
   g_signal_connect(widget, "notify::uri", G_CALLBACK(on_uri), raw);
   g_signal_connect(widget, "user-message-received", G_CALLBACK(on_user_message), raw);
   g_signal_connect(widget, "destroy", G_CALLBACK(on_view_destroy), raw);
+  if (spec.history_shortcuts) connect_history_shortcuts(widget, raw);
 
   gtk_layout_put(window.layout, GTK_WIDGET(widget), to_pixels(position.x), to_pixels(position.y));
   window.views.push_back(spec.label);
