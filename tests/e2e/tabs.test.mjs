@@ -1,7 +1,8 @@
 // The real client under Xvfb (with openbox), driven by real X clicks on the tab strip: the strip on
 // the service page, an employer tab opened from a "_blank" link and laid out under the strip,
-// activation, back/forward/reload in the tab, closing, forged service-host hooks from an employer
-// page, and the window's close button with the delayed exit.
+// activation, back/forward/reload in the tab (from the strip, the keyboard and the mouse's side
+// buttons), closing, forged service-host hooks from an employer page, and the window's close button
+// with the delayed exit.
 //
 // The service stand-in is the e2e build's service origin (127.0.0.1); the employer stand-in is
 // reached as http://localhost:<port>, a different host for the client.
@@ -267,6 +268,33 @@ test('tabs, strip and window close in the real client', async (t) => {
     await clickAt(centre(s.strip.nav.reload.rect));
     await until(() => employerHits('/b') > loads, { what: 'the reload reaching the employer' });
     await untilPixel(PAGE, COLOUR.employerB, 'the reloaded page');
+  });
+
+  await t.test('Super+[ / ] / R, Alt+Left / Right and the side buttons act in the tab', async () => {
+    // A click on the second page (no link there) gives the tab the keyboard focus and leaves the
+    // pointer over it.
+    await clickAt(PAGE);
+    const steps = [
+      ['key', 'super+bracketleft', COLOUR.employerA, 'Super+[ goes back'],
+      ['key', 'super+bracketright', COLOUR.employerB, 'Super+] goes forward'],
+      ['button', 8, COLOUR.employerA, 'the first side button goes back'],
+      ['button', 9, COLOUR.employerB, 'the second side button goes forward'],
+      ['key', 'alt+Left', COLOUR.employerA, 'Alt+Left goes back'],
+      ['key', 'alt+Right', COLOUR.employerB, 'Alt+Right goes forward'],
+    ];
+    for (const [kind, input, colour, what] of steps) {
+      await display[kind](input);
+      await untilPixel(PAGE, colour, what);
+    }
+    const loads = employerHits('/b');
+    await display.key('super+r');
+    await until(() => employerHits('/b') > loads, { what: 'Super+R reloading the tab' });
+    await untilPixel(PAGE, COLOUR.employerB, 'the reloaded page');
+    // The keys that acted never reached the page (the first page reports its keys; the modifiers
+    // themselves do reach it).
+    const keys = employer.requests.filter((r) => r.path === '/report' && r.query.kind === 'key')
+      .map((r) => r.query.value);
+    assert.deepEqual(keys.filter((k) => ['[', ']', 'ArrowLeft', 'ArrowRight'].includes(k)), [], keys.join(' '));
   });
 
   await t.test('the tab\'s "×" closes it', async () => {

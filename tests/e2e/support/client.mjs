@@ -36,6 +36,7 @@ export async function startDisplay({ windowManager = false, width = 1920, height
     wm = spawn('openbox', ['--sm-disable'], { env: { ...process.env, DISPLAY: display }, stdio: 'ignore' });
     await sleep(500);
   }
+  const xenv = { ...process.env, DISPLAY: display };
   return {
     display,
     async screenshot(file) {
@@ -54,15 +55,22 @@ export async function startDisplay({ windowManager = false, width = 1920, height
     // A real left click at a screen point: the pointer moves there first (so hover state is that of
     // a user), then the button goes down and up, as X input events the client cannot tell from a user's.
     async click(x, y) {
-      const env = { ...process.env, DISPLAY: display };
-      await run('xdotool', ['mousemove', String(Math.round(x)), String(Math.round(y))], { env });
+      await run('xdotool', ['mousemove', String(Math.round(x)), String(Math.round(y))], { env: xenv });
       await sleep(80);
-      await run('xdotool', ['click', '1'], { env });
+      await run('xdotool', ['click', '1'], { env: xenv });
     },
     // Real key presses of the given text, to whichever web view has the keyboard focus.
     async type(text) {
-      const env = { ...process.env, DISPLAY: display };
-      await run('xdotool', ['type', '--delay', '50', text], { env });
+      await run('xdotool', ['type', '--delay', '50', text], { env: xenv });
+    },
+    // One real key combination in xdotool's names ("super+bracketleft", "alt+Left"), to whichever web
+    // view has the keyboard focus.
+    async key(combo) {
+      await run('xdotool', ['key', combo], { env: xenv });
+    },
+    // A real press and release of mouse button `n` (8 and 9 are the side buttons) where the pointer is.
+    async button(n) {
+      await run('xdotool', ['click', String(n)], { env: xenv });
     },
     // Window geometry of the first window whose name matches, via xwininfo on the root tree.
     async windows() {
