@@ -173,7 +173,9 @@ function latestStrip() {
   return best;
 }
 
-function waitStrip(pred, what, after = latestStrip()?.seq ?? 0) {
+// `after`: the sequence number of the newest report before the action that should change the strip,
+// taken before that action (taken later, the awaited report may already be in and would be skipped).
+function waitStrip(pred, what, after) {
   return until(() => {
     const s = latestStrip();
     return s && s.seq > after && pred(s) ? s : null;
@@ -225,11 +227,13 @@ test('tabs, strip and window close in the real client', async (t) => {
   });
 
   await t.test('clicking a tab activates it; a reloaded service page gets the whole strip back', async () => {
+    const beforeClick = latestStrip().seq;
     await clickAt(centre(tab(latestStrip(), 'main').rect));
     await client.waitForLine('[desktop] activate_tab main');
     await untilPixel(PAGE, COLOUR.service, 'the service page again');
     assert.equal(await pixelAt(BELOW_EDGE), COLOUR.service);
-    await waitStrip((x) => tab(x, 'main').active && !tab(x, 'web-0').active, 'main active in the strip');
+    await waitStrip((x) => tab(x, 'main').active && !tab(x, 'web-0').active, 'main active in the strip',
+      beforeClick);
 
     // A full reload of the service page: its new document gets the whole strip back after "hello".
     const loads = service.requests.filter((r) => r.path === '/').length;
@@ -252,10 +256,12 @@ test('tabs, strip and window close in the real client', async (t) => {
   });
 
   await t.test('back, forward and reload from the strip act in the tab', async () => {
+    const beforeClick = latestStrip().seq;
     await clickAt(PAGE); // the page-wide link to /b
     await employer.waitFor((r) => r.path === '/b');
     await untilPixel(PAGE, COLOUR.employerB, 'the second employer page');
-    const s = await waitStrip((x) => tab(x, 'web-0').caption === 'Employer B', 'the new title in the strip');
+    const s = await waitStrip((x) => tab(x, 'web-0').caption === 'Employer B', 'the new title in the strip',
+      beforeClick);
     // The tab keeps the URL it was opened with.
     assert.equal(s.list.order[1].url, `${employerOrigin}/a`);
 
@@ -309,11 +315,13 @@ test('tabs, strip and window close in the real client', async (t) => {
   });
 
   await t.test('an employer page forging service-host hooks achieves nothing', async () => {
+    const beforeClick = latestStrip().seq;
     await clickAt({ x: 300, y: 500 }); // the forging page's link
     await employer.waitFor((r) => r.path === '/forge');
     // Labels are never reused: the closed tab was web-0.
     // The tab's title push is the last one expected (the pushed list, not the DOM read a little later).
-    await waitStrip((x) => x.list.active === 'web-1' && x.list.order[1]?.title === 'forge', 'the forging tab');
+    await waitStrip((x) => x.list.active === 'web-1' && x.list.order[1]?.title === 'forge', 'the forging tab',
+      beforeClick);
     await untilPixel(PAGE, COLOUR.forge, 'the forging page');
     const linesBefore = client.lines.length;
     const seqBefore = latestStrip().seq;
