@@ -418,6 +418,13 @@
     return t ? t.closest(selector) : null;
   }
 
+  // Like `within`, but only parts of the strip count: the strip hangs off <html>, which the page
+  // may give class names such as "tab" of its own.
+  function stripPart(e, selector) {
+    var found = within(e, selector);
+    return found && strip.bar && strip.bar.contains(found) ? found : null;
+  }
+
   // Folds the tab away (its neighbours slide left) and asks for the close once the fold is done.
   function startClose(tab) {
     var label = tab.dataset.label;
@@ -440,7 +447,7 @@
 
   // Navigation buttons and tabs behave alike in both variants; true when the press was theirs.
   function pressNavOrTab(e) {
-    var nav = within(e, '.zorvel-nav');
+    var nav = stripPart(e, '.zorvel-nav');
     if (nav) {
       if (nav.dataset.disabled !== undefined) return true;
       e.preventDefault();
@@ -448,7 +455,7 @@
       bridge([['action', 'tab-nav'], ['op', nav.dataset.op]]);
       return true;
     }
-    var tab = within(e, '.tab');
+    var tab = stripPart(e, '.tab');
     if (tab) {
       e.preventDefault();
       e.stopPropagation();
@@ -463,7 +470,7 @@
 
   function onStripMouseDown(e) {
     if (IS_MAC) {
-      var light = within(e, '.zorvel-light');
+      var light = stripPart(e, '.zorvel-light');
       if (light) {
         e.preventDefault();
         e.stopPropagation();
@@ -479,7 +486,7 @@
       if (e.button === 0) bridge([['action', 'win-drag']]);
       return;
     }
-    if (within(e, '.zorvel-cap')) {
+    if (stripPart(e, '.zorvel-cap')) {
       // The action goes with the click, so a press never starts a drag here.
       e.preventDefault();
       e.stopPropagation();
@@ -491,7 +498,7 @@
   }
 
   function onStripClick(e) {
-    var cap = within(e, '.zorvel-cap');
+    var cap = stripPart(e, '.zorvel-cap');
     if (!cap || e.button !== 0) return;
     e.preventDefault();
     e.stopPropagation();
@@ -499,7 +506,7 @@
   }
 
   function onStripDoubleClick(e) {
-    if (within(e, '.tab, .zorvel-light, .zorvel-nav, .zorvel-cap')) return;
+    if (stripPart(e, '.tab, .zorvel-light, .zorvel-nav, .zorvel-cap')) return;
     if (fsState.fs) return;
     bridge(IS_MAC ? [['action', 'win-toggle-max'], ['zoom', '1'], ['dbl', '1']]
       : [['action', 'win-toggle-max'], ['dbl', '1']]);

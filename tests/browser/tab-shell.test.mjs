@@ -276,6 +276,27 @@ describe('window gestures', () => {
     }
   });
 
+  test('strip class names on the page\'s own <html> do not capture the free area', async () => {
+    const { page } = t;
+    for (const [where, cls] of [['html', 'tab'], ['html', 'zorvel-cap'], ['html', 'zorvel-nav']]) {
+      const root = where === 'html' ? 'documentElement' : 'body';
+      await page.evaluate(([r, c]) => document[r].classList.add(c), [root, cls]);
+      try {
+        await clearSent(page);
+        const start = await centre(page, '#zorvel-strip .zorvel-drag');
+        await page.mouse.move(start.x, start.y);
+        await page.mouse.down();
+        await page.mouse.move(start.x + 3, start.y);
+        await page.mouse.up();
+        await page.mouse.dblclick(start.x, start.y);
+        const hooks = await sent(page);
+        assert.deepEqual(hooks.map((h) => [h.action, h.keys]), [['win-drag', ['action']], ['win-toggle-max', ['action', 'dbl']]], `${where}.${cls}`);
+      } finally {
+        await page.evaluate(([r, c]) => document[r].classList.remove(c), [root, cls]);
+      }
+    }
+  });
+
   test('window state callbacks switch the root classes and the caption glyphs', async () => {
     const { page } = t;
     const state = () => page.evaluate(() => ({
