@@ -34,7 +34,7 @@
   var tabs = { order: [], active: '' };
   var tabsPushed = false;
   var fsState = { fs: false };
-  var strip = { bar: null, navBtns: {}, tabEls: new Map(), tabBox: null };
+  var strip = { bar: null, navBtns: {}, navLive: null, tabEls: new Map(), tabBox: null };
   var tabParts = new WeakMap(); // tab element -> { cap, text, active }
   var dragStart = null;
 
@@ -259,6 +259,7 @@
       (IS_MAC ? '0 6px 0 2px' : '0 6px 0 8px'));
     var ops = [['back', '\u2190'], ['forward', '\u2192'], ['reload', '\u21BB']];
     strip.navBtns = {};
+    strip.navLive = null;
     for (var i = 0; i < ops.length; i++) {
       var button = el('div', 'zorvel-nav', 'width:28px;height:28px;border-radius:50%;' +
         'display:flex;align-items:center;justify-content:center;text-align:center;' +
@@ -292,6 +293,7 @@
     if (strip.bar) strip.bar.remove();
     strip.bar = null;
     strip.navBtns = {};
+    strip.navLive = null;
     strip.tabEls = new Map();
     strip.tabBox = null;
     applyBodyPadding();
@@ -335,16 +337,16 @@
     return url;
   }
 
+  // Writes the buttons' mark and colour when their state changes, the first render included (the
+  // buttons are built without a colour of their own, and page styles could reach them).
   function renderNav(enabled) {
+    if (strip.navLive === enabled) return;
+    strip.navLive = enabled;
     for (var op in strip.navBtns) {
       var button = strip.navBtns[op];
-      if (enabled && button.dataset.disabled !== undefined) {
-        delete button.dataset.disabled;
-        button.style.color = '#202124';
-      } else if (!enabled && button.dataset.disabled !== '1') {
-        button.dataset.disabled = '1';
-        button.style.color = '#9aa0a6';
-      }
+      if (enabled) delete button.dataset.disabled;
+      else button.dataset.disabled = '1';
+      button.style.color = enabled ? '#202124' : '#9aa0a6';
     }
   }
 

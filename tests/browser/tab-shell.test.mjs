@@ -180,6 +180,19 @@ describe('start-up', () => {
       await t.close();
     }
   });
+
+  test('a first push with an employer tab active draws the live buttons dark, whatever the page styles', async () => {
+    const t = await openShell({ path: null });
+    try {
+      const { page } = t;
+      await page.goto('data:text/html,<!doctype html><style>div{color:red}</style><p>data page</p>');
+      await push(page, TWO_TABS);
+      const navs = await page.$$eval('#zorvel-strip .zorvel-nav', (els) => els.map((e) => [e.dataset.disabled ?? null, getComputedStyle(e).color]));
+      assert.deepEqual(navs, Array(3).fill([null, DARK]));
+    } finally {
+      await t.close();
+    }
+  });
 });
 
 describe('window gestures', () => {
