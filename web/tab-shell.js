@@ -359,6 +359,8 @@
       removeStrip();
       return;
     }
+    // A page that rebuilds its document may have taken the strip out; the window buttons live there.
+    if (strip.bar && !strip.bar.isConnected) removeStrip();
     if (!strip.bar) buildStrip();
     applyBodyPadding();
 

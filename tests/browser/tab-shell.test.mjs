@@ -441,6 +441,19 @@ describe('tabs', () => {
     assert.deepEqual(await page.evaluate(() => [!!document.getElementById('zorvel-strip'), document.body.style.paddingTop]), [true, '42px']);
   });
 
+  test('a page that took the strip out of its document gets it back with the next push', async () => {
+    const { page } = t;
+    await push(page, TWO_TABS);
+    await page.evaluate(() => document.getElementById('zorvel-strip').remove());
+    await push(page, TWO_TABS);
+    assert.deepEqual(await captions(page), [['main', 'Zorvel'], ['web-0', '星河科技 · 校园招聘']]);
+    assert.equal(await page.evaluate(() => [document.querySelectorAll('#zorvel-strip').length, document.body.style.paddingTop].join()), '1,42px');
+    await clearSent(page);
+    await press(page, '#zorvel-strip .tab[data-label="main"]');
+    await page.click('#zorvel-strip .zorvel-cap[data-action="win-close"]');
+    assert.deepEqual(await actions(page), ['activate-tab', 'win-close']);
+  });
+
   test('screenshot of the strip with two tabs', async () => {
     const { page } = t;
     await push(page, TWO_TABS);
