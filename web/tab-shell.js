@@ -240,11 +240,13 @@
     return group;
   }
 
+  // The strip hangs from <html>, so the page font rule does not reach it: it names the built-in face
+  // itself, so that Chinese titles have glyphs where the system has no Chinese font.
   function buildStrip() {
     var bar = el('div', '', 'position:fixed;left:0;right:0;top:0;height:' + STRIP_H + 'px;display:flex;' +
       'align-items:center;background:' + STRIP_BG + ';color:#202124;z-index:2147483647;' +
       'font:' + (IS_MAC ? '14px/1 -apple-system,"PingFang SC",sans-serif'
-        : '14px/1 "Segoe UI","Microsoft YaHei",sans-serif') +
+        : '14px/1 "Segoe UI","Microsoft YaHei","Zorvel Sans SC",sans-serif') +
       ';user-select:none;-webkit-user-select:none');
     bar.id = 'zorvel-strip';
     bar.setAttribute('data-zorvel-ui', '');

@@ -103,6 +103,8 @@ describe('start-up', () => {
       // One static weight: declared for 400 alone, so bold is synthesised rather than lost.
       assert.ok(doc.font.includes('font-weight:400;'), doc.font);
       assert.match(doc.bodyFont, /Zorvel Sans SC/);
+      assert.match(await page.evaluate(() => getComputedStyle(document.getElementById('zorvel-strip')).fontFamily),
+        /Zorvel Sans SC/, 'the strip names the built-in face itself');
       assert.ok(doc.uiMark);
 
       assert.deepEqual(await actions(page), ['hello'], 'nothing but hello was sent');
