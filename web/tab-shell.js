@@ -581,9 +581,13 @@
 
   // --- Hello and the early strip --------------------------------------------------------------
 
-  window.addEventListener('load', function () {
+  function sayHello() {
     setTimeout(function () { bridge([['action', 'hello']]); }, HELLO_DELAY_MS);
-  });
+  }
+  window.addEventListener('load', sayHello);
+  // A page restored from the back-forward cache fires no load, and its strip shows the tabs of when
+  // it was left: ask again.
+  window.addEventListener('pageshow', function (e) { if (e.persisted) sayHello(); });
 
   // The window buttons work before the native side has answered "hello".
   function earlyStrip() {

@@ -131,6 +131,22 @@ describe('start-up', () => {
     }
   });
 
+  test('a page restored from the back-forward cache says hello again; an ordinary pageshow does not', async () => {
+    const t = await openShell();
+    try {
+      const { page } = t;
+      await clearSent(page);
+      await page.evaluate(() => window.dispatchEvent(new PageTransitionEvent('pageshow', { persisted: false })));
+      await page.waitForTimeout(900);
+      assert.deepEqual(await actions(page), []);
+      await page.evaluate(() => window.dispatchEvent(new PageTransitionEvent('pageshow', { persisted: true })));
+      await page.waitForFunction(() => window.__sentHooks.some((h) => h.src.includes('action=hello')), null, { timeout: 3000 });
+      assert.deepEqual(await actions(page), ['hello']);
+    } finally {
+      await t.close();
+    }
+  });
+
   test('a second run in the same document changes nothing', async () => {
     const t = await openShell();
     try {
