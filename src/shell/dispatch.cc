@@ -39,10 +39,6 @@ std::optional<base::Url> service_url(const AppHandle& app) {
   return *parsed;
 }
 
-bool same_origin(const base::Url& a, const base::Url& b) {
-  return a.scheme == b.scheme && a.host == b.host && a.port == b.port;
-}
-
 // Whether web view `label` shows a document on the service origin now.
 bool shows_service_origin(const AppHandle& app, const std::string& label) {
   auto service = service_url(app);
@@ -50,7 +46,7 @@ bool shows_service_origin(const AppHandle& app, const std::string& label) {
   auto current = app->shell().webview_url(label);
   if (!current) return false;
   auto parsed = base::parse_url(*current);
-  return parsed && parsed->is_web() && same_origin(*parsed, *service);
+  return parsed && parsed->is_web() && parsed->origin() == service->origin();
 }
 
 // ---- desktop actions -------------------------------------------------------------------------
