@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "base/log.h"
-#include "shell/fill_injection.h"
+#include "shell/routes.h"
 
 namespace zorvel::shell {
 

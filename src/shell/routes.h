@@ -54,6 +54,9 @@ void handle_ai_plan(const AppHandle& app, const std::string& label, const base::
 // Evaluates the fill-bundle injection script in tab `label` (the bundle behind its run-once guard,
 // the AI flag and the profile), in the client's script world. Home: src/fill/fill_injection.cc.
 void inject_fill_bundle(const AppHandle& app, const std::string& label);
+// After each ordinary navigation of tab `label`, the injection again 0.7 s after the load started
+// (a delayed thread per navigation). UI thread. Home: src/fill/fill_injection.cc.
+void schedule_fill_injection(const AppHandle& app, const std::string& label);
 
 // ---- campus talks ------------------------------------------------------------------------------
 // "talks-result" with `status` and `fp`, and "talks-login-done". Home: src/talks/.
