@@ -8,6 +8,7 @@
 #include "base/base64.h"
 #include "base/fs.h"
 #include "base/sha256.h"
+#include "support/case_name.h"
 #include "support/data_dir.h"
 
 namespace zorvel::stores {
@@ -76,11 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                       with(object_text("x"), "\"resume\"", "\"Resume\"") + "]",
                   {[] { auto e = entry("x"); e.kind = "Resume"; return e; }(),
                    [] { auto e = entry("x"); e.kind = "Resume"; return e; }()}}),
-    [](const auto& info) {
-      std::string n = info.param.name;
-      for (char& c : n) if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-      return n;
-    });
+    testing::CaseName());
 
 struct BadIndex {
   const char* name;  // why it must fail
@@ -141,11 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadIndex{"too deep in a skipped member",
                  "[" + with(kObj, "{", "{\"x\":" + std::string(200, '[') + std::string(200, ']') + ",") + "]",
                  "recursion limit exceeded at line 1 column 135"}),
-    [](const auto& info) {
-      std::string n = info.param.name;
-      for (char& c : n) if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-      return n;
-    });
+    testing::CaseName());
 
 TEST(AttachIndex, NoFileIsTheEmptyLibraryAndNothingIsCreated) {
   TempDataDir dir;
