@@ -201,7 +201,11 @@ ActionResult act_commit(const platform::AppHandle& app, const fs::path& dir, con
     old_path = attachment_file_path(dir, it->id, it->name);
     entries->erase(it);
   } else {
-    id = new_random_id(app->clock(), u.name);
+    // The clock and the counter keep ids apart in practice; a listed id is never taken again, so that a
+    // clock set back cannot make a new attachment overwrite an old one's file.
+    do {
+      id = new_random_id(app->clock(), u.name);
+    } while (std::any_of(entries->begin(), entries->end(), [&](const AttachEntry& e) { return e.id == id; }));
     added = added_time(app->clock().wall_now());
   }
   auto path = attachment_file_path(dir, id, u.name);
