@@ -7,6 +7,7 @@
 #include <charconv>
 
 #include "base/json.h"
+#include "base/url.h"
 #include "stores/attach_store.h"
 
 namespace zorvel::stores {
@@ -352,7 +353,11 @@ class IndexReader {
 
 }  // namespace
 
-Result<std::vector<AttachEntry>> parse_attach_index(std::string_view text) { return IndexReader(text).read(); }
+Result<std::vector<AttachEntry>> parse_attach_index(std::string_view text) {
+  // The file is checked for UTF-8 when it is read; a text given here directly is held to the same.
+  if (!base::is_valid_utf8(text)) return fail("stream did not contain valid UTF-8");
+  return IndexReader(text).read();
+}
 
 std::string attach_index_text(const std::vector<AttachEntry>& entries) {
   if (entries.empty()) return "[]";

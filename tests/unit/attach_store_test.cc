@@ -154,6 +154,8 @@ TEST(AttachIndex, BytesThatAreNotUtf8CannotBeRead) {
   auto read = load_attach_index(dir.data());
   ASSERT_FALSE(read);
   EXPECT_EQ(read.error().rfind("无法读取附件索引：", 0), 0u) << read.error();
+  // The reader holds a text given to it directly to the same rule (the writer could not give it back).
+  EXPECT_FALSE(parse_attach_index("[[\"\xff\",\"\",\"\",0,\"\",\"\",\"\",\"\"]]"));
 }
 
 TEST(AttachIndex, WriterKeepsFieldOrderByteForByte) {
