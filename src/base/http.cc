@@ -108,7 +108,7 @@ struct SlistDeleter {
   void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
 
-TransportFailure failure(TransportKind kind, std::string text) { return TransportFailure{kind, std::move(text)}; }
+TransportFailure failure(TransportKind kind, std::string text) { return TransportFailure{kind, std::move(text), std::nullopt}; }
 
 }  // namespace
 
@@ -209,7 +209,9 @@ HttpOutcome http_send(const HttpRequest& request) {
   const long status = transfer.response.status;
   if (status >= 300 && status < 400) {
     // The Location is not shown: it may carry a token in its query.
-    return failure(TransportKind::Redirect, "HTTP " + std::to_string(status) + " redirect not followed");
+    TransportFailure redirect = failure(TransportKind::Redirect, "HTTP " + std::to_string(status) + " redirect not followed");
+    redirect.redirect = std::move(transfer.response);
+    return redirect;
   }
   if (status >= 400) return StatusFailure{std::move(transfer.response)};
   return std::move(transfer.response);

@@ -51,6 +51,9 @@ enum class TransportKind { Connect, Dns, Tls, Timeout, TooLarge, Redirect, Other
 struct TransportFailure {
   TransportKind kind = TransportKind::Other;
   std::string text;
+  // Redirect only: the 3xx response as received (status, headers, body), not followed. Its Location
+  // may carry a token in its query, so `text` never shows it.
+  std::optional<HttpResponse> redirect;
 };
 
 // Exactly one of: a response with status below 400 (and not 3xx), a status failure, a transport

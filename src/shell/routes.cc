@@ -25,8 +25,5 @@ void handle_ai_plan(const AppHandle&, const std::string&, const base::Url&, cons
 // Fill bundle not injected yet.
 void inject_fill_bundle(const AppHandle&, const std::string&) {}
 void schedule_fill_injection(const AppHandle&, const std::string&) {}
-// Talks sync not built yet.
-void handle_talks_result(const AppHandle&, const base::QueryMap&) {}
-void handle_talks_login_done(const AppHandle&) {}
 
 }  // namespace zorvel::shell

@@ -151,7 +151,13 @@ TEST_F(Http, BodyCap) {
 TEST_F(Http, RedirectIsNotFollowed) {
   HttpOutcome outcome = get(url("/redirect"));
   ASSERT_EQ(transport_kind(outcome), TransportKind::Redirect);
-  EXPECT_NE(std::get<TransportFailure>(outcome).text.find("302"), std::string::npos);
+  const auto& failure = std::get<TransportFailure>(outcome);
+  EXPECT_NE(failure.text.find("302"), std::string::npos);
+  EXPECT_EQ(failure.text.find("/target"), std::string::npos) << "the Location stays out of the text";
+  // The 3xx itself is kept for the caller, Location included.
+  ASSERT_TRUE(failure.redirect.has_value());
+  EXPECT_EQ(failure.redirect->status, 302);
+  EXPECT_NE(failure.redirect->header("location").value_or("").find("/target"), std::string::npos);
   // The target was never asked for.
   EXPECT_EQ(expect_response(get(url("/hits?path=/target"))).body, "0");
 }
