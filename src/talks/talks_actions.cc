@@ -1,8 +1,6 @@
 // The strip page's two talks answers, routed here by the main page's dispatcher (which has already
 // checked who sent them): "talks-result", which stores the fingerprint the service accepted, and
 // "talks-login-done", which starts a login retry.
-#include <thread>
-
 #include "base/log.h"
 #include "shell/routes.h"
 #include "talks/talks_state.h"
@@ -35,11 +33,9 @@ void handle_talks_result(const AppHandle& app, const base::QueryMap& query) {
 
 void handle_talks_login_done(const AppHandle& app) {
   base::print_error_line("[desktop] talks: login-done, will retry in thread");
-  try {
-    std::thread(talks::talks_login_retry, app).detach();
-  } catch (const std::system_error&) {
-    base::print_error_line("[desktop] talks: login retry not started: no thread");
-  }
+  // A refusal (bound reached, client stopping, no thread) drops this press; the page may press again.
+  Result<void> started = app->workers().spawn(talks::kLoginRetryWorkerKind, "talks-login", [app] { talks::talks_login_retry(app); });
+  if (!started) base::print_error_line("[desktop] talks: login retry not started: " + started.error());
 }
 
 }  // namespace zorvel::shell

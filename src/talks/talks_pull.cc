@@ -201,9 +201,14 @@ std::string talks_fingerprint(const std::vector<Json>& records) {
 }
 
 PullOutcome pull_talks_pages(const SendFn& send, const std::string& career_origin,
-                             const std::optional<std::string>& cookie, const DateWindow& window) {
+                             const std::optional<std::string>& cookie, const DateWindow& window,
+                             const std::function<bool()>& stopping) {
   PullOutcome out;
   for (int page = 1;; ++page) {
+    if (stopping && stopping()) {
+      out = PullOutcome{PullOutcome::Kind::Failure, "stopped: the client is ending", {}, out.requests};
+      return out;
+    }
     TalksAnswer answer = classify_talks_answer(send(talks_request(career_origin, page, cookie)));
     ++out.requests;
     if (answer.kind != TalksAnswer::Kind::Records) {
@@ -332,9 +337,14 @@ std::optional<std::string> talks_cookie_from_webview(const platform::AppHandle& 
     walk_step(walk);
   });
   if (!posted) return std::nullopt;
-  if (answer.wait_for(talks_seams(app).cookie_wait) != std::future_status::ready) {
-    walk->finish(std::nullopt);  // the UI thread did not answer in time (the client is ending)
-    return std::nullopt;
+  // The UI thread joins the workers when the client ends, so the wait gives up as soon as they stop.
+  // Real time, not the application's clock: this bounds how long the UI thread may take to answer.
+  const auto deadline = std::chrono::steady_clock::now() + talks_seams(app).cookie_wait;
+  while (answer.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+    if (app->workers().stopping() || std::chrono::steady_clock::now() >= deadline) {
+      walk->finish(std::nullopt);
+      return std::nullopt;
+    }
   }
   return answer.get();
 }
@@ -374,7 +384,8 @@ void talks_pull(const platform::AppHandle& app) {
   if (!cookie) cookie = talks_cookie_from_webview(app);  // for this pull only; not stored
   const std::string career = app->state<shell::Origins>().career;
   const DateWindow window = talks_window(app->clock().wall_now());
-  PullOutcome outcome = pull_talks_pages(talks_seams(app).send, career, cookie, window);
+  PullOutcome outcome = pull_talks_pages(talks_seams(app).send, career, cookie, window,
+                                         [&app] { return app->workers().stopping(); });
 
   switch (outcome.kind) {
     case PullOutcome::Kind::Login:

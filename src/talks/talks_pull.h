@@ -79,9 +79,11 @@ struct PullOutcome {
   std::vector<base::Json> records;   // Records: kept records in the site's order
   int requests = 0;                  // page requests sent
 };
-// Asks page after page through `send` until the paging rule ends the pull (at most 200 pages).
+// Asks page after page through `send` until the paging rule ends the pull (at most 200 pages). When
+// `stopping` says so before a page, the pull ends as a failure (the client is ending).
 PullOutcome pull_talks_pages(const SendFn& send, const std::string& career_origin,
-                             const std::optional<std::string>& cookie, const DateWindow& window);
+                             const std::optional<std::string>& cookie, const DateWindow& window,
+                             const std::function<bool()>& stopping = {});
 
 // The push payload: {"fingerprint","keep_days":30,"raw_records","school":"zju"}, and the whole
 // callback script with U+2028 / U+2029 written as escapes.
@@ -103,8 +105,9 @@ std::vector<std::string> session_cookie_pairs(const std::vector<platform::Cookie
 
 // The Cookie header text for the career site, read through the first web view of window "main" that
 // shows the career host (and port) and has at least one career "js_session" cookie; none when there
-// is no such view. Worker threads only: waits for the UI thread (bounded by TalksSeams::cookie_wait);
-// on the UI thread it answers none at once rather than block it.
+// is no such view. Worker threads only: waits for the UI thread (bounded by TalksSeams::cookie_wait,
+// and given up at once when the workers stop); on the UI thread it answers none at once rather than
+// block it.
 std::optional<std::string> talks_cookie_from_webview(const platform::AppHandle& app);
 
 // ---- the pull ---------------------------------------------------------------------------------

@@ -39,9 +39,9 @@ void talks_sync_schedule(platform::AppHandle app, const TalksSleep& sleep) {
   }
 }
 
-// Until the thread can be stopped when the client ends, it is started and ends at once: a thread
-// asleep for hours must not outlive the application it holds.
-void talks_sync_loop(platform::AppHandle) {}
+void talks_sync_loop(platform::AppHandle app) {
+  talks_sync_schedule(app, [&app](std::chrono::nanoseconds d) { return app->workers().sleep_for(d); });
+}
 
 void talks_login_retry(platform::AppHandle app) {
   std::optional<std::string> cookie = talks_cookie_from_webview(app);

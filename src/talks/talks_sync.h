@@ -5,6 +5,7 @@
 // joins it, by asking the running pull for one more round with the fresh cookie.
 #include <chrono>
 #include <functional>
+#include <string_view>
 
 #include "platform/app.h"
 
@@ -18,8 +19,15 @@ using TalksSleep = std::function<bool(std::chrono::nanoseconds d)>;
 
 // The campus-talks schedule: until `sleep` says stop, sleep 30 s, pull, sleep 21,570 s.
 void talks_sync_schedule(platform::AppHandle app, const TalksSleep& sleep);
-// The body of the campus-talks thread that start-up starts.
+// Body of the campus-talks worker (kind "talks", at most one), started by the main window's set-up
+// step with its own clone of the application handle: the schedule on app->workers().sleep_for, so it
+// ends as soon as the client stops its workers.
 void talks_sync_loop(platform::AppHandle app);
+
+// The worker kind of the login retries and how many may run at once (a retry that finds a pull
+// running only stores the cookie and ends, so few are ever needed).
+inline constexpr std::string_view kLoginRetryWorkerKind = "talks-login";
+inline constexpr size_t kLoginRetryWorkerLimit = 2;
 
 // Body of one login-retry thread: reads the cookie from the career-site web views, stores it (none
 // included, which clears a stored one), then pulls, or joins the pull that runs.

@@ -240,5 +240,64 @@ TEST(TalksSchedule, ThirtySecondsThenEverySixHoursUntilStopped) {
   EXPECT_EQ(kFirstPullDelay + kPullInterval, seconds(6 * 3600));
 }
 
+TEST(TalksLoginRetry, EachPressIsABoundedWorkerAndPullsNeverOverlap) {
+  TalksWorld w;
+  HeldSite site;
+  w.site = [&](int, const base::HttpRequest& r) { return site.answer(r); };
+  auto& workers = w.app->workers();
+  auto retries = [&] { return workers.running(kLoginRetryWorkerKind); };
+
+  hook(w, "action=talks-login-done");
+  EXPECT_TRUE(w.log.contains("[desktop] talks: login-done, will retry in thread"));
+  // The retry reads the cookie through the UI thread (none: no career tab), then pulls; the pull waits.
+  w.run_posted_until([&] { return w.log.contains("[desktop] talks: cookie from webview = false"); });
+  site.wait_arrived(1);
+
+  // A second press while that pull runs joins it, and its worker ends at once.
+  hook(w, "action=talks-login-done");
+  ASSERT_TRUE(w.run_posted_until([&] {
+    return w.log.contains("[desktop] talks: login retry joins the running pull (one more pull follows it)");
+  }));
+  EXPECT_EQ(site.arrived, 1);
+  site.release_all();
+  ASSERT_TRUE(w.run_posted_until([&] { return retries() == 0; }));
+  EXPECT_EQ(site.arrived, 2) << "the joined press gave exactly one more pull, after the first";
+
+  // With the bound reached, a press is refused with a line and nothing else happens.
+  HeldSite held;
+  w.site = [&](int, const base::HttpRequest& r) { return held.answer(r); };
+  workers.set_limit(kLoginRetryWorkerKind, 1);
+  hook(w, "action=talks-login-done");
+  w.run_posted_until([&] { return held.arrived >= 1; });
+  hook(w, "action=talks-login-done");
+  bool refused = false;
+  for (const auto& line : w.log.lines()) refused |= line.starts_with("[desktop] talks: login retry not started: ");
+  EXPECT_TRUE(refused);
+  held.release_all();
+  ASSERT_TRUE(w.run_posted_until([&] { return retries() == 0; }));
+  EXPECT_EQ(held.arrived, 1);
+}
+
+TEST(TalksSchedule, TheWorkerEndsWhenTheClientStopsItsWorkers) {
+  TalksWorld w;
+  std::atomic<int> pulls{0};
+  w.site = [&](int, const base::HttpRequest&) {
+    ++pulls;
+    return page_reply(Json::array(), 0);
+  };
+  ASSERT_TRUE(w.app->workers().spawn("talks", "talks-sync", [app = w.app] { talks_sync_loop(app); }));
+  ASSERT_TRUE(w.clock.wait_for_sleepers(1));
+  w.clock.advance(std::chrono::seconds(29));
+  EXPECT_EQ(pulls.load(), 0);
+  w.clock.advance(std::chrono::seconds(1));
+  for (int i = 0; i < 500 && pulls.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(pulls.load(), 1) << "the first pull 30 s after start";
+  ASSERT_TRUE(w.clock.wait_for_sleepers(1));
+  // Hours of sleep left: stopping wakes the worker at once and it pulls no more.
+  w.app->workers().stop_and_join();
+  EXPECT_EQ(w.app->workers().running("talks"), 0u);
+  EXPECT_EQ(pulls.load(), 1);
+}
+
 }  // namespace
 }  // namespace zorvel::talks
