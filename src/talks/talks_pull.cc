@@ -136,8 +136,8 @@ TalksAnswer classify_talks_answer(const base::HttpOutcome& outcome) {
   if (!base::is_valid_utf8(response.body)) return failure("response body is not UTF-8 text");
   auto doc = base::parse_json(response.body);
   if (!doc) return names_login(response.body) ? login() : failure("非 JSON 响应");
-  const Json empty = Json::object();
-  const Json& reply = doc->is_object() ? *doc : empty;
+  Json empty = Json::object();
+  Json& reply = doc->is_object() ? *doc : empty;
 
   auto code = reply.find("code");
   if (code != reply.end() && is_login_code(*code)) return login();
@@ -157,7 +157,7 @@ TalksAnswer classify_talks_answer(const base::HttpOutcome& outcome) {
   if (result == reply.end() || !result->is_object()) return failure("响应缺少 result");
   auto records = result->find("records");
   if (records == result->end() || !records->is_array()) return failure("响应缺少 result.records");
-  return {TalksAnswer::Kind::Records, "", *result};
+  return {TalksAnswer::Kind::Records, "", std::move(*result)};
 }
 
 DateWindow talks_window(base::WallTime now) {
@@ -226,11 +226,12 @@ PullOutcome pull_talks_pages(const SendFn& send, const std::string& career_origi
   }
 }
 
-Json talks_push_payload(const std::string& fingerprint, const std::vector<Json>& records) {
+Json talks_push_payload(const std::string& fingerprint, std::vector<Json> records) {
   Json payload = Json::object();
   payload["fingerprint"] = fingerprint;
   payload["keep_days"] = 30;
-  payload["raw_records"] = Json(records);
+  payload["raw_records"] = Json::array();
+  for (Json& record : records) payload["raw_records"].push_back(std::move(record));
   payload["school"] = "zju";
   return payload;
 }
@@ -367,14 +368,14 @@ void deliver_on_service(platform::App& app, const std::string& script) {
 
 }  // namespace
 
-void eval_in_main_on_service(const platform::AppHandle& app, const std::string& script) {
+void eval_in_main_on_service(const platform::AppHandle& app, std::string script) {
   platform::Shell& shell = app->shell();
   if (shell.on_ui_thread()) {
     deliver_on_service(*app, script);
     return;
   }
   std::weak_ptr<platform::App> weak = app;
-  (void)shell.post([weak, script] {
+  (void)shell.post([weak, script = std::move(script)] {
     if (auto live = weak.lock()) deliver_on_service(*live, script);
   });
 }
@@ -410,7 +411,7 @@ void talks_pull(const platform::AppHandle& app) {
     return;
   }
   eval_in_main_on_service(app, std::string(kTalksLoginDoneScript));
-  eval_in_main_on_service(app, talks_push_script(talks_push_payload(fingerprint, outcome.records)));
+  eval_in_main_on_service(app, talks_push_script(talks_push_payload(fingerprint, std::move(outcome.records))));
   base::print_error_line("[desktop] talks: pushed n=" + std::to_string(n) +
                          " fp=" + fingerprint.substr(0, kFingerprintLogChars));
 }

@@ -87,7 +87,7 @@ PullOutcome pull_talks_pages(const SendFn& send, const std::string& career_origi
 
 // The push payload: {"fingerprint","keep_days":30,"raw_records","school":"zju"}, and the whole
 // callback script with U+2028 / U+2029 written as escapes.
-base::Json talks_push_payload(const std::string& fingerprint, const std::vector<base::Json>& records);
+base::Json talks_push_payload(const std::string& fingerprint, std::vector<base::Json> records);
 std::string talks_push_script(const base::Json& payload);
 // "window.__zorvelTalksNeedLogin && window.__zorvelTalksNeedLogin('<career origin>/');"
 std::string talks_need_login_script(const std::string& career_origin);
@@ -114,7 +114,7 @@ std::optional<std::string> talks_cookie_from_webview(const platform::AppHandle& 
 
 // Evaluates `script` in "main" when, at delivery on the UI thread, "main" shows a document on the
 // service origin; otherwise drops it. Any thread.
-void eval_in_main_on_service(const platform::AppHandle& app, const std::string& script);
+void eval_in_main_on_service(const platform::AppHandle& app, std::string script);
 
 // One pull: cookie (stored, else read now for this pull only), window, pages, then the log line and
 // the callbacks of its outcome. Worker threads only (it blocks on the network).
