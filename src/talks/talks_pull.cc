@@ -9,6 +9,7 @@
 #include "base/sha256.h"
 #include "base/time.h"
 #include "base/url.h"
+#include "shell/dispatch.h"
 #include "shell/origins.h"
 #include "talks/talks_state.h"
 
@@ -209,7 +210,9 @@ PullOutcome pull_talks_pages(const SendFn& send, const std::string& career_origi
       out = PullOutcome{PullOutcome::Kind::Failure, "stopped: the client is ending", {}, out.requests};
       return out;
     }
-    TalksAnswer answer = classify_talks_answer(send(talks_request(career_origin, page, cookie)));
+    base::HttpRequest request = talks_request(career_origin, page, cookie);
+    request.cancelled = stopping;  // a request in flight ends too, rather than hold the exit for a minute
+    TalksAnswer answer = classify_talks_answer(send(request));
     ++out.requests;
     if (answer.kind != TalksAnswer::Kind::Records) {
       // Whatever earlier pages gave is dropped: a partial list is never handed over.
@@ -354,15 +357,11 @@ std::optional<std::string> talks_cookie_from_webview(const platform::AppHandle& 
 
 namespace {
 
-void deliver_on_service(platform::App& app, const std::string& script) {
-  platform::Shell& shell = app.shell();
+void deliver_on_service(const platform::AppHandle& app, const std::string& script) {
+  platform::Shell& shell = app->shell();
   const std::string main(kMainLabel);
   if (!shell.has_window(main) || !shell.has_webview(main)) return;
-  auto service = base::parse_url(app.state<shell::Origins>().service);
-  auto current = shell.webview_url(main);
-  if (!service || !current) return;
-  auto shown = base::parse_url(*current);
-  if (!shown || !shown->is_web() || shown->origin() != service->origin()) return;
+  if (!shell::shows_service_origin(app, main)) return;
   (void)shell.evaluate_script(main, script);
 }
 
@@ -371,12 +370,12 @@ void deliver_on_service(platform::App& app, const std::string& script) {
 void eval_in_main_on_service(const platform::AppHandle& app, std::string script) {
   platform::Shell& shell = app->shell();
   if (shell.on_ui_thread()) {
-    deliver_on_service(*app, script);
+    deliver_on_service(app, script);
     return;
   }
   std::weak_ptr<platform::App> weak = app;
   (void)shell.post([weak, script = std::move(script)] {
-    if (auto live = weak.lock()) deliver_on_service(*live, script);
+    if (auto live = weak.lock()) deliver_on_service(live, script);
   });
 }
 

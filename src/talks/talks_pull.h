@@ -80,7 +80,8 @@ struct PullOutcome {
   int requests = 0;                  // page requests sent
 };
 // Asks page after page through `send` until the paging rule ends the pull (at most 200 pages). When
-// `stopping` says so before a page, the pull ends as a failure (the client is ending).
+// `stopping` says so before a page, the pull ends as a failure (the client is ending); each request
+// carries it as its cancel check too.
 PullOutcome pull_talks_pages(const SendFn& send, const std::string& career_origin,
                              const std::optional<std::string>& cookie, const DateWindow& window,
                              const std::function<bool()>& stopping = {});

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <thread>
 
 #include "base/json.h"
@@ -162,6 +163,28 @@ TEST_F(Http, RedirectIsNotFollowed) {
   EXPECT_EQ(expect_response(get(url("/hits?path=/target"))).body, "0");
 }
 
+TEST_F(Http, ACancelledRequestEndsEarly) {
+  std::atomic<bool> stop{false};
+  HttpRequest req;
+  req.url = url("/sleep?ms=8000");
+  req.timeout = std::chrono::seconds(20);
+  req.cancelled = [&] { return stop.load(); };
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    stop = true;
+  });
+  HttpOutcome outcome = http_send(req);
+  stopper.join();
+  // Not the server's late "slept": the request ended when it was told to.
+  EXPECT_EQ(transport_kind(outcome), TransportKind::Cancelled);
+  // Already cancelled: nothing is sent.
+  EXPECT_EQ(transport_kind(http_send(req)), TransportKind::Cancelled);
+  // A check that never says so changes nothing.
+  req.url = url("/ok");
+  req.cancelled = [] { return false; };
+  EXPECT_EQ(expect_response(http_send(req)).body, "hello");
+}
+
 TEST_F(Http, ProxyEnvironmentIsIgnored) {
   // A proxy that does not exist: a request that used it would fail to connect.
   ::setenv("http_proxy", "http://127.0.0.1:9", 1);
@@ -231,7 +254,7 @@ TEST(HttpTransport, TransportKindNames) {
   const std::vector<std::pair<TransportKind, std::string>> names = {
       {TransportKind::Connect, "connect"}, {TransportKind::Dns, "dns"},           {TransportKind::Tls, "tls"},
       {TransportKind::Timeout, "timeout"}, {TransportKind::TooLarge, "too-large"}, {TransportKind::Redirect, "redirect"},
-      {TransportKind::Other, "other"},
+      {TransportKind::Cancelled, "cancelled"}, {TransportKind::Other, "other"},
   };
   for (const auto& [kind, name] : names) EXPECT_EQ(transport_kind_name(kind), name);
 }
