@@ -23,6 +23,7 @@ const withDays = () => {
 };
 
 const TEXT = { label: '姓名', op: 'fill', value: '林晓舟', source_ref: 'name' };
+const GENDER = { label: '性别', op: 'select', kind: 'radio', value: '女', source_ref: 'gender' };
 const DEGREE = { label: '学历', op: 'select', value: '硕士', source_ref: 'degree' };
 const CITY = { label: '期望城市', op: 'select', value: '上海', source_ref: 'expected_city' };
 const START = { label: '入学时间', op: 'select', value: '2019-09', source_ref: 'education[1].start' };
@@ -36,9 +37,9 @@ const AREA = { label: '所在地区', op: 'select', value: '浙江省/杭州市/
 const CASES = [
   {
     lib: 'element-ui', profile: profile(),
-    actions: [TEXT, DEGREE, CITY, START, BIRTH, RANGE_START, RANGE_END, { ...AREA, kind: 'cascader' }],
-    model: { name: '林晓舟', degree: '硕士', degreeKind: '', city: '上海', start: '2019-09', birth: '2002-03-14', grad: '', range: ['2019-09', '2023-06'], range2: [], area: ['浙江省', '杭州市', '西湖区'] },
-    already: [6],
+    actions: [TEXT, GENDER, DEGREE, CITY, START, BIRTH, RANGE_START, RANGE_END, { ...AREA, kind: 'cascader' }],
+    model: { name: '林晓舟', gender: '女', degree: '硕士', degreeKind: '', city: '上海', start: '2019-09', birth: '2002-03-14', grad: '', range: ['2019-09', '2023-06'], range2: [], area: ['浙江省', '杭州市', '西湖区'] },
+    already: [7],
   },
   {
     lib: 'element-plus', profile: profile(),
@@ -48,9 +49,9 @@ const CASES = [
   },
   {
     lib: 'ant-design', profile: profile(),
-    actions: [TEXT, DEGREE, CITY, START, BIRTH, RANGE_START, RANGE_END, AREA],
-    model: { name: '林晓舟', degree: '硕士', city: '上海', start: '2019-09', birth: '2002-03-14', range: ['2019-09', '2023-06'], area: ['浙江省', '杭州市', '西湖区'] },
-    already: [6],
+    actions: [TEXT, GENDER, DEGREE, CITY, START, BIRTH, RANGE_START, RANGE_END, AREA],
+    model: { name: '林晓舟', gender: '女', degree: '硕士', city: '上海', start: '2019-09', birth: '2002-03-14', range: ['2019-09', '2023-06'], area: ['浙江省', '杭州市', '西湖区'] },
+    already: [7],
   },
   {
     // iView's plain select keeps no input of its own: it is named by selector. Its date range is
