@@ -235,6 +235,25 @@ describe('adds, dialogs and present boxes', () => {
     });
   });
 
+  test('a dialog save counts only when the list grew', async () => {
+    // Two dialogs: one whose 确定 stores the entry, one whose 确定 closes without storing it.
+    await withPage(`<ul id="list"><li>示例大学</li></ul>
+      <div role="dialog" id="good"><input><button data-t="g">确定</button><button>取消</button></div>
+      <div role="dialog" id="lost"><input><button data-t="l">确定</button></div>
+      <script>
+        document.querySelector('[data-t=g]').onclick = () => { document.getElementById('list').insertAdjacentHTML('beforeend', '<li>东湖理工学院</li>'); document.getElementById('good').remove(); };
+        document.querySelector('[data-t=l]').onclick = () => { document.getElementById('lost').style.display = 'none'; };
+      </script>`, async (t) => {
+      const r = await inPage(t, async (exec, R) => {
+        const count = () => document.querySelectorAll('#list li').length;
+        return [await R.saveDialogEntry(document.getElementById('good'), count), await R.saveDialogEntry(document.getElementById('lost'), count)];
+      });
+      assert.deepEqual([r[0].ok, r[0].state], [true, '已填']);
+      assert.deepEqual([r[1].ok, r[1].state, r[1].reason], [false, '不确定', '保存结果未确认']);
+      assert.deepEqual((await t.page.evaluate(() => window.__clicks)).filter((c) => c.startsWith('click')), ['click:g', 'click:l']);
+    });
+  });
+
   test('modalSaveButton: the entry save, never a submit, never in a login box', async () => {
     await withPage(`
       <div role="dialog" id="a"><button>取消</button><button>确定</button></div>
@@ -267,6 +286,22 @@ describe('adds, dialogs and present boxes', () => {
       assert.equal(r.dated, null);
       assert.deepEqual(r.checked, [true, false, false]);
     });
+  });
+});
+
+test('inline present boxes: the k-th box of a list stands for item k; only 至今 items are ticked', async () => {
+  await withPage(`
+    <h3 class="section-title">实习经历</h3>
+    <div><input value="青禾科技有限公司"><label><input type="checkbox" id="i0">至今</label></div>
+    <div><input value="北辰数据"><label><input type="checkbox" id="i1">至今</label></div>
+    <div role="dialog"><label><input type="checkbox" id="dlg">至今</label></div>`, async (t) => {
+    const r = await inPage(t, async (exec, R) => {
+      R.setRawProfile({ internships: [{ end: '2025-09' }, { end: '至今' }] });
+      const entries = await R.tickPresentInline();
+      return { entries, checked: ['i0', 'i1', 'dlg'].map((id) => document.getElementById(id).checked) };
+    });
+    assert.deepEqual(r.entries, [{ id: 'present:internships1', label: 'internships 第2条 · 至今', section: '', state: '已填', reason: '结束时间：至今（勾选）' }]);
+    assert.deepEqual(r.checked, [false, true, false]);
   });
 });
 

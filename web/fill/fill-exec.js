@@ -744,7 +744,7 @@
     suggestLong: 2000, suggestShort: 300, suggestPoll: 100, suggestSecond: 150, suggestClick: 250,
     filterPoll: 150, nativeOpen: 500, nativeFilter: 450, cleanupBlur: 120, cleanupEscape: 150,
     addPoll: 150, addBatch: 250, tick: 250, formatClear: 100, afterSelect: 250,
-    checkGrace: 1000, checkPoll: 50, popupGrace: 1500, popupPoll: 100, nativeLimit: 20000, nativePerChar: 120, bridgeFrame: 3000,
+    dialogSave: 500, dialogCloseTries: 20, dialogClosePoll: 150, checkGrace: 1000, checkPoll: 50, popupGrace: 1500, popupPoll: 100, nativeLimit: 20000, nativePerChar: 120, bridgeFrame: 3000,
   };
 
   // Containers that count as a dialog: Escape inside one would close it and lose what was typed.
@@ -1408,6 +1408,22 @@
     cands = outermost(cands);
     var primary = cands.filter(function (b) { return MODAL_PRIMARY_RE.test(cls(b)); });
     return primary.length ? primary[primary.length - 1] : cands[cands.length - 1] || null;
+  }
+
+  // Stores a dialog's entry with its own save button. The save counts only when the list's entry
+  // count rose (count() before and after): a dialog that closes on a validation error, or a site
+  // that drops the entry, is reported unconfirmed instead of saved.
+  async function saveDialogEntry(dlg, count, before) {
+    var btn = modalSaveButton(dlg);
+    if (!btn) return { ok: false, state: '不确定', reason: '弹窗里没找到保存按钮' };
+    var n0 = before != null ? before : count();
+    var r = await clickStep(btn, null, WAIT.dialogSave, { save: dlg });
+    if (!r.ok) return { ok: false, state: '不确定', method: r.method, reason: r.reason };
+    for (var i = 0; i < WAIT.dialogCloseTries && dlg.isConnected && vis(dlg); i++) await sleep(WAIT.dialogClosePoll);
+    var closed = !dlg.isConnected || !vis(dlg);
+    var rose = count() > n0;
+    if (closed && rose) return { ok: true, state: '已填', method: r.method, reason: '' };
+    return { ok: false, state: '不确定', method: r.method, closed: closed, reason: '保存结果未确认' };
   }
 
   // ---- "Present" check boxes ----------------------------------------------------------------------
@@ -2403,7 +2419,7 @@
     changeProbe: changeProbe, displayOf: displayOf, radioChecked: radioChecked, listOptions: listOptions,
     popupOptions: popupOptions, pickOption: pickOption, suggestWait: suggestWait, normText: normText,
     matchSuggest: matchSuggest, commitText: commitText, clickStep: clickStep, addStep: addStep,
-    isPresentText: isPresentText, tickPresent: tickPresent, tickPresentInline: tickPresentInline,
+    saveDialogEntry: saveDialogEntry, isPresentText: isPresentText, tickPresent: tickPresent, tickPresentInline: tickPresentInline,
     verifyPass: verifyPass, nativeDateFill: nativeDateFill, setRawProfile: setRawProfile,
     clearAbort: clearAbort, abortLatched: abortLatched,
   };
