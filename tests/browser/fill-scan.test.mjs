@@ -223,6 +223,9 @@ describe('honeypots: inputs a person cannot see are no fields', () => {
     ['一像素', '<input type="text" style="width:1px;height:1px;padding:0;border:0">', false],
     ['藏在零高盒里', '<div style="height:0;overflow:hidden"><input type="text"></div>', false],
     ['透明无部件', '<div class="wrap" style="width:200px;height:30px"><input type="text" style="opacity:0;width:100%"></div>', false],
+    // A field below the fold of a scrolling box scrolls into view: it is a field.
+    ['滚动框下方', '<div style="height:40px;overflow:auto"><div style="height:200px"></div><input type="text"></div>', true],
+    ['溢出隐藏框下方', '<div style="height:40px;overflow:hidden"><div style="height:200px"></div><input type="text"></div>', true],
     // A select widget's search input at opacity 0 under its visible selector (ant-design-vue).
     ['下拉部件', '<div class="ant-select ant-select-single" style="width:200px"><div class="ant-select-selector" style="display:block;height:30px;border:1px solid #ccc">' +
       '<span class="ant-select-selection-search"><input type="search" role="combobox" readonly class="ant-select-selection-search-input" style="opacity:0;width:100%"></span>' +
@@ -252,6 +255,7 @@ describe('headings of the component libraries', () => {
     ['element collapse head', '<div class="el-collapse-item__header" role="button">家庭成员<i class="el-collapse-item__arrow"></i></div>', '家庭成员'],
     ['a fieldset legend', '<fieldset><legend>紧急联系人</legend></fieldset>', '紧急联系人'],
     ['h5', '<h5>证书信息</h5>', '证书信息'],
+    ['a heading that is all link keeps its text', '<h3><a href="#edu">紧急联系人</a></h3>', '紧急联系人'],
   ];
   for (const [what, markup, want] of cases) {
     test(what, async () => {

@@ -1619,6 +1619,7 @@
     COLORS: COLORS, FIXED_KEYS: FIXED_KEYS, GROUP_FMT: GROUP_FMT, SEG_KEYS: SEG_KEYS,
     buildPlan: buildPlan, planField: planField, hardRuleConflict: hardRuleConflict,
     uninformative: uninformative, annotateFields: annotateFields, canonRef: canonRef,
-    countSegments: countSegments, sectionNumber: sectionNumber, dedupeSameSection: dedupeSameSection, reviewSummary: reviewSummary
+    countSegments: countSegments, sectionNumber: sectionNumber, dedupeSameSection: dedupeSameSection,
+    onePersonPerKey: onePersonPerKey, reviewSummary: reviewSummary
   };
 })();

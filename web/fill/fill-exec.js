@@ -114,7 +114,9 @@
 
   // Honeypots: inputs a person cannot see, which bots fill and sites flag. An input is unseen when
   // it or an ancestor is (nearly) transparent, it is at most 1 px wide or high, it lies left of or
-  // above the page, or it is clipped away (clip, clip-path, or an overflow box it lies outside).
+  // above the page, or it is clipped away (clip, clip-path, or a box of at most 1 px with hidden or
+  // clipped overflow around it). Lying outside a larger box is no sign: a page whose body hides its
+  // overflow scrolls an inner box, and a scrolling box's fields scroll into view.
   // A widget over it keeps it a field: a select, date or cascader family class between the input
   // and a visible ancestor up to WIDGET_DEPTH levels up that covers the input (ant-design-vue's
   // select has its search input at opacity 0 inside the visible selector).
@@ -123,6 +125,7 @@
   var WIDGET_DEPTH = 4;
   var WIDGET_MIN_SIZE = 4;
   var WIDGET_ROLES = ['combobox', 'listbox'];
+  var CLIPPING_OVERFLOW = ['hidden', 'clip'];
   var CLIP_PATH_NONE_RE = /inset\(\s*(?:[5-9]\d|100)(?:\.\d+)?%|circle\(\s*0(?:px|%)?[\s)]/;
 
   // Buttons: which elements may be buttons, how many are listed.
@@ -281,14 +284,16 @@
     return !e.closest(FORM_ITEM_SEL);
   }
 
-  // A heading's text without the texts of the controls inside it (教育经历 1 beside its 添加 button).
+  // A heading's text without the texts of the controls inside it (教育经历 1 beside its 添加 button);
+  // a heading that is all link (<h3><a>教育经历</a></h3>) keeps its text.
   function headingText(e) {
-    var text = ownText(e);
+    var whole = ownText(e), text = whole;
     e.querySelectorAll(HEADING_CONTROL_SEL).forEach(function (c) {
       var t = ownText(c);
       if (t) text = text.replace(t, ' ');
     });
-    return text.replace(/\s+/g, ' ').trim();
+    text = text.replace(/\s+/g, ' ').trim();
+    return text.length < 2 ? whole : text;
   }
 
   // The page's section headings in document order, each with its cleaned text.
@@ -498,11 +503,10 @@
         if (n.length === 4 && (n[2] - n[0] <= UNSEEN_SIZE || n[1] - n[3] <= UNSEEN_SIZE)) return true;
       }
       if (CLIP_PATH_NONE_RE.test(s.clipPath || '')) return true;
-      if (a !== e && (s.overflowX !== 'visible' || s.overflowY !== 'visible')) {
+      var cutX = CLIPPING_OVERFLOW.indexOf(s.overflowX) >= 0, cutY = CLIPPING_OVERFLOW.indexOf(s.overflowY) >= 0;
+      if (a !== e && (cutX || cutY)) {
         var b = a.getBoundingClientRect();
-        var w = Math.min(r.right, b.right) - Math.max(r.left, b.left);
-        var h = Math.min(r.bottom, b.bottom) - Math.max(r.top, b.top);
-        if ((s.overflowX !== 'visible' && w <= UNSEEN_SIZE) || (s.overflowY !== 'visible' && h <= UNSEEN_SIZE)) return true;
+        if ((cutX && b.width <= UNSEEN_SIZE) || (cutY && b.height <= UNSEEN_SIZE)) return true;
       }
     }
     return false;
