@@ -271,3 +271,10 @@ test('vocabulary rows for common labels', () => {
   ];
   assert.deepEqual(levels.map(([v, o]) => [v, o, C.matchOption('english_level', v, o)]), levels);
 });
+
+test('numbered labels count once per entry behind an add button', () => {
+  const three = { ...PROFILE, education: [...PROFILE.education, { school: 'C大学', degree: '博士' }] };
+  const fields = ['学校1', '专业1', '学校2', '专业2'].map((l, i) => field(`f${i}`, l, { section: '教育经历' }));
+  const page = { entries: { education: 1 }, addButtons: { education: { wid: 'add', text: '+ 添加', sec: '教育经历', afterId: 'f3' } } };
+  assert.deepEqual(adds(fields, three, page), ['education[2]']);
+});

@@ -1319,10 +1319,15 @@
     if (!region.length) return 0;
     var markers = SEG_KEYS[list];
     if (!markers) return null;
+    // A marker numbered for its entry (学校1, 学校2) counts once per number.
+    var numbered = labelNumbers(region);
     var best = 0;
     markers.forEach(function (m) {
-      var W = norm(m);
-      var n = region.filter(function (f) { return norm(f.label) === W; }).length;
+      var W = norm(m), nums = {};
+      var n = region.filter(function (f, k) {
+        if (numbered[k] && numbered[k].stem === W) { nums[numbered[k].num] = true; return false; }
+        return norm(f.label) === W;
+      }).length + Object.keys(nums).length;
       if (n > best) best = n;
     });
     return best || null;
