@@ -230,6 +230,9 @@ describe('honeypots: inputs a person cannot see are no fields', () => {
     ['下拉部件', '<div class="ant-select ant-select-single" style="width:200px"><div class="ant-select-selector" style="display:block;height:30px;border:1px solid #ccc">' +
       '<span class="ant-select-selection-search"><input type="search" role="combobox" readonly class="ant-select-selection-search-input" style="opacity:0;width:100%"></span>' +
       '<span class="ant-select-selection-placeholder">请选择</span></div></div>', true],
+    // The original select of a select2-style widget, clipped to 1 px beside the visible widget.
+    ['原生下拉', '<select class="js-pick" style="position:absolute;width:1px;height:1px;clip:rect(0 0 0 0);overflow:hidden"><option>本科</option></select>' +
+      '<span class="select2 select2-container" style="display:inline-block;width:200px;height:28px;border:1px solid #ccc">请选择</span>', true],
   ];
   test('one case per way of hiding', async () => {
     const { first } = await scanInline(cases.map(([label, control]) => item(label, control)).join(''));
@@ -252,8 +255,9 @@ describe('headings of the component libraries', () => {
     ['ant-design-vue divider', '<div class="ant-divider ant-divider-horizontal ant-divider-with-text" role="separator"><span class="ant-divider-inner-text">家庭成员</span></div>', '家庭成员'],
     ['view-design divider', '<div class="ivu-divider ivu-divider-with-text"><span class="ivu-divider-inner-text">推荐人</span></div>', '推荐人'],
     ['vant divider', '<div role="separator" class="van-divider van-divider--content-center">紧急联系人</div>', '紧急联系人'],
+    ['a site’s own divider', '<div class="form-divider">家庭成员</div>', '家庭成员'],
     ['element collapse head', '<div class="el-collapse-item__header" role="button">家庭成员<i class="el-collapse-item__arrow"></i></div>', '家庭成员'],
-    ['a fieldset legend', '<fieldset><legend>紧急联系人</legend></fieldset>', '紧急联系人'],
+
     ['h5', '<h5>证书信息</h5>', '证书信息'],
     ['a heading that is all link keeps its text', '<h3><a href="#edu">紧急联系人</a></h3>', '紧急联系人'],
   ];
@@ -263,6 +267,13 @@ describe('headings of the component libraries', () => {
       assert.deepEqual(first.fields.map((f) => [f.label, f.section]), [['邮箱', '基本信息'], ['姓名', want], ['电话', want]]);
     });
   }
+  test('a fieldset’s legend titles its block; the legend of a lone radio group does not', async () => {
+    const { first } = await scanInline('<h3 class="section-title">基本信息</h3>' + item('邮箱') +
+      '<fieldset><legend>是否党员</legend><label><input type="radio" name="p">是</label><label><input type="radio" name="p">否</label></fieldset>' +
+      item('手机') + '<fieldset><legend>紧急联系人</legend>' + item('姓名') + item('电话') + '</fieldset>');
+    assert.deepEqual(first.fields.map((f) => [f.kind === 'radio' ? 'radio' : f.label, f.section]),
+      [['邮箱', '基本信息'], ['手机', '基本信息'], ['姓名', '紧急联系人'], ['电话', '紧急联系人'], ['radio', '基本信息']]);
+  });
   test('a bare strong title of a second person’s block is a structural heading', async () => {
     const { first } = await scanInline('<h3 class="section-title">基本信息</h3>' + item('邮箱') +
       '<strong>紧急联系人</strong><div>' + item('姓名') + item('电话') + '</div>');

@@ -38,14 +38,17 @@
   // Elements that may be section headings; which of them are is decided by the tests below.
   var HEADING_SEL = 'h1,h2,h3,h4,h5,h6,legend,[role=heading],[role=separator],[class*="title"],[class*="Title"],[class*="header"],div,span,p,strong,b';
   // Headings by element: h1 to h6, a fieldset's legend, an ARIA heading, and a separator with a
-  // text (a divider titling the block below it).
+  // text (a divider titling the block below it). A legend titles a block only when its fieldset
+  // holds two text-like controls at least; the legend of a lone radio group (性别) is its label.
   var HEADING_TAG_RE = /^(?:H[1-6]|LEGEND)$/;
+  var LEGEND_BLOCK_SEL = 'input:not([type=radio]):not([type=checkbox]):not([type=hidden]),select,textarea';
   var HEADING_ROLES = ['heading', 'separator'];
   // The title elements of the component libraries: card heads (element-ui and element-plus
   // el-card__header, view-design ivu-card-head; ant-design-vue's ant-card-head-title is a "-title"
   // word already), divider texts and collapse-panel heads. A second person's block is often
   // titled by a divider (紧急联系人), and an entry by its card's head (教育经历 1).
-  var LIBRARY_HEADING_RE = /(?:^|\s)(?:el-card__header|ivu-card-head|el-divider__text|ant-divider-inner-text|ivu-divider-inner-text|van-divider|el-collapse-item__header|ant-collapse-header|ivu-collapse-header)(?:\s|$)/;
+  // Any divider with a text titles the block below it, a site's own (divider, form-divider) too.
+  var LIBRARY_HEADING_RE = /(?:^|\s)(?:el-card__header|ivu-card-head|el-divider__text|ant-divider-inner-text|ivu-divider-inner-text|van-divider|el-collapse-item__header|ant-collapse-header|ivu-collapse-header)(?:\s|$)|(?:^|[\s_-])divider(?:[-_]+(?:text|title|inner-text))?(?=$|\s)/;
   // Controls inside a heading (an add button in a card head): their text is no part of the heading.
   var HEADING_CONTROL_SEL = 'button,a,[role=button],[class*="btn"]';
   // Texts that mark a field as required or optional, never a section.
@@ -301,6 +304,7 @@
     var out = [];
     document.querySelectorAll(HEADING_SEL).forEach(function (e) {
       var byTag = HEADING_TAG_RE.test(e.tagName) || HEADING_ROLES.indexOf(e.getAttribute('role')) >= 0;
+      if (e.tagName === 'LEGEND' && !(e.parentElement && e.parentElement.querySelectorAll(LEGEND_BLOCK_SEL).length >= 2)) return;
       var byClass = HEADING_CLASS_RE.test(cls(e)) || LIBRARY_HEADING_RE.test(cls(e));
       // Only a leaf can be a structural heading: skip big containers before reading their text.
       if (!byTag && !byClass && e.children.length) return;
@@ -518,10 +522,15 @@
 
   // A visible widget over the input: WIDGET_DEPTH ancestors up at most, a visible box at least
   // WIDGET_MIN_SIZE on each side that covers the input's centre, with a widget class or role on the
-  // way from the input to it.
+  // way from the input to it; or a visible widget right beside it (select2 and chosen put theirs
+  // after the original select).
   function widgetOver(e, r) {
     var x = r.left + r.width / 2, y = r.top + r.height / 2;
     var widget = WIDGET_ROLES.indexOf(e.getAttribute('role')) >= 0 || !!classKind(cls(e));
+    var beside = [e.nextElementSibling, e.previousElementSibling].some(function (b) {
+      return !!b && !!classKind(cls(b)) && !unseen(b, b.getBoundingClientRect());
+    });
+    if (beside) return true;
     for (var a = e.parentElement, i = 0; a && a !== document.body && i < WIDGET_DEPTH; a = a.parentElement, i++) {
       widget = widget || WIDGET_ROLES.indexOf(a.getAttribute('role')) >= 0 || !!classKind(cls(a));
       if (!widget) continue;
