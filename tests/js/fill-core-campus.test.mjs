@@ -137,6 +137,8 @@ test('qualified labels: the head word decides the key, a degree level picks its 
     ['居住地址', '', 'address', '浙江省杭州市西湖区示例路 18 号'],
     ['毕业院校所在地', '', null],
     ['公司地址', '', null],
+    ['学校所在城市', '教育经历', null],
+    ['公司所在地', '实习经历', null],
     ['电子邮件地址', '', 'email', 'lin@example.com'],
     ['本科毕业院校', '教育经历', 'education[1].school', '东湖理工学院'],
     ['本科专业', '教育经历', 'education[1].major', '软件工程'],

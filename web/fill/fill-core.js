@@ -181,13 +181,15 @@
   // Head words. A Chinese label names what it holds at its end (最高学历专业 is a major, 现居住地址 an
   // address): bestKey scores a word at the end of the label above any word inside it. A label
   // ending in one of these heads takes only a key of the head's family; a key found by a modifier
-  // before the head is dropped (毕业院校所在地 is no school). An e-mail address is an address too.
+  // before the head is dropped (毕业院校所在地 is no school, 学校所在城市 no school of an education
+  // item). keys: the single keys of the family; items: the list item fields of it. An e-mail
+  // address is an address too.
   var HEAD_BONUS = 50;
   var HEAD_FAMILIES = [
-    { re: /(?:所在地|所在城市|所在省市|地址|住址|城市|地点|省份|地区)$/, keys: ['city', 'address', 'native_place', 'hukou', 'expected_city', 'email'] },
-    { re: /(?:电话|手机|手机号|手机号码|电话号码)$/, keys: ['phone'] },
-    { re: /(?:时间|日期|年月|年份)$/, keys: ['birth', 'graduation', 'availability'] },
-    { re: /(?:姓名|名字)$/, keys: ['name', 'english_name'] }
+    { re: /(?:所在地|所在城市|所在省市|地址|住址|城市|地点|省份|地区)$/, keys: ['city', 'address', 'native_place', 'hukou', 'expected_city', 'email'], items: [] },
+    { re: /(?:电话|手机|手机号|手机号码|电话号码)$/, keys: ['phone'], items: ['phone'] },
+    { re: /(?:时间|日期|年月|年份)$/, keys: ['birth', 'graduation', 'availability'], items: ['start', 'end', 'date', 'birth'] },
+    { re: /(?:姓名|名字)$/, keys: ['name', 'english_name'], items: ['name'] }
   ];
 
   // Without a section, a label naming another person borrows that person's list (first
@@ -535,7 +537,7 @@
     }
     if (sec) {
       var hit = bestKey(text, sec.fields, false) || bestKey(text.replace(OTHER_PERSON_RE, ''), sec.fields, false);
-      if (!hit) return classification(null, 'low', sec.list);
+      if (!hit || headMismatch(hit.key, hit.exact, text, true)) return classification(null, 'low', sec.list);
       var key = hit.key;
       var role = txt(f.dateGroup && f.dateGroup.role);
       if (role.indexOf('start') === 0) key = 'start';
@@ -555,12 +557,13 @@
     return classification(best.key, viaPlaceholder ? 'low' : best.exact ? 'high' : 'medium', 'self');
   }
 
-  // Whether the label's head word names another family of keys than `key` (HEAD_FAMILIES).
-  function headMismatch(key, exact, label) {
+  // Whether the label's head word names another family than `key` (HEAD_FAMILIES): of single
+  // keys, or of list item fields when `item` is set.
+  function headMismatch(key, exact, label, item) {
     if (exact) return false;
     var L = norm(label);
     var fam = HEAD_FAMILIES.filter(function (h) { return h.re.test(L); })[0];
-    return !!fam && fam.keys.indexOf(key) < 0;
+    return !!fam && (item ? fam.items : fam.keys).indexOf(key) < 0;
   }
 
   var PART_RE = /^([A-Za-z0-9_-]+)(?:\[(\d+)\])?$/;
