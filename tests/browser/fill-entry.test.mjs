@@ -189,7 +189,7 @@ describe('the floating button', () => {
         window.__zorvelExec = {
           fillPage: async () => {
             window.__fills++;
-            await new Promise((r) => setTimeout(r, 300));
+            await new Promise((r) => { window.__release = r; });
             return { summary: { counts: { '已填': 4, '需补充': 1, '不确定': 0, '未填': 0 } } };
           },
         };
@@ -201,8 +201,9 @@ describe('the floating button', () => {
       await t.page.click('#zorvel-fill-btn');
       assert.equal((await buttonState(t.page)).text, '填写中…');
       await t.page.click('#zorvel-fill-btn');
-      await t.page.waitForFunction(() => document.getElementById('zorvel-fill-btn').textContent === '一键填写');
       assert.equal(await t.page.evaluate(() => window.__fills), 1);
+      await t.page.evaluate(() => window.__release());
+      await t.page.waitForFunction(() => document.getElementById('zorvel-fill-btn').textContent === '一键填写');
       assert.equal(await t.page.evaluate(() => window.__appended), 1);
       assert.deepEqual(await toast(t.page), {
         text: '已填 4 项，需补充 1，不确定 0；附件 1 个已放入，请检查——请在右侧核对，提交请自己点', kind: 'ok', opacity: '1',

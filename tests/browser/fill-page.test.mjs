@@ -39,7 +39,7 @@ describe('component-library corpus: the whole fill per page', () => {
         assert.match(got.toast, new RegExp(`^已填 ${got.counts['已填']} 项，需补充 ${got.counts['需补充']}，不确定 ${got.counts['不确定']}`));
         // What the profile cannot answer stays empty and is listed with a reason.
         for (const r of rows.filter((x) => x.want == null)) {
-          assert.deepEqual([r.path, r.outcome, r.state === '已填', !!r.reason], [r.path, 'empty', false, true]);
+          assert.deepEqual([r.path, r.outcome, r.state?.includes('已填'), !!r.reason], [r.path, 'empty', false, true]);
         }
         // Both internships were added through the dialog and stored in the list.
         assert.equal(got.model.internships.length, 2, 'two entries stored');

@@ -59,17 +59,18 @@ export async function pressAndWait(page, timeout = 180000) {
 const empty = (v) => v == null || v === '' || v === false || (Array.isArray(v) && v.length === 0);
 const at = (obj, p) => p.split('.').reduce((o, k) => (o == null ? undefined : o[k]), obj);
 
-// The review row that speaks for an expected field: its section starts with the field's section
-// name and ends with the entry it belongs to; the present box has its own row.
-function rowFor(rows, f) {
+// The review rows that speak for an expected field: their section starts with the field's section
+// name and ends with the entry it belongs to; the present box has its own row. A range picker has
+// one row per box, under one label.
+function rowsFor(rows, f) {
   const m = /^(\S+) 第(\d+)条$/.exec(f.section);
-  if (f.path.endsWith('.present')) return rows.find((r) => new RegExp(`^(★ )?● 第${m[2]}条 · 至今 — `).test(r.text)) ?? null;
-  return rows.find((r) => {
+  if (f.path.endsWith('.present')) return rows.filter((r) => new RegExp(`^(★ )?● 第${m[2]}条 · 至今 — `).test(r.text));
+  return rows.filter((r) => {
     const body = r.text.replace(/^★ /, '').replace(/^● /, '');
     const [sec, rest] = body.includes(' · ') ? [body.slice(0, body.indexOf(' · ')), body.slice(body.indexOf(' · ') + 3)] : ['', body];
     const okSec = m ? sec.startsWith(m[1]) && sec.endsWith(`第${m[2]}条`) : sec === f.section;
     return okSec && rest.startsWith(f.label + ' — ');
-  }) ?? null;
+  });
 }
 
 /**
@@ -81,10 +82,10 @@ export function judge(expected, got) {
     const v = at(got.model, f.path);
     const outcome = f.want == null ? (empty(v) ? 'empty' : 'wrong')
       : JSON.stringify(v) === JSON.stringify(f.want) ? 'right' : empty(v) ? 'empty' : 'wrong';
-    const row = rowFor(got.rows, f);
-    const state = row ? row.state : null;
-    const agrees = row ? (state === '已填') === (outcome === 'right') : outcome !== 'right';
-    const reason = row ? (/（(.*)）$/.exec(row.text) || [])[1] ?? '' : '';
+    const mine = rowsFor(got.rows, f);
+    const state = mine.length ? [...new Set(mine.map((r) => r.state))].join('+') : null;
+    const agrees = mine.length ? mine.every((r) => (r.state === '已填') === (outcome === 'right')) : outcome !== 'right';
+    const reason = mine.map((r) => (/（(.*)）$/.exec(r.text) || [])[1] ?? '').filter(Boolean).join('；');
     return { path: f.path, label: f.label, want: f.want, value: v, outcome, state, reason, agrees };
   });
 }
