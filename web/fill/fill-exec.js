@@ -744,7 +744,7 @@
     suggestLong: 2000, suggestShort: 300, suggestPoll: 100, suggestSecond: 150, suggestClick: 250,
     filterPoll: 150, nativeOpen: 500, nativeFilter: 450, cleanupBlur: 120, cleanupEscape: 150,
     addPoll: 150, addBatch: 250, tick: 250, formatClear: 100, afterSelect: 250,
-    nativeLimit: 20000, nativePerChar: 120, bridgeFrame: 3000,
+    checkGrace: 1000, checkPoll: 50, nativeLimit: 20000, nativePerChar: 120, bridgeFrame: 3000,
   };
 
   // Containers that count as a dialog: Escape inside one would close it and lose what was typed.
@@ -1286,6 +1286,12 @@
     await sleep(ms);
     var changed = stop();
     var v = checkVerify(verify);
+    // A popup that closes with an animation passes its check a little later: give it that time
+    // before asking for a trusted click (which on this platform stops the whole fill).
+    for (var t0 = Date.now(); v === false && Date.now() - t0 < WAIT.checkGrace;) {
+      await sleep(WAIT.checkPoll);
+      v = checkVerify(verify);
+    }
     if (v === true || (v === null && changed)) return { ok: true, method: 'js' };
     var n = await nativeClickClean(e, allow);
     if (!n.ok) return { ok: false, method: 'native', reason: n.msg };
@@ -1685,13 +1691,21 @@
     })[0] || null;
   }
 
+  function isCascader(action, e) {
+    if (/cascader/i.test(txt(action.kind) + ' ' + txt(action.field && action.field.kind))) return true;
+    for (var a = e, i = 0; a && a !== document.body && i < 6; i++, a = a.parentElement) {
+      if (/cascader/i.test(cls(a))) return true;
+    }
+    return false;
+  }
+
   async function runSelectPopup(action, e) {
     var value = txt(action.value);
     var radio = action.kind === 'radio' || /radio/.test(txt(action.field && action.field.kind));
     var named = !!action.option;
     // Only a cascader is picked level by level: a plain select's option may itself hold a "/"
     // (硕士/研究生), and split it would look for an option that does not exist.
-    var cascade = /cascader/i.test([action.kind, action.field && action.field.kind, (domDesc(inputOf(e)) || {}).cls].map(txt).join(' '));
+    var cascade = isCascader(action, e);
     var parts = named || !cascade ? [value] : value.split('/').map(function (s) { return s.trim(); }).filter(Boolean);
     if (!parts.length) parts = [value];
     var dateLike = isDateLike(action);
@@ -1831,6 +1845,8 @@
   var FWD_RE = /next|right|»|›|下一|后一/;
   var PANEL_CLASS_RE = /panel|Panel|popup|Popup|dropdown|Dropdown|picker|Picker/;
   var DATE_REF_SEGS = ['start', 'end', 'date', 'birth', 'graduation', 'grad_date'];
+  var SHOWN_DATE_RE = /\d{4}\s*[-/.年]\s*\d{1,2}(?:\s*[-/.月]\s*\d{1,2}日?|月)?/;
+  var WHOLE_DATE_WORD_RE = /日期|生日/g;
   var SINGLE_PART_PH_RE = /^\s*[年月日]\s*$/;
 
   var DWAIT = { panel: 260, pager: 250, typed: 300, part: 150, clearBtn: 200, clearSet: 100, cellAfter: 300 };
@@ -1873,6 +1889,8 @@
     var split = input && inRange(input) ? false
       : field.splitDate != null ? !!field.splitDate : (input ? isSplitDate(input) : true);
     if (!split && nums.length >= 2 && !SINGLE_PART_PH_RE.test(ph)) ph = '';
+    // 日期 (a date) and 生日 (a birthday) name a whole date, not a day box.
+    ph = ph.replace(WHOLE_DATE_WORD_RE, '');
     var hasY = ph.indexOf('年') >= 0, hasM = ph.indexOf('月') >= 0, hasD = ph.indexOf('日') >= 0;
     if (hasM && !hasY && !hasD) return { parts: ['m'], nums: [nums[nums.length - 1]] };
     if (hasY && !hasM && !hasD) return { parts: ['y'], nums: [nums[0]] };
@@ -1888,10 +1906,12 @@
     return arr(e.querySelectorAll('input:not([type=hidden]),textarea,select')).length;
   }
 
+  // The control's own block: never its form item, whose label text (2023届毕业时间) would add
+  // numbers the control does not show.
   function ownBlock(el) {
     var block = el;
     for (var a = el.parentElement, i = 0; a && a !== document.body && i < 6; i++, a = a.parentElement) {
-      if (inputsIn(a) > 1) break;
+      if (inputsIn(a) > 1 || ITEM_BOUND_RE.test(cls(a)) || a.querySelector('label,[class*="label"]')) break;
       block = a;
     }
     return block;
@@ -2090,7 +2110,12 @@
       if (!c) return done(false, '月表里找不到 ' + want.m + ' 月');
       await click(c);
       st.month = true;
-      return want.d == null ? done(true) : null;
+      if (want.d != null) return null;
+      // A month table that was only the way to a calendar (iView's date panels): the control
+      // wants a day, and none is made up.
+      var after = datePanels(el)[0];
+      if (after && panelView(pickUnit(after, want.y)) === 'day') return done(false, '面板要选到日，档案只有年月（不编造日）');
+      return done(true);
     };
     while (st.clicks < PANEL_MAX_CLICKS) {
       var panel = datePanels(el)[0];
@@ -2300,8 +2325,11 @@
       method = r.method;
       var input = inputOf(el);
       var ref = txt(action.source_ref);
-      var range = rangeOf(input);
-      if (range && /\.start$/.test(ref) && datePanels(el).length) {
+      // A range: two inputs of which this is the first, or one input whose panel still shows two
+      // calendars after the start was picked (iView's date ranges).
+      var open = datePanels(el)[0];
+      var range = rangeOf(input) || (open && unitsOf(open).length >= 2);
+      if (range && /\.start$/.test(ref) && open) {
         var end = core().resolveRef(rawProfileRef && Object.keys(rawProfileRef).length ? rawProfileRef : currentProfile,
           ref.replace(/\.start$/, '.end'));
         if (core().isDateValue(end)) {
@@ -2330,7 +2358,9 @@
       };
     }
     var field = action.field || {};
-    var complaint = core().formatCheck(field, action.source_ref, shown, field.options);
+    // One input showing both ends of a range (2019-09-01 - 2023-06-30) is checked by its start.
+    var first = numsOf(shown).length > numsOf(value).length ? SHOWN_DATE_RE.exec(shown) : null;
+    var complaint = core().formatCheck(field, action.source_ref, first ? first[0] : shown, field.options);
     if (complaint) return { ok: false, method: method, reason: 'format:' + complaint + '（请手动改）' };
     return { ok: true, method: method, reason: '' };
   }

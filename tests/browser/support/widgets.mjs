@@ -26,6 +26,9 @@ export async function runByLabel(page, actions, profile = PROFILE) {
     const exec = window.__zorvelExec;
     const { fields } = exec.scan();
     exec._runner.setRawProfile(profile);
+    // The native side of this platform answers every admissible request so.
+    window.__nativeAsked = window.__nativeAsked || [];
+    window.__zorvelNativeStub = (q) => { window.__nativeAsked.push(Object.fromEntries(q)); return { ok: false, msg: 'unsupported-platform' }; };
     const out = [];
     for (const a of actions) {
       const [label, nth] = a.label.split('#');
