@@ -744,7 +744,7 @@
     suggestLong: 2000, suggestShort: 300, suggestPoll: 100, suggestSecond: 150, suggestClick: 250,
     filterPoll: 150, nativeOpen: 500, nativeFilter: 450, cleanupBlur: 120, cleanupEscape: 150,
     addPoll: 150, addBatch: 250, tick: 250, formatClear: 100, afterSelect: 250,
-    checkGrace: 1000, checkPoll: 50, nativeLimit: 20000, nativePerChar: 120, bridgeFrame: 3000,
+    dialogSave: 500, dialogCloseTries: 20, dialogClosePoll: 150, checkGrace: 1000, checkPoll: 50, popupGrace: 1500, popupPoll: 100, nativeLimit: 20000, nativePerChar: 120, bridgeFrame: 3000,
   };
 
   // Containers that count as a dialog: Escape inside one would close it and lose what was typed.
@@ -761,6 +761,7 @@
     '[class*="suggest"],[class*="Suggest"],[class*="dropdown"],[class*="Dropdown"],[class*="popper"],' +
     '[class*="popover"],[class*="select-menu"],[class*="options"],[class*="popup"],[class*="Popup"]';
   var OPTION_MAX_TEXT = 40;
+  var CASCADER_SEL = '[class*="cascader"],[class*="Cascader"]';
 
   // The click guard. Texts are compared with every blank removed, so Ant Design's "提 交" and
   // "确 定" count. These words on a button-like control stop the click; the list buttons that the
@@ -1409,6 +1410,22 @@
     return primary.length ? primary[primary.length - 1] : cands[cands.length - 1] || null;
   }
 
+  // Stores a dialog's entry with its own save button. The save counts only when the list's entry
+  // count rose (count() before and after): a dialog that closes on a validation error, or a site
+  // that drops the entry, is reported unconfirmed instead of saved.
+  async function saveDialogEntry(dlg, count, before) {
+    var btn = modalSaveButton(dlg);
+    if (!btn) return { ok: false, state: '不确定', reason: '弹窗里没找到保存按钮' };
+    var n0 = before != null ? before : count();
+    var r = await clickStep(btn, null, WAIT.dialogSave, { save: dlg });
+    if (!r.ok) return { ok: false, state: '不确定', method: r.method, reason: r.reason };
+    for (var i = 0; i < WAIT.dialogCloseTries && dlg.isConnected && vis(dlg); i++) await sleep(WAIT.dialogClosePoll);
+    var closed = !dlg.isConnected || !vis(dlg);
+    var rose = count() > n0;
+    if (closed && rose) return { ok: true, state: '已填', method: r.method, reason: '' };
+    return { ok: false, state: '不确定', method: r.method, closed: closed, reason: '保存结果未确认' };
+  }
+
   // ---- "Present" check boxes ----------------------------------------------------------------------
 
   function isPresentText(s) {
@@ -1706,8 +1723,8 @@
     // Only a cascader is picked level by level: a plain select's option may itself hold a "/"
     // (硕士/研究生), and split it would look for an option that does not exist.
     var cascade = isCascader(action, e);
-    var parts = named || !cascade ? [value] : value.split('/').map(function (s) { return s.trim(); }).filter(Boolean);
-    if (!parts.length) parts = [value];
+    var levels = function () { return value.split('/').map(function (s) { return s.trim(); }).filter(Boolean); };
+    var parts = named || !cascade || !levels().length ? [value] : levels();
     var dateLike = isDateLike(action);
     var input = inputOf(e);
     if (dateLike && !named && !radio && valueOf(input).trim() && dateShownOk(value, ownDisplay(e))) {
@@ -1720,6 +1737,9 @@
       var opened = await clickStep(e, { expr: '1' }, WAIT.open);
       if (!opened.ok) return { ok: false, method: opened.method, reason: opened.reason };
       if (dateLike) return dateAdaptivePick(e, action, before);
+      // A control without a cascader class whose popup turns out to be one (Vant's field opening
+      // a van-cascader) is picked level by level too.
+      if (!cascade && levels().length > 1 && popupOptions(before, e).some(function (o) { return !!o.closest(CASCADER_SEL); })) parts = levels();
     }
     var last = '';
     var typed = false;
@@ -1733,6 +1753,12 @@
         return findOption(part, e, action.source_ref, { exclude: before, strict: strict || dateLike });
       };
       opt = look(false);
+      // A popup that opens with an animation (or on a busy machine) shows its options a little
+      // later than the open wait.
+      for (var t1 = Date.now(); !opt && !named && Date.now() - t1 < WAIT.popupGrace;) {
+        await sleep(WAIT.popupPoll);
+        opt = look(false);
+      }
       var ed = editableInput(e);
       if (!opt && ed && !radio && !named) {
         setText(ed, part);
@@ -2086,13 +2112,15 @@
     var done = function (ok, reason, extra) {
       return Object.assign({ ok: ok, method: st.method, reason: ok ? '' : reason, cleared: false, steps: st.clicks, closed: false }, extra || {});
     };
-    var click = async function (e) {
+    // probe: a click that only tests whether the element reacts (a year head that may be plain
+    // text); when nothing changed, no trusted click follows, the next pass pages instead.
+    var click = async function (e, probe) {
       st.clicks++;
       var stop = changeProbe();
       var sent = false;
       try { sent = panelClick(e, { panel: true }); } catch (err) { sent = true; }
       await sleep(DWAIT.panel);
-      if (stop() || !sent) return;
+      if (stop() || !sent || probe) return;
       var n = await nativeClickClean(e, { panel: true });
       if (n.ok) st.method = 'native';
       await sleep(DWAIT.panel);
@@ -2154,7 +2182,7 @@
       if ((view === 'month' || view === 'day') && !st.year) {
         if (heads.year === want.y) st.year = true;
         else if (heads.yearEl && !st.noYearView) {
-          await click(heads.yearEl);
+          await click(heads.yearEl, true);
           var p2 = datePanels(el)[0];
           if (!p2 || panelView(pickUnit(p2, want.y)) !== 'year') st.noYearView = true;
           continue;
@@ -2315,6 +2343,9 @@
   async function dateAdaptivePick(el, action, preOpen) {
     var spec = datePartsOf(action, el);
     if (!spec) return { ok: false, method: 'js', reason: '日期值解析不出年月日' };
+    for (var t0 = Date.now(); !datePanels(el).length && !popupOptions(preOpen, el).length && Date.now() - t0 < WAIT.popupGrace;) {
+      await sleep(WAIT.popupPoll);
+    }
     var r = await panelPick(el, spec.nums, spec.parts);
     var method = 'js';
     if (r && !r.ok) {
@@ -2388,7 +2419,7 @@
     changeProbe: changeProbe, displayOf: displayOf, radioChecked: radioChecked, listOptions: listOptions,
     popupOptions: popupOptions, pickOption: pickOption, suggestWait: suggestWait, normText: normText,
     matchSuggest: matchSuggest, commitText: commitText, clickStep: clickStep, addStep: addStep,
-    isPresentText: isPresentText, tickPresent: tickPresent, tickPresentInline: tickPresentInline,
+    saveDialogEntry: saveDialogEntry, isPresentText: isPresentText, tickPresent: tickPresent, tickPresentInline: tickPresentInline,
     verifyPass: verifyPass, nativeDateFill: nativeDateFill, setRawProfile: setRawProfile,
     clearAbort: clearAbort, abortLatched: abortLatched,
   };
@@ -2734,17 +2765,16 @@
       });
       if (present) entries.push(present);
 
-      var saveBtn = modalSaveButton(dlg);
+      // The dialog's own save; it counts only when the list shows one entry more than before.
       var reason = '';
-      if (!saveBtn) reason = FILL_TEXT.noSave;
+      var unsaved = '';
+      if (!modalSaveButton(dlg)) reason = FILL_TEXT.noSave;
       else {
-        await clickStep(saveBtn, { fn: function () { return dialogClosed(dlg); } }, FILL_WAIT.dialogSave, { save: dlg });
-        for (var p = 0; p < FILL_WAIT.dialogPolls && !dialogClosed(dlg); p++) await sleep(FILL_WAIT.dialogPoll);
-        if (!dialogClosed(dlg)) reason = FILL_TEXT.notClosed;
+        var saved = await saveDialogEntry(dlg, function () { return shownEntries(list, add.target); }, countBefore);
+        if (!saved.ok && !dialogClosed(dlg)) reason = FILL_TEXT.notClosed;
+        else if (!saved.ok) unsaved = FILL_TEXT.unconfirmed;
       }
-      // A closed dialog is no proof that the entry was stored: it counts only when the list shows
-      // one entry more than before.
-      var unsaved = reason || (shownEntries(list, add.target) > countBefore ? '' : FILL_TEXT.unconfirmed);
+      unsaved = reason || unsaved;
       if (unsaved) {
         entries = entries.map(function (e) {
           if (e.state === '未填' || e.state === '需补充') return e;
