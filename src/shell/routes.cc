@@ -18,8 +18,5 @@ void inject_fill_bundle(const AppHandle&, const std::string&) {}
 void schedule_fill_injection(const AppHandle&, const std::string&) {}
 // Fill bundle not injected yet: a refresh after a save reaches no tab.
 void refresh_fill_tabs(const AppHandle&) {}
-// Talks sync not built yet.
-void handle_talks_result(const AppHandle&, const base::QueryMap&) {}
-void handle_talks_login_done(const AppHandle&) {}
 
 }  // namespace zorvel::shell
