@@ -11,6 +11,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "fill/hook_token.h"
 #include "shell/bridge.h"
 #include "shell/origins.h"
 #include "shell/routes.h"
@@ -216,7 +217,10 @@ bool dispatch_tab_hook(const platform::AppHandle& app, const std::string& label,
   if (auto action = param(query, "action")) {
     auto it = tab_actions().find(*action);
     if (it != tab_actions().end()) {
-      it->second(app, label, hook, query);
+      // The tab actions are the fill bundle's: a request without a token the client gave this tab's
+      // fill world comes from the page's own scripts and is ignored.
+      base::Url request = hook;
+      if (fill::take_hook_token(app, label, request)) it->second(app, label, request, query);
       return false;
     }
   }

@@ -18,8 +18,6 @@ void handle_attach_meta(const AppHandle&, const std::string&, const base::Url&, 
 void handle_attach_get(const AppHandle&, const std::string&, const base::Url&, const base::QueryMap&) {}
 // Profile tab not built yet: nothing opens.
 void open_profile_tab(const AppHandle&) {}
-// Native input not built yet: no reply.
-void handle_native_request(const AppHandle&, const std::string&, const base::Url&, const base::QueryMap&) {}
 // AI fill-plan client not built yet: no reply.
 void handle_ai_plan(const AppHandle&, const std::string&, const base::Url&, const base::QueryMap&) {}
 // Fill bundle not injected yet.

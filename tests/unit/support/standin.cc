@@ -69,8 +69,8 @@ std::optional<TestCertificate> make_self_signed_certificate(const fs::path& dir,
   return c;
 }
 
-StandinServer::StandinServer(std::optional<TestCertificate> tls) : tls_(tls.has_value()) {
-  std::vector<std::string> argv = {"python3", std::string(ZORVEL_SOURCE_DIR) + "/tests/support/http_standin.py"};
+StandinServer::StandinServer(std::optional<TestCertificate> tls, const std::string& script) : tls_(tls.has_value()) {
+  std::vector<std::string> argv = {"python3", std::string(ZORVEL_SOURCE_DIR) + "/tests/support/" + script};
   if (tls) {
     argv.insert(argv.end(), {"--cert", tls->cert.string(), "--key", tls->key.string()});
   }
@@ -86,7 +86,7 @@ StandinServer::StandinServer(std::optional<TestCertificate> tls) : tls_(tls.has_
   FILE* out = ::fdopen(fds[0], "r");
   char line[64] = {0};
   if (out != nullptr && std::fgets(line, sizeof line, out) != nullptr) {
-    std::sscanf(line, "PORT %d", &port_);
+    std::sscanf(line, "PORT %d %d", &port_, &second_port_);
   }
   if (out != nullptr) std::fclose(out);  // the server writes nothing more
 }

@@ -38,20 +38,24 @@ std::optional<TestCertificate> make_self_signed_certificate(const std::filesyste
 // The stand-in server as a child process; started by the constructor, stopped by the destructor.
 class StandinServer {
  public:
-  // Plain HTTP, or HTTPS with the given certificate.
-  explicit StandinServer(std::optional<TestCertificate> tls = std::nullopt);
+  // Plain HTTP, or HTTPS with the given certificate. `script` is a stand-in of tests/support that
+  // prints "PORT <n>" (or "PORT <n> <m>" when it listens on a second port) once it listens.
+  explicit StandinServer(std::optional<TestCertificate> tls = std::nullopt,
+                         const std::string& script = "http_standin.py");
   ~StandinServer();
   StandinServer(const StandinServer&) = delete;
   StandinServer& operator=(const StandinServer&) = delete;
 
   bool running() const { return port_ != 0; }
   int port() const { return port_; }
+  int second_port() const { return second_port_; }
   // "http(s)://127.0.0.1:<port>" followed by `path`.
   std::string url(const std::string& path) const;
 
  private:
   pid_t pid_ = -1;
   int port_ = 0;
+  int second_port_ = 0;
   bool tls_ = false;
 };
 
