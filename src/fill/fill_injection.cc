@@ -18,13 +18,6 @@ ZORVEL_EMBEDDED(zorvel_fill_bundle_js)
 
 namespace zorvel::fill {
 
-namespace {
-
-const std::string kMain = "main";
-const std::string kProfile = "profile";
-
-}  // namespace
-
 std::string_view fill_bundle() {
 #ifdef ZORVEL_HAS_FILL_BUNDLE_JS
   return zorvel_fill_bundle_js_view();
@@ -44,13 +37,24 @@ std::string fill_injection_script(std::string_view bundle, bool ai_on, const bas
   return script;
 }
 
+}  // namespace zorvel::fill
+
+namespace zorvel::shell {
+
+namespace {
+
+const std::string kMain = "main";
+const std::string kProfile = "profile";
+
+}  // namespace
+
 void refresh_fill_tabs(const platform::AppHandle& app) {
   auto& shell = app->shell();
   if (!shell.has_window(kMain)) return;
-  if (shell.has_webview(kMain)) shell::push_profile(app, kMain);
+  if (shell.has_webview(kMain)) push_profile(app, kMain);
   std::vector<std::string> labels;
   {
-    auto& tabs = app->state<shell::Tabs>();
+    auto& tabs = app->state<Tabs>();
     std::lock_guard lock(tabs.order_mu);
     labels = tabs.order;
   }
@@ -58,14 +62,10 @@ void refresh_fill_tabs(const platform::AppHandle& app) {
     if (label == kMain || !shell.has_webview(label)) continue;
     // The profile page keeps its own setter: it gets its page's push, and the bundle only in the fill
     // world, so it never holds a profile older than the one saved.
-    if (label == kProfile) shell::push_profile(app, kProfile);
-    shell::inject_fill_bundle(app, label);
+    if (label == kProfile) push_profile(app, kProfile);
+    inject_fill_bundle(app, label);
   }
 }
-
-}  // namespace zorvel::fill
-
-namespace zorvel::shell {
 
 void inject_fill_bundle(const AppHandle& app, const std::string& label) {
   const bool ai_on = fill::load_fill_ai_config(app).has_value();

@@ -30,7 +30,4 @@ std::string fill_injection_script(std::string_view bundle, bool ai_on, const bas
 // The embedded bundle text (empty when the build has none).
 std::string_view fill_bundle();
 
-// Pushes the profile into "main" and injects into every other open tab, in strip order. UI thread.
-void refresh_fill_tabs(const platform::AppHandle& app);
-
 }  // namespace zorvel::fill
