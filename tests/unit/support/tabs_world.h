@@ -24,19 +24,21 @@ inline constexpr const char* kService = "https://www.zorveljobs.com";
 
 class TabsWorld {
  public:
-  explicit TabsWorld(std::map<std::string, std::string> env = {}) : env(std::move(env)) {
+  // `service` is the service origin the client is built with (a stand-in's, for HTTP tests).
+  explicit TabsWorld(std::map<std::string, std::string> env = {}, const std::string& service = kService)
+      : env(std::move(env)) {
     shell::FULLSCREEN = false;
     shell::CLOSING = false;
     auto owned = std::make_unique<platform::fake::FakeShell>();
     fake = owned.get();
     app = std::make_shared<platform::App>(std::move(owned), clock, this->env);
-    app->register_state(std::make_shared<shell::Tabs>(kService, clock.monotonic_now()));
-    app->register_state(shell::Origins{kService, "https://career.example.test"});
+    app->register_state(std::make_shared<shell::Tabs>(service, clock.monotonic_now()));
+    app->register_state(shell::Origins{service, "https://career.example.test"});
     platform::WindowSpec spec;
     spec.label = "main";
     spec.inner_size = {1280, 840};
     spec.webview.label = "main";
-    spec.webview.url = std::string(kService) + "/";
+    spec.webview.url = service + "/";
     std::weak_ptr<platform::App> weak = app;
     spec.webview.handlers.on_navigation = [weak](const std::string& url) {
       auto live = weak.lock();
