@@ -5,7 +5,12 @@
 // header.
 //
 // Threads: unless a method says otherwise it must be called on the UI thread (the thread that runs
-// the event loop). post() and evaluate_script() may be called from any thread.
+// the event loop). post(), post_after() and evaluate_script() may be called from any thread.
+//
+// Delays that are UI work (a delayed exit, a delayed script) are timers: post_after(1500ms, task)
+// instead of a thread that sleeps. Work that blocks (HTTP, files) runs on a worker
+// (platform/workers.h), which hands its results back with post() or evaluate_script().
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -152,6 +157,11 @@ class Shell {
   // Queues a task to the UI thread. Any thread; the task never runs inline, even when posted from the
   // UI thread. False when the loop no longer takes tasks (the task is dropped).
   virtual bool post(std::function<void()> task) = 0;
+  // Queues `task` to the UI thread once `delay` has passed; a delay of zero or less queues it at once.
+  // Any thread; never inline. Tasks due at the same time run in the order they were posted. False
+  // when the loop no longer takes tasks (the task is dropped); a timer still waiting when the loop
+  // ends never runs.
+  virtual bool post_after(std::chrono::milliseconds delay, std::function<void()> task) = 0;
   // True on the UI thread.
   virtual bool on_ui_thread() const = 0;
 

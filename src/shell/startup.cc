@@ -123,9 +123,9 @@ Result<void> setup_main_window(const AppHandle& app) {
     std::lock_guard lock(talks_state.fingerprint_mu);
     talks_state.fingerprint = std::move(fingerprint);
   }
-  try {
-    std::thread(talks::talks_sync_loop, app).detach();
-  } catch (const std::system_error&) {
+  app->workers().set_limit(kTalksWorkerKind, 1);
+  if (Result<void> started = app->workers().spawn(kTalksWorkerKind, "talks-sync", [app] { talks::talks_sync_loop(app); });
+      !started) {
     base::fatal("failed to spawn thread");
   }
   return {};
@@ -153,6 +153,8 @@ int app_main(const AppHandle& app, const StartupOptions& options) {
   app->register_state(std::move(*config));
 
   Result<int> code = shell.run([app] { return setup_main_window(app); });
+  // The loop has ended: no worker may outlive it.
+  app->workers().stop_and_join();
   if (!code) base::fatal("error while running zorvel desktop: " + code.error());
   return *code;
 }

@@ -147,6 +147,41 @@ TEST_F(GuiTest, PostRunsOnTheUiThreadAndNeverInline) {
   ASSERT_TRUE(result.has_value()) << result.error();
 }
 
+TEST_F(GuiTest, TimersRunOnTheUiThreadAfterTheirDelayEarliestFirst) {
+  auto result = drive({}, [&] {
+    std::mutex mu;
+    std::vector<std::string> order;
+    auto note = [&](std::string what) {
+      return [&, what] {
+        std::lock_guard lock(mu);
+        order.push_back(what + (shell->on_ui_thread() ? "" : " off the UI thread"));
+      };
+    };
+    const auto start = std::chrono::steady_clock::now();
+    std::atomic<int64_t> late_ms{-1};
+    ASSERT_TRUE(shell->post_after(300ms, [&, start, n = note("300")] {
+      late_ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+      n();
+    }));
+    ASSERT_TRUE(shell->post_after(100ms, note("100")));
+    bool ran_inline = ui([&] {
+      shell->post_after(0ms, note("0"));
+      std::lock_guard lock(mu);
+      return !order.empty();
+    });
+    EXPECT_FALSE(ran_inline);
+    EXPECT_TRUE(eventually([&] {
+      std::lock_guard lock(mu);
+      return order.size() == 3;
+    }));
+    std::lock_guard lock(mu);
+    EXPECT_EQ(order, (std::vector<std::string>{"0", "100", "300"}));
+    EXPECT_GE(late_ms.load(), 300);  // never early
+  });
+  ASSERT_TRUE(result.has_value()) << result.error();
+  EXPECT_FALSE(shell->post_after(10ms, [] {})) << "no timers once the loop has ended";
+}
+
 TEST_F(GuiTest, EvaluateFromAWorkerThreadReachesTheViewByLabel) {
   server.page("/title.html", "<!doctype html><title>first</title><p>x</p>");
   auto result = drive([&] { return shell->build_window(main_window(server.url("/title.html"))); }, [&] {

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -206,6 +207,21 @@ bool GtkShell::post(std::function<void()> task) {
   queue_idle([alive = alive_, task = std::move(task)] {
     if (*alive) task();
   });
+  return true;
+}
+
+bool GtkShell::post_after(std::chrono::milliseconds delay, std::function<void()> task) {
+  if (!accepting_ || !task) return false;
+  Deferred run = [alive = alive_, task = std::move(task)] {
+    if (*alive) task();
+  };
+  if (delay <= std::chrono::milliseconds::zero()) {
+    queue_idle(std::move(run));
+    return true;
+  }
+  // g_timeout_add is safe from any thread; the timer fires on the default main context.
+  const auto ms = static_cast<guint>(std::min<int64_t>(delay.count(), G_MAXUINT));
+  g_timeout_add_full(G_PRIORITY_DEFAULT, ms, run_deferred, new Deferred(std::move(run)), drop_deferred);
   return true;
 }
 

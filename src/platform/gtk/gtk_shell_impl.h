@@ -66,6 +66,7 @@ class GtkShell final : public Shell {
   Result<int> run(std::function<Result<void>()> setup) override;
   void exit_app(int code) override;
   bool post(std::function<void()> task) override;
+  bool post_after(std::chrono::milliseconds delay, std::function<void()> task) override;
   bool on_ui_thread() const override;
 
   Result<void> build_window(const WindowSpec& spec) override;
