@@ -169,9 +169,14 @@ std::optional<std::string> service_session_cookie(const platform::AppHandle& app
     search_views(live, search, views, 0, host);
   });
   if (!posted) return std::nullopt;
+  // A UI thread that does not answer in time counts as no session: the request fails, it does not
+  // hang. The wait also ends when the client stops, whose UI thread then joins this worker.
   std::unique_lock lock(search->mu);
-  // A UI thread that does not answer in time counts as no session: the request fails, it does not hang.
-  if (!search->cv.wait_for(lock, kCookieReadWait, [&] { return search->done; })) return std::nullopt;
+  const auto deadline = std::chrono::steady_clock::now() + kCookieReadWait;
+  while (!search->done) {
+    if (app->workers().stopping() || std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    search->cv.wait_for(lock, std::chrono::milliseconds(50));
+  }
   return search->result;
 }
 

@@ -5,7 +5,6 @@
 
 #include "base/embedded.h"
 #include "fill/ai_config.h"
-#include "fill/fill_workers.h"
 #include "fill/hook_token.h"
 #include "shell/bridge.h"
 #include "shell/routes.h"
@@ -76,19 +75,11 @@ void inject_fill_bundle(const AppHandle& app, const std::string& label) {
 
 void schedule_fill_injection(const AppHandle& app, const std::string& label) {
   std::weak_ptr<platform::App> weak = app;
-  // The delay counts from the start of the navigation, not from the load of the new document. A tab
-  // that navigates faster than the workers drain skips this one; its title report injects anyway.
-  (void)fill::spawn_fill_worker(app, fill::kInjectWorkers, "fill-inject", [weak, label] {
-    if (auto live = weak.lock()) {
-      live->clock().sleep_for(fill::kDelayedInjection);
-    }
-    auto live = weak.lock();
-    if (!live) return;
-    (void)live->shell().post([weak, label] {
-      auto ui = weak.lock();
-      if (!ui || !ui->shell().has_window("main") || !ui->shell().has_webview(label)) return;
-      inject_fill_bundle(ui, label);
-    });
+  // A timer, counted from the start of the navigation, not from the load of the new document.
+  (void)app->shell().post_after(fill::kDelayedInjection, [weak, label] {
+    auto ui = weak.lock();
+    if (!ui || !ui->shell().has_window(kMain) || !ui->shell().has_webview(label)) return;
+    inject_fill_bundle(ui, label);
   });
 }
 

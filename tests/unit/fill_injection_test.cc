@@ -153,42 +153,38 @@ TEST(RefreshFillTabs, MainOnAForeignPageGetsNothingAndNoWindowMeansNothingAtAll)
 struct DelayedInjection : ::testing::Test {
   FillWorld f;
   std::string tab = f.open_tab("https://jobs.example.com/");
-
-  void settle() {
-    for (int i = 0; i < 50; ++i) {
-      f.w.fake->run_pending();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  }
 };
 
 TEST_F(DelayedInjection, ArrivesSevenTenthsOfASecondAfterTheNavigationStarted) {
   f.w.fake->clear_evaluations();
   ASSERT_TRUE(f.w.fake->navigate(tab, "https://jobs.example.com/step2"));
-  ASSERT_TRUE(f.w.clock.wait_for_sleepers(1));
-  f.w.clock.advance(std::chrono::milliseconds(699));
-  settle();
+  f.w.fake->advance(std::chrono::milliseconds(699));
+  f.w.fake->run_pending();
   EXPECT_TRUE(f.world_scripts(tab).empty());
-  f.w.clock.advance(std::chrono::milliseconds(1));
-  EXPECT_EQ(f.wait_callbacks(tab, "window.__zorvelHookToken=", 1).size(), 1u);
+  f.w.fake->advance(std::chrono::milliseconds(1));
+  f.w.fake->run_pending();
+  ASSERT_EQ(f.world_scripts(tab).size(), 1u);
+  EXPECT_EQ(f.world_scripts(tab)[0].rfind("window.__zorvelHookToken=", 0), 0u);
 }
 
 TEST_F(DelayedInjection, ATabClosedMeanwhileGetsNothingAndNothingIsReported) {
   ASSERT_TRUE(f.w.fake->navigate(tab, "https://jobs.example.com/step2"));
-  ASSERT_TRUE(f.w.clock.wait_for_sleepers(1));
   shell::close_tab(f.w.app, tab);
+  f.w.fake->run_pending();
   f.w.fake->clear_evaluations();
   const size_t lines = f.w.log.lines().size();
-  f.w.clock.advance(std::chrono::milliseconds(700));
-  settle();
+  f.w.fake->advance(std::chrono::milliseconds(700));
+  f.w.fake->run_pending();
   EXPECT_TRUE(f.w.fake->evaluations().empty());
   EXPECT_EQ(f.w.log.lines().size(), lines);
 }
 
 TEST_F(DelayedInjection, AHookNavigationStartsNone) {
+  const size_t before = f.w.fake->timers();
   f.w.fake->navigate(tab, "https://jobs.example.com/__desktop_hook__?action=hello");
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(f.w.clock.sleepers(), 0);
+  EXPECT_EQ(f.w.fake->timers(), before);
+  f.w.fake->navigate(tab, "https://jobs.example.com/__desktop_hook__x");
+  EXPECT_EQ(f.w.fake->timers(), before + 1);
 }
 
 TEST(TitleReport, InjectsBeforeTheTitleIsStored) {

@@ -204,7 +204,7 @@ TEST(NativeWorkers, AFullBoundAnswersBusyAndTheClientGoesOn) {
     release = true;
   }
   cv.notify_all();
-  for (int i = 0; i < 500 && running_fill_workers(kNativeWorkers) > 0; ++i) {
+  for (int i = 0; i < 500 && f.w.app->workers().running(kNativeWorkers) > 0; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   f.hook(tab, "action=native&id=4&op=key&key=Tab", token);

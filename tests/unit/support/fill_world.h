@@ -70,7 +70,11 @@ struct FillWorld {
       }
       return out;
     };
-    w.run_posted_until([&] { return matching().size() >= n; });
+    // The answers come from real worker threads: wait for them in real time, a few seconds at most.
+    for (int i = 0; i < 500 && matching().size() < n; ++i) {
+      w.fake->wait_for_tasks(1, std::chrono::milliseconds(10));
+      w.fake->run_pending();
+    }
     return matching();
   }
 };
