@@ -14,12 +14,23 @@
 #ifdef ZORVEL_HAS_FILL_BUNDLE_JS
 ZORVEL_EMBEDDED(zorvel_fill_bundle_js)
 #endif
+#ifdef ZORVEL_HAS_E2E_WORLD_PROBE_JS
+ZORVEL_EMBEDDED(zorvel_e2e_world_probe_js)
+#endif
 
 namespace zorvel::fill {
 
 std::string_view fill_bundle() {
 #ifdef ZORVEL_HAS_FILL_BUNDLE_JS
   return zorvel_fill_bundle_js_view();
+#else
+  return {};
+#endif
+}
+
+std::string_view fill_world_test_probe() {
+#ifdef ZORVEL_HAS_E2E_WORLD_PROBE_JS
+  return zorvel_e2e_world_probe_js_view();
 #else
   return {};
 #endif

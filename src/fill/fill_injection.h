@@ -29,5 +29,8 @@ std::string fill_injection_script(std::string_view bundle, bool ai_on, const bas
 
 // The embedded bundle text (empty when the build has none).
 std::string_view fill_bundle();
+// End-to-end builds only: the test script that follows the bundle in the fill world of employer tabs
+// (empty in every other build).
+std::string_view fill_world_test_probe();
 
 }  // namespace zorvel::fill

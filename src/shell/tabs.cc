@@ -100,6 +100,9 @@ std::vector<platform::InitScript> tab_init_scripts() {
   if (auto bundle = fill::fill_bundle(); !bundle.empty()) {
     scripts.push_back({std::string(bundle), std::string(kFillScriptWorld), false});
   }
+  if (auto probe = fill::fill_world_test_probe(); !probe.empty()) {
+    scripts.push_back({std::string(probe), std::string(kFillScriptWorld), false});
+  }
   scripts.push_back({std::string(zorvel_tab_shortcuts_js_view()), "", false});
   return scripts;
 }
