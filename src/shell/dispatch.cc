@@ -6,6 +6,10 @@
 // profile page's actions need the profile web view to show the client's own data: page. A foreign page
 // that writes the service host into its hook iframe therefore achieves nothing, and the answer
 // (proceed or cancel) is the same as for a page that may ask.
+//
+// The four tab actions ("native", "ai-plan", "attach-meta", "attach-get") belong to the fill bundle
+// in the tab's own script world: they run only with a hook token the client handed that world
+// (fill/hook_token.h), so the employer page's own scripts cannot reach them.
 #include "shell/dispatch.h"
 
 #include <string_view>

@@ -29,9 +29,46 @@
     host.remove();
   }
 
+  // Benchmark mode (data-bench="N" on the meta): live plan requests up to the plan window, then N
+  // cache hits, one after another; each round trip is reported, hook to callback.
+  function bench(meta, rounds) {
+    var fp = meta.getAttribute('content');
+    var live = 19;  // the plan window admits 20 in ten minutes; one is left for a rerun
+    var request = {
+      op: 'plan', host: location.hostname, fp: fp, nocache: true,
+      outline: { fields: [{ id: 'f1', label: '姓名' }], buttons: [] }, schema: { name: 'text' },
+    };
+    var times = { live: [], hit: [] };
+    var n = 0, started = 0, plan = null;
+    function send(id, body) { started = performance.now(); hook('action=ai-plan&id=' + id, encodeURIComponent(JSON.stringify(body))); }
+    window.__zorvelAiDone = function (id, reply) {
+      var t = performance.now() - started;
+      if (id === 1) { times.live.push(t); plan = JSON.parse(reply.text); }
+      if (id === 2) times.hit.push(t);
+      if (id === 1 && times.live.length < live) return send(1, request);
+      if (id === 1) {
+        var put = JSON.parse(JSON.stringify(request));
+        put.op = 'cache-put'; put.plan = plan; delete put.nocache;
+        return send(3, put);
+      }
+      var hit = JSON.parse(JSON.stringify(request));
+      delete hit.nocache;
+      if (id === 3 || (id === 2 && ++n < rounds)) return send(2, hit);
+      report('bench', times);
+    };
+    send(1, request);
+  }
+
   function start() {
     var meta = document.querySelector('meta[name="zorvel-e2e-probe"]');
     if (!meta) return;
+    if (meta.hasAttribute('data-bench')) {
+      (function whenToken() {
+        if (!window.__zorvelHookToken) return setTimeout(whenToken, 50);
+        bench(meta, Number(meta.getAttribute('data-bench')));
+      })();
+      return;
+    }
     var fp = meta.getAttribute('content');
     var request = {
       op: 'plan', host: location.hostname, fp: fp,
