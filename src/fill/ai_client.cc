@@ -14,6 +14,7 @@
 #include "base/http.h"
 #include "base/time.h"
 #include "base/url.h"
+#include "fill/text_utf8.h"
 #include "shell/origins.h"
 
 namespace zorvel::fill {
@@ -259,21 +260,15 @@ std::string to_log_json(const base::Json& value) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
-    len = std::min(len, text.size() - i);
-    char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    if (len > 1 && needs_log_escape(cp)) {
+    const size_t start = i;
+    const char32_t cp = next_code_point(text, i);
+    if (needs_log_escape(cp)) {
       char buf[8];
       std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(cp));
       out += buf;
-    } else if (c == 0x7F) {
-      out += "\\u007f";
     } else {
-      out.append(text, i, len);
+      out.append(text, start, i - start);
     }
-    i += len;
   }
   return out;
 }

@@ -6,6 +6,10 @@
 
 namespace zorvel::fill {
 
+// The code point at `i` of UTF-8 `text`, moving `i` past it; an invalid byte gives U+FFFD and
+// moves one byte.
+char32_t next_code_point(std::string_view text, size_t& i);
+
 // Unicode scalar values in `text` (each invalid byte counts as one).
 size_t count_code_points(std::string_view text);
 
