@@ -9,8 +9,5 @@ namespace zorvel::shell {
 void handle_attach_action(const AppHandle&, const std::string&, const std::string&, const base::QueryMap&) {}
 void handle_attach_meta(const AppHandle&, const std::string&, const base::Url&, const base::QueryMap&) {}
 void handle_attach_get(const AppHandle&, const std::string&, const base::Url&, const base::QueryMap&) {}
-// Talks sync not built yet.
-void handle_talks_result(const AppHandle&, const base::QueryMap&) {}
-void handle_talks_login_done(const AppHandle&) {}
 
 }  // namespace zorvel::shell

@@ -15,7 +15,7 @@ namespace zorvel::testing {
 
 class FillService {
  public:
-  FillService() : server_(std::nullopt, "fill_service_standin.py") {}
+  FillService() : server_({"python3", std::string(ZORVEL_SOURCE_DIR) + "/tests/support/fill_service_standin.py"}) {}
   bool running() const { return server_.running(); }
   std::string origin() const { return "http://127.0.0.1:" + std::to_string(server_.port()); }
 

@@ -69,11 +69,17 @@ std::optional<TestCertificate> make_self_signed_certificate(const fs::path& dir,
   return c;
 }
 
-StandinServer::StandinServer(std::optional<TestCertificate> tls, const std::string& script) : tls_(tls.has_value()) {
-  std::vector<std::string> argv = {"python3", std::string(ZORVEL_SOURCE_DIR) + "/tests/support/" + script};
+StandinServer::StandinServer(std::optional<TestCertificate> tls) : tls_(tls.has_value()) {
+  std::vector<std::string> argv = {"python3", std::string(ZORVEL_SOURCE_DIR) + "/tests/support/http_standin.py"};
   if (tls) {
     argv.insert(argv.end(), {"--cert", tls->cert.string(), "--key", tls->key.string()});
   }
+  start(argv);
+}
+
+StandinServer::StandinServer(const std::vector<std::string>& argv) { start(argv); }
+
+void StandinServer::start(const std::vector<std::string>& argv) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return;
   pid_ = spawn(argv, fds[1]);

@@ -38,10 +38,11 @@ std::optional<TestCertificate> make_self_signed_certificate(const std::filesyste
 // The stand-in server as a child process; started by the constructor, stopped by the destructor.
 class StandinServer {
  public:
-  // Plain HTTP, or HTTPS with the given certificate. `script` is a stand-in of tests/support that
-  // prints "PORT <n>" (or "PORT <n> <m>" when it listens on a second port) once it listens.
-  explicit StandinServer(std::optional<TestCertificate> tls = std::nullopt,
-                         const std::string& script = "http_standin.py");
+  // Plain HTTP, or HTTPS with the given certificate.
+  explicit StandinServer(std::optional<TestCertificate> tls = std::nullopt);
+  // Another stand-in program (argv[0] looked up on PATH) that prints "PORT <n> [<m>]" when ready,
+  // <m> being a second listener of its own.
+  explicit StandinServer(const std::vector<std::string>& argv);
   ~StandinServer();
   StandinServer(const StandinServer&) = delete;
   StandinServer& operator=(const StandinServer&) = delete;
@@ -54,6 +55,7 @@ class StandinServer {
 
  private:
   pid_t pid_ = -1;
+  void start(const std::vector<std::string>& argv);
   int port_ = 0;
   int second_port_ = 0;
   bool tls_ = false;

@@ -73,10 +73,15 @@ class TabsWorld {
     EXPECT_GE(fake->pending(), expected);
     fake->run_pending();
   }
-  // Runs the UI queue by hand, then tells whether `done` holds.
+  // Runs the UI queue by hand until `done` holds. Work posted by real worker threads (cookie reads of
+  // the talks and AI workers) is waited for, a few seconds at most; then tells whether `done` holds.
   template <class Done>
   bool run_posted_until(Done done) {
     fake->run_pending();
+    for (int i = 0; i < 500 && !done(); ++i) {
+      fake->wait_for_tasks(1, std::chrono::milliseconds(10));
+      fake->run_pending();
+    }
     return done();
   }
 
