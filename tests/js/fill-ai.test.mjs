@@ -17,6 +17,7 @@ const PROFILE = {
   city: '杭州',
   gpa: 3.86,
   qq: 987654321,
+  postcode: '310012',
   degree: '本科',
   gender: '男',
   evaluation: '【填写自我评价】',
@@ -75,8 +76,9 @@ test('redaction: profile values in every spelling, personal-data patterns', () =
     ['zhang.xm@example.com', '‹值›'],
     ['１３８１２３４５６７８', '‹值›'],
     ['138 1234 5678', '‹值›'],
-    ['138-1234-5678', '‹手机›'],
-    ['+86 138-1234-5678', '+86 ‹手机›'],
+    ['138-1234-5678', '‹值›'],
+    ['+86 138-1234-5678', '+86 ‹值›'],
+    ['+86 139-0000-2222', '+86 ‹手机›'],
     ['+86 13812345678', '+86 ‹值›'],
     ['(+86)139 0000 2222', '(+86)‹手机›'],
     ['0086-13900002222', '0086-‹手机›'],
@@ -92,6 +94,9 @@ test('redaction: profile values in every spelling, personal-data patterns', () =
     ['编号 1234567', '编号 ‹数字›'],
     ['编号 12-34-567', '编号 ‹数字›'],
     ['邮编 310000', '邮编 ‹数字›'],
+    ['邮编 310-012', '邮编 ‹值›'],
+    ['邮编（310 012）', '邮编（‹值›）'],
+    ['zhou_xm', 'zhou_xm'],
     ['入学 2021年9月', '入学 ‹日期›'],
     ['生日 19990307', '生日 ‹值›'],
     ['爱好：围棋、长跑', '爱好：‹值›、‹值›'],
@@ -163,13 +168,14 @@ test('final leak check', () => {
     [{ label: '张晓明' }, '张晓明'],
     [{ label: 'ZHANG.xm@EXAMPLE.com' }, 'zhang.xm@example.com'],
     [{ label: '１３８ １２３４ ５６７８' }, '13812345678'],
+    [{ label: '138-1234-5678' }, '13812345678'],
     [{ opts: ['围棋'] }, '围棋'],
     [{ label: 'gpa 3.86' }, '3.86'],
   ];
   for (const [extra, hit] of cases) {
     const p = structuredClone(base);
     Object.assign(p.outline.fields[0], extra);
-    assert.equal(A.leakCheck(p, values), hit, JSON.stringify(extra));
+    assert.equal(A.leakCheck(p, values), A.normText(hit), JSON.stringify(extra));
   }
   const put = { ...structuredClone(base), op: 'cache-put', plan: { fields: [{ ref: 'f1', op: 'select', src: 'city', map: { 本科: '杭州' } }] } };
   assert.equal(A.leakCheck(put, values), '杭州', 'an option map value of a plan is checked too');
@@ -359,6 +365,19 @@ test('merge with the rules', async (t) => {
     assert.equal(m.actions[0].after, 500);
     const none = merged(fields, [{ ref: 'f1', op: 'fill', src: 'education[0].school' }], { refMap, lists: [{ list: 'education', add: 'b1' }], opts: { noAdds: true } });
     assert.ok(none.actions.every((a) => a.op !== 'add_entry'));
+    // A section without fields yet (its items open in a dialog): the page shows none, every item is added.
+    const mpI = { ...MP, internships: [{ company: 'A' }, { company: 'B' }] };
+    const noFields = A.mergePlan([fld('n', '姓名')], mpI, { lists: [{ list: 'internships', add: 'b1' }], expand: [], fields: [] }, {},
+      { b1: { target: { wid: 'addI', text: '添加' }, kind: 'add', sec: '实习经历', afterId: null, icon: false } }, {});
+    assert.deepEqual(plain(noFields.actions.filter((a) => a.op === 'add_entry').map((a) => a.source_ref)), ['internships[0]', 'internships[1]']);
+    // Nothing tells the count (no section, no field before it, no plan source): nothing is added.
+    const blind = A.mergePlan([fld('n', '姓名')], mpI, { lists: [{ list: 'internships', add: 'b1' }], expand: [], fields: [] }, {},
+      { b1: { target: { wid: 'addI', text: '添加' }, kind: 'add', sec: '', afterId: null, icon: false } }, {});
+    assert.ok(blind.actions.every((a) => a.op !== 'add_entry'));
+    // An icon button counts what the scan saw.
+    const icon = A.mergePlan([fld('n', '姓名')], mpI, { lists: [{ list: 'internships', add: 'b1' }], expand: [], fields: [] }, {},
+      { b1: { target: { wid: 'plus', text: '' }, kind: 'add', sec: '', afterId: null, icon: true } }, { pageEntries: { internships: 1 } });
+    assert.deepEqual(plain(icon.actions.filter((a) => a.op === 'add_entry').map((a) => a.source_ref)), ['internships[1]']);
     const wrong = merged(fields, [], { refMap: { b1: { ...refMap.b1, sec: '工作经历' } }, lists: [{ list: 'internships', add: 'b1' }] });
     assert.ok(wrong.actions.every((a) => a.op !== 'add_entry'));
   });

@@ -71,8 +71,9 @@
   }
 
   // Text as the leak checks compare it: compatibility forms folded (full-width digits and letters),
-  // case folded, every blank removed.
-  function normText(s) { return txt(s).normalize('NFKC').toLowerCase().replace(/\s+/g, ''); }
+  // case folded, every blank and joining sign removed (310-012 and 310 012 are the same number).
+  var FOLD_RE = /[\s\-._\/()（）+·—–]+/g;
+  function normText(s) { return txt(s).normalize('NFKC').toLowerCase().replace(FOLD_RE, ''); }
 
   // The normalised text with, for each of its characters, the index of the source character it came
   // from, so that a match on the normalised text masks the right stretch of the source.
@@ -81,7 +82,7 @@
     var chars = Array.from(txt(s));
     var pos = 0;
     chars.forEach(function (ch) {
-      var n = ch.normalize('NFKC').toLowerCase().replace(/\s+/g, '');
+      var n = ch.normalize('NFKC').toLowerCase().replace(FOLD_RE, '');
       for (var k = 0; k < n.length; k++) { out += n[k]; at.push(pos); }
       pos += ch.length;
     });
@@ -697,9 +698,11 @@
           var n = C.countSegments(all, addButtons[pair.add], addButtons, pair.list);
           shown = typeof n === 'number' ? Math.max(n, have) : (have || raw[pair.list] || 0);
         } else {
+          // Nothing says how many items the page shows: better one item too few than an empty one
+          // too many.
           shown = have || raw[pair.list] || 0;
+          if (!shown) return;
         }
-        if (!shown) return;
         var itemsOf = Array.isArray(dp[pair.list]) ? dp[pair.list].length : 0;
         for (var i = shown; i < itemsOf; i++) {
           adds.push({ op: 'add_entry', source_ref: pair.list + '[' + i + ']', target: b.target, list: pair.list });
