@@ -1142,12 +1142,9 @@
         resolve(nativeAnswer({ ok: false, msg: 'native-timeout' }));
       }, WAIT.nativeLimit + WAIT.nativePerChar * (text ? text.length : 0));
       nativePending[id] = function (a) { clearTimeout(timer); resolve(nativeAnswer(a)); };
-      var f = document.createElement('iframe');
-      f.setAttribute(MARK.ui, '1');
-      f.style.display = 'none';
-      f.src = HOOK_PATH + '?' + new URLSearchParams(q).toString() + (text ? '#t=' + encodeURIComponent(text) : '');
-      (document.documentElement || document.body).appendChild(f);
-      setTimeout(function () { f.remove(); }, WAIT.bridgeFrame);
+      // The same closed-shadow frame as the plan requests: it carries the injection's token, which
+      // the page must not read off a frame address.
+      hookFrame(new URLSearchParams(q).toString(), text ? 't=' + encodeURIComponent(text) : '', WAIT.bridgeFrame);
     });
   }
 
@@ -2589,7 +2586,7 @@
     return !!aiModule() && (window.__zorvelAiOn === true || typeof window.__zorvelAiStub === 'function');
   }
 
-  function hookFrame(query, fragment) {
+  function hookFrame(query, fragment, keepMs) {
     var host = document.createElement('div');
     host.setAttribute(MARK.ui, '1');
     host.style.display = 'none';
@@ -2603,7 +2600,7 @@
     f.src = HOOK_PATH + '?' + query + (parts.length ? '#' + parts.join('&') : '');
     root.appendChild(f);
     (document.documentElement || document.body).appendChild(host);
-    setTimeout(function () { host.remove(); }, AI_FRAME_MS);
+    setTimeout(function () { host.remove(); }, keepMs || AI_FRAME_MS);
   }
 
   window.__zorvelAiDone = function (id, answer) {
