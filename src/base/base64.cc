@@ -45,7 +45,9 @@ std::string base64_encode(std::string_view bytes) {
   return out;
 }
 
-Result<std::string> base64_decode(std::string_view text) {
+namespace {
+
+Result<std::string> decode(std::string_view text, bool zero_pad_bits) {
   if (text.size() % 4 != 0) return fail("base64 length is not a multiple of 4");
   std::string out;
   out.reserve(text.size() / 4 * 3);
@@ -61,11 +63,11 @@ Result<std::string> base64_decode(std::string_view text) {
     }
     out.push_back(static_cast<char>(v >> 16));
     if (pad == 2) {
-      if ((v & 0xffff) != 0) return fail("non-zero bits before base64 padding");
+      if (zero_pad_bits && (v & 0xffff) != 0) return fail("non-zero bits before base64 padding");
     } else {
       out.push_back(static_cast<char>((v >> 8) & 0xff));
       if (pad == 1) {
-        if ((v & 0xff) != 0) return fail("non-zero bits before base64 padding");
+        if (zero_pad_bits && (v & 0xff) != 0) return fail("non-zero bits before base64 padding");
       } else {
         out.push_back(static_cast<char>(v & 0xff));
       }
@@ -73,5 +75,10 @@ Result<std::string> base64_decode(std::string_view text) {
   }
   return out;
 }
+
+}  // namespace
+
+Result<std::string> base64_decode(std::string_view text) { return decode(text, true); }
+Result<std::string> base64_decode_ignoring_pad_bits(std::string_view text) { return decode(text, false); }
 
 }  // namespace zorvel::base

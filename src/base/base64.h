@@ -14,4 +14,8 @@ std::string base64_encode(std::string_view bytes);
 // breaks, the URL-safe alphabet and missing padding are errors.
 Result<std::string> base64_decode(std::string_view text);
 
+// As base64_decode, but the unused bits of the last data character before the padding are ignored
+// ("QR==" decodes like "QQ=="), as some encoders leave them set.
+Result<std::string> base64_decode_ignoring_pad_bits(std::string_view text);
+
 }  // namespace zorvel::base

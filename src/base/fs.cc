@@ -15,7 +15,12 @@ namespace {
 constexpr int kNoFault = -1;
 std::atomic<int> g_fault{kNoFault};
 
-bool fault_at(AtomicWriteStep step) { return g_fault.load() == static_cast<int>(step); }
+// Set while a fault is set (tests only, from the thread that sets the fault).
+std::string g_fault_file;
+
+bool fault_at(AtomicWriteStep step, const fs::path& path) {
+  return g_fault.load() == static_cast<int>(step) && (g_fault_file.empty() || path.filename() == g_fault_file);
+}
 
 std::string errno_text(std::string_view what, const fs::path& path, int err) {
   return std::string(what) + " " + path.string() + ": " + std::strerror(err);
@@ -33,7 +38,7 @@ Result<int> create_temp(const fs::path& path, fs::path* temp) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     *temp = dir / ("." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
                    std::to_string(counter.fetch_add(1)));
-    if (fault_at(AtomicWriteStep::CreateTemp)) return fail(errno_text("create", *temp, EACCES));
+    if (fault_at(AtomicWriteStep::CreateTemp, path)) return fail(errno_text("create", *temp, EACCES));
     int fd = ::open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) return fd;
     if (errno != EEXIST) return fail(errno_text("create", *temp, errno));
@@ -67,7 +72,7 @@ Result<void> write_file_atomic(const fs::path& path, std::string_view bytes) {
 
   std::string_view left = bytes;
   while (!left.empty()) {
-    ssize_t n = fault_at(AtomicWriteStep::Write) ? (errno = ENOSPC, -1) : ::write(*fd, left.data(), left.size());
+    ssize_t n = fault_at(AtomicWriteStep::Write, path) ? (errno = ENOSPC, -1) : ::write(*fd, left.data(), left.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       int err = n < 0 ? errno : EIO;
@@ -76,12 +81,12 @@ Result<void> write_file_atomic(const fs::path& path, std::string_view bytes) {
     }
     left.remove_prefix(static_cast<size_t>(n));
   }
-  if (bytes.empty() && fault_at(AtomicWriteStep::Write)) {
+  if (bytes.empty() && fault_at(AtomicWriteStep::Write, path)) {
     discard_temp(*fd, temp);
     return fail(errno_text("write", temp, ENOSPC));
   }
-  if (fault_at(AtomicWriteStep::Sync) || ::fsync(*fd) != 0) {
-    int err = fault_at(AtomicWriteStep::Sync) ? EIO : errno;
+  if (fault_at(AtomicWriteStep::Sync, path) || ::fsync(*fd) != 0) {
+    int err = fault_at(AtomicWriteStep::Sync, path) ? EIO : errno;
     discard_temp(*fd, temp);
     return fail(errno_text("sync", temp, err));
   }
@@ -90,8 +95,8 @@ Result<void> write_file_atomic(const fs::path& path, std::string_view bytes) {
     discard_temp(-1, temp);
     return fail(errno_text("close", temp, err));
   }
-  if (fault_at(AtomicWriteStep::Rename) || ::rename(temp.c_str(), path.c_str()) != 0) {
-    int err = fault_at(AtomicWriteStep::Rename) ? EACCES : errno;
+  if (fault_at(AtomicWriteStep::Rename, path) || ::rename(temp.c_str(), path.c_str()) != 0) {
+    int err = fault_at(AtomicWriteStep::Rename, path) ? EACCES : errno;
     discard_temp(-1, temp);
     return fail(errno_text("rename", path, err));
   }
@@ -143,7 +148,13 @@ Result<fs::path> data_dir(const Env& env) {
   return fail(std::string(kNoDataDir));
 }
 
-AtomicWriteFault::AtomicWriteFault(AtomicWriteStep step) { g_fault.store(static_cast<int>(step)); }
-AtomicWriteFault::~AtomicWriteFault() { g_fault.store(kNoFault); }
+AtomicWriteFault::AtomicWriteFault(AtomicWriteStep step, std::string only_file) {
+  g_fault_file = std::move(only_file);
+  g_fault.store(static_cast<int>(step));
+}
+AtomicWriteFault::~AtomicWriteFault() {
+  g_fault.store(kNoFault);
+  g_fault_file.clear();
+}
 
 }  // namespace zorvel::base

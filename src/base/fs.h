@@ -38,10 +38,11 @@ Result<std::filesystem::path> data_dir(const Env& env);
 enum class AtomicWriteStep { CreateTemp, Write, Sync, Rename };
 
 // While alive, every write_file_atomic (process-wide) fails at `step` as if the system call had
-// failed there, so tests can check that nothing is torn or left behind.
+// failed there, so tests can check that nothing is torn or left behind. With `only_file`, only writes
+// of a file of that name fail.
 class AtomicWriteFault {
  public:
-  explicit AtomicWriteFault(AtomicWriteStep step);
+  explicit AtomicWriteFault(AtomicWriteStep step, std::string only_file = "");
   ~AtomicWriteFault();
   AtomicWriteFault(const AtomicWriteFault&) = delete;
   AtomicWriteFault& operator=(const AtomicWriteFault&) = delete;

@@ -5,10 +5,6 @@
 
 namespace zorvel::shell {
 
-// Attachment library not built yet: no reply.
-void handle_attach_action(const AppHandle&, const std::string&, const std::string&, const base::QueryMap&) {}
-void handle_attach_meta(const AppHandle&, const std::string&, const base::Url&, const base::QueryMap&) {}
-void handle_attach_get(const AppHandle&, const std::string&, const base::Url&, const base::QueryMap&) {}
 // Native input not built yet: no reply.
 void handle_native_request(const AppHandle&, const std::string&, const base::Url&, const base::QueryMap&) {}
 // AI fill-plan client not built yet: no reply.

@@ -9,10 +9,12 @@
 
 #include "base/embedded.h"
 #include "base/fatal.h"
+#include "base/fs.h"
 #include "base/log.h"
 #include "base/url.h"
 #include "shell/bridge.h"
 #include "shell/tabs.h"
+#include "stores/attach_store.h"
 #include "talks/talks_state.h"
 #include "talks/talks_sync.h"
 
@@ -91,6 +93,9 @@ Result<void> setup_main_window(const AppHandle& app) {
   if (Result<base::Url> parsed = base::parse_url(start_url); !parsed) {
     base::fatal("the start URL is not a URL: " + parsed.error());
   }
+  // What a run that ended abruptly left half done in the data directory is tidied before any page can
+  // ask for the stores.
+  if (auto dir = base::data_dir(env)) stores::tidy_after_abrupt_end(*dir);
 
   std::weak_ptr<App> weak = app;
   platform::WindowSpec window;

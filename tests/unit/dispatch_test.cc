@@ -125,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
         HookCase{"ActivateTabWithoutLabel", "main", kSvc + "/", kHook + "?action=activate-tab", false, ""},
         HookCase{"CloseTab", "main", kSvc + "/", kHook + "?action=close-tab&label=web-3", false, "__zorvelSetTabs"},
         HookCase{"TabNavWithMainActive", "main", kSvc + "/", kHook + "?action=tab-nav&op=back", false, ""},
-        HookCase{"RoutedActionsCancel", "main", kSvc + "/", kHook + "?action=attach-delete&id=1", false, ""},
+        HookCase{"RoutedActionsCancel", "main", kSvc + "/", kHook + "?action=attach-delete&id=1", false,
+                 "__zorvelAttach"},
 
         // The main web view on a foreign page (a navigation elsewhere, or another start URL): only
         // "open-tab" works, even when the page writes the service host into its hook.

@@ -1,0 +1,144 @@
+// The local stores in the real client under Xvfb: the service page uploads a 5 MB résumé in chunks
+// through its hidden-iframe hooks and finds it in the library with its SHA-256, then opens the profile
+// tab, where real key presses edit the profile page; the save lands in fill-profile.json (keys the
+// page does not edit kept, an emptied one removed) and the AI switch lands in settings.json.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import crypto from 'node:crypto';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
+import { SERVICE_PORT } from '../support/ports.mjs';
+import { startDisplay, startClient, startFixedStandin, until } from './support/client.mjs';
+
+const WIN = { x: 320, y: 120 };
+const RESUME_SIZE = 5 * 1024 * 1024;
+const CHUNK = 192 * 1024;
+
+// The résumé's bytes, as the page makes them: "%PDF" and then a pattern that is no run of one byte.
+function resumeBytes() {
+  const b = Buffer.alloc(RESUME_SIZE);
+  b.write('%PDF', 0, 'latin1');
+  for (let i = 4; i < RESUME_SIZE; i++) b[i] = (i * 131 + (i >> 9)) & 255;
+  return b;
+}
+
+const servicePage = `<!doctype html><html><head><meta charset="utf-8"><title>service</title></head><body>
+<script>
+  const report = (kind, value = '') =>
+    fetch('/report?kind=' + kind + '&value=' + encodeURIComponent(value));
+  let answer = null;
+  window.__zorvelAttach = (r) => { const a = answer; answer = null; if (a) a(r); };
+  function hook(params) {
+    const f = document.createElement('iframe');
+    f.style.display = 'none';
+    f.src = '/__desktop_hook__?' + new URLSearchParams(params).toString();
+    document.body.appendChild(f);
+    setTimeout(() => f.remove(), 3000);
+  }
+  const call = (params) => new Promise((resolve) => { answer = resolve; hook(params); });
+  function base64(bytes) {
+    let s = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(s);
+  }
+  async function upload() {
+    const bytes = new Uint8Array(${RESUME_SIZE});
+    bytes.set([0x25, 0x50, 0x44, 0x46]);
+    for (let i = 4; i < bytes.length; i++) bytes[i] = (i * 131 + (i >> 9)) & 255;
+    const begun = await call({ action: 'attach-begin', kind: 'resume', name: '简历 2026.pdf', size: String(bytes.length),
+                               note: '秋招' });
+    if (!begun.ok) return report('failed', JSON.stringify(begun));
+    let seq = 0;
+    for (let at = 0; at < bytes.length; at += ${CHUNK}) {
+      const r = await call({ action: 'attach-chunk', up: begun.up, seq: String(seq++),
+                             data: base64(bytes.subarray(at, at + ${CHUNK})) });
+      if (!r.ok) return report('failed', JSON.stringify(r));
+    }
+    const done = await call({ action: 'attach-commit', up: begun.up });
+    if (!done.ok) return report('failed', JSON.stringify(done));
+    const list = await call({ action: 'attach-list' });
+    report('uploaded', JSON.stringify({ id: done.up, chunks: seq, list: list.list }));
+  }
+  addEventListener('load', async () => {
+    await upload();
+    hook({ action: 'open-profile' });
+  });
+</script></body></html>`;
+
+let service;
+let display;
+
+before(async () => {
+  service = await startFixedStandin({
+    port: SERVICE_PORT,
+    routes: { '/': servicePage, '/report': { status: 204, body: '' }, '/__desktop_hook__': { status: 204, body: '' } },
+  });
+  display = await startDisplay({ windowManager: true });
+});
+
+after(async () => {
+  await service?.close();
+  await display?.stop();
+});
+
+const reported = (kind) => service.requests.find((r) => r.path === '/report' && r.query.kind === kind);
+const readJson = (file) => { try { return JSON.parse(fs.readFileSync(file, 'utf8')); } catch { return null; } };
+
+test('uploads and the profile tab in the real client', async (t) => {
+  const dataHome = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvel-e2e-data-'));
+  t.after(() => fs.rmSync(dataHome, { recursive: true, force: true }));
+  const dataDir = path.join(dataHome, 'com.zorveljobs.desktop');
+  fs.mkdirSync(dataDir, { recursive: true });
+  // What the user saved before; the page edits only its eight keys.
+  fs.writeFileSync(path.join(dataDir, 'fill-profile.json'),
+    JSON.stringify({ name: 'Old Name', city: 'Shanghai', education: [{ school: '复旦大学' }] }));
+  const client = startClient({ display: display.display, env: { XDG_DATA_HOME: dataHome } });
+  t.after(() => client.stop());
+
+  await t.test('a 5 MB résumé uploaded in chunks is listed with its SHA-256', async () => {
+    const r = await until(() => reported('uploaded') || reported('failed'), { timeoutMs: 90000, what: 'the upload' });
+    assert.equal(r.query.kind, 'uploaded', r.query.value);
+    const { id, chunks, list } = JSON.parse(r.query.value);
+    assert.equal(chunks, Math.ceil(RESUME_SIZE / CHUNK));
+    const sha = crypto.createHash('sha256').update(resumeBytes()).digest('hex');
+    const index = readJson(path.join(dataDir, 'attachments', 'index.json'));
+    assert.deepEqual(index, [{ id, kind: 'resume', name: '简历 2026.pdf', size: RESUME_SIZE, sha256: sha,
+      mime: 'application/pdf', added: index[0].added, note: '秋招' }]);
+    assert.match(index[0].added, /^\d{4}-\d\d-\d\d \d\d:\d\d$/);
+    assert.deepEqual(list.map((e) => [e.id, e.sha256, e.size]), [[id, sha, RESUME_SIZE]]);
+    assert.ok(resumeBytes().equals(fs.readFileSync(path.join(dataDir, 'attachments', `${id}.pdf`))));
+    assert.deepEqual(fs.readdirSync(path.join(dataDir, 'attachments')).sort(), [`${id}.pdf`, 'index.json']);
+  });
+
+  await t.test('the profile tab saves an edit into fill-profile.json', async () => {
+    await client.waitForLine('[desktop] open_profile_tab');
+    // The page asks for the profile 300 ms after its load; give it time to arrive in the inputs.
+    await new Promise((r) => setTimeout(r, 2500));
+    // A click on the page's margin gives the window and the page the keyboard; Tab reaches "姓名".
+    await display.click(WIN.x + 40, WIN.y + 500);
+    await display.key('Tab');
+    await display.key('ctrl+a');
+    await display.type('Li Lei');
+    for (let i = 0; i < 6; i++) await display.key('Tab');  // to "城市"
+    await display.key('ctrl+a');
+    await display.key('BackSpace');
+    await display.key('Tab');  // "性别"
+    await display.key('Tab');  // "保存"
+    await display.key('Return');
+    const saved = await until(() => {
+      const p = readJson(path.join(dataDir, 'fill-profile.json'));
+      return p && p.name === 'Li Lei' ? p : null;
+    }, { what: 'the saved profile' });
+    assert.deepEqual(saved, { name: 'Li Lei', education: [{ school: '复旦大学' }] });
+    assert.equal(fs.readFileSync(path.join(dataDir, 'fill-profile.json'), 'utf8'),
+      '{\n  "education": [\n    {\n      "school": "复旦大学"\n    }\n  ],\n  "name": "Li Lei"\n}');
+
+    // The AI switch is the next stop after the button; the page showed it on (no settings file).
+    await display.key('Tab');
+    await display.key('space');
+    const settings = await until(() => readJson(path.join(dataDir, 'settings.json')), { what: 'settings.json' });
+    assert.deepEqual(settings, { fill_ai: false });
+  });
+});
