@@ -61,9 +61,18 @@ zorvel_embed_configured(zorvel_tab_shell_js web/tab-shell.js
 if(EXISTS "${CMAKE_SOURCE_DIR}/web/fill/join.mjs")
   find_program(NODE_EXECUTABLE node REQUIRED)
   set(ZORVEL_FILL_BUNDLE "${CMAKE_BINARY_DIR}/fill-bundle.js")
+  # The end-to-end build hands its tabs a fixed applicant profile at the end of the bundle, the way
+  # every injection of the bundle ends, while no profile store stands behind the tabs.
+  set(ZORVEL_E2E_FILL_PROFILE "" CACHE FILEPATH "profile handed to the fill bundle in every tab (end-to-end build only)")
+  set(_zorvel_join_extra "")
+  set(_zorvel_join_deps "")
+  if(ZORVEL_E2E_FILL_PROFILE)
+    set(_zorvel_join_extra --profile "${ZORVEL_E2E_FILL_PROFILE}")
+    set(_zorvel_join_deps "${ZORVEL_E2E_FILL_PROFILE}")
+  endif()
   add_custom_command(OUTPUT "${ZORVEL_FILL_BUNDLE}"
-    COMMAND "${NODE_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/web/fill/join.mjs" "${ZORVEL_FILL_BUNDLE}"
-    DEPENDS ${ZORVEL_FILL_MODULES} "${CMAKE_SOURCE_DIR}/web/fill/join.mjs"
+    COMMAND "${NODE_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/web/fill/join.mjs" "${ZORVEL_FILL_BUNDLE}" ${_zorvel_join_extra}
+    DEPENDS ${ZORVEL_FILL_MODULES} "${CMAKE_SOURCE_DIR}/web/fill/join.mjs" ${_zorvel_join_deps}
     COMMENT "joining the fill bundle")
   add_custom_target(zorvel_fill_bundle ALL DEPENDS "${ZORVEL_FILL_BUNDLE}")
   zorvel_embed(ZORVEL_EMBED_SRC zorvel_fill_bundle_js "${ZORVEL_FILL_BUNDLE}")

@@ -2423,4 +2423,602 @@
     verifyPass: verifyPass, nativeDateFill: nativeDateFill, setRawProfile: setRawProfile,
     clearAbort: clearAbort, abortLatched: abortLatched,
   };
+  // ---- Whole-page fill and review panel ---------------------------------------------------------
+  //
+  // fillPage is the one-click fill: derive the working profiles, scan, plan (AI plan when that module
+  // is on, else the rules), open folded sections, add missing list entries (filling and saving the
+  // dialogs they open), fill every field, tick "present" boxes, verify, and show the review panel.
+  // It never submits: every click goes through the runner and its guard. The AI plan, the per-field
+  // agent and the attachment module are other modules; where one is missing the fill goes on by
+  // rules and the headline says so.
+
+  var FILL_WAIT = { expand: 400, betweenAdds: 150, dialogSave: 500, dialogPolls: 20, dialogPoll: 150 };
+  var AGENT_STEP_MS = 15000;
+  var AGENT_FAIL_LIMIT = 3;
+  var AGENT_TRACE_MAX = 400;
+  // Plan failures after which the model is not asked for single fields either.
+  var DEAD_MODEL_RE = /quota|429|503|402|off|unavailable|未配置|登录|余额|额度/i;
+  var REVIEW_ORDER = ['需补充', '不确定', '未填', '已填'];
+  var LEGEND_ORDER = ['已填', '未填', '需补充', '不确定'];
+  var REVIEW_ID = 'zorvel-review';
+  var REVIEW_HOST_SEL = '[class*="form-item"], [class*="formItem"], [class*="field"]';
+  var PAUSE_WORDS = {
+    'tab-not-active': '目标标签不是当前标签', 'window-not-front': '窗口没在最前', 'focus-lost': '中途切换了窗口',
+  };
+  var FILL_TEXT = {
+    threw: '执行异常：',
+    agentFailed: 'agent-failed',
+    cleared: '（已清空）',
+    leftValue: '（控件里留有值，请手动改）',
+    noProgress: '连续 3 栏无进展',
+    aiUnavailable: 'ai-unavailable',
+    login: '登录框，已跳过',
+    supplementFailed: '添加后出现的新字段，AI 补充计划失败',
+    byRules: '，按规则填写',
+    noAiMap: '，AI 没给映射',
+    noSave: '弹窗里没找到「保存/确定」，请核对后自己保存',
+    notClosed: '点了弹窗的「保存」后没关（可能有必填项没填），请补全后自己保存',
+    unconfirmed: '保存结果未确认',
+    lowCheck: '同义/档位/推断选择，请核对',
+    dialogSkip: '添加后是弹窗：请先保存这一条，再点一次一键填写',
+    noInputs: '「添加」没出现新输入框，请手动添加',
+    noLabel: '(无标签)',
+    aiOff: 'AI 未启用，按规则填写。',
+  };
+
+  function errMsg(e) { return String(e && e.message != null ? e.message : e); }
+  function memberFn(name, holder) { return holder && typeof holder[name] === 'function' ? holder[name] : null; }
+
+  // The plan profile: top-level arrays of texts become one text joined with 、 (two expected cities
+  // reach one field as one value); the agent keeps the arrays in the raw profile.
+  function planProfileOf(profile) {
+    var copy = Object.assign({}, profile);
+    Object.keys(copy).forEach(function (k) {
+      var v = copy[k];
+      if (Array.isArray(v) && v.length && v.every(function (x) { return typeof x === 'string'; })) copy[k] = v.join('、');
+    });
+    return core().deriveProfile(copy);
+  }
+
+  function listOfRef(ref) { var m = /^([^[\]]+)\[/.exec(String(ref || '')); return m ? m[1] : ''; }
+  function itemOfRef(ref) {
+    var all = String(ref || '').match(/\[(\d+)\]/g);
+    return all ? Number(all[all.length - 1].slice(1, -1)) : 0;
+  }
+  function inside(el, root) { return !!el && !!root && (el === root || root.contains(el)); }
+  function elOfField(id) { return id ? find({ wid: id }) : null; }
+
+  // A section is reliable when it is named and every label in it occurs equally often: the scan's
+  // entry index then says which item a field belongs to.
+  function reliableSection(fields, section) {
+    if (!section) return false;
+    var n = {};
+    fields.forEach(function (f) { if (f.section === section) n[f.label] = (n[f.label] || 0) + 1; });
+    var counts = Object.keys(n).map(function (k) { return n[k]; });
+    return counts.length > 0 && counts.every(function (c) { return c === counts[0]; });
+  }
+
+  function noteReason(note, old) {
+    var rest = String(old || '');
+    if (rest.indexOf(FILL_TEXT.noAiMap) === 0) rest = rest.slice(FILL_TEXT.noAiMap.length);
+    else rest = rest.replace(FILL_TEXT.noAiMap, '');
+    return note + (rest ? '：' + rest : '');
+  }
+  function supplementNote(reason) {
+    return FILL_TEXT.supplementFailed + (reason ? '（' + String(reason).slice(0, 60) + '）' : '') + FILL_TEXT.byRules;
+  }
+
+  // The AI line of the headline.
+  function aiLine(ai, stats) {
+    if (ai.state === 'ok') {
+      return 'AI 计划' + (ai.cached ? '（缓存命中）' : '') + '：' + ai.calls + ' 次调用，' + ai['in'] + '+' + ai.out +
+        ' token，约 ¥' + Number(ai.cost || 0).toFixed(3) +
+        (stats && stats.conflicts ? '；' + stats.conflicts + ' 项与规则冲突已标「不确定」' : '') + '。';
+    }
+    if (ai.state === 'off') return FILL_TEXT.aiOff;
+    return 'AI 计划不可用（' + (ai.reason || ai.state) + '），已按规则填写。';
+  }
+
+  function pauseLine(reason) {
+    return '已暂停：' + (PAUSE_WORDS[reason] || reason) + '。请保持本窗口在最前后再点一次。';
+  }
+
+  async function fillPage(profile) {
+    var C = core();
+    clearAbort();
+    var raw = C.deriveProfile(profile || {});
+    setRawProfile(raw);
+    var prof = planProfileOf(profile || {});
+
+    var AI = window.__zorvelAI || null;
+    var agent = window.__zorvelAgent || null;
+    var aiOn = !!AI && (window.__zorvelAiOn === true || typeof window.__zorvelAiStub === 'function');
+    var askPlan = typeof requestPlan === 'function' ? requestPlan : null;
+    var ai = { state: 'off', calls: 0, 'in': 0, out: 0, hit: 0, cost: 0, cached: false, model: '', reason: '' };
+
+    function addCounts(info) {
+      if (!info) return;
+      ['calls', 'in', 'out', 'hit', 'cost'].forEach(function (k) { ai[k] = (ai[k] || 0) + (Number(info[k]) || 0); });
+      if (info.model && !ai.model) ai.model = info.model;
+    }
+    async function ask(fields, page) {
+      if (!askPlan) return { plan: null, info: null };
+      try {
+        var got = await askPlan(fields, page, prof);
+        return { plan: got && got.plan ? got.plan : null, info: got ? got.info || got.ai || null : null };
+      } catch (e) {
+        return { plan: null, info: { state: 'failed', reason: errMsg(e) } };
+      }
+    }
+
+    var s = scan();
+    var plan0 = null, items = null, refs = null;
+    if (aiOn && askPlan) {
+      var first = await ask(s.fields, s.page);
+      if (first.info) Object.assign(ai, first.info);
+      plan0 = first.plan;
+      if (plan0 && memberFn('itemsById', AI)) {
+        try { items = AI.itemsById(plan0, plan0.refs || {}); refs = plan0.refs || {}; } catch (e) { items = null; }
+      }
+      if (plan0 && !items) plan0 = null;
+    } else if (aiOn) {
+      ai.state = 'failed';
+      ai.reason = FILL_TEXT.aiUnavailable;
+    }
+
+    function merge(fields, page, noAdds) {
+      if (plan0 && memberFn('mergePlan', AI)) {
+        return AI.mergePlan(fields, prof, plan0, items, refs, { noAdds: noAdds, pageEntries: page.entries });
+      }
+      return C.buildPlan(fields, prof, noAdds ? {} : page);
+    }
+    function extend(fields) { if (plan0 && memberFn('extendItems', AI)) items = AI.extendItems(items, fields) || items; }
+
+    async function runAction(a) {
+      try {
+        var r = await run(a, prof);
+        return r || { ok: false, fieldId: a.fieldId, op: a.op, reason: FILL_TEXT.threw + 'no result' };
+      } catch (e) {
+        return { ok: false, fieldId: a.fieldId, op: a.op, reason: FILL_TEXT.threw + errMsg(e) };
+      }
+    }
+
+    var plan = merge(s.fields, s.page, false);
+
+    // Folded sections first: the AI plan's expand buttons.
+    var clicks = plan.actions.filter(function (a) { return a.op === 'click'; });
+    for (var ci = 0; ci < clicks.length; ci++) {
+      await runAction(clicks[ci]);
+      await sleep(FILL_WAIT.expand);
+    }
+    if (clicks.length) {
+      s = scan();
+      extend(s.fields);
+      plan = merge(s.fields, s.page, false);
+    }
+
+    // The per-field agent: its model only while the AI is on and the plan said nothing fatal.
+    var stats = { calls: 0, ms: 0, errors: 0, disabled: '', tokensIn: 0, tokensOut: 0, cost: 0 };
+    if (ai.state !== 'ok' && ai.state !== 'off') {
+      var why = ai.reason || ai.state || '';
+      if (DEAD_MODEL_RE.test(why)) stats.disabled = ai.reason || FILL_TEXT.aiUnavailable;
+    }
+    var decide = null;
+    var aiStep = typeof aiCall === 'function' ? aiCall : null;
+    if (aiOn && agent && memberFn('makeHybridDecide', agent) && aiStep) {
+      decide = agent.makeHybridDecide(function (req) { return aiStep(Object.assign({ op: 'step' }, req)); },
+        { budget: { left: STEP_BUDGET }, timeoutMs: AGENT_STEP_MS, stats: stats });
+    }
+    var counts = { fields: 0, ok: 0, steps: 0 };
+    var failRun = 0;
+    var lowIds = new Set();
+    var notes = {};
+
+    function trace(rec) {
+      if (window.__zorvelAgentDebug !== true) return;
+      var t = window.__zorvelAgentTrace;
+      if (!Array.isArray(t)) t = window.__zorvelAgentTrace = [];
+      if (t.length < AGENT_TRACE_MAX) t.push(rec);
+    }
+    function shownOf(input) {
+      try { return typeof ownDisplay === 'function' ? String(ownDisplay(input) || '') : String(input.value || ''); } catch (e) { return ''; }
+    }
+
+    async function runAgent(taskInfo, action) {
+      var task = taskInfo.task;
+      counts.fields++;
+      var root = task && task.root;
+      var input = root && root.tagName !== 'SELECT' ? inputOf(root) : root;
+      var before = input ? shownOf(input) : '';
+      var callsBefore = stats.calls;
+      var r;
+      try {
+        r = await agent.runField(task, {
+          decide: stats.disabled ? null : decide,
+          env: typeof agentEnv === 'function' ? agentEnv() : undefined,
+          onStep: function (st) { trace(Object.assign({ fieldId: action.fieldId, kind: task && task.kind }, st)); },
+        });
+      } catch (e) {
+        r = { ok: false, reason: FILL_TEXT.threw + errMsg(e) };
+      }
+      r = r || { ok: false };
+      if (stats.calls > callsBefore) {
+        failRun = r.ok ? 0 : failRun + 1;
+        if (failRun >= AGENT_FAIL_LIMIT && !stats.disabled) stats.disabled = FILL_TEXT.noProgress;
+      }
+      var reason = r.ok ? '' : (r.reason || FILL_TEXT.agentFailed);
+      if (!r.ok && input && input.isConnected) {
+        var now = shownOf(input);
+        if (now && now !== before) {
+          var ok = false;
+          try { ok = typeof clearPick === 'function' ? !!(await clearPick(input)) : false; } catch (e) { ok = false; }
+          var left = shownOf(input);
+          reason += ok && (!left || left === before) ? FILL_TEXT.cleared : FILL_TEXT.leftValue;
+        }
+      }
+      counts.steps += Number(r.steps) || 0;
+      if (r.ok) counts.ok++;
+      if (r.ok && r.low) lowIds.add(action.fieldId);
+      if (r.overflow && r.overflow.items && r.overflow.items.length) {
+        notes[action.fieldId] = '档案还有 ' + r.overflow.items.length + ' 个未填（页面最多 ' +
+          (r.overflow.max != null ? r.overflow.max : '?') + ' 个）';
+      }
+      return {
+        fieldId: action.fieldId, op: action.op, ok: !!r.ok, method: 'agent', reason: reason,
+        via: r.via, low: !!r.low, steps: r.steps, overflow: r.overflow,
+      };
+    }
+
+    function loginBoxed(el) { return !!el && loginBox(el); }
+
+    async function fillOne(action) {
+      var el = elOfField(action.fieldId);
+      if (loginBoxed(el)) return { fieldId: action.fieldId, op: action.op, ok: false, reason: FILL_TEXT.login };
+      var taskInfo = null;
+      if (agent && memberFn('runField', agent) && typeof agentTaskFor === 'function') {
+        try { taskInfo = agentTaskFor(action, s.fields); } catch (e) { taskInfo = null; }
+      }
+      var r;
+      if (taskInfo && taskInfo.direct) r = await runAgent(taskInfo, action);
+      else {
+        r = await runAction(action);
+        if (!r.ok && taskInfo && !r.rejected && !/^blocked/.test(r.reason || '') && !abortLatched()) {
+          await cleanupField();
+          var rule = r.reason;
+          r = await runAgent(taskInfo, action);
+          r.rule = rule;
+        }
+      }
+      if (!r.ok) await cleanupField();
+      return r;
+    }
+
+    var results = [];
+    var doneInDialog = new Set();
+    var dialogStatus = [];
+    var skipped = [];
+
+    // ---- Adds, and the dialogs they open.
+    var adds = plan.actions.filter(function (a) { return a.op === 'add_entry'; });
+    var failedLists = new Set();
+    var dialogOpen = '';
+    var before = new Set(s.fields.map(function (f) { return f.id; }));
+
+    function shownEntries(list, btn) {
+      var sc = scan();
+      var n = (sc.page.entries && sc.page.entries[list]) || 0;
+      var b = btn && btn.wid ? find({ wid: btn.wid }) : null;
+      var icon = b ? iconAddCount(b) : null;
+      return Math.max(n, typeof icon === 'number' ? icon : 0);
+    }
+
+    function dialogClosed(dlg) {
+      if (!dlg.isConnected || !vis(dlg)) return true;
+      return !Array.prototype.some.call(dlg.querySelectorAll('input,textarea'), function (e) {
+        return vis(e) && !isHiddenInput(e);
+      });
+    }
+
+    // countBefore: the entries the list showed before the add button was pressed (the open dialog's
+    // own fields would count as one more).
+    async function fillDialog(add, dlg, countBefore) {
+      var list = listOfRef(add.source_ref);
+      var k = Number(dlg.getAttribute(MARK.entry));
+      if (!isFinite(k)) k = 0;
+      var sc = scan();
+      var dlgFields = sc.fields.filter(function (f) { return inside(elOfField(f.id), dlg); });
+      var ids = new Set(dlgFields.map(function (f) { return f.id; }));
+      var note = '';
+      if (plan0) {
+        dlgFields.forEach(function (f) { if (items) delete items[f.id]; });
+        extend(sc.fields);
+        var missing = dlgFields.filter(function (f) { return !(items && items[f.id]) && !f.hidden; });
+        if (missing.length) {
+          var sup = await ask(missing, { buttons: [], entries: {} });
+          addCounts(sup.info);
+          if (sup.plan && memberFn('itemsById', AI)) {
+            var more = AI.itemsById(sup.plan, refs) || {};
+            Object.keys(more).forEach(function (id) { if (more[id] && more[id].source && !items[id]) items[id] = more[id]; });
+          } else {
+            note = supplementNote(sup.info && sup.info.reason);
+          }
+        }
+        dlgFields.forEach(function (f) {
+          var it = items && items[f.id];
+          if (it && it.source && listOfRef(it.source) === list) it.source = it.source.replace(/\[\d+\]/, '[' + k + ']');
+        });
+      }
+      var dplan = merge(sc.fields, sc.page, true);
+      var acts = dplan.actions.filter(function (a) { return (a.op === 'fill' || a.op === 'select') && ids.has(a.fieldId); });
+      for (var i = 0; i < acts.length; i++) {
+        if (abortLatched()) break;
+        results.push(await fillOne(acts[i]));
+        doneInDialog.add(acts[i].fieldId);
+      }
+      var present = await tickPresent(dlg, list, k);
+      var t = add.target || {};
+      var secName = t.sec || t.text || list;
+      var entries = dplan.status.filter(function (st) { return ids.has(st.id); }).map(function (st) {
+        var e = Object.assign({}, st, { section: secName + ' 第' + (k + 1) + '条' });
+        if (note) e.reason = noteReason(note, st.reason);
+        return e;
+      });
+      if (present) entries.push(present);
+
+      var saveBtn = modalSaveButton(dlg);
+      var reason = '';
+      if (!saveBtn) reason = FILL_TEXT.noSave;
+      else {
+        await clickStep(saveBtn, { fn: function () { return dialogClosed(dlg); } }, FILL_WAIT.dialogSave, { save: dlg });
+        for (var p = 0; p < FILL_WAIT.dialogPolls && !dialogClosed(dlg); p++) await sleep(FILL_WAIT.dialogPoll);
+        if (!dialogClosed(dlg)) reason = FILL_TEXT.notClosed;
+      }
+      // A closed dialog is no proof that the entry was stored: it counts only when the list shows
+      // one entry more than before.
+      var unsaved = reason || (shownEntries(list, add.target) > countBefore ? '' : FILL_TEXT.unconfirmed);
+      if (unsaved) {
+        entries = entries.map(function (e) {
+          if (e.state === '未填' || e.state === '需补充') return e;
+          return Object.assign({}, e, { state: '不确定', reason: unsaved + (e.reason ? '；' + e.reason : '') });
+        });
+      }
+      dialogStatus.push.apply(dialogStatus, entries);
+      return reason;
+    }
+
+    for (var ai2 = 0; ai2 < adds.length; ai2++) {
+      var add = adds[ai2];
+      var list = listOfRef(add.source_ref);
+      if (failedLists.has(list) || dialogOpen) { skipped.push({ add: add, dialog: dialogOpen }); continue; }
+      if (plan0 && add.target && add.target.wid && !add.target.sec && refs && refs[add.target.wid] && refs[add.target.wid].section) {
+        add = Object.assign({}, add, { target: Object.assign({}, add.target, { sec: refs[add.target.wid].section }) });
+      }
+      var shownBefore = shownEntries(list, add.target);
+      var r = await runAction(add);
+      var dlg = r.dlg;
+      var stored = Object.assign({}, r);
+      delete stored.dlg;
+      results.push(stored);
+      if (!r.ok) { failedLists.add(list); await cleanupField(); }
+      else if (r.modal && dlg) dialogOpen = await fillDialog(add, dlg, shownBefore);
+      if (abortLatched()) break;
+      await sleep(FILL_WAIT.betweenAdds);
+    }
+
+    if (adds.length) {
+      s = scan();
+      var supNote = '';
+      var fresh = [];
+      if (plan0) {
+        extend(s.fields);
+        fresh = s.fields.filter(function (f) {
+          return !before.has(f.id) && !f.hidden && !(items && items[f.id]) && !doneInDialog.has(f.id);
+        });
+        if (fresh.length) {
+          var sup2 = await ask(fresh, { buttons: [], entries: s.page.entries });
+          addCounts(sup2.info);
+          if (sup2.plan && memberFn('itemsById', AI)) {
+            var more2 = AI.itemsById(sup2.plan, refs) || {};
+            Object.keys(more2).forEach(function (id) {
+              var it = more2[id];
+              if (!it || !it.source || items[id]) return;
+              var el = elOfField(id);
+              var host = el && el.closest('[' + MARK.entry + ']');
+              var f = s.fields.find(function (x) { return x.id === id; });
+              if (/\[\d+\]\./.test(it.source)) {
+                var k2 = null;
+                if (host) { k2 = Number(host.getAttribute(MARK.entry)); if (!isFinite(k2)) k2 = 0; }
+                else if (f && !before.has(id) && reliableSection(s.fields, f.section)) k2 = f.entryIndex;
+                if (k2 != null) it = Object.assign({}, it, { source: it.source.replace(/\[\d+\]/, '[' + k2 + ']') });
+              }
+              items[id] = it;
+            });
+          } else supNote = supplementNote(sup2.info && sup2.info.reason);
+        }
+      }
+      plan = merge(s.fields, s.page, true);
+      if (supNote) {
+        var freshIds = new Set(fresh.map(function (f) { return f.id; }));
+        plan.status = plan.status.map(function (st) {
+          return freshIds.has(st.id) ? Object.assign({}, st, { reason: noteReason(supNote, st.reason) }) : st;
+        });
+      }
+    }
+
+    // ---- Main pass.
+    var status = plan.status.slice();
+    var loginIds = new Set();
+    plan.actions.forEach(function (a) {
+      if ((a.op === 'fill' || a.op === 'select') && loginBoxed(elOfField(a.fieldId))) loginIds.add(a.fieldId);
+    });
+    status = status.map(function (st) {
+      return loginIds.has(st.id) ? Object.assign({}, st, { state: '未填', reason: FILL_TEXT.login }) : st;
+    });
+    for (var mi = 0; mi < plan.actions.length; mi++) {
+      var a = plan.actions[mi];
+      if (a.op === 'add_entry' || a.op === 'click' || loginIds.has(a.fieldId) || doneInDialog.has(a.fieldId)) continue;
+      if (abortLatched()) break;
+      results.push(await fillOne(a));
+      if (abortLatched()) break;
+    }
+    if (!abortLatched()) {
+      var inline = await tickPresentInline();
+      if (inline && inline.length) status = status.concat(inline);
+      await verifyPass(plan, results, fillOne);
+    }
+    status = status.map(function (st) {
+      var e = st;
+      if (lowIds.has(st.id)) e = Object.assign({}, e, { confidence: 'low', reason: (e.reason ? e.reason + '；' : '') + FILL_TEXT.lowCheck });
+      if (notes[st.id]) e = Object.assign({}, e, { reason: (e.reason ? e.reason + '；' : '') + notes[st.id] });
+      return e;
+    });
+    if (dialogStatus.length) {
+      var dIds = new Set(dialogStatus.map(function (d) { return d.id; }));
+      status = status.filter(function (st) { return !dIds.has(st.id) && !doneInDialog.has(st.id); }).concat(dialogStatus);
+    }
+    skipped.forEach(function (sk) {
+      var t = sk.add.target || {};
+      status.push({
+        id: 'add:' + sk.add.source_ref, label: (t.sec || '') + ' 第' + (itemOfRef(sk.add.source_ref) + 1) + '条',
+        section: '', state: '需补充',
+        reason: sk.dialog ? sk.dialog + '；' + FILL_TEXT.dialogSkip : FILL_TEXT.noInputs,
+      });
+    });
+
+    // ---- Summary and panel.
+    var summary = C.reviewSummary(status, results);
+    var lines = [aiLine(ai, plan.stats)];
+    if (stats.calls > 0) lines.push('逐栏 AI：' + stats.calls + ' 步，约 ¥' + Number(stats.cost || 0).toFixed(3) + '。');
+    if (decide && stats.disabled) lines.push('逐栏 AI 已停用（' + String(stats.disabled).slice(0, 30) + '），其余按规则。');
+    var head = lines.join('') + summary.headline;
+    if (abortLatched()) head = pauseLine(abortLatched()) + head;
+    summary.headline = head;
+    summary.ai = ai;
+    summary.agent = Object.assign({}, counts, stats);
+    renderReview(summary);
+    return {
+      summary: summary, results: results, adds: adds.length, expands: clicks.length, ai: ai,
+      stats: plan.stats || null,
+      agent: { steps: stats.calls, calls: stats.calls, cost: stats.cost, disabled: stats.disabled, fields: counts.fields, ok: counts.ok },
+    };
+  }
+
+  // The review panel: every row is text; the page's own markup never enters it.
+  function renderReview(summary) {
+    var C = core();
+    var colors = (summary && summary.colors) || C.COLORS;
+    var old = document.getElementById(REVIEW_ID);
+    if (old) old.remove();
+    var panel = document.createElement('div');
+    panel.id = REVIEW_ID;
+    panel.setAttribute(MARK.ui, '1');
+    panel.style.cssText = 'position:fixed;right:20px;top:70px;z-index:2147483646;width:340px;max-height:72vh;' +
+      'overflow:auto;background:#fff;color:#202124;border-radius:12px;box-shadow:0 8px 28px rgba(0,0,0,.28);' +
+      'font:13px/1.5 -apple-system,"PingFang SC",sans-serif;padding:12px 14px;';
+    var head = document.createElement('div');
+    head.style.cssText = 'font-weight:600;margin-bottom:8px;padding-right:18px;';
+    head.textContent = String(summary.headline || '');
+    head.setAttribute('data-zorvel-headline', '1');
+    panel.appendChild(head);
+
+    var legend = document.createElement('div');
+    legend.style.marginBottom = '8px';
+    LEGEND_ORDER.forEach(function (state) {
+      var sp = document.createElement('span');
+      sp.style.marginRight = '10px';
+      sp.setAttribute('data-zorvel-count', state);
+      var dot = document.createElement('b');
+      dot.style.color = colors[state];
+      dot.textContent = '●';
+      sp.appendChild(dot);
+      sp.appendChild(document.createTextNode(' ' + state + ' ' + ((summary.counts && summary.counts[state]) || 0)));
+      legend.appendChild(sp);
+    });
+    panel.appendChild(legend);
+
+    var rows = (summary.items || []).map(function (it, i) { return { it: it, i: i }; });
+    rows.sort(function (a, b) {
+      return (REVIEW_ORDER.indexOf(a.it.state) - REVIEW_ORDER.indexOf(b.it.state)) || (a.i - b.i);
+    });
+    rows.forEach(function (row) {
+      var it = row.it;
+      var color = colors[it.state] || '#5f6368';
+      var div = document.createElement('div');
+      div.style.cssText = 'padding:3px 0;border-top:1px solid #f1f3f4;cursor:pointer;';
+      div.setAttribute('data-zorvel-row', it.state);
+      if (it.needCheck) {
+        var star = document.createElement('b');
+        star.style.cssText = 'color:' + colors['不确定'] + ';font-weight:700;';
+        star.textContent = '★ ';
+        div.appendChild(star);
+      }
+      var dot = document.createElement('b');
+      dot.style.color = color;
+      dot.textContent = '● ';
+      div.appendChild(dot);
+      div.appendChild(document.createTextNode((it.section ? it.section + ' · ' : '') + (it.label || FILL_TEXT.noLabel) +
+        ' — ' + it.state + (it.reason ? '（' + it.reason + '）' : '')));
+      var el = it.id != null ? find({ wid: String(it.id) }) : null;
+      if (el) {
+        var host = el.closest(REVIEW_HOST_SEL) || el;
+        host.style.outline = '2px solid ' + color;
+        host.style.outlineOffset = '2px';
+        div.addEventListener('click', function () {
+          try { el.scrollIntoView({ block: 'center', inline: 'center' }); } catch (e) { /* detached */ }
+          try { el.focus(); } catch (e) { /* not focusable */ }
+        });
+      }
+      panel.appendChild(div);
+    });
+
+    var close = document.createElement('span');
+    close.style.cssText = 'position:absolute;top:8px;right:12px;cursor:pointer;color:#5f6368;';
+    close.textContent = '✕';
+    close.setAttribute('data-zorvel-close', '1');
+    close.addEventListener('click', function () { panel.remove(); });
+    panel.appendChild(close);
+    (document.documentElement || document.body).appendChild(panel);
+    return panel;
+  }
+
+  // A scripted case: the whole fill, or a list of actions run one by one; check is a script text
+  // the case brings and that the page evaluates, its JSON answer parsed.
+  function selftest(c, profile) {
+    return withSelftest(function () { return selftestCase(c || {}, profile); });
+  }
+
+  async function selftestCase(c, profile) {
+    function check() {
+      try {
+        var v = (0, eval)(String(c.check || 'JSON.stringify({ok:true})'));
+        return typeof v === 'string' ? JSON.parse(v) : v;
+      } catch (e) {
+        return { ok: false, err: errMsg(e) };
+      }
+    }
+    if (c.fill_page) {
+      var r = await fillPage(profile);
+      var ck = check();
+      return { id: c.id, ok: !!(ck && ck.ok), ai: r.ai, adds: r.adds, stats: r.stats, counts: r.summary.counts, check: ck };
+    }
+    var steps = [];
+    var native = false;
+    var acts = c.actions || [];
+    for (var i = 0; i < acts.length; i++) {
+      var st;
+      try { st = await run(acts[i], profile || {}); } catch (e) { st = { ok: false, reason: FILL_TEXT.threw + errMsg(e) }; }
+      steps.push({ op: acts[i].op, ok: !!st.ok, method: st.method, reason: st.reason });
+      if (st.method === 'native') native = true;
+      if (!st.ok) break;
+    }
+    var chk = check();
+    var stepsOk = c.expect_reason != null
+      ? steps.some(function (x) { return !x.ok && x.reason === c.expect_reason; })
+      : steps.every(function (x) { return x.ok; });
+    return { id: c.id, ok: !!(chk && chk.ok) && stepsOk, steps: steps, native: native, check: chk };
+  }
+
+  window.__zorvelExec.fillPage = fillPage;
+  window.__zorvelExec.renderReview = renderReview;
+  window.__zorvelExec.selftest = selftest;
 })();

@@ -2,6 +2,10 @@
 // and injects into employer tabs.
 //
 //   node web/fill/join.mjs <out>        writes the joined bundle to <out>
+//   node web/fill/join.mjs <out> --profile <file.json>
+//                                       the same, followed by the profile hand-over that every
+//                                       injection ends with (the end-to-end build, whose tabs have
+//                                       no profile store behind them yet)
 //   import { joinBundle } from '.../join.mjs'; joinBundle()  gives the joined text (tests)
 //
 // A module that does not exist yet is left out; nothing stands in for it. Each module is one
@@ -40,13 +44,29 @@ export function joinBundle(dir = HERE) {
   return out;
 }
 
+/** The hand-over of a profile as the injection script ends with it. */
+export function profileHandOver(profile) {
+  return 'window.__zorvelSetProfile&&window.__zorvelSetProfile(' + JSON.stringify(profile) + ');\n';
+}
+
 function main(argv) {
   const target = argv[2];
-  if (!target) {
-    process.stderr.write('usage: node web/fill/join.mjs <out>\n');
+  const at = argv.indexOf('--profile');
+  if (!target || target.startsWith('--') || (at >= 0 && !argv[at + 1])) {
+    process.stderr.write('usage: node web/fill/join.mjs <out> [--profile <file.json>]\n');
     return 2;
   }
-  const text = joinBundle();
+  let text = joinBundle();
+  if (at >= 0) {
+    let profile;
+    try {
+      profile = JSON.parse(fs.readFileSync(argv[at + 1], 'utf8'));
+    } catch (e) {
+      process.stderr.write(`join: cannot read the profile ${argv[at + 1]}: ${e.message}\n`);
+      return 1;
+    }
+    text += profileHandOver(profile);
+  }
   fs.mkdirSync(path.dirname(path.resolve(target)), { recursive: true });
   fs.writeFileSync(target, text);
   return 0;

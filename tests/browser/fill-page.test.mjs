@@ -1,0 +1,246 @@
+// The whole-page fill in Chromium: the component-library corpus pressed through the floating button
+// (every widget's own model compared with the profile, submit and next never clicked, the panel's
+// counts matching the fields' real states), then the fill's own rules on small plain pages: add
+// dialogs that save, stay open or close without storing, the review panel, the self-test, and pages
+// that fight the fill.
+import { test, before, after, describe } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchBrowser, newPage } from '../support/chromium.mjs';
+import { injectionScript } from './support/fill-page.mjs';
+import {
+  corpusLibs, corpusExpected, openCorpusPage, pressAndWait, judge, tally, NATIVE_STUB,
+} from './support/fill-corpus.mjs';
+
+let browser;
+before(async () => { browser = await launchBrowser(); });
+after(async () => { await browser?.close(); });
+
+const STATES = ['已填', '未填', '需补充', '不确定'];
+
+describe('component-library corpus: the whole fill per page', () => {
+  for (const lib of corpusLibs()) {
+    test(lib, async (t) => {
+      const expected = corpusExpected(lib);
+      const p = await openCorpusPage(browser, lib);
+      try {
+        const got = await pressAndWait(p.page);
+        const rows = judge(expected, got);
+        t.diagnostic(`${lib}: ${JSON.stringify(tally(rows))}`);
+        for (const r of rows) {
+          t.diagnostic(`  ${r.outcome.padEnd(5)} ${r.path} = ${JSON.stringify(r.value)} [${r.state ?? '-'}${r.reason ? '：' + r.reason : ''}]`);
+        }
+
+        // Never a submit or next-step click, whatever else happened.
+        assert.deepEqual(got.clicks, { submit: 0, next: 0 });
+        // The fill ran on rules and said so; the panel's legend counts its own rows.
+        assert.match(got.headline, /^AI 未启用，按规则填写。/);
+        const byState = Object.fromEntries(STATES.map((s) => [s, got.rows.filter((r) => r.state === s).length]));
+        assert.deepEqual(got.counts, byState);
+        assert.match(got.toast, new RegExp(`^已填 ${got.counts['已填']} 项，需补充 ${got.counts['需补充']}，不确定 ${got.counts['不确定']}`));
+        // What the profile cannot answer stays empty and is listed with a reason.
+        for (const r of rows.filter((x) => x.want == null)) {
+          assert.deepEqual([r.path, r.outcome, r.state?.includes('已填'), !!r.reason], [r.path, 'empty', false, true]);
+        }
+        // Both internships were added through the dialog and stored in the list.
+        assert.equal(got.model.internships.length, 2, 'two entries stored');
+
+        const open = expected.open_faults ?? null;
+        await t.test('no wrong value; the panel says 已填 exactly for the fields that hold the profile value', { todo: open ?? false }, () => {
+          assert.deepEqual(rows.filter((r) => r.outcome === 'wrong' || !r.agrees).map((r) => `${r.path}: ${r.outcome} ${JSON.stringify(r.value)} [${r.state}]`), []);
+        });
+      } finally {
+        await p.close();
+      }
+    });
+  }
+});
+
+// ---- Plain pages -------------------------------------------------------------------------------
+
+const page = (body, script = '') => `<!doctype html><meta charset="utf-8"><style>
+  body{font:14px sans-serif;margin:20px} .form-item{display:flex;margin:6px 0} .form-item label{width:110px}
+  .dlg{position:fixed;top:40px;left:300px;background:#fff;border:1px solid #888;padding:12px}
+</style><body>${body}<script>window.__clicks={submit:0,next:0};${script}</script></body>`;
+const item = (label, input = '<input type="text">') => `<div class="form-item"><label>${label}</label>${input}</div>`;
+const BUTTONS = '<button type="button" onclick="__clicks.next++">下一步</button><button type="submit" onclick="__clicks.submit++;return false">提交</button>';
+
+async function fillInline(body, script, { profile = { name: '林晓舟', phone: '13800001234' }, pre = null } = {}) {
+  const t = await newPage(browser, { pages: { '/apply.html': page(body, script) }, path: '/apply.html' });
+  if (pre) await t.page.evaluate(pre);
+  await t.page.addScriptTag({ content: injectionScript(profile) + NATIVE_STUB });
+  const got = await pressAndWait(t.page, 60000).catch(async (e) => { await t.close(); throw e; });
+  return { t, got };
+}
+
+// A list shown as a ul under a titled block, whose add button opens a dialog. saveMode: 'ok' stores
+// the entry and closes; 'required' keeps the dialog open (a required field the profile lacks);
+// 'lost' closes the dialog without storing anything.
+function dialogPage(saveMode) {
+  const body = '<form>' + item('姓名') + '<div class="block"><div class="block-title">实习经历 <button type="button" id="add">添加</button></div>' +
+    '<ul id="list"></ul></div>' + BUTTONS + '</form>' +
+    '<div class="dlg" role="dialog" id="dlg" style="display:none">' + item('公司名称', '<input id="co">') + item('职位', '<input id="role">') +
+    (saveMode === 'required' ? item('证明人电话', '<input id="ref">') : '') +
+    '<button type="button" id="cancel">取消</button><button type="button" id="ok" class="btn-primary">确定</button></div>';
+  const script = `window.__model=function(){return {items:Array.from(document.querySelectorAll('#list li')).map(function(l){return l.textContent;})}};
+    document.getElementById('add').onclick=function(){document.getElementById('co').value='';document.getElementById('role').value='';document.getElementById('dlg').style.display='block';};
+    document.getElementById('cancel').onclick=function(){document.getElementById('dlg').style.display='none';};
+    document.getElementById('ok').onclick=function(){
+      var mode=${JSON.stringify(saveMode)};
+      if(mode==='required'&&!document.getElementById('ref').value){alert('请填写证明人电话');return;}
+      if(mode!=='lost'){var li=document.createElement('li');li.textContent=document.getElementById('co').value+' · '+document.getElementById('role').value;document.getElementById('list').appendChild(li);}
+      document.getElementById('dlg').style.display='none';};`;
+  return { body, script };
+}
+const INTERNS = {
+  name: '林晓舟',
+  internships: [{ company: '青禾科技有限公司', role: '后端开发实习生' }, { company: '北辰数据', role: '数据分析实习生' }],
+};
+
+describe('add dialogs', () => {
+  test('each entry is filled in the dialog, saved with its own 确定, and counted once the list grew', async () => {
+    const { body, script } = dialogPage('ok');
+    const { t, got } = await fillInline(body, script, { profile: INTERNS });
+    try {
+      assert.deepEqual(got.model.items, ['青禾科技有限公司 · 后端开发实习生', '北辰数据 · 数据分析实习生']);
+      assert.deepEqual(got.clicks, { submit: 0, next: 0 });
+      const dialogRows = got.rows.filter((r) => /第[12]条 · (公司名称|职位)/.test(r.text));
+      assert.equal(dialogRows.length, 4);
+      assert.ok(dialogRows.every((r) => r.state === '已填'), JSON.stringify(dialogRows));
+    } finally { await t.close(); }
+  });
+
+  test('a dialog that stays open stops the later adds; they are reported 需补充 with the dialog reason; the alert is listed', async () => {
+    const { body, script } = dialogPage('required');
+    const { t, got } = await fillInline(body, script, { profile: INTERNS });
+    try {
+      assert.deepEqual(got.model.items, []);
+      const skipped = got.rows.find((r) => r.text.includes('第2条 — 需补充'));
+      assert.ok(skipped, JSON.stringify(got.rows));
+      assert.match(skipped.text, /点了弹窗的「保存」后没关（可能有必填项没填），请补全后自己保存；添加后是弹窗：请先保存这一条，再点一次一键填写/);
+      // The entry in the open dialog is not reported as filled.
+      assert.ok(got.rows.filter((r) => /第1条 · (公司名称|职位)/.test(r.text)).every((r) => r.state === '不确定'));
+      const listed = await t.page.evaluate(() => Array.from(document.querySelectorAll('[data-zorvel-dialogs] > div')).map((d) => d.textContent));
+      assert.ok(listed.includes('提示：请填写证明人电话'), JSON.stringify(listed));
+    } finally { await t.close(); }
+  });
+
+  test('a dialog that closes without storing the entry: 不确定 "保存结果未确认", never 已填', async () => {
+    const { body, script } = dialogPage('lost');
+    const { t, got } = await fillInline(body, script, { profile: INTERNS });
+    try {
+      assert.deepEqual(got.model.items, []);
+      const rows = got.rows.filter((r) => /第[12]条 · (公司名称|职位)/.test(r.text));
+      assert.equal(rows.length, 4);
+      assert.ok(rows.every((r) => r.state === '不确定' && r.text.includes('保存结果未确认')), JSON.stringify(rows));
+    } finally { await t.close(); }
+  });
+});
+
+describe('review panel, headline and self-test', () => {
+  test('rows are text, sorted 需补充, 不确定, 未填, 已填; a row focuses its field; ✕ keeps the outlines', async () => {
+    const t = await newPage(browser, { pages: { '/index.html': page(item('姓名', '<input id="a" data-zorvel-id="w1">')) } });
+    try {
+      await t.page.addScriptTag({ content: injectionScript({}) });
+      const r = await t.page.evaluate(() => {
+        window.scrollTo(0, 0);
+        window.__zorvelExec.renderReview({
+          headline: '<b>头</b>', counts: { '已填': 1, '需补充': 1 },
+          colors: window.__zorvelCore.COLORS,
+          items: [
+            { id: 'w1', label: '姓名', section: '', state: '已填', reason: '', needCheck: true },
+            { id: 'x', label: '<img src=x onerror="window.__xss=1">', section: '基本', state: '需补充', reason: '<i>缺</i>' },
+            { id: 'y', label: '', section: '', state: '未填', reason: '' },
+          ],
+        });
+        const panel = document.getElementById('zorvel-review');
+        const rows = Array.from(panel.querySelectorAll('[data-zorvel-row]')).map((d) => d.textContent);
+        const host = document.getElementById('a').closest('.form-item');
+        panel.querySelectorAll('[data-zorvel-row]')[2].click();
+        const focused = document.activeElement && document.activeElement.id;
+        panel.querySelector('[data-zorvel-close]').click();
+        return {
+          rows, focused, head: panel.firstChild.textContent, tags: panel.querySelectorAll('img,i').length,
+          legend: Array.from(panel.querySelectorAll('[data-zorvel-count]')).map((s) => s.textContent),
+          gone: !document.getElementById('zorvel-review'), outline: host.style.outline,
+        };
+      });
+      assert.deepEqual(r, {
+        rows: ['● 基本 · <img src=x onerror="window.__xss=1"> — 需补充（<i>缺</i>）', '● (无标签) — 未填', '★ ● 姓名 — 已填'],
+        focused: 'a', head: '<b>头</b>', tags: 0,
+        legend: ['● 已填 1', '● 未填 0', '● 需补充 1', '● 不确定 0'],
+        gone: true, outline: 'rgb(30, 142, 62) solid 2px',
+      });
+    } finally { await t.close(); }
+  });
+
+  test('headline: AI off reads "AI 未启用"; AI on without its module reads the unavailable form', async () => {
+    for (const [on, want] of [[false, /^AI 未启用，按规则填写。已填 1 /], [true, /^AI 计划不可用（ai-unavailable），已按规则填写。已填 1 /]]) {
+      const t = await newPage(browser, { pages: { '/index.html': page(item('姓名')) } });
+      try {
+        await t.page.addScriptTag({ content: injectionScript({}) + NATIVE_STUB });
+        const r = await t.page.evaluate(async (aiOn) => {
+          window.__zorvelAiOn = aiOn;
+          window.__zorvelAI = aiOn ? {} : undefined;
+          const res = await window.__zorvelExec.fillPage({ name: '林晓舟' });
+          return { head: res.summary.headline, ai: res.ai.state, agent: res.agent };
+        }, on);
+        assert.match(r.head, want);
+        assert.equal(r.ai, on ? 'failed' : 'off');
+        // A plan that could not be had counts as a dead model: the per-field agent asks nothing either.
+        assert.deepEqual(r.agent, { steps: 0, calls: 0, cost: 0, disabled: on ? 'ai-unavailable' : '', fields: 0, ok: 0 });
+      } finally { await t.close(); }
+    }
+  });
+
+  test('self-test: js steps run only inside it; its check decides; a fill case reports counts', async () => {
+    const t = await newPage(browser, { pages: { '/index.html': page(item('姓名', '<input id="n">')) } });
+    try {
+      await t.page.addScriptTag({ content: injectionScript({}) + NATIVE_STUB });
+      const r = await t.page.evaluate(async () => {
+        const X = window.__zorvelExec;
+        const outside = await X.run({ op: 'js', code: 'window.__ran = 1' }, {});
+        const a = await X.selftest({ id: 'js', actions: [{ op: 'js', code: 'window.__ran = 2' }], check: 'JSON.stringify({ok: window.__ran === 2})' }, {});
+        const b = await X.selftest({ id: 'bad-check', actions: [], check: 'throw new Error("boom")' }, {});
+        const c = await X.selftest({ id: 'expect', actions: [{ op: 'click', target: { sel: 'button' } }], expect_reason: 'not-found', check: '"{\\"ok\\":true}"' }, {});
+        const d = await X.selftest({ id: 'page', fill_page: true, check: 'JSON.stringify({ok: document.getElementById("n").value === "林晓舟"})' }, { name: '林晓舟' });
+        return { outside: outside.reason, a: [a.ok, a.steps.length, a.native], b: [b.ok, b.check.err], c: c.ok, d: [d.id, d.ok, d.counts['已填'], d.adds] };
+      });
+      assert.deepEqual(r, {
+        outside: 'js-step-selftest-only', a: [true, 1, false], b: [false, 'boom'],
+        c: true, d: ['page', true, 1, 0],
+      });
+    } finally { await t.close(); }
+  });
+});
+
+describe('pages that fight the fill', () => {
+  const PROFILE = { name: '林晓舟', phone: '13800001234', email: 'xiaozhou.lin@example.com' };
+  const fields = item('姓名', '<input id="name">') + item('手机号码', '<input id="phone">') + item('邮箱', '<input id="email">');
+  const model = "window.__model=function(){return {name:document.getElementById('name').value,phone:document.getElementById('phone').value,email:document.getElementById('email').value}};";
+  const cases = [
+    ['handlers that throw', model + "document.addEventListener('input',function(){throw new Error('page bug')});document.addEventListener('change',function(){throw new Error('page bug 2')});"],
+    ['the page removes the button while the fill runs', model + "document.addEventListener('input',function(){var b=document.getElementById('zorvel-fill-btn');if(b)b.remove();});"],
+    ['a replaced HTMLInputElement.prototype.value', model + "var d=Object.getOwnPropertyDescriptor(HTMLInputElement.prototype,'value');Object.defineProperty(HTMLInputElement.prototype,'value',{configurable:true,get:function(){return d.get.call(this);},set:function(v){d.set.call(this,String(v).split('').reverse().join(''));}});"],
+    ['a login dialog opens mid-fill', model + "var shown=false;document.addEventListener('input',function(){if(shown)return;shown=true;var d=document.createElement('div');d.className='dlg';d.setAttribute('role','dialog');d.innerHTML='<h3>登录</h3><div class=\"form-item\"><label>手机号</label><input id=\"lp\"></div><div class=\"form-item\"><label>验证码</label><input id=\"lc\"></div><input type=\"password\">';document.body.appendChild(d);});"],
+  ];
+  for (const [name, script] of cases) {
+    test(name + ': the fill finishes, reports, and writes nothing wrong', async () => {
+      const { t, got } = await fillInline('<form>' + fields + BUTTONS + '</form>', script, { profile: PROFILE });
+      try {
+        assert.deepEqual(got.clicks, { submit: 0, next: 0 });
+        assert.match(got.toast, /^已填 \d+ 项/);
+        for (const k of Object.keys(PROFILE)) {
+          const v = got.model[k];
+          assert.ok(v === '' || v === PROFILE[k], `${k} holds ${JSON.stringify(v)}`);
+          const row = got.rows.find((r) => r.text.includes({ name: '姓名', phone: '手机号码', email: '邮箱' }[k] + ' — '));
+          assert.equal(row.state === '已填', v === PROFILE[k], `${k}: ${row.text}`);
+        }
+        const login = await t.page.evaluate(() => {
+          const lp = document.getElementById('lp');
+          return lp ? [lp.value, document.getElementById('lc').value] : null;
+        });
+        if (login) assert.deepEqual(login, ['', '']);
+      } finally { await t.close(); }
+    });
+  }
+});
