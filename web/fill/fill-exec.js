@@ -36,7 +36,21 @@
   var ITEM_BOUND_RE = /(?:form-item|formItem|FormItem)(?:\s|$)/;
 
   // Elements that may be section headings; which of them are is decided by the tests below.
-  var HEADING_SEL = 'h1,h2,h3,h4,[class*="title"],[class*="Title"],[class*="header"],div,span,p';
+  var HEADING_SEL = 'h1,h2,h3,h4,h5,h6,legend,[role=heading],[role=separator],[class*="title"],[class*="Title"],[class*="header"],div,span,p,strong,b';
+  // Headings by element: h1 to h6, a fieldset's legend, an ARIA heading, and a separator with a
+  // text (a divider titling the block below it). A legend titles a block only when its fieldset
+  // holds two text-like controls at least; the legend of a lone radio group (性别) is its label.
+  var HEADING_TAG_RE = /^(?:H[1-6]|LEGEND)$/;
+  var LEGEND_BLOCK_SEL = 'input:not([type=radio]):not([type=checkbox]):not([type=hidden]),select,textarea';
+  var HEADING_ROLES = ['heading', 'separator'];
+  // The title elements of the component libraries: card heads (element-ui and element-plus
+  // el-card__header, view-design ivu-card-head; ant-design-vue's ant-card-head-title is a "-title"
+  // word already), divider texts and collapse-panel heads. A second person's block is often
+  // titled by a divider (紧急联系人), and an entry by its card's head (教育经历 1).
+  // Any divider with a text titles the block below it, a site's own (divider, form-divider) too.
+  var LIBRARY_HEADING_RE = /(?:^|\s)(?:el-card__header|ivu-card-head|el-divider__text|ant-divider-inner-text|ivu-divider-inner-text|van-divider|el-collapse-item__header|ant-collapse-header|ivu-collapse-header)(?:\s|$)|(?:^|[\s_-])divider(?:[-_]+(?:text|title|inner-text))?(?=$|\s)/;
+  // Controls inside a heading (an add button in a card head): their text is no part of the heading.
+  var HEADING_CONTROL_SEL = 'button,a,[role=button],[class*="btn"]';
   // Texts that mark a field as required or optional, never a section.
   var HEADING_MARK_RE = /^(?:必填|选填|非必填|可选|required|optional)$/i;
   var HEADING_TRAIL_RE = /\s*(?:必填|选填)$/;
@@ -44,7 +58,8 @@
   // a "-title" word end.
   var HEADING_CLASS_RE = /(?:section|module|group|block|card|part|header)[-_]?(?:title|header|name)|(?:^|[\s_-])title(?:$|\s)|-title\b/i;
   // Headings that carry no class at all: short texts that name a form section.
-  var STRUCT_HEADING_RE = /^(?:联系方式|求职意向|期望.{0,4}|\S{0,8}(?:信息|经历|经验|背景|情况|成果|技能|能力|证书|奖项|荣誉|作品|论文|专著|著作|出版物|实践|活动|附件|评价|其他))$/;
+  // The titles of another person's block (紧急联系人, 主要家庭成员, 推荐人) count too.
+  var STRUCT_HEADING_RE = /^(?:联系方式|求职意向|期望.{0,4}|\S{0,8}(?:信息|经历|经验|背景|情况|成果|技能|能力|证书|奖项|荣誉|作品|论文|专著|著作|出版物|实践|活动|附件|评价|其他|联系人|家庭成员|推荐人|证明人|介绍人))$/;
   var FORM_ITEM_SEL = '[class*="form-item"],[class*="formItem"],[class*="FormItem"]';
 
   // The label element of a form item, across component libraries.
@@ -87,6 +102,34 @@
 
   // Radio groups: the container that holds one group's radios.
   var RADIO_GROUP_SEL = '[role=radiogroup],[class*="radio-group"],[class*="RadioGroup"]';
+  // Radio groups built of elements that are no inputs (vant's van-radio-group of divs): an ARIA
+  // radio group whose radios are ARIA radios.
+  var ARIA_RADIO_GROUP_SEL = '[role=radiogroup]';
+  var ARIA_RADIO_SEL = '[role=radio]';
+
+  // Select controls that render no input (view-design's select without filterable shows only a
+  // hidden input and a text), and ARIA combo boxes that are no inputs. Such an element is a field
+  // when it holds no visible input of its own.
+  var SELECT_TRIGGER_SEL = '.ivu-select-selection,[role=combobox]:not(input):not(textarea)';
+  // Where such a control shows its placeholder, and the disabled marks of its widget.
+  var TRIGGER_PLACEHOLDER_SEL = '[class*="placeholder"],[class*="Placeholder"]';
+  var TRIGGER_DISABLED_RE = /(?:^|\s)(?:ivu-select-disabled|is-disabled)(?:\s|$)/;
+
+  // Honeypots: inputs a person cannot see, which bots fill and sites flag. An input is unseen when
+  // it or an ancestor is (nearly) transparent, it is at most 1 px wide or high, it lies left of or
+  // above the page, or it is clipped away (clip, clip-path, or a box of at most 1 px with hidden or
+  // clipped overflow around it). Lying outside a larger box is no sign: a page whose body hides its
+  // overflow scrolls an inner box, and a scrolling box's fields scroll into view.
+  // A widget over it keeps it a field: a select, date or cascader family class between the input
+  // and a visible ancestor up to WIDGET_DEPTH levels up that covers the input (ant-design-vue's
+  // select has its search input at opacity 0 inside the visible selector).
+  var UNSEEN_OPACITY = 0.1;
+  var UNSEEN_SIZE = 1;
+  var WIDGET_DEPTH = 4;
+  var WIDGET_MIN_SIZE = 4;
+  var WIDGET_ROLES = ['combobox', 'listbox'];
+  var CLIPPING_OVERFLOW = ['hidden', 'clip'];
+  var CLIP_PATH_NONE_RE = /inset\(\s*(?:[5-9]\d|100)(?:\.\d+)?%|circle\(\s*0(?:px|%)?[\s)]/;
 
   // Buttons: which elements may be buttons, how many are listed.
   var BUTTON_SEL = 'button,a,span,div,i';
@@ -244,16 +287,29 @@
     return !e.closest(FORM_ITEM_SEL);
   }
 
+  // A heading's text without the texts of the controls inside it (教育经历 1 beside its 添加 button);
+  // a heading that is all link (<h3><a>教育经历</a></h3>) keeps its text.
+  function headingText(e) {
+    var whole = ownText(e), text = whole;
+    e.querySelectorAll(HEADING_CONTROL_SEL).forEach(function (c) {
+      var t = ownText(c);
+      if (t) text = text.replace(t, ' ');
+    });
+    text = text.replace(/\s+/g, ' ').trim();
+    return text.length < 2 ? whole : text;
+  }
+
   // The page's section headings in document order, each with its cleaned text.
   function collectHeadings() {
     var out = [];
     document.querySelectorAll(HEADING_SEL).forEach(function (e) {
-      var byTag = /^H\d$/.test(e.tagName);
-      var byClass = HEADING_CLASS_RE.test(cls(e));
+      var byTag = HEADING_TAG_RE.test(e.tagName) || HEADING_ROLES.indexOf(e.getAttribute('role')) >= 0;
+      if (e.tagName === 'LEGEND' && !(e.parentElement && e.parentElement.querySelectorAll(LEGEND_BLOCK_SEL).length >= 2)) return;
+      var byClass = HEADING_CLASS_RE.test(cls(e)) || LIBRARY_HEADING_RE.test(cls(e));
       // Only a leaf can be a structural heading: skip big containers before reading their text.
       if (!byTag && !byClass && e.children.length) return;
       if (inUi(e) || holdsInput(e) || isItemTitle(e)) return;
-      var text = ownText(e);
+      var text = headingText(e);
       if (text.length < 2 || text.length > 16 || HEADING_MARK_RE.test(text)) return;
       if (!byTag && !byClass && !isStructHeading(e, text)) return;
       out.push({ el: e, text: text.replace(HEADING_TRAIL_RE, '') });
@@ -416,12 +472,79 @@
 
   function isCandidate(e) {
     if (inUi(e) || e.matches(':disabled')) return false;
+    if (!/^(?:INPUT|TEXTAREA|SELECT)$/.test(e.tagName)) return isTrigger(e);
     var type = e.tagName === 'INPUT' ? (e.getAttribute('type') || 'text').toLowerCase() : '';
     if (SKIP_INPUT_TYPES.indexOf(type) >= 0) return false;
     if (STYLED_INPUT_TYPES.indexOf(type) >= 0) {
       return !isHiddenInput(e.closest('label') || e.parentElement || e);
     }
-    return !isHiddenInput(e);
+    return !isHiddenInput(e) && !isHoneypot(e);
+  }
+
+  // A select control without an input of its own (SELECT_TRIGGER_SEL): visible, not disabled, and
+  // holding no visible input (a filterable one is scanned through its input).
+  function isTrigger(e) {
+    if (!vis(e) || e.getAttribute('aria-disabled') === 'true') return false;
+    if (TRIGGER_DISABLED_RE.test(cls(e)) || TRIGGER_DISABLED_RE.test(cls(e.parentElement))) return false;
+    return !Array.prototype.some.call(e.querySelectorAll(LIVE_INPUT_SEL), function (x) { return !isHiddenInput(x); });
+  }
+
+  function transparent(e) {
+    for (var a = e; a && a.nodeType === 1; a = a.parentElement) {
+      if (parseFloat(getComputedStyle(a).opacity) < UNSEEN_OPACITY) return true;
+    }
+    return false;
+  }
+
+  // Whether the box lies left of or above the page, or outside a box that clips it.
+  function clippedAway(e, r) {
+    if (r.right + window.scrollX <= 0 || r.bottom + window.scrollY <= 0) return true;
+    for (var a = e; a && a.nodeType === 1 && a !== document.documentElement; a = a.parentElement) {
+      var s = getComputedStyle(a);
+      var clip = /^rect\((.*)\)$/.exec(s.clip || '');
+      if (clip && s.position !== 'static') {
+        var n = clip[1].split(/[\s,]+/).map(parseFloat);
+        if (n.length === 4 && (n[2] - n[0] <= UNSEEN_SIZE || n[1] - n[3] <= UNSEEN_SIZE)) return true;
+      }
+      if (CLIP_PATH_NONE_RE.test(s.clipPath || '')) return true;
+      var cutX = CLIPPING_OVERFLOW.indexOf(s.overflowX) >= 0, cutY = CLIPPING_OVERFLOW.indexOf(s.overflowY) >= 0;
+      if (a !== e && (cutX || cutY)) {
+        var b = a.getBoundingClientRect();
+        if ((cutX && b.width <= UNSEEN_SIZE) || (cutY && b.height <= UNSEEN_SIZE)) return true;
+      }
+    }
+    return false;
+  }
+
+  function unseen(e, r) {
+    return r.width <= UNSEEN_SIZE || r.height <= UNSEEN_SIZE || transparent(e) || clippedAway(e, r);
+  }
+
+  // A visible widget over the input: WIDGET_DEPTH ancestors up at most, a visible box at least
+  // WIDGET_MIN_SIZE on each side that covers the input's centre, with a widget class or role on the
+  // way from the input to it; or a visible widget right beside it (select2 and chosen put theirs
+  // after the original select).
+  function widgetOver(e, r) {
+    var x = r.left + r.width / 2, y = r.top + r.height / 2;
+    var widget = WIDGET_ROLES.indexOf(e.getAttribute('role')) >= 0 || !!classKind(cls(e));
+    var beside = [e.nextElementSibling, e.previousElementSibling].some(function (b) {
+      return !!b && !!classKind(cls(b)) && !unseen(b, b.getBoundingClientRect());
+    });
+    if (beside) return true;
+    for (var a = e.parentElement, i = 0; a && a !== document.body && i < WIDGET_DEPTH; a = a.parentElement, i++) {
+      widget = widget || WIDGET_ROLES.indexOf(a.getAttribute('role')) >= 0 || !!classKind(cls(a));
+      if (!widget) continue;
+      var b = a.getBoundingClientRect();
+      if (b.width < WIDGET_MIN_SIZE || b.height < WIDGET_MIN_SIZE) continue;
+      if (x < b.left || x > b.right || y < b.top || y > b.bottom) continue;
+      if (!unseen(a, b)) return true;
+    }
+    return false;
+  }
+
+  function isHoneypot(e) {
+    var r = e.getBoundingClientRect();
+    return unseen(e, r) && !widgetOver(e, r);
   }
 
   function regionOf(e) {
@@ -558,6 +681,28 @@
     return best < 0 ? null : fields[best].id;
   }
 
+  // The placeholder attribute; for a control without an input, the text of its placeholder box.
+  function placeholderOf(e) {
+    if (/^(?:INPUT|TEXTAREA|SELECT)$/.test(e.tagName)) return e.getAttribute('placeholder') || '';
+    var p = e.querySelector(TRIGGER_PLACEHOLDER_SEL);
+    return p && vis(p) ? ownText(p) : '';
+  }
+
+  // ARIA radio groups without radio inputs, as the radio groups of the scan: {radios, host}.
+  function ariaRadioGroups(seen) {
+    var out = [];
+    document.querySelectorAll(ARIA_RADIO_GROUP_SEL).forEach(function (g) {
+      if (inUi(g) || !vis(g) || g.querySelector('input[type=radio]')) return;
+      var radios = Array.prototype.filter.call(g.querySelectorAll(ARIA_RADIO_SEL), function (r) {
+        return r.closest(ARIA_RADIO_GROUP_SEL) === g && vis(r) && r.getAttribute('aria-disabled') !== 'true';
+      });
+      if (!radios.length) return;
+      radios.forEach(function (r) { widOf(r, seen); });
+      out.push({ radios: radios, host: g });
+    });
+    return out;
+  }
+
   function describeField(e, wid, label, section, region, entryIndex) {
     var d = domDesc(e) || { cls: '', role: '', ariaAutocomplete: '' };
     var kind = kindOf(e);
@@ -565,7 +710,7 @@
       cls: d.cls, role: d.role, ariaAutocomplete: d.ariaAutocomplete,
       id: wid,
       label: label,
-      placeholder: e.getAttribute('placeholder') || '',
+      placeholder: placeholderOf(e),
       section: section,
       kind: kind,
       entryIndex: entryIndex,
@@ -575,7 +720,7 @@
     if (e.tagName === 'SELECT') {
       f.options = Array.prototype.map.call(e.options, function (o) { return o.text.trim(); }).filter(Boolean);
     }
-    f.typeable = kind === 'date' && !e.readOnly;
+    f.typeable = kind === 'date' && !e.readOnly && /^(?:INPUT|TEXTAREA)$/.test(e.tagName);
     if (kind === 'date' || kind === 'select_popup') f.splitDate = isSplitDate(e);
     if (kind === 'date') f.dateFormat = dateFormatOf(e);
     return f;
@@ -650,7 +795,7 @@
     var groups = [];
     var groupOf = new Map();
 
-    document.querySelectorAll(INPUT_SEL).forEach(function (e) {
+    document.querySelectorAll(INPUT_SEL + ',' + SELECT_TRIGGER_SEL).forEach(function (e) {
       if (!isCandidate(e)) return;
       var wid = widOf(e, seen);
       if (e.tagName === 'INPUT' && (e.getAttribute('type') || '').toLowerCase() === 'radio') {
@@ -661,7 +806,7 @@
         return;
       }
       var label = labelOf(e);
-      var placeholder = e.getAttribute('placeholder') || '';
+      var placeholder = placeholderOf(e);
       if (SEARCH_RE.test(label + ' ' + placeholder)) return;
       var section = headingOf(e, headings);
       var region = regionOf(e);
@@ -676,18 +821,22 @@
       els.push(e);
     });
 
+    groups = groups.concat(ariaRadioGroups(seen));
     groups.forEach(function (g) {
       var first = g.radios[0];
-      var host = first.closest(RADIO_GROUP_SEL) || first.parentElement;
+      var host = g.host || first.closest(RADIO_GROUP_SEL) || first.parentElement;
       var label = labelOf(host);
       var region = regionOf(host);
       var f = {
         id: widOf(host, seen),
-        required: g.radios.some(function (r) { return r.required; }) || isRequired(host, label),
+        required: g.radios.some(function (r) { return r.required || r.getAttribute('aria-required') === 'true'; }) || isRequired(host, label),
         label: label,
         section: headingOf(host, headings),
         kind: 'radio',
-        options: g.radios.map(function (r) { return ownText(r.closest('label') || r.parentElement); }).filter(Boolean),
+        // An input radio's text is its label's (else its parent's); an ARIA radio holds its own.
+        options: g.radios.map(function (r) {
+          return ownText(r.tagName === 'INPUT' ? r.closest('label') || r.parentElement : r);
+        }).filter(Boolean),
         // A group inside a dialog belongs to the item the dialog edits, like every other field there.
         entryIndex: region ? region.entry : 0,
       };
