@@ -235,6 +235,29 @@ describe('plain file inputs', () => {
     } finally { await t.close(); }
   });
 
+  test('an input the page replaced is not written; a card the page removes counts as skipped', async () => {
+    const t = await open('plain.html', { stub: { meta: [LIBRARY[0].meta, LIBRARY[3].meta], files: STUB.files } });
+    try {
+      await startRun(t.page);
+      assert.equal((await readCard(t.page)).title, '这个位置要上传「个人简历」，用哪个文件？');
+      await t.page.evaluate(() => { const o = document.getElementById('cv'); o.replaceWith(o.cloneNode()); });
+      await press(t.page, 'zv-att-ok');
+      await waitCardGone(t.page);
+      await nextCard(t.page);
+      await t.page.evaluate((sel) => document.querySelector(sel).remove(), CARD_SEL);
+      const r = await runResult(t.page);
+      assert.deepEqual(r.items.map((x) => [x.label, x.state, x.reason]), [
+        ['个人简历', '不确定', '写入未生效（输入框已不在页面上）'],
+        ['证件照', '未填', '已跳过'],
+        ['其他材料', '需补充', '附件请手动上传'],
+        ['成绩单扫描件', '需补充', '附件库里没有证书'],
+        ['生活照', '需补充', '附件库里没有生活照'],
+      ]);
+      assert.equal(r.uploaded, 0);
+      assert.deepEqual(await got(t.page), {});
+    } finally { await t.close(); }
+  });
+
   test('a failed read is 不确定 with its reason; review rows are text, sorted by state', async () => {
     const stub = { meta: STUB.meta.filter((m) => m.kind === 'resume'), files: {} };
     const t = await open('plain.html', { stub });

@@ -23,6 +23,7 @@
   var FEEDBACK_EVERY_MS = 300;
   var FEEDBACK_WAIT_MS = 6000;
   var WALK_UP = 6;
+  var CARD_CHECK_MS = 1000;
 
   var KIND_NAMES = { photo: '证件照', life: '生活照', cert: '证书', resume: '简历' };
   var KIND_RULES = [
@@ -58,6 +59,7 @@
     readDefault: '读取失败',
     timeout: '附件读取超时（20 秒）',
     emptyBack: '回读为空',
+    gone: '输入框已不在页面上',
     otherBack: '回读为另一个文件',
     listRefused: '文件列表没有写入',
     stubMissing: '测试附件里没有 ',
@@ -607,6 +609,12 @@
       var mount = rootNode();
       if (!mount) { finish(null); return; }
       mount.appendChild(host);
+      // A card the page took away can no longer be answered: that counts as skipped, so that the
+      // run goes on instead of waiting for ever.
+      var check = setInterval(function () {
+        if (finished) { clearInterval(check); return; }
+        if (!host.isConnected) { clearInterval(check); finish(null); }
+      }, CARD_CHECK_MS);
     });
   }
 
@@ -643,6 +651,7 @@
     }
     // The user may have picked a file by hand while the card waited: that one stays.
     if (slot.el.files && slot.el.files.length) return { item: item(slot, '已填', TEXT.hasFile) };
+    if (!slot.el.isConnected) return { item: item(slot, '不确定', TEXT.notTaken + '（' + TEXT.gone + '）') };
     var watch = watchSlot(slot.el);
     var put = inject(slot.el, file);
     if (!put.ok) {
