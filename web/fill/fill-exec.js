@@ -2914,17 +2914,16 @@
       });
       if (present) entries.push(present);
 
-      var saveBtn = modalSaveButton(dlg);
+      // The dialog's own save; it counts only when the list shows one entry more than before.
       var reason = '';
-      if (!saveBtn) reason = FILL_TEXT.noSave;
+      var unsaved = '';
+      if (!modalSaveButton(dlg)) reason = FILL_TEXT.noSave;
       else {
-        await clickStep(saveBtn, { fn: function () { return dialogClosed(dlg); } }, FILL_WAIT.dialogSave, { save: dlg });
-        for (var p = 0; p < FILL_WAIT.dialogPolls && !dialogClosed(dlg); p++) await sleep(FILL_WAIT.dialogPoll);
-        if (!dialogClosed(dlg)) reason = FILL_TEXT.notClosed;
+        var saved = await saveDialogEntry(dlg, function () { return shownEntries(list, add.target); }, countBefore);
+        if (!saved.ok && !dialogClosed(dlg)) reason = FILL_TEXT.notClosed;
+        else if (!saved.ok) unsaved = FILL_TEXT.unconfirmed;
       }
-      // A closed dialog is no proof that the entry was stored: it counts only when the list shows
-      // one entry more than before.
-      var unsaved = reason || (shownEntries(list, add.target) > countBefore ? '' : FILL_TEXT.unconfirmed);
+      unsaved = reason || unsaved;
       if (unsaved) {
         entries = entries.map(function (e) {
           if (e.state === '未填' || e.state === '需补充') return e;
