@@ -194,7 +194,7 @@ describe('the floating button', () => {
           },
         };
         window.__zorvelAttachFill = {
-          run: async () => ({ items: [{ label: '简历' }], uploaded: 1 }),
+          run: async () => ({ items: [{ label: '简历', state: '已填' }, { label: '证件照', state: '不确定' }], uploaded: 1 }),
           appendReview: (items) => { window.__appended = items.length; },
         };
       });
@@ -204,9 +204,9 @@ describe('the floating button', () => {
       assert.equal(await t.page.evaluate(() => window.__fills), 1);
       await t.page.evaluate(() => window.__release());
       await t.page.waitForFunction(() => document.getElementById('zorvel-fill-btn').textContent === '一键填写');
-      assert.equal(await t.page.evaluate(() => window.__appended), 1);
+      assert.equal(await t.page.evaluate(() => window.__appended), 2);
       assert.deepEqual(await toast(t.page), {
-        text: '已填 4 项，需补充 1，不确定 0；附件 1 个已放入，请检查——请在右侧核对，提交请自己点', kind: 'ok', opacity: '1',
+        text: '已填 4 项，需补充 1，不确定 0；附件 1 个已放入，1 个待确认，请检查——请在右侧核对，提交请自己点', kind: 'ok', opacity: '1',
       });
     } finally { await t.close(); }
   });

@@ -417,6 +417,7 @@
       var r = await exec.fillPage(profile);
       var counts = (r && r.summary && r.summary.counts) || {};
       var attached = null;
+      var unsure = 0;
       var attach = window.__zorvelAttachFill;
       if (attach && typeof attach.run === 'function') {
         try {
@@ -424,6 +425,7 @@
           if (a && a.items && a.items.length) {
             if (typeof attach.appendReview === 'function') attach.appendReview(a.items);
             attached = Number(a.uploaded) || 0;
+            unsure = a.items.filter(function (it) { return it && it.state === '不确定'; }).length;
           }
         } catch (e) {
           toast(TEXT.attachFailed + errorText(e), 'error');
@@ -433,7 +435,8 @@
       appendDialogRows(dialogLog);
       var filled = counts['已填'] || 0;
       var msg = '已填 ' + filled + ' 项，需补充 ' + (counts['需补充'] || 0) + '，不确定 ' + (counts['不确定'] || 0) +
-        (attached != null ? '；附件 ' + attached + ' 个已放入，请检查' : '') + TEXT.tail;
+        (attached != null ? '；附件 ' + attached + ' 个已放入' + (unsure ? '，' + unsure + ' 个待确认' : '') + '，请检查' : '') +
+        TEXT.tail;
       toast(msg, filled > 0 || attached > 0 ? 'ok' : 'error');
     } catch (e) {
       toast(TEXT.failed + errorText(e), 'error');
