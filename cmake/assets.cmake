@@ -77,3 +77,10 @@ if(EXISTS "${CMAKE_SOURCE_DIR}/web/fill/join.mjs")
   add_custom_target(zorvel_fill_bundle ALL DEPENDS "${ZORVEL_FILL_BUNDLE}")
   zorvel_embed(ZORVEL_EMBED_SRC zorvel_fill_bundle_js "${ZORVEL_FILL_BUNDLE}")
 endif()
+
+# End-to-end builds only: a test script added to the fill world of employer tabs after the bundle,
+# which drives the native side as the bundle's hook bridge does (tests/e2e/support/world-probe.js).
+set(ZORVEL_E2E_WORLD_PROBE "" CACHE FILEPATH "end-to-end builds only: a test script for the fill world of tabs")
+if(ZORVEL_E2E_WORLD_PROBE)
+  zorvel_embed(ZORVEL_EMBED_SRC zorvel_e2e_world_probe_js "${ZORVEL_E2E_WORLD_PROBE}")
+endif()

@@ -6,11 +6,16 @@
 // profile page's actions need the profile web view to show the client's own data: page. A foreign page
 // that writes the service host into its hook iframe therefore achieves nothing, and the answer
 // (proceed or cancel) is the same as for a page that may ask.
+//
+// The four tab actions ("native", "ai-plan", "attach-meta", "attach-get") belong to the fill bundle
+// in the tab's own script world: they run only with a hook token the client handed that world
+// (fill/hook_token.h), so the employer page's own scripts cannot reach them.
 #include "shell/dispatch.h"
 
 #include <string_view>
 #include <unordered_map>
 
+#include "fill/hook_token.h"
 #include "shell/bridge.h"
 #include "shell/origins.h"
 #include "shell/routes.h"
@@ -215,7 +220,10 @@ bool dispatch_tab_hook(const platform::AppHandle& app, const std::string& label,
   if (auto action = param(query, "action")) {
     auto it = tab_actions().find(*action);
     if (it != tab_actions().end()) {
-      it->second(app, label, hook, query);
+      // The tab actions are the fill bundle's: a request without a token the client gave this tab's
+      // fill world comes from the page's own scripts and is ignored.
+      base::Url request = hook;
+      if (fill::take_hook_token(app, label, request)) it->second(app, label, request, query);
       return false;
     }
   }

@@ -1,9 +1,7 @@
 #pragma once
 // Handlers that the dispatchers and the tab manager hand work to but that live with the stores, the
 // fill engine, the profile tab and the talks sync. Each is declared here with the signature its caller
-// uses; until its own unit provides it, routes.cc holds a documented stand-in that does nothing (the
-// action is routed, and nothing happens). A unit that builds one of them removes its stand-in from
-// routes.cc and defines the function in its own file.
+// uses and defined in its own unit.
 //
 // Every function here runs on the UI thread.
 #include <string>

@@ -4,8 +4,6 @@
 
 #include <exception>
 #include <optional>
-#include <system_error>
-#include <thread>
 
 #include "base/embedded.h"
 #include "base/fatal.h"
@@ -166,11 +164,12 @@ int app_main(const AppHandle& app, const StartupOptions& options) {
 }
 
 int app_main(std::unique_ptr<platform::Shell> shell, base::Clock& clock, const base::Env& env) {
-  // The application is kept until the process ends. Detached workers (the delayed exit, posters, the
-  // talks thread) hold handles to it, and whichever of them let go last would otherwise destroy the
-  // shell, windows and web views included, on its own thread while the process ends.
-  static std::vector<AppHandle> kept;
-  return app_main(kept.emplace_back(std::make_shared<App>(std::move(shell), clock, env)));
+  auto app = std::make_shared<App>(std::move(shell), clock, env);
+  int code = app_main(app);
+  // Every worker is joined and the queue no longer runs: this is the last handle, so the shell (its
+  // windows and web views included) goes here, on the UI thread.
+  app.reset();
+  return code;
 }
 
 }  // namespace zorvel::shell

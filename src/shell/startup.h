@@ -48,8 +48,8 @@ Result<void> setup_main_window(const platform::AppHandle& app);
 // has ended, stops and joins every worker. Returns the exit code; 101 when the configuration could not
 // be built.
 int app_main(const platform::AppHandle& app, const StartupOptions& options = {});
-// The same for a fresh application around `shell`, which lives until the process ends (the caller
-// ends it right after this returns).
+// The same for a fresh application around `shell`; the application, shell included, is destroyed on
+// the calling thread before this returns, every worker joined.
 int app_main(std::unique_ptr<platform::Shell> shell, base::Clock& clock, const base::Env& env);
 
 }  // namespace zorvel::shell

@@ -14,17 +14,12 @@
 #include "base/embedded.h"
 #include "base/log.h"
 #include "base/url.h"
+#include "fill/fill_injection.h"
 #include "shell/bridge.h"
 #include "shell/routes.h"
 #include "shell/startup.h"
 
 ZORVEL_EMBEDDED(zorvel_tab_shortcuts_js)
-
-// The fill bundle is in the build only once its modules are joined (cmake/assets.cmake); without it
-// tabs are built with the shortcuts script alone.
-#ifdef ZORVEL_HAS_FILL_BUNDLE_JS
-ZORVEL_EMBEDDED(zorvel_fill_bundle_js)
-#endif
 
 namespace zorvel::shell {
 
@@ -98,18 +93,15 @@ void log_layout(platform::Shell& shell, const Geometry& g, const std::string& ac
 
 // ---- the scripts a tab is built with ---------------------------------------------------------
 
-std::optional<std::string_view> fill_bundle_text() {
-#ifdef ZORVEL_HAS_FILL_BUNDLE_JS
-  return zorvel_fill_bundle_js_view();
-#else
-  return std::nullopt;
-#endif
-}
-
+// The fill bundle is in the build only once its modules are joined (cmake/assets.cmake); without it
+// tabs are built with the shortcuts script alone.
 std::vector<platform::InitScript> tab_init_scripts() {
   std::vector<platform::InitScript> scripts;
-  if (auto bundle = fill_bundle_text()) {
-    scripts.push_back({std::string(*bundle), std::string(kFillScriptWorld), false});
+  if (auto bundle = fill::fill_bundle(); !bundle.empty()) {
+    scripts.push_back({std::string(bundle), std::string(kFillScriptWorld), false});
+  }
+  if (auto probe = fill::fill_world_test_probe(); !probe.empty()) {
+    scripts.push_back({std::string(probe), std::string(kFillScriptWorld), false});
   }
   scripts.push_back({std::string(zorvel_tab_shortcuts_js_view()), "", false});
   return scripts;

@@ -123,8 +123,14 @@ describe('the native bridge', () => {
   test('the first refusal latches: later requests answer at once and append no frame', async () => {
     await withPage(`<input id="a"><input id="b">`, async (t) => {
       const first = await inPage(t, async (exec, R) => {
+        // The bridge's frames sit in closed shadow roots; the test keeps a handle on each root.
+        const roots = [];
+        const attach = Element.prototype.attachShadow;
+        Element.prototype.attachShadow = function (o) { const r = attach.call(this, o); roots.push(r); return r; };
+        window.__zorvelHookToken = 'feedfacefeedfacefeedfacefeedface';
         const p = R.nativeCall('type', document.getElementById('a'), { text: '示例 text' });
-        const frame = document.querySelector('iframe[data-zorvel-ui]');
+        Element.prototype.attachShadow = attach;
+        const frame = roots.length ? roots[0].querySelector('iframe') : null;
         const src = frame && frame.getAttribute('src');
         const bar = !!document.getElementById('zorvel-native-notice');
         window.__zorvelNativeDone(99, true, 'stray');  // an id that is not pending is ignored
@@ -137,8 +143,9 @@ describe('the native bridge', () => {
       assert.equal(url.pathname, '/__desktop_hook__');
       assert.deepEqual([...url.searchParams.keys()], ['action', 'id', 'op', 'x', 'y', 'target_text', 'target_type', 'target_cls']);
       assert.equal(url.searchParams.get('op'), 'type');
-      // The typed text travels only in the fragment, never to the server.
-      assert.equal(decodeURIComponent(url.hash.slice(3)), '示例 text');
+      // The typed text travels only in the fragment, after the world's token, never to the server.
+      assert.ok(url.hash.startsWith('#zt=feedfacefeedfacefeedfacefeedface&t='), url.hash);
+      assert.equal(decodeURIComponent(url.hash.slice(url.hash.indexOf('&t=') + 3)), '示例 text');
       const later = await inPage(t, async (exec, R) => {
         const before = document.querySelectorAll('iframe').length;
         const r = await R.nativeCall('click', document.getElementById('b'));

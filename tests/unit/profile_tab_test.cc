@@ -48,7 +48,14 @@ struct ProfileTabWorld {
   bool hook(const std::string& query) {
     return shell::dispatch_profile_hook(w.app, *base::parse_url(kProfileHook + query));
   }
-  std::vector<std::string> profile_scripts() { return w.scripts("profile"); }
+  // What the profile page's own scripts receive (not what goes to the fill world of the tab).
+  std::vector<std::string> profile_scripts() {
+    std::vector<std::string> out;
+    for (const auto& e : w.fake->evaluations()) {
+      if (e.label == "profile" && e.world.empty()) out.push_back(e.script);
+    }
+    return out;
+  }
 };
 
 TEST(ProfileTab, OpensUnderTheStripAtTheWindowsLogicalSize) {
@@ -148,7 +155,11 @@ TEST(ProfileSave, FromThePageChangesItsEightKeysAndKeepsKeysSavedMeanwhile) {
   EXPECT_FALSE(t.hook(data_param(sent)));
   EXPECT_EQ(load_profile(base::MapEnv(t.dir.env())),
             (Json{{"name", "新"}, {"edu", Json::array({1, 2})}, {"intern", "A"}, {"phone", "13800000000"}, {"new", "x"}}));
-  EXPECT_EQ(t.profile_scripts(), std::vector<std::string>{kSaved + "'ok');"});
+  // The refresh after the save hands the page the profile as stored, then the save is answered.
+  EXPECT_EQ(t.profile_scripts(),
+            (std::vector<std::string>{"window.__zorvelSetProfile&&window.__zorvelSetProfile({\"edu\":[1,2],\"intern\":"
+                                      "\"A\",\"name\":\"新\",\"new\":\"x\",\"phone\":\"13800000000\"});",
+                                      kSaved + "'ok');"}));
 }
 
 TEST(ProfileSave, FromTheServicePageStoresTheValueAsSent) {
@@ -182,7 +193,7 @@ TEST(ProfileSave, BadDataOrNoDataDirectoryAnswersErrorAndStoresNothing) {
 TEST(ProfileSave, NoAnswerWhenThePageIsGone) {
   ProfileTabWorld t;
   shell::handle_profile_save(t.w.app, "profile", base::parse_query_map("data=%7B%7D"));
-  EXPECT_TRUE(t.w.fake->evaluations().empty());
+  EXPECT_TRUE(t.profile_scripts().empty());
   EXPECT_EQ(t.dir.read(kProfileFile), "{}");
 }
 
@@ -225,7 +236,8 @@ TEST(Settings, SetTakesExactlyTrueOrFalse) {
 
   t.w.fake->clear_evaluations();
   t.hook("action=settings-set&fill_ai=false");
-  EXPECT_EQ(t.profile_scripts(), std::vector<std::string>{kSettingsSaved + "'ok');"});
+  EXPECT_EQ(t.profile_scripts(), (std::vector<std::string>{"window.__zorvelSetProfile&&window.__zorvelSetProfile({});",
+                                                           kSettingsSaved + "'ok');"}));
   EXPECT_EQ(t.dir.read(kSettingsFile), "{\n  \"fill_ai\": false,\n  \"theme\": \"dark\"\n}");
 }
 

@@ -135,23 +135,25 @@ TEST(WindowEvents, FirstCloseIsHeldBackHidesClosesEveryViewAndExitsAfterOneAndAH
     EXPECT_EQ(count_calls(w, std::string("forget_webview(") + label + ")"), 1) << label;
   }
 
-  ASSERT_TRUE(w.clock.wait_for_sleepers(1));
-  w.clock.advance(1499ms);
-  std::this_thread::sleep_for(20ms);
+  // The exit is a timer on the shell, not a sleeping thread.
+  EXPECT_EQ(w.fake->timers(), 1u);
+  EXPECT_EQ(w.clock.sleepers(), 0);
+  w.fake->advance(1499ms);
+  w.fake->run_pending();
   EXPECT_FALSE(w.fake->exit_code());
-  w.clock.advance(1ms);
-  for (int i = 0; i < 500 && !w.fake->exit_code(); ++i) std::this_thread::sleep_for(10ms);
+  w.fake->advance(1ms);
+  EXPECT_FALSE(w.fake->exit_code()) << "due, but it runs from the queue";
+  w.fake->run_pending();
   EXPECT_EQ(w.fake->exit_code(), 0);
 }
 
 TEST(WindowEvents, SecondCloseDuringTheDelayPasses) {
   TabsWorld w;
   EXPECT_TRUE(w.fake->raise_close_request("main"));
-  ASSERT_TRUE(w.clock.wait_for_sleepers(1));
   EXPECT_FALSE(w.fake->raise_close_request("main"));  // not held back: the window goes
   EXPECT_FALSE(w.fake->window("main"));
   EXPECT_EQ(count_calls(w, "hide_window(main)"), 1);
-  EXPECT_EQ(w.clock.sleepers(), 1);  // still one exit pending, not two
+  EXPECT_EQ(w.fake->timers(), 1u);  // still one exit pending, not two
 }
 
 TEST(WindowEvents, AViewThatCannotBeClosedStaysRegisteredAndTheRestGoOn) {
@@ -163,7 +165,7 @@ TEST(WindowEvents, AViewThatCannotBeClosedStaysRegisteredAndTheRestGoOn) {
   EXPECT_EQ(w.fake->window_webviews("main"), std::vector<std::string>{"main"});
   EXPECT_EQ(count_calls(w, "forget_webview(main)"), 0);
   EXPECT_EQ(count_calls(w, "forget_webview(web-0)"), 1);
-  EXPECT_TRUE(w.clock.wait_for_sleepers(1));
+  EXPECT_EQ(w.fake->timers(), 1u);
 }
 
 }  // namespace

@@ -1161,12 +1161,9 @@
         resolve(nativeAnswer({ ok: false, msg: 'native-timeout' }));
       }, WAIT.nativeLimit + WAIT.nativePerChar * (text ? text.length : 0));
       nativePending[id] = function (a) { clearTimeout(timer); resolve(nativeAnswer(a)); };
-      var f = document.createElement('iframe');
-      f.setAttribute(MARK.ui, '1');
-      f.style.display = 'none';
-      f.src = HOOK_PATH + '?' + new URLSearchParams(q).toString() + (text ? '#t=' + encodeURIComponent(text) : '');
-      (document.documentElement || document.body).appendChild(f);
-      setTimeout(function () { f.remove(); }, WAIT.bridgeFrame);
+      // The same closed-shadow frame as the plan requests: it carries the injection's token, which
+      // the page must not read off a frame address.
+      hookFrame(new URLSearchParams(q).toString(), text ? 't=' + encodeURIComponent(text) : '', WAIT.bridgeFrame);
     });
   }
 
@@ -2592,6 +2589,147 @@
     verifyPass: verifyPass, nativeDateFill: nativeDateFill, setRawProfile: setRawProfile,
     clearAbort: clearAbort, abortLatched: abortLatched,
   };
+  // ---- AI bridge: plan requests ----------------------------------------------------------------------
+  // Requests go to the native side as the hook action "ai-plan", the payload in the URL fragment, so
+  // a request that escaped the bridge would carry nothing to the site's server. The iframe sits in a
+  // closed shadow root: the page's own scripts cannot find it, nor read the hook token of this world.
+
+  var AI_LIMIT_MS = 90000;
+  var AI_FRAME_MS = 3000;
+  var AI_PREV_MAX = 20000;
+  var AI_ERRORS_MAX = 30;
+  var aiSeq = 0;
+  var aiPending = {};
+
+  function aiModule() { return window.__zorvelAI || null; }
+  function aiSwitchedOn() {
+    return !!aiModule() && (window.__zorvelAiOn === true || typeof window.__zorvelAiStub === 'function');
+  }
+
+  function hookFrame(query, fragment, keepMs) {
+    var host = document.createElement('div');
+    host.setAttribute(MARK.ui, '1');
+    host.style.display = 'none';
+    var root = host.attachShadow({ mode: 'closed' });
+    var f = document.createElement('iframe');
+    f.style.display = 'none';
+    var token = typeof window.__zorvelHookToken === 'string' ? window.__zorvelHookToken : '';
+    var parts = [];
+    if (token) parts.push('zt=' + token);
+    if (fragment) parts.push(fragment);
+    f.src = HOOK_PATH + '?' + query + (parts.length ? '#' + parts.join('&') : '');
+    root.appendChild(f);
+    (document.documentElement || document.body).appendChild(host);
+    setTimeout(function () { host.remove(); }, keepMs || AI_FRAME_MS);
+  }
+
+  window.__zorvelAiDone = function (id, answer) {
+    var waiting = aiPending[id];
+    if (!waiting) return;
+    delete aiPending[id];
+    waiting(answer && typeof answer === 'object' ? answer : { ok: false, msg: 'empty' });
+  };
+
+  // One request through the bridge; the promise always resolves, with the answer or a failure.
+  // Before anything leaves the page its texts are checked once more for every profile value: a hit
+  // refuses the request ("redaction-leak").
+  function aiCall(payload) {
+    var AI = aiModule();
+    var values = AI ? aiValuesOf(rawProfileRef, currentAiProfile) : [];
+    if (!AI) return Promise.resolve({ ok: false, msg: FILL_TEXT.aiUnavailable });
+    if (AI.leakCheck(payload, values)) return Promise.resolve({ ok: false, msg: 'redaction-leak' });
+    if (typeof window.__zorvelAiStub === 'function') {
+      return Promise.resolve().then(function () { return window.__zorvelAiStub(payload); })
+        .then(function (a) { return a && typeof a === 'object' ? a : { ok: false, msg: 'empty' }; },
+          function (e) { return { ok: false, msg: errMsg(e) }; });
+    }
+    var id = ++aiSeq;
+    return new Promise(function (resolve) {
+      var timer = setTimeout(function () {
+        if (!aiPending[id]) return;
+        delete aiPending[id];
+        resolve({ ok: false, msg: 'ai-timeout' });
+      }, AI_LIMIT_MS);
+      aiPending[id] = function (a) { clearTimeout(timer); resolve(a); };
+      hookFrame('action=ai-plan&id=' + id, encodeURIComponent(JSON.stringify(payload)));
+    });
+  }
+
+  // The profile values the leak check looks for: those of the profile as handed over (list items
+  // one by one) and of the plan profile.
+  var currentAiProfile = null;
+  function aiValuesOf(raw, plan) {
+    var AI = aiModule();
+    var seen = {};
+    var out = [];
+    [raw, plan].forEach(function (p) {
+      if (!p || typeof p !== 'object') return;
+      AI.profileValues(p).forEach(function (v) { if (!seen[v]) { seen[v] = true; out.push(v); } });
+    });
+    return out;
+  }
+
+  async function requestPlan(fields, page, profile) {
+    var info = { state: 'off', calls: 0, 'in': 0, out: 0, hit: 0, cost: 0, cached: false, model: '', reason: '' };
+    var AI = aiModule();
+    if (!AI || !aiSwitchedOn()) return { plan: null, refMap: {}, outline: null, info: info };
+    if (typeof AI.buildOutline !== 'function' || typeof AI.leakCheck !== 'function') {
+      return { plan: null, refMap: {}, outline: null, info: Object.assign(info, { state: 'failed', reason: FILL_TEXT.aiUnavailable }) };
+    }
+    currentAiProfile = profile || {};
+    // Redaction works on the profile as handed over too, so that list items count one by one.
+    var both = Object.assign({}, rawProfileRef, { __planProfile: [profile || {}] });
+    var built = AI.buildOutline(fields, page, both);
+    var schema = AI.profileSchema(profile || {});
+    var request = {
+      op: 'plan', host: location.host, fp: AI.outlineFingerprint(built.outline), outline: built.outline, schema: schema,
+    };
+    function count(a) {
+      if (!a) return;
+      if (a.usage) {
+        info.calls++;
+        info['in'] += Number(a.usage['in']) || 0;
+        info.out += Number(a.usage.out) || 0;
+        info.hit += Number(a.usage.hit) || 0;
+      }
+      info.cost += Number(a.cost_cny) || 0;
+      if (a.model) info.model = txt(a.model);
+    }
+    function done(state, plan, extra) {
+      info.state = state;
+      return Object.assign({ plan: plan, refMap: built.refMap, outline: built.outline, info: Object.assign(info, extra || {}) });
+    }
+    var answer = await aiCall(request);
+    count(answer);
+    if (!answer || !answer.ok) return done('failed', null, { reason: txt(answer && answer.msg) || 'empty' });
+    var check = AI.validatePlan(txt(answer.text), built.outline, schema);
+    var cached = !!answer.cached;
+    if (!check.ok && cached) {
+      var fresh = await aiCall(Object.assign({}, request, { nocache: true }));
+      count(fresh);
+      if (fresh && fresh.ok) {
+        check = AI.validatePlan(txt(fresh.text), built.outline, schema);
+        cached = !!fresh.cached;
+      }
+    } else if (!check.ok) {
+      var repair = await aiCall(Object.assign({}, request, {
+        repair: { prev: txt(answer.text).slice(0, AI_PREV_MAX), errors: check.errors.slice(0, AI_ERRORS_MAX) },
+      }));
+      count(repair);
+      if (repair && repair.ok) {
+        var second = AI.validatePlan(txt(repair.text), built.outline, schema);
+        if (second.ok || !second.fatal) check = second;
+      }
+    }
+    info.cached = cached;
+    var plan = AI.acceptPlan(check);
+    if (!plan) return done('invalid', null, { reason: (check.errors || []).slice(0, 3).join('；') });
+    if (!cached) {
+      aiCall({ op: 'cache-put', host: request.host, fp: request.fp, outline: request.outline, schema: schema, plan: plan, model: info.model || '' });
+    }
+    return done('ok', plan, { dropped: check.invalid || 0 });
+  }
+
   // ---- Whole-page fill and review panel ---------------------------------------------------------
   //
   // fillPage is the one-click fill: derive the working profiles, scan, plan (AI plan when that module
@@ -2714,7 +2852,7 @@
       if (!askPlan) return { plan: null, info: null };
       try {
         var got = await askPlan(fields, page, prof);
-        return { plan: got && got.plan ? got.plan : null, info: got ? got.info || got.ai || null : null };
+        return { plan: got && got.plan ? got.plan : null, refMap: got && got.refMap ? got.refMap : {}, info: got ? got.info || got.ai || null : null };
       } catch (e) {
         return { plan: null, info: { state: 'failed', reason: errMsg(e) } };
       }
@@ -2727,7 +2865,7 @@
       if (first.info) Object.assign(ai, first.info);
       plan0 = first.plan;
       if (plan0 && memberFn('itemsById', AI)) {
-        try { items = AI.itemsById(plan0, plan0.refs || {}); refs = plan0.refs || {}; } catch (e) { items = null; }
+        try { refs = first.refMap || {}; items = AI.itemsById(plan0, refs); } catch (e) { items = null; }
       }
       if (plan0 && !items) plan0 = null;
     } else if (aiOn) {
@@ -2906,15 +3044,15 @@
           var sup = await ask(missing, { buttons: [], entries: {} });
           addCounts(sup.info);
           if (sup.plan && memberFn('itemsById', AI)) {
-            var more = AI.itemsById(sup.plan, refs) || {};
-            Object.keys(more).forEach(function (id) { if (more[id] && more[id].source && !items[id]) items[id] = more[id]; });
+            var more = AI.itemsById(sup.plan, sup.refMap) || {};
+            Object.keys(more).forEach(function (id) { if (more[id] && more[id].src && !items[id]) items[id] = more[id]; });
           } else {
             note = supplementNote(sup.info && sup.info.reason);
           }
         }
         dlgFields.forEach(function (f) {
           var it = items && items[f.id];
-          if (it && it.source && listOfRef(it.source) === list) it.source = it.source.replace(/\[\d+\]/, '[' + k + ']');
+          if (it && it.src && listOfRef(it.src) === list) items[f.id] = Object.assign({}, it, { src: it.src.replace(/\[\d+\]/, '[' + k + ']') });
         });
       }
       var dplan = merge(sc.fields, sc.page, true);
@@ -2986,18 +3124,18 @@
           var sup2 = await ask(fresh, { buttons: [], entries: s.page.entries });
           addCounts(sup2.info);
           if (sup2.plan && memberFn('itemsById', AI)) {
-            var more2 = AI.itemsById(sup2.plan, refs) || {};
+            var more2 = AI.itemsById(sup2.plan, sup2.refMap) || {};
             Object.keys(more2).forEach(function (id) {
               var it = more2[id];
-              if (!it || !it.source || items[id]) return;
+              if (!it || !it.src || items[id]) return;
               var el = elOfField(id);
               var host = el && el.closest('[' + MARK.entry + ']');
               var f = s.fields.find(function (x) { return x.id === id; });
-              if (/\[\d+\]\./.test(it.source)) {
+              if (/\[\d+\]\./.test(it.src)) {
                 var k2 = null;
                 if (host) { k2 = Number(host.getAttribute(MARK.entry)); if (!isFinite(k2)) k2 = 0; }
                 else if (f && !before.has(id) && reliableSection(s.fields, f.section)) k2 = f.entryIndex;
-                if (k2 != null) it = Object.assign({}, it, { source: it.source.replace(/\[\d+\]/, '[' + k2 + ']') });
+                if (k2 != null) it = Object.assign({}, it, { src: it.src.replace(/\[\d+\]/, '[' + k2 + ']') });
               }
               items[id] = it;
             });
@@ -3187,6 +3325,8 @@
   }
 
   window.__zorvelExec.fillPage = fillPage;
+  window.__zorvelExec.requestPlan = requestPlan;
+  window.__zorvelExec.aiCall = aiCall;
   window.__zorvelExec.renderReview = renderReview;
   window.__zorvelExec.selftest = selftest;
 })();

@@ -24,19 +24,21 @@ inline constexpr const char* kService = "https://www.zorveljobs.com";
 
 class TabsWorld {
  public:
-  explicit TabsWorld(std::map<std::string, std::string> env = {}) : env(std::move(env)) {
+  // `service` is the service origin the client is built with (a stand-in's, for HTTP tests).
+  explicit TabsWorld(std::map<std::string, std::string> env = {}, const std::string& service = kService)
+      : env(std::move(env)) {
     shell::FULLSCREEN = false;
     shell::CLOSING = false;
     auto owned = std::make_unique<platform::fake::FakeShell>();
     fake = owned.get();
     app = std::make_shared<platform::App>(std::move(owned), clock, this->env);
-    app->register_state(std::make_shared<shell::Tabs>(kService, clock.monotonic_now()));
-    app->register_state(shell::Origins{kService, "https://career.example.test"});
+    app->register_state(std::make_shared<shell::Tabs>(service, clock.monotonic_now()));
+    app->register_state(shell::Origins{service, "https://career.example.test"});
     platform::WindowSpec spec;
     spec.label = "main";
     spec.inner_size = {1280, 840};
     spec.webview.label = "main";
-    spec.webview.url = std::string(kService) + "/";
+    spec.webview.url = service + "/";
     std::weak_ptr<platform::App> weak = app;
     spec.webview.handlers.on_navigation = [weak](const std::string& url) {
       auto live = weak.lock();
@@ -49,12 +51,8 @@ class TabsWorld {
     });
   }
 
-  // Lets a pending delayed exit finish, so that no thread outlives the clock it sleeps on.
   ~TabsWorld() {
-    for (int i = 0; i < 500 && app.use_count() > 1; ++i) {
-      if (clock.sleepers() > 0) clock.advance(std::chrono::seconds(10));
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    app->workers().stop_and_join();  // no worker outlives the clock it sleeps on
     shell::FULLSCREEN = false;
     shell::CLOSING = false;
   }
@@ -70,14 +68,16 @@ class TabsWorld {
     return tabs().active;
   }
 
-  // Runs UI tasks that worker threads post; waits for at least `expected` of them first.
+  // Runs the UI tasks queued so far (and what they queue in turn); expects at least `expected`.
   void run_posted(size_t expected) {
-    if (expected > 0) fake->wait_for_tasks(expected);
+    EXPECT_GE(fake->pending(), expected);
     fake->run_pending();
   }
-  // Runs posted UI tasks (and what they post in turn, through worker threads) until `done` holds.
+  // Runs the UI queue by hand until `done` holds. Work posted by real worker threads (cookie reads of
+  // the talks and AI workers) is waited for, a few seconds at most; then tells whether `done` holds.
   template <class Done>
   bool run_posted_until(Done done) {
+    fake->run_pending();
     for (int i = 0; i < 500 && !done(); ++i) {
       fake->wait_for_tasks(1, std::chrono::milliseconds(10));
       fake->run_pending();

@@ -1,0 +1,97 @@
+#include "fill/fill_injection.h"
+
+#include <mutex>
+#include <vector>
+
+#include "base/embedded.h"
+#include "fill/ai_config.h"
+#include "fill/hook_token.h"
+#include "shell/bridge.h"
+#include "shell/routes.h"
+#include "shell/tabs.h"
+#include "stores/profile_store.h"
+
+#ifdef ZORVEL_HAS_FILL_BUNDLE_JS
+ZORVEL_EMBEDDED(zorvel_fill_bundle_js)
+#endif
+#ifdef ZORVEL_HAS_E2E_WORLD_PROBE_JS
+ZORVEL_EMBEDDED(zorvel_e2e_world_probe_js)
+#endif
+
+namespace zorvel::fill {
+
+std::string_view fill_bundle() {
+#ifdef ZORVEL_HAS_FILL_BUNDLE_JS
+  return zorvel_fill_bundle_js_view();
+#else
+  return {};
+#endif
+}
+
+std::string_view fill_world_test_probe() {
+#ifdef ZORVEL_HAS_E2E_WORLD_PROBE_JS
+  return zorvel_e2e_world_probe_js_view();
+#else
+  return {};
+#endif
+}
+
+std::string fill_injection_script(std::string_view bundle, bool ai_on, const base::Json& profile,
+                                  std::string_view token) {
+  std::string script;
+  script.reserve(bundle.size() + 256);
+  script.append(kHookTokenGlobal).append("=\"").append(token).append("\";");
+  script.append(kGuardPrefix).append(bundle);
+  script.append(ai_on ? kAiOnPiece : kAiOffPiece);
+  script.append(kProfileCallPiece).append(base::to_compact(profile)).append(kProfileCallEnd);
+  return script;
+}
+
+}  // namespace zorvel::fill
+
+namespace zorvel::shell {
+
+namespace {
+
+const std::string kMain = "main";
+const std::string kProfile = "profile";
+
+}  // namespace
+
+void refresh_fill_tabs(const platform::AppHandle& app) {
+  auto& shell = app->shell();
+  if (!shell.has_window(kMain)) return;
+  if (shell.has_webview(kMain)) push_profile(app, kMain);
+  std::vector<std::string> labels;
+  {
+    auto& tabs = app->state<Tabs>();
+    std::lock_guard lock(tabs.order_mu);
+    labels = tabs.order;
+  }
+  for (const auto& label : labels) {
+    if (label == kMain || !shell.has_webview(label)) continue;
+    // The profile page keeps its own setter: it gets its page's push, and the bundle only in the fill
+    // world, so it never holds a profile older than the one saved.
+    if (label == kProfile) push_profile(app, kProfile);
+    inject_fill_bundle(app, label);
+  }
+}
+
+void inject_fill_bundle(const AppHandle& app, const std::string& label) {
+  const bool ai_on = fill::load_fill_ai_config(app).has_value();
+  const std::string token = fill::issue_hook_token(app, label);
+  eval_in(app, label, fill::fill_injection_script(fill::fill_bundle(), ai_on, stores::load_profile(app->env()), token),
+          std::string(kFillScriptWorld));
+}
+
+void schedule_fill_injection(const AppHandle& app, const std::string& label) {
+  std::weak_ptr<platform::App> weak = app;
+  // A timer, counted from the start of the navigation, not from the load of the new document.
+  (void)app->shell().post_after(fill::kDelayedInjection, [weak, label] {
+    auto ui = weak.lock();
+    if (!ui || !ui->shell().has_window(kMain) || !ui->shell().has_webview(label)) return;
+    inject_fill_bundle(ui, label);
+  });
+}
+
+}  // namespace zorvel::shell

@@ -1,0 +1,36 @@
+#pragma once
+// The fill bundle's injection into tabs. The bundle itself is every employer tab's init script in the
+// client's fill world (built with the tab); besides that, an injection script is evaluated in that
+// world 0.7 s after the start of each ordinary navigation, on each title report, and in every open
+// tab but "main" when the profile or the AI switch is saved. Each injection script runs the bundle
+// when the document has not run it yet, sets the AI flag, hands the bundle a fresh hook token and the
+// stored profile. The page's own world sees none of it.
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "base/json.h"
+#include "platform/app.h"
+
+namespace zorvel::fill {
+
+inline constexpr std::chrono::milliseconds kDelayedInjection{700};
+
+// The pieces of the injection script, in order (after the token piece).
+inline constexpr std::string_view kGuardPrefix = "if(!window.__ZORVEL_FILL__){";
+inline constexpr std::string_view kAiOnPiece = "}window.__zorvelAiOn=true;";
+inline constexpr std::string_view kAiOffPiece = "}window.__zorvelAiOn=false;";
+inline constexpr std::string_view kProfileCallPiece = "window.__zorvelSetProfile&&window.__zorvelSetProfile(";
+inline constexpr std::string_view kProfileCallEnd = ");";
+
+// The injection script: the token assignment, the guarded bundle, the AI flag and the profile call.
+std::string fill_injection_script(std::string_view bundle, bool ai_on, const base::Json& profile,
+                                  std::string_view token);
+
+// The embedded bundle text (empty when the build has none).
+std::string_view fill_bundle();
+// End-to-end builds only: the test script that follows the bundle in the fill world of employer tabs
+// (empty in every other build).
+std::string_view fill_world_test_probe();
+
+}  // namespace zorvel::fill

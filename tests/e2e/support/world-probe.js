@@ -1,0 +1,121 @@
+// End-to-end builds only (scripts/build-e2e embeds it): a test script that the client adds to the
+// fill world of employer tabs right after the fill bundle. In a document that carries
+// <meta name="zorvel-e2e-probe" content="<fp>"> it speaks to the native side as the bundle's hook
+// bridge does: it waits for the hook token of the client's latest injection, sends an "ai-plan" plan
+// request, stores the plan it got with a cache-put, asks for the same plan again, then sends one
+// "native" request, each from a hidden iframe in a fresh closed shadow root
+// with the token in the fragment, and posts what the world received (the replies, the profile, the
+// world's view of its own globals) to /probe-report on the page's own server.
+(function () {
+  'use strict';
+  if (window.__zorvelE2eProbe) return;
+  window.__zorvelE2eProbe = true;
+
+  function report(kind, value) {
+    fetch('/probe-report', { method: 'POST', body: JSON.stringify({ kind: kind, value: value }) });
+  }
+
+  // One hook: a fresh host on <html> with a closed root, an unnamed iframe, both gone in the same task.
+  function hook(query, fragment) {
+    var host = document.createElement('div');
+    var root = host.attachShadow({ mode: 'closed' });
+    document.documentElement.appendChild(host);
+    var frame = document.createElement('iframe');
+    frame.style.display = 'none';
+    frame.src = '/__desktop_hook__?' + query + '#zt=' + window.__zorvelHookToken +
+      (fragment == null ? '' : '&' + fragment);
+    root.appendChild(frame);
+    frame.remove();
+    host.remove();
+  }
+
+  // Benchmark mode (data-bench="N" on the meta): live plan requests up to the plan window, then N
+  // cache hits, one after another; each round trip is reported, hook to callback.
+  function bench(meta, rounds) {
+    var fp = meta.getAttribute('content');
+    var live = 19;  // the plan window admits 20 in ten minutes; one is left for a rerun
+    var request = {
+      op: 'plan', host: location.hostname, fp: fp, nocache: true,
+      outline: { fields: [{ id: 'f1', label: '姓名' }], buttons: [] }, schema: { name: 'text' },
+    };
+    var times = { live: [], hit: [] };
+    var n = 0, started = 0, plan = null;
+    function send(id, body) { started = performance.now(); hook('action=ai-plan&id=' + id, encodeURIComponent(JSON.stringify(body))); }
+    window.__zorvelAiDone = function (id, reply) {
+      var t = performance.now() - started;
+      if (id === 1) { times.live.push(t); plan = JSON.parse(reply.text); }
+      if (id === 2) times.hit.push(t);
+      if (id === 1 && times.live.length < live) return send(1, request);
+      if (id === 1) {
+        var put = JSON.parse(JSON.stringify(request));
+        put.op = 'cache-put'; put.plan = plan; delete put.nocache;
+        return send(3, put);
+      }
+      var hit = JSON.parse(JSON.stringify(request));
+      delete hit.nocache;
+      if (id === 3 || (id === 2 && ++n < rounds)) return send(2, hit);
+      report('bench', times);
+    };
+    send(1, request);
+  }
+
+  function start() {
+    var meta = document.querySelector('meta[name="zorvel-e2e-probe"]');
+    if (!meta) return;
+    if (meta.hasAttribute('data-bench')) {
+      (function whenToken() {
+        if (!window.__zorvelHookToken) return setTimeout(whenToken, 50);
+        bench(meta, Number(meta.getAttribute('data-bench')));
+      })();
+      return;
+    }
+    var fp = meta.getAttribute('content');
+    var request = {
+      op: 'plan', host: location.hostname, fp: fp,
+      outline: { fields: [{ id: 'f1', label: '姓名 ' + fp }], buttons: [] },
+      schema: { name: 'text' },
+    };
+    var payload = encodeURIComponent(JSON.stringify(request));
+    var ownSetter = window.__zorvelSetProfile;
+    window.__zorvelSetProfile = function (p) {
+      report('profile', p);
+      if (ownSetter) return ownSetter.apply(this, arguments);
+    };
+    var ownAiDone = window.__zorvelAiDone;
+    var sent = {};
+    window.__zorvelAiDone = function (id, reply) {
+      report('ai', { id: id, reply: reply, t: performance.now() - (sent[id] || 0) });
+      if (id === 1 && reply.ok) {
+        var put = JSON.parse(JSON.stringify(request));
+        put.op = 'cache-put';
+        put.plan = JSON.parse(reply.text);
+        put.model = reply.model;
+        hook('action=ai-plan&id=4', encodeURIComponent(JSON.stringify(put)));
+      }
+      if (id === 4) { sent[2] = performance.now(); hook('action=ai-plan&id=2', payload); }
+      if (id === 2) hook('action=native&id=3&op=key&key=Tab');
+      if (ownAiDone) return ownAiDone.apply(this, arguments);
+    };
+    var ownNativeDone = window.__zorvelNativeDone;
+    window.__zorvelNativeDone = function (id, ok, msg) {
+      report('native', { id: id, ok: ok, msg: msg });
+      if (ownNativeDone) return ownNativeDone.apply(this, arguments);
+    };
+    var waited = 0;
+    (function whenToken() {
+      if (!window.__zorvelHookToken) {
+        if ((waited += 50) < 15000) setTimeout(whenToken, 50);
+        return;
+      }
+      report('world', {
+        core: typeof window.__zorvelCore, fill: window.__ZORVEL_FILL__ === true,
+        aiOn: window.__zorvelAiOn, pageGlobal: typeof window.__hostilePage,
+      });
+      sent[1] = performance.now();
+      hook('action=ai-plan&id=1', payload);
+    })();
+  }
+
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', start);
+  else start();
+})();

@@ -1,0 +1,204 @@
+// The fill bundle's injection: the script's bytes, where it goes (the fill world of tabs, never
+// "main"), the refresh after a save, the delayed injection after a navigation and the title report.
+#include "fill/fill_injection.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "base/json.h"
+#include "support/fill_world.h"
+#include "support/shell_app.h"
+#include "support/standin.h"
+
+namespace zorvel::fill {
+namespace {
+
+using base::Json;
+using testing::FillWorld;
+
+const std::string kToken = "0123456789abcdef0123456789abcdef";
+
+TEST(FillInjectionScript, PiecesInOrder) {
+  const std::string on = fill_injection_script("BUNDLE;", true, Json{{"b", 1}, {"a", "x"}}, kToken);
+  EXPECT_EQ(on, "window.__zorvelHookToken=\"" + kToken +
+                    "\";if(!window.__ZORVEL_FILL__){BUNDLE;}window.__zorvelAiOn=true;"
+                    "window.__zorvelSetProfile&&window.__zorvelSetProfile({\"a\":\"x\",\"b\":1});");
+  const std::string off = fill_injection_script("BUNDLE;", false, Json::array({1, 2}), kToken);
+  EXPECT_NE(off.find("}window.__zorvelAiOn=false;window.__zorvelSetProfile&&window.__zorvelSetProfile([1,2]);"),
+            std::string::npos);
+  EXPECT_EQ(kGuardPrefix.size(), 28u);
+  EXPECT_EQ(kAiOnPiece.size(), 26u);
+  EXPECT_EQ(kAiOffPiece.size(), 27u);
+  EXPECT_EQ(kProfileCallPiece.size(), 53u);
+}
+
+// Runs the script twice in one Node context whose window has a profile setter, as two evaluations
+// in one document would, and checks what the document ends up with. Node's parser stands in for
+// the page's: a profile that broke the script's syntax would fail here.
+TEST(FillInjectionScript, ParsesAndRunsTheBundleOnceWhateverTheProfileHolds) {
+  if (testing::run_program({"node", "--version"}) != 0) GTEST_SKIP() << "node not found";
+  testing::ScopedTempDir tmp;
+  const Json profiles[] = {
+      Json::object(),
+      Json::array({1, "two"}),
+      Json{{"name", "王\u2028五\u2029"}, {"note", "</script><script>alert(1)</script>"}, {"q", "\"'`\\${x}"}},
+      Json("just text"),
+  };
+  const std::string bundle = "window.__runs=(window.__runs|0)+1;window.__ZORVEL_FILL__=true;\n// trailing comment\n";
+  for (const auto& profile : profiles) {
+    for (bool ai : {true, false}) {
+      const std::string script = fill_injection_script(bundle, ai, profile, kToken);
+      const auto file = tmp.path() / "inject.js";
+      std::ofstream(file, std::ios::binary) << script;
+      const std::string expected = base::to_compact(profile);
+      const std::string check =
+          "const vm=require('vm'),fs=require('fs');const s=fs.readFileSync(process.argv[1],'utf8');"
+          "const w={};w.__zorvelSetProfile=(p)=>{w.got=p};const c=vm.createContext({window:w});"
+          "vm.runInContext(s,c);vm.runInContext(s,c);"
+          "const ok=w.__runs===1&&w.__zorvelAiOn===" + std::string(ai ? "true" : "false") +
+          "&&w.__zorvelHookToken==='" + kToken + "'&&JSON.stringify(w.got)===process.argv[2];"
+          "process.exit(ok?0:1);";
+      EXPECT_EQ(testing::run_program({"node", "-e", check, file.string(), expected}), 0) << expected;
+    }
+  }
+}
+
+TEST(FillInjection, GoesToTheTabsFillWorldWithAFreshTokenEachTime) {
+  FillWorld f;
+  f.dir.write("fill-profile.json", R"({"name":"张三"})");
+  const std::string tab = f.open_tab("https://jobs.example.com/");
+  const std::string t1 = f.inject(tab);
+  const std::string t2 = f.inject(tab);
+  EXPECT_EQ(t1.size(), 32u);
+  EXPECT_NE(t1, t2);
+  const auto scripts = f.world_scripts(tab);
+  ASSERT_EQ(scripts.size(), 2u);
+  EXPECT_NE(scripts[1].find("}window.__zorvelAiOn=true;window.__zorvelSetProfile&&window.__zorvelSetProfile({\"name\":\"张三\"});"),
+            std::string::npos);
+  EXPECT_NE(scripts[1].find(std::string(kGuardPrefix) + std::string(fill_bundle())), std::string::npos);
+  // Nothing of it reaches the page's own world.
+  for (const auto& e : f.w.fake->evaluations()) {
+    if (e.label == tab) EXPECT_EQ(e.world, testing::kFillWorld);
+  }
+}
+
+TEST(FillInjection, TheAiFlagFollowsTheSwitchAtEveryInjection) {
+  FillWorld f;
+  f.dir.write("fill-profile.json", "not json");
+  const std::string tab = f.open_tab("https://jobs.example.com/");
+  f.inject(tab);
+  f.w.env.set("ZORVEL_FILL_AI", "0");
+  f.inject(tab);
+  f.w.env.unset("ZORVEL_FILL_AI");
+  f.dir.write("settings.json", R"({"fill_ai":false})");
+  f.inject(tab);
+  const auto scripts = f.world_scripts(tab);
+  ASSERT_EQ(scripts.size(), 3u);
+  const std::string tail_on = "}window.__zorvelAiOn=true;window.__zorvelSetProfile&&window.__zorvelSetProfile({});";
+  const std::string tail_off = "}window.__zorvelAiOn=false;window.__zorvelSetProfile&&window.__zorvelSetProfile({});";
+  EXPECT_TRUE(scripts[0].ends_with(tail_on));
+  EXPECT_TRUE(scripts[1].ends_with(tail_off));
+  EXPECT_TRUE(scripts[2].ends_with(tail_off));
+}
+
+TEST(FillInjection, EmployerTabsCarryTheBundleAsTheirFillWorldInitScript) {
+  FillWorld f;
+  const std::string tab = f.open_tab("https://jobs.example.com/");
+  const auto view = f.w.fake->webview(tab);
+  ASSERT_TRUE(view);
+  ASSERT_FALSE(view->spec.init_scripts.empty());
+  if (fill_bundle().empty()) GTEST_SKIP() << "this build has no bundle";
+  EXPECT_EQ(view->spec.init_scripts[0].source, std::string(fill_bundle()));
+  EXPECT_EQ(view->spec.init_scripts[0].world, testing::kFillWorld);
+  EXPECT_FALSE(view->spec.init_scripts[0].all_frames);
+  // "main" carries none of it.
+  for (const auto& s : f.w.fake->webview("main")->spec.init_scripts) EXPECT_NE(s.world, testing::kFillWorld);
+}
+
+TEST(RefreshFillTabs, PushesMainThenInjectsEveryOtherTabInStripOrder) {
+  FillWorld f;
+  f.dir.write("fill-profile.json", R"({"name":"李四"})");
+  const std::string a = f.open_tab("https://a.example.com/");
+  shell::open_profile_tab(f.w.app);
+  const std::string b = f.open_tab("https://b.example.com/");
+  f.w.fake->clear_evaluations();
+  shell::refresh_fill_tabs(f.w.app);
+  f.w.fake->run_pending();
+  std::vector<std::string> seen;
+  for (const auto& e : f.w.fake->evaluations()) seen.push_back(e.label + (e.world.empty() ? "" : "@fill"));
+  EXPECT_EQ(seen, (std::vector<std::string>{"main", a + "@fill", "profile", "profile@fill", b + "@fill"}));
+  const std::string push = "window.__zorvelSetProfile&&window.__zorvelSetProfile({\"name\":\"李四\"});";
+  EXPECT_EQ(f.w.scripts("main"), std::vector<std::string>{push});
+  for (const auto& e : f.w.fake->evaluations()) {
+    if (e.world.empty()) EXPECT_EQ(e.script, push) << e.label;  // only the profile, never the bundle or the flag
+  }
+}
+
+TEST(RefreshFillTabs, MainOnAForeignPageGetsNothingAndNoWindowMeansNothingAtAll) {
+  FillWorld f;
+  const std::string a = f.open_tab("https://a.example.com/");
+  f.w.fake->set_current_url("main", "https://elsewhere.example.net/");
+  f.w.fake->clear_evaluations();
+  shell::refresh_fill_tabs(f.w.app);
+  f.w.fake->run_pending();
+  EXPECT_TRUE(f.w.scripts("main").empty());
+  EXPECT_EQ(f.world_scripts(a).size(), 1u);
+
+  testing::FakeApp none;  // no window "main" at all
+  shell::refresh_fill_tabs(none.app);
+  EXPECT_TRUE(none.shell->evaluations().empty());
+}
+
+struct DelayedInjection : ::testing::Test {
+  FillWorld f;
+  std::string tab = f.open_tab("https://jobs.example.com/");
+};
+
+TEST_F(DelayedInjection, ArrivesSevenTenthsOfASecondAfterTheNavigationStarted) {
+  f.w.fake->clear_evaluations();
+  ASSERT_TRUE(f.w.fake->navigate(tab, "https://jobs.example.com/step2"));
+  f.w.fake->advance(std::chrono::milliseconds(699));
+  f.w.fake->run_pending();
+  EXPECT_TRUE(f.world_scripts(tab).empty());
+  f.w.fake->advance(std::chrono::milliseconds(1));
+  f.w.fake->run_pending();
+  ASSERT_EQ(f.world_scripts(tab).size(), 1u);
+  EXPECT_EQ(f.world_scripts(tab)[0].rfind("window.__zorvelHookToken=", 0), 0u);
+}
+
+TEST_F(DelayedInjection, ATabClosedMeanwhileGetsNothingAndNothingIsReported) {
+  ASSERT_TRUE(f.w.fake->navigate(tab, "https://jobs.example.com/step2"));
+  shell::close_tab(f.w.app, tab);
+  f.w.fake->run_pending();
+  f.w.fake->clear_evaluations();
+  const size_t lines = f.w.log.lines().size();
+  f.w.fake->advance(std::chrono::milliseconds(700));
+  f.w.fake->run_pending();
+  EXPECT_TRUE(f.w.fake->evaluations().empty());
+  EXPECT_EQ(f.w.log.lines().size(), lines);
+}
+
+TEST_F(DelayedInjection, AHookNavigationStartsNone) {
+  const size_t before = f.w.fake->timers();
+  f.w.fake->navigate(tab, "https://jobs.example.com/__desktop_hook__?action=hello");
+  EXPECT_EQ(f.w.fake->timers(), before);
+  f.w.fake->navigate(tab, "https://jobs.example.com/__desktop_hook__x");
+  EXPECT_EQ(f.w.fake->timers(), before + 1);
+}
+
+TEST(TitleReport, InjectsBeforeTheTitleIsStored) {
+  FillWorld f;
+  const std::string tab = f.open_tab("https://jobs.example.com/");
+  f.w.fake->clear_evaluations();
+  f.w.fake->report_title(tab, "网申");
+  f.w.fake->run_pending();
+  const auto evaluations = f.w.fake->evaluations();
+  ASSERT_GE(evaluations.size(), 2u);
+  EXPECT_EQ(evaluations[0].label, tab);
+  EXPECT_EQ(evaluations[0].world, testing::kFillWorld);
+  EXPECT_EQ(evaluations[1].label, "main");  // the tab list with the new title
+}
+
+}  // namespace
+}  // namespace zorvel::fill
