@@ -212,6 +212,29 @@ describe('review panel, headline and self-test', () => {
   });
 });
 
+describe('radio groups', () => {
+  // iView's markup: each item carries a group class of its own, the radios have no value, and the
+  // group takes the model from whichever radio fires change.
+  const ivuRadios = (labels) => '<div class="ivu-radio-group" id="g">' + labels.map((l) =>
+    `<label class="ivu-radio-wrapper ivu-radio-group-item"><span class="ivu-radio"><input type="radio" class="ivu-radio-input" name="ivuRadioGroup_1"></span>${l}</label>`).join('') + '</div>';
+  const script = `window.__gender='';document.getElementById('g').addEventListener('change',function(ev){window.__gender=ev.target.closest('label').textContent.trim();});
+    window.__model=function(){return {gender:window.__gender};};`;
+  test('a group whose items carry a group class is picked by the profile value; one it lacks is left empty, never set', async () => {
+    for (const [profile, want, state] of [
+      [{ name: '林晓舟', gender: '女' }, '女', '已填'],
+      [{ name: '林晓舟', gender: '其他' }, '', null],
+    ]) {
+      const { t, got } = await fillInline(item('姓名') + item('性别', ivuRadios(['男', '女'])) + BUTTONS, script, { profile });
+      try {
+        assert.equal(got.model.gender, want, JSON.stringify(got.rows));
+        const row = got.rows.find((r) => r.text.includes('性别'));
+        if (state) assert.equal(row?.state, state, JSON.stringify(got.rows));
+        else assert.notEqual(row?.state, '已填', JSON.stringify(got.rows));
+      } finally { await t.close(); }
+    }
+  });
+});
+
 describe('pages that fight the fill', () => {
   const PROFILE = { name: '林晓舟', phone: '13800001234', email: 'xiaozhou.lin@example.com' };
   const fields = item('姓名', '<input id="name">') + item('手机号码', '<input id="phone">') + item('邮箱', '<input id="email">');

@@ -688,6 +688,25 @@
     return p && vis(p) ? ownText(p) : '';
   }
 
+  // The container of a group of radio inputs: the nearest group-like ancestor that holds every one
+  // of them. A group's items may carry a group class themselves (iView's ivu-radio-group-item), and
+  // taken for the host such an item would hide the other options.
+  function radioGroupHost(radios) {
+    var holdsAll = function (a) { return radios.every(function (r) { return a.contains(r); }); };
+    for (var a = radios[0].closest(RADIO_GROUP_SEL); a; a = a.parentElement && a.parentElement.closest(RADIO_GROUP_SEL)) {
+      if (holdsAll(a)) return a;
+    }
+    return radios[0].closest(RADIO_GROUP_SEL) || radios[0].parentElement;
+  }
+
+  // Unnamed radios group by the nearest group-like ancestor holding more than one radio.
+  function unnamedRadioKey(e) {
+    for (var a = e.closest(RADIO_GROUP_SEL); a; a = a.parentElement && a.parentElement.closest(RADIO_GROUP_SEL)) {
+      if (a.querySelectorAll('input[type=radio]').length > 1) return a;
+    }
+    return e.closest(RADIO_GROUP_SEL) || e.parentElement;
+  }
+
   // ARIA radio groups without radio inputs, as the radio groups of the scan: {radios, host}.
   function ariaRadioGroups(seen) {
     var out = [];
@@ -799,7 +818,7 @@
       if (!isCandidate(e)) return;
       var wid = widOf(e, seen);
       if (e.tagName === 'INPUT' && (e.getAttribute('type') || '').toLowerCase() === 'radio') {
-        var key = e.getAttribute('name') || e.closest(RADIO_GROUP_SEL) || e.parentElement;
+        var key = e.getAttribute('name') || unnamedRadioKey(e);
         var g = groupOf.get(key);
         if (!g) { g = { radios: [] }; groupOf.set(key, g); groups.push(g); }
         g.radios.push(e);
@@ -824,7 +843,7 @@
     groups = groups.concat(ariaRadioGroups(seen));
     groups.forEach(function (g) {
       var first = g.radios[0];
-      var host = g.host || first.closest(RADIO_GROUP_SEL) || first.parentElement;
+      var host = g.host || radioGroupHost(g.radios);
       var label = labelOf(host);
       var region = regionOf(host);
       var f = {
@@ -1840,7 +1859,8 @@
 
   function editableInput(e) {
     var el = inputOf(e);
-    return el && el.tagName === 'INPUT' && !el.readOnly && !el.disabled ? el : null;
+    return el && el.tagName === 'INPUT' && !el.readOnly && !el.disabled &&
+      STYLED_INPUT_TYPES.indexOf((el.type || '').toLowerCase()) < 0 ? el : null;
   }
 
   // The option's panel confirm button, when the option lies in a picker that keeps its choice only
