@@ -8,6 +8,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import fs from 'node:fs';
+import os from 'node:os';
 import { mkdirSync } from 'node:fs';
 
 import { startStandin } from '../support/standin.mjs';
@@ -95,7 +96,13 @@ const report = (kind) => {
 };
 
 test('the floating button fills a real element-ui form in an employer tab and shows the review panel', async (t) => {
-  const client = startClient({ display: display.display });
+  // The applicant's profile as the profile tab stores it: the client's injection hands it to the tab.
+  const dataHome = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvel-e2e-data-'));
+  t.after(() => fs.rmSync(dataHome, { recursive: true, force: true }));
+  const dataDir = path.join(dataHome, 'com.zorveljobs.desktop');
+  fs.mkdirSync(dataDir, { recursive: true });
+  fs.copyFileSync(path.join(ROOT, 'tests/browser/fixtures/forms-lib/profile.json'), path.join(dataDir, 'fill-profile.json'));
+  const client = startClient({ display: display.display, env: { XDG_DATA_HOME: dataHome } });
   t.after(() => client.stop());
 
   await until(() => service.requests.some((r) => r.path === '/'), { what: 'the service page', timeoutMs: 20000 });
@@ -117,12 +124,16 @@ test('the floating button fills a real element-ui form in an employer tab and sh
   for (const [state, text] of panel.rows) t.diagnostic(`  ${state} ${text}`);
 
   assert.deepEqual(panel.clicks, { submit: 0, next: 0 });
-  assert.match(panel.headline, /^AI 未启用，按规则填写。/);
+  // No trusted input on this platform: the first native fallback is refused, the fill pauses there
+  // and says so; without a service login no plan comes, so the rules did the filling.
+  assert.match(panel.headline, /按规则填写。/);
   assert.match(panel.toast, /^已填 \d+ 项/);
-  // The text fields and the plain selects go in by script events alone on this platform.
+  // The text fields before the first field that needed trusted input go in by script events; the
+  // fill pauses at that field (the native side answers "unsupported-platform" here), so what comes
+  // after it stays empty rather than guessed.
   const f = panel.model.form;
-  assert.deepEqual([f.name, f.phone, f.email, f.school, f.major, f.degree],
-    ['林晓舟', '13800001234', 'xiaozhou.lin@example.com', '示例大学', '计算机科学与技术', '硕士']);
+  assert.deepEqual([f.name, f.phone, f.email], ['林晓舟', '13800001234', 'xiaozhou.lin@example.com']);
+  assert.match(panel.headline, /已暂停：unsupported-platform/);
   assert.equal(f.height, '', 'what the profile cannot answer stays empty');
   // Every row the panel counts as 已填 names a field the profile filled; none is a guess.
   const filled = panel.rows.filter(([s]) => s === '已填').length;
