@@ -76,8 +76,9 @@ TEST_P(HookTest, AnswerAndEffects) {
                 : asker == "profile" ? dispatch_profile_hook(w.app, *hook)
                                      : dispatch_tab_hook(w.app, asker, *hook);
   EXPECT_EQ(answer, c.answer);
-  // "open-tab" opens from the UI queue; anything else queues nothing.
-  if (c.effects.find("add_child_webview") != std::string::npos) {
+  // "open-tab" opens, and the shell raises a window's close request, from the UI queue; anything else
+  // queues nothing.
+  if (c.effects.find("add_child_webview") != std::string::npos || c.effects.find("close_window") != std::string::npos) {
     w.run_posted(1);
   } else {
     EXPECT_EQ(w.fake->pending(), 0u);

@@ -267,8 +267,18 @@ Result<void> FakeShell::close_window(const std::string& label) {
     calls_.push_back("close_window(" + label + ")");
     if (auto r = check_failure("close_window"); !r) return r;
     if (!windows_.count(label)) return zorvel::fail("no window " + label);
+    // As on the real backend: raised from the queue, and requests made meanwhile join the queued one.
+    if (!close_queued_.insert(label).second) return {};
+    queue_.push_back([this, label] {
+      {
+        std::lock_guard inner(mu_);
+        close_queued_.erase(label);
+        if (!windows_.count(label)) return;
+      }
+      raise_close_request(label);
+    });
+    queue_cv_.notify_all();
   }
-  raise_close_request(label);
   return {};
 }
 

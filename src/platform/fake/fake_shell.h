@@ -79,7 +79,9 @@ class FakeShell final : public Shell {
   Result<void> set_window_fullscreen(const std::string& label, bool on) override;
   Result<void> start_window_drag(const std::string& label) override;
   Result<void> hide_window(const std::string& label) override;
-  Result<void> close_window(const std::string& label) override;  // raises CloseRequested; destroys unless prevented
+  // Queues the close request (one however many calls wait); when it runs: CloseRequested, and the
+  // window is destroyed unless that was prevented.
+  Result<void> close_window(const std::string& label) override;
 
   Result<void> add_child_webview(const std::string& window_label, const WebViewSpec& spec,
                                  LogicalPosition position, LogicalSize size) override;
@@ -183,6 +185,7 @@ class FakeShell final : public Shell {
   std::vector<std::string> calls_;
   std::map<std::string, std::pair<std::string, int>> failures_;
   std::optional<int> exit_code_;
+  std::set<std::string> close_queued_;
   bool accepting_ = true;
 };
 
