@@ -288,8 +288,14 @@ TEST(Bridge, ForgedFrameHooksFromAnEmployerTabDoNothing) {
 TEST(Bridge, TopLevelHookOfTheServicePageIsCancelledAndDispatched) {
   TabsWorld w;
   EXPECT_FALSE(w.fake->navigate("main", kHook + "?action=hello"));
+  EXPECT_TRUE(w.scripts("main").empty()) << "answered from the queue";
+  w.fake->run_pending();
   EXPECT_FALSE(w.scripts("main").empty());
-  EXPECT_TRUE(w.fake->navigate("main", "https://other.test/__desktop_hook__?action=hello"));
+  // A hook on another host is let through: once answered, the view moves there.
+  const std::string elsewhere = "https://other.test/__desktop_hook__?action=hello";
+  EXPECT_FALSE(w.fake->navigate("main", elsewhere));
+  w.fake->run_pending();
+  EXPECT_EQ(w.fake->webview("main")->current_url, elsewhere);
 }
 
 }  // namespace

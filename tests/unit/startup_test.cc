@@ -216,10 +216,9 @@ TEST(Startup, MainWebViewRoutesBothRoadsToTheDesktopDispatcher) {
   const std::string frame = kService + "/__desktop_hook__?action=hello&road=frame";
   // Runs inside the event loop, after the set-up step.
   shell->post([&] {
-    EXPECT_FALSE(shell->navigate("main", top));  // answered inside the handler
-    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_FALSE(shell->navigate("main", top));  // answered later, from the queue
     EXPECT_TRUE(shell->frame_navigate("main", frame));  // cancelled; dispatched later, from the queue
-    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen.empty());
   });
   std::promise<void> done;
   std::thread watchdog([shell, finished = done.get_future()] {
