@@ -110,6 +110,11 @@ struct SlistDeleter {
 
 TransportFailure failure(TransportKind kind, std::string text) { return TransportFailure{kind, std::move(text)}; }
 
+// The progress callback of a request with a stop flag: non-zero ends the transfer.
+int on_progress(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const std::atomic<bool>*>(data)->load() ? 1 : 0;
+}
+
 }  // namespace
 
 std::optional<std::string> HttpResponse::header(std::string_view name) const {
@@ -127,6 +132,7 @@ std::string_view transport_kind_name(TransportKind kind) {
     case TransportKind::Timeout: return "timeout";
     case TransportKind::TooLarge: return "too-large";
     case TransportKind::Redirect: return "redirect";
+    case TransportKind::Stopped: return "stopped";
     case TransportKind::Other: return "other";
   }
   return "other";
@@ -184,6 +190,12 @@ HttpOutcome http_send(const HttpRequest& request) {
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &transfer);
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
   curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_body));
+  if (request.stop != nullptr) {
+    // Called about once a second, and whenever data moves: a non-zero answer ends the transfer.
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &on_progress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, request.stop);
+  }
 
   if (request.method == "HEAD") {
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
@@ -196,6 +208,9 @@ HttpOutcome http_send(const HttpRequest& request) {
   }
 
   CURLcode code = curl_easy_perform(c);
+  if (code == CURLE_ABORTED_BY_CALLBACK && request.stop != nullptr && request.stop->load()) {
+    return failure(TransportKind::Stopped, "the client is shutting down");
+  }
   if (code != CURLE_OK) {
     if (transfer.too_large || code == CURLE_FILESIZE_EXCEEDED) {
       return failure(TransportKind::TooLarge,

@@ -6,6 +6,7 @@
 //
 // http_send blocks the calling thread until the request ends: call it from worker threads, never
 // from the UI thread. It may be called from several threads at once (one curl handle per request).
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <optional>
@@ -31,6 +32,9 @@ struct HttpRequest {
   std::chrono::milliseconds timeout{30'000};  // the whole request, from connecting to the last byte
   std::optional<std::string> ca_file;        // tests only: trust the certificates of this PEM file
   std::size_t max_body = kHttpMaxBody;
+  // When given, the request ends early (TransportKind::Stopped) once this holds: a worker passes its
+  // stop flag (Workers::stop_flag), so a long request does not hold the client's exit.
+  const std::atomic<bool>* stop = nullptr;
 };
 
 struct HttpResponse {
@@ -46,7 +50,7 @@ struct StatusFailure {
   HttpResponse response;
 };
 
-enum class TransportKind { Connect, Dns, Tls, Timeout, TooLarge, Redirect, Other };
+enum class TransportKind { Connect, Dns, Tls, Timeout, TooLarge, Redirect, Stopped, Other };
 
 struct TransportFailure {
   TransportKind kind = TransportKind::Other;
@@ -59,7 +63,7 @@ using HttpOutcome = std::variant<HttpResponse, StatusFailure, TransportFailure>;
 
 HttpOutcome http_send(const HttpRequest& request);
 
-// "connect", "dns", "tls", "timeout", "too-large", "redirect", "other".
+// "connect", "dns", "tls", "timeout", "too-large", "redirect", "stopped", "other".
 std::string_view transport_kind_name(TransportKind kind);
 
 }  // namespace zorvel::base

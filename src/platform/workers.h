@@ -10,7 +10,8 @@
 //   auto& workers = app->workers();
 //   workers.set_limit("ai", 2);  // once, at start-up (kDefaultWorkerLimit otherwise)
 //   Result<void> started = workers.spawn("ai", "ai-plan", [app, label] {
-//     auto outcome = base::http_send(request);         // bounded by the request's own timeout
+//     request.stop = &app->workers().stop_flag();     // ends early when the client stops
+//     auto outcome = base::http_send(request);         // else bounded by its own timeout
 //     if (!app->workers().sleep_for(30s)) return;     // false: the client is stopping, end now
 //     eval_in(app, label, reply_script(outcome));      // scripts and posts go back to the UI thread
 //   });
@@ -61,6 +62,8 @@ class Workers {
 
   // True once stop_and_join has begun. Any thread.
   bool stopping() const { return stopping_.load(); }
+  // The flag itself, for calls that watch it (base::HttpRequest::stop).
+  const std::atomic<bool>& stop_flag() const { return stopping_; }
   // Sleeps `d` of the application's clock. True when the time passed; false, at once, when the
   // workers are stopping: the worker should then end. Workers sleep through this, never directly.
   bool sleep_for(base::Nanos d);
