@@ -40,16 +40,6 @@ std::optional<base::Url> service_url(const AppHandle& app) {
   return *parsed;
 }
 
-// Whether web view `label` shows a document on the service origin now.
-bool shows_service_origin(const AppHandle& app, const std::string& label) {
-  auto service = service_url(app);
-  if (!service) return false;
-  auto current = app->shell().webview_url(label);
-  if (!current) return false;
-  auto parsed = base::parse_url(*current);
-  return parsed && parsed->is_web() && parsed->origin() == service->origin();
-}
-
 // ---- desktop actions -------------------------------------------------------------------------
 
 // Runs `command` on window "main" when it exists; the command's result is not looked at.
@@ -185,6 +175,15 @@ bool shows_profile_page(const AppHandle& app) {
 }
 
 }  // namespace
+
+bool shows_service_origin(const AppHandle& app, const std::string& label) {
+  auto service = service_url(app);
+  if (!service) return false;
+  auto current = app->shell().webview_url(label);
+  if (!current) return false;
+  auto parsed = base::parse_url(*current);
+  return parsed && parsed->is_web() && parsed->origin() == service->origin();
+}
 
 bool dispatch_desktop_hook(const platform::AppHandle& app, const base::Url& hook) {
   return dispatch_desktop_hook_for(app, kMain, hook);

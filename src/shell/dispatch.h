@@ -18,4 +18,8 @@ bool dispatch_profile_hook(const platform::AppHandle& app, const base::Url& hook
 bool dispatch_desktop_hook_for(const platform::AppHandle& app, const std::string& asking_label,
                                const base::Url& hook);
 
+// Whether web view `label` shows a document on the service origin (scheme, host, port) now. Pushes
+// of private data into "main" (the profile) are sent only while this holds.
+bool shows_service_origin(const platform::AppHandle& app, const std::string& label);
+
 }  // namespace zorvel::shell

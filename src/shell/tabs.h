@@ -63,6 +63,10 @@ void activate_tab(const platform::AppHandle& app, const std::string& label);
 void close_tab(const platform::AppHandle& app, const std::string& label);
 void remove_tab_label(std::vector<std::string>& order, const std::string& label);
 void layout(const platform::AppHandle& app);
+// The logical size of a tab's web view under the strip: the window's inner width (at least 200) and
+// its height less the strip (at least 100), from the window's scale factor (1 when unreadable) and
+// inner size (1280 x 840 when unreadable).
+platform::LogicalSize tab_view_size(platform::Shell& shell);
 void tab_nav(const platform::AppHandle& app, const std::string& op);
 void push_tab_list(const platform::AppHandle& app);
 void on_tab_title_changed(const platform::AppHandle& app, const std::string& label, const std::string& title);
