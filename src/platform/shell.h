@@ -87,6 +87,8 @@ struct WindowSpec {
   bool decorations = true;
   std::optional<Rgba> background;
   bool centred = false;
+  // The window's icon as PNG images of several sizes (the window system picks one); none: no icon.
+  std::vector<std::string> icons;
   WebViewSpec webview;  // the window's first web view, filling it; its label is usually the window's
 };
 
@@ -178,7 +180,9 @@ class Shell {
   virtual Result<void> set_window_fullscreen(const std::string& label, bool on) = 0;
   virtual Result<void> start_window_drag(const std::string& label) = 0;
   virtual Result<void> hide_window(const std::string& label) = 0;
-  // Raises the window's close request (the window-event handler may hold it back).
+  // Raises the window's close request (the window-event handler may hold it back) from the UI queue,
+  // after the caller has returned. Requests made while one is still queued join it: however many
+  // there are, the window sees one close request.
   virtual Result<void> close_window(const std::string& label) = 0;
 
   // ---- web views -----------------------------------------------------------------------------

@@ -10,7 +10,8 @@
 //   auto& workers = app->workers();
 //   workers.set_limit("ai", 2);  // once, at start-up (kDefaultWorkerLimit otherwise)
 //   Result<void> started = workers.spawn("ai", "ai-plan", [app, label] {
-//     auto outcome = base::http_send(request);         // bounded by the request's own timeout
+//     request.cancelled = [app] { return app->workers().stopping(); };  // ends when the client stops
+//     auto outcome = base::http_send(request);         // else bounded by its own timeout
 //     if (!app->workers().sleep_for(30s)) return;     // false: the client is stopping, end now
 //     eval_in(app, label, reply_script(outcome));      // scripts and posts go back to the UI thread
 //   });

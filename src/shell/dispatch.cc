@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 #include "fill/hook_token.h"
+#include "platform/ui_thread.h"
 #include "shell/bridge.h"
 #include "shell/origins.h"
 #include "shell/routes.h"
@@ -195,6 +196,7 @@ bool dispatch_desktop_hook(const platform::AppHandle& app, const base::Url& hook
 
 bool dispatch_desktop_hook_for(const platform::AppHandle& app, const std::string& asking_label,
                                const base::Url& hook) {
+  platform::require_ui_thread(app->shell(), "dispatch_desktop_hook");
   const auto query = query_of(hook);
   if (hook.path != kDesktopHookPath) return true;
   auto action = param(query, "action");
@@ -216,6 +218,7 @@ bool dispatch_desktop_hook_for(const platform::AppHandle& app, const std::string
 }
 
 bool dispatch_tab_hook(const platform::AppHandle& app, const std::string& label, const base::Url& hook) {
+  platform::require_ui_thread(app->shell(), "dispatch_tab_hook");
   const auto query = query_of(hook);
   if (auto action = param(query, "action")) {
     auto it = tab_actions().find(*action);
@@ -231,6 +234,7 @@ bool dispatch_tab_hook(const platform::AppHandle& app, const std::string& label,
 }
 
 bool dispatch_profile_hook(const platform::AppHandle& app, const base::Url& hook) {
+  platform::require_ui_thread(app->shell(), "dispatch_profile_hook");
   const auto query = query_of(hook);
   auto action = param(query, "action");
   if (!action || !shows_profile_page(app)) return false;

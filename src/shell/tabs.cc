@@ -15,6 +15,7 @@
 #include "base/log.h"
 #include "base/url.h"
 #include "fill/fill_injection.h"
+#include "platform/ui_thread.h"
 #include "shell/bridge.h"
 #include "shell/routes.h"
 #include "shell/startup.h"
@@ -165,6 +166,7 @@ std::optional<std::string> web_url(std::string_view text) {
 }
 
 void open_tab(const AppHandle& app, const std::string& url) {
+  platform::require_ui_thread(app->shell(), "open_tab");
   log_line("open_tab " + url_for_log(url));
   auto href = web_url(url);
   if (!href) {
@@ -215,6 +217,7 @@ void open_external(const AppHandle& app, const std::string& url) {
 
 void register_tab(const AppHandle& app, const std::string& label, const std::string& url,
                   const std::string& title) {
+  platform::require_ui_thread(app->shell(), "register_tab");
   auto& tabs = app->state<Tabs>();
   {
     std::lock_guard order_lock(tabs.order_mu);
@@ -234,6 +237,7 @@ void register_tab(const AppHandle& app, const std::string& label, const std::str
 }
 
 void activate_tab(const AppHandle& app, const std::string& label) {
+  platform::require_ui_thread(app->shell(), "activate_tab");
   log_line("activate_tab " + base::escape_for_log(label));
   auto& tabs = app->state<Tabs>();
   {
@@ -246,6 +250,7 @@ void activate_tab(const AppHandle& app, const std::string& label) {
 }
 
 void close_tab(const AppHandle& app, const std::string& label) {
+  platform::require_ui_thread(app->shell(), "close_tab");
   log_line("close_tab " + base::escape_for_log(label));
   if (label == kMain) return;
   auto& shell = app->shell();
@@ -282,6 +287,7 @@ void remove_tab_label(std::vector<std::string>& order, const std::string& label)
 }
 
 void layout(const AppHandle& app) {
+  platform::require_ui_thread(app->shell(), "layout");
   auto& shell = app->shell();
   if (!shell.has_window(kMain)) return;
   const auto g = main_geometry(shell);
@@ -318,6 +324,7 @@ void layout(const AppHandle& app) {
 }
 
 void tab_nav(const AppHandle& app, const std::string& op) {
+  platform::require_ui_thread(app->shell(), "tab_nav");
   std::string_view script;
   if (op == "back") {
     script = "history.back();";
@@ -375,12 +382,14 @@ std::string tab_list_json(const std::vector<TabInfo>& list, const std::string& a
 }
 
 void push_tab_list(const AppHandle& app) {
+  platform::require_ui_thread(app->shell(), "push_tab_list");
   std::string active;
   const auto list = tab_list(app->state<Tabs>(), active);
   eval_in_main(app, "window.__zorvelSetTabs && window.__zorvelSetTabs(" + tab_list_json(list, active) + ");");
 }
 
 void on_tab_title_changed(const AppHandle& app, const std::string& label, const std::string& title) {
+  platform::require_ui_thread(app->shell(), "on_tab_title_changed");
   inject_fill_bundle(app, label);
   auto& tabs = app->state<Tabs>();
   {
@@ -393,6 +402,7 @@ void on_tab_title_changed(const AppHandle& app, const std::string& label, const 
 }
 
 void on_main_new_window(const AppHandle& app, const std::string& url) {
+  platform::require_ui_thread(app->shell(), "on_main_new_window");
   auto href = web_url(url);
   if (!href) return;
   post_ui_task(app, [href = *href](const AppHandle& ui_app) { open_tab(ui_app, href); });

@@ -4,6 +4,7 @@
 
 #include "base/log.h"
 #include "base/url.h"
+#include "platform/ui_thread.h"
 #include "shell/bridge.h"
 #include "shell/config.h"
 #include "shell/routes.h"
@@ -71,6 +72,7 @@ std::string quoted_answer(bool ok) { return ok ? "'ok'" : "'error'"; }
 }  // namespace
 
 void open_profile_tab(const AppHandle& app) {
+  platform::require_ui_thread(app->shell(), "open_profile_tab");
   log_line("open_profile_tab");
   auto& tabs = app->state<Tabs>();
   bool open = false;

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "support/gui_harness.h"
@@ -93,6 +95,57 @@ TEST_F(GuiTest, FirstCloseHeldBackSecondDestroysTheWindowAndEndsTheLoop) {
   EXPECT_EQ(closes, 2);
   EXPECT_TRUE(rec.has("destroyed", "main"));
   EXPECT_FALSE(shell->has_window("main"));
+}
+
+// Close requests made while one still waits join it: the window sees one, whatever number of calls.
+// (Each call used to leave an idle bound to the widget; the ones after the window was destroyed ran
+// on freed memory.)
+TEST_F(GuiTest, RepeatedCloseRequestsRaiseOneCloseRequest) {
+  std::atomic<int> closes{0};
+  shell->set_window_event_handler([&](const std::string&, WindowEvent& event) {
+    if (event.kind == WindowEventKind::CloseRequested) {
+      if (closes++ == 0) event.prevent_close();
+    }
+  });
+  auto result = drive([&] { return shell->build_window(main_window("")); }, [&] {
+    ui([&] {
+      for (int i = 0; i < 5; ++i) EXPECT_TRUE(shell->close_window("main").has_value());
+      EXPECT_EQ(closes.load(), 0) << "raised from the queue";
+    });
+    ui([] {});  // the queued request has run by now
+    EXPECT_TRUE(eventually([&] { return closes.load() >= 1; }));
+    ui([] {});
+    EXPECT_EQ(closes.load(), 1);
+    ui([&] {
+      EXPECT_TRUE(shell->has_window("main"));
+      // After the held-back one, a new request goes through: the window goes.
+      EXPECT_TRUE(shell->close_window("main").has_value());
+      EXPECT_TRUE(shell->close_window("main").has_value());
+    });
+    EXPECT_TRUE(eventually([&] { return closes.load() == 2; }));
+  });
+  ASSERT_TRUE(result.has_value()) << result.error();
+  EXPECT_EQ(closes.load(), 2);
+  EXPECT_FALSE(shell->has_window("main"));
+}
+
+TEST_F(GuiTest, WindowIconsAreSetFromPngs) {
+  auto spec = main_window("");
+  auto read = [](const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  };
+  spec.icons = {read(std::string(ZORVEL_SOURCE_DIR) + "/assets/icons/16x16.png"),
+                read(std::string(ZORVEL_SOURCE_DIR) + "/assets/icons/32x32.png"), "not a png"};
+  ASSERT_FALSE(spec.icons[0].empty());
+  auto result = drive([&] { return shell->build_window(spec); }, [&] {
+    std::string icon;
+    EXPECT_TRUE(eventually([&] {
+      icon = run_capture({"xprop", "-name", "zorvel-gtk-test", "_NET_WM_ICON"});
+      return icon.find("Icon (16 x 16)") != std::string::npos && icon.find("Icon (32 x 32)") != std::string::npos;
+    }, 5s)) << icon.substr(0, 200);
+  });
+  ASSERT_TRUE(result.has_value()) << result.error();
 }
 
 TEST_F(GuiTest, RunReturnsTheSetupErrorOrTheExitCode) {

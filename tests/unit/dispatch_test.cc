@@ -76,8 +76,9 @@ TEST_P(HookTest, AnswerAndEffects) {
                 : asker == "profile" ? dispatch_profile_hook(w.app, *hook)
                                      : dispatch_tab_hook(w.app, asker, *hook);
   EXPECT_EQ(answer, c.answer);
-  // "open-tab" opens from the UI queue; anything else queues nothing.
-  if (c.effects.find("add_child_webview") != std::string::npos) {
+  // "open-tab" opens, and the shell raises a window's close request, from the UI queue; anything else
+  // queues nothing.
+  if (c.effects.find("add_child_webview") != std::string::npos || c.effects.find("close_window") != std::string::npos) {
     w.run_posted(1);
   } else {
     EXPECT_EQ(w.fake->pending(), 0u);
@@ -289,8 +290,14 @@ TEST(Bridge, ForgedFrameHooksFromAnEmployerTabDoNothing) {
 TEST(Bridge, TopLevelHookOfTheServicePageIsCancelledAndDispatched) {
   TabsWorld w;
   EXPECT_FALSE(w.fake->navigate("main", kHook + "?action=hello"));
+  EXPECT_TRUE(w.scripts("main").empty()) << "answered from the queue";
+  w.fake->run_pending();
   EXPECT_FALSE(w.scripts("main").empty());
-  EXPECT_TRUE(w.fake->navigate("main", "https://other.test/__desktop_hook__?action=hello"));
+  // A hook on another host is let through: once answered, the view moves there.
+  const std::string elsewhere = "https://other.test/__desktop_hook__?action=hello";
+  EXPECT_FALSE(w.fake->navigate("main", elsewhere));
+  w.fake->run_pending();
+  EXPECT_EQ(w.fake->webview("main")->current_url, elsewhere);
 }
 
 }  // namespace

@@ -125,6 +125,8 @@ TEST(ProfileTab, ItsHookNavigationsReachTheProfileDispatcherAndAreCancelled) {
   t.dir.write(kProfileFile, R"({"name":"王五"})");
   t.open();
   EXPECT_FALSE(t.w.fake->navigate("profile", kProfileHook + "action=profile-get-tab"));
+  EXPECT_TRUE(t.profile_scripts().empty()) << "a top-level hook is answered from the UI queue";
+  t.w.fake->run_pending();
   EXPECT_EQ(t.profile_scripts(),
             std::vector<std::string>{"window.__zorvelSetProfile&&window.__zorvelSetProfile({\"name\":\"王五\"});"});
   // Its hidden iframes go through the frame hook and the UI queue.

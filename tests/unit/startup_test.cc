@@ -3,6 +3,9 @@
 #include "shell/startup.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 #include <pthread.h>
 
 #include <algorithm>
@@ -142,6 +145,23 @@ TEST(Startup, MainWindowIsFramelessAndSizedAsSpecified) {
   EXPECT_EQ(fx.shell->window_webviews("main"), (std::vector<std::string>{"main"}));
 }
 
+// The window carries the shipped PNG icons, byte for byte, smallest first.
+TEST(Startup, MainWindowCarriesTheShippedIcons) {
+  FakeApp fx;
+  ASSERT_EQ(run_app_main(fx), 0);
+  auto window = fx.shell->window("main");
+  ASSERT_TRUE(window);
+  const auto& icons = window->spec.icons;
+  ASSERT_EQ(icons.size(), 6u);
+  size_t i = 0;
+  for (const char* name : {"16x16", "32x32", "48x48", "64x64", "128x128", "256x256"}) {
+    std::ifstream file(std::string(ZORVEL_SOURCE_DIR) + "/assets/icons/" + name + ".png", std::ios::binary);
+    std::string shipped((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(shipped.empty()) << name;
+    EXPECT_EQ(icons[i++], shipped) << name;
+  }
+}
+
 TEST(Startup, SharedStatesStartAsSpecified) {
   FakeApp fx;
   fx.clock.advance(std::chrono::seconds(7));
@@ -196,10 +216,9 @@ TEST(Startup, MainWebViewRoutesBothRoadsToTheDesktopDispatcher) {
   const std::string frame = kService + "/__desktop_hook__?action=hello&road=frame";
   // Runs inside the event loop, after the set-up step.
   shell->post([&] {
-    EXPECT_FALSE(shell->navigate("main", top));  // answered inside the handler
-    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_FALSE(shell->navigate("main", top));  // answered later, from the queue
     EXPECT_TRUE(shell->frame_navigate("main", frame));  // cancelled; dispatched later, from the queue
-    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen.empty());
   });
   std::promise<void> done;
   std::thread watchdog([shell, finished = done.get_future()] {

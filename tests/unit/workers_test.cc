@@ -10,8 +10,10 @@
 #include <system_error>
 
 #include "base/clock.h"
+#include "base/http.h"
 #include "base/log.h"
 #include "support/shell_app.h"
+#include "support/standin.h"
 
 namespace zorvel::platform {
 namespace {
@@ -154,6 +156,32 @@ TEST(Workers, TheApplicationOwnsThemAndAWorkerMayHoldItsLastHandle) {
   for (int i = 0; i < 2000 && !released; ++i) std::this_thread::sleep_for(1ms);
   EXPECT_TRUE(released.load());
   (void)clock;
+}
+
+// A worker in a long HTTP call (a server that takes a minute, a request allowed as long) does not
+// hold the exit: the stop ends the request, and the join follows.
+TEST(Workers, StopEndsAWorkersLongHttpRequest) {
+  testing::StandinServer server;
+  ASSERT_TRUE(server.running());
+  base::ManualClock clock;
+  Workers workers(clock);
+  std::atomic<bool> started{false};
+  std::optional<base::HttpOutcome> outcome;
+  ASSERT_TRUE(workers.spawn("talks", "talks-sync", [&] {
+    base::HttpRequest request;
+    request.url = server.url("/sleep?ms=60000");
+    request.timeout = std::chrono::milliseconds(60'000);
+    request.cancelled = [&] { return workers.stopping(); };
+    started = true;
+    outcome = base::http_send(request);
+  }));
+  while (!started) std::this_thread::sleep_for(1ms);
+  std::this_thread::sleep_for(200ms);  // the request is on its way (a stop before it ends it at once too)
+  workers.stop_and_join();
+  ASSERT_TRUE(outcome);
+  auto* failure = std::get_if<base::TransportFailure>(&*outcome);
+  ASSERT_NE(failure, nullptr);
+  EXPECT_EQ(failure->kind, base::TransportKind::Cancelled) << failure->text;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/url.h"
+
 namespace zorvel::platform::fake {
 
 namespace {
@@ -40,6 +42,12 @@ class FakeFrameNavigation final : public FrameNavigation {
   Result<void> uri_result_;
   Result<void> cancel_result_;
 };
+
+// A URL whose path is exactly one of the two hook paths, as the real backend recognises them.
+bool is_hook_path(const std::string& uri) {
+  Result<base::Url> url = base::parse_url(uri);
+  return url && (url->path == "/__desktop_hook__" || url->path == "/__profile_hook__");
+}
 
 std::string scheme_of(const std::string& uri) {
   auto colon = uri.find(':');
@@ -120,7 +128,7 @@ void FakeShell::exit_app(int code) {
 
 bool FakeShell::post(std::function<void()> task) {
   std::lock_guard lock(mu_);
-  if (!accepting_) return false;
+  if (!accepting_ || !task) return false;
   if (auto r = check_failure("post"); !r) return false;
   queue_.push_back(std::move(task));
   queue_cv_.notify_all();
@@ -267,8 +275,18 @@ Result<void> FakeShell::close_window(const std::string& label) {
     calls_.push_back("close_window(" + label + ")");
     if (auto r = check_failure("close_window"); !r) return r;
     if (!windows_.count(label)) return zorvel::fail("no window " + label);
+    // As on the real backend: raised from the queue, and requests made meanwhile join the queued one.
+    if (!close_queued_.insert(label).second) return {};
+    queue_.push_back([this, label] {
+      {
+        std::lock_guard inner(mu_);
+        close_queued_.erase(label);
+        if (!windows_.count(label)) return;
+      }
+      raise_close_request(label);
+    });
+    queue_cv_.notify_all();
   }
-  raise_close_request(label);
   return {};
 }
 
@@ -379,9 +397,24 @@ Result<void> FakeShell::evaluate_script(const std::string& label, const std::str
                                         const std::string& world) {
   std::lock_guard lock(mu_);
   if (auto r = check_failure("evaluate_script"); !r) return r;
+  const bool ui = std::this_thread::get_id() == ui_thread_;
   auto it = webviews_.find(label);
-  if (it == webviews_.end() || it->second.closed) return zorvel::fail("no web view " + label);
-  evaluations_.push_back({label, script, world});
+  const bool open = it != webviews_.end() && !it->second.closed;
+  if (ui && !open) return zorvel::fail("no web view " + label);
+  if (ui && deferred_scripts_ == 0) {
+    evaluations_.push_back({label, script, world});
+    return {};
+  }
+  // From another thread (or behind scripts that still wait): through the queue, so that scripts
+  // arrive in the order they were asked for; dropped when the web view is gone by then.
+  ++deferred_scripts_;
+  queue_.push_back([this, evaluation = Evaluation{label, script, world}] {
+    std::lock_guard inner(mu_);
+    --deferred_scripts_;
+    auto view = webviews_.find(evaluation.label);
+    if (view != webviews_.end() && !view->second.closed) evaluations_.push_back(evaluation);
+  });
+  queue_cv_.notify_all();
   return {};
 }
 
@@ -436,6 +469,23 @@ Result<void> FakeShell::launch_process(const std::string& program, const std::ve
 // ---- raising events -------------------------------------------------------------------------------
 
 bool FakeShell::navigate(const std::string& label, const std::string& url) {
+  WebViewHandlers handlers;
+  {
+    std::lock_guard lock(mu_);
+    auto it = webviews_.find(label);
+    if (it == webviews_.end() || it->second.closed) return false;
+    handlers = it->second.spec.handlers;
+    if (is_hook_path(url)) {
+      // Answered from the queue, after the event has returned, like the real backend does.
+      queue_.push_back([this, label, url] { (void)answer_navigation(label, url); });
+      queue_cv_.notify_all();
+      return false;
+    }
+  }
+  return answer_navigation(label, url);
+}
+
+bool FakeShell::answer_navigation(const std::string& label, const std::string& url) {
   WebViewHandlers handlers;
   {
     std::lock_guard lock(mu_);
