@@ -39,9 +39,9 @@ bool path_is(const base::Url& url, std::string_view path) { return url.path == p
 bool dispatch(const HookRequest& request, HookVariant variant) {
   const Dispatchers& d = dispatchers(*request.app);
   switch (variant) {
-    case HookVariant::Main: return d.desktop(request.app, request.url);
-    case HookVariant::Profile: return d.profile(request.app, request.url);
-    case HookVariant::Tab: return d.tab(request.app, request.label, request.url);
+    case HookVariant::Main: return d.desktop(request.app, request.url, request.sender);
+    case HookVariant::Profile: return d.profile(request.app, request.url, request.sender);
+    case HookVariant::Tab: return d.tab(request.app, request.label, request.url, request.sender);
   }
   return true;
 }
@@ -53,25 +53,8 @@ struct PendingHook {
   uint64_t id = 0;
   HookVariant variant = HookVariant::Main;
   base::Url url;
-  std::string document;  // what the web view showed when the hook was caught
+  HookSender sender;  // as the shell reported it with the navigation
 };
-
-// Whether two addresses of a web view's documents belong to the same origin (web pages), or are the
-// same document (anything else, such as data: pages).
-bool same_document_origin(const std::string& a, const std::string& b) {
-  Result<base::Url> ua = base::parse_url(a);
-  Result<base::Url> ub = base::parse_url(b);
-  if (ua && ub && ua->is_web() && ub->is_web()) return ua->origin() == ub->origin();
-  return a.substr(0, a.find('#')) == b.substr(0, b.find('#'));
-}
-
-// The document that sent a waiting hook has been replaced by one of another origin: it may not act
-// for that document (the gate would read the new one). A web view whose document cannot be read (it
-// is closed) leaves the decision to the dispatcher.
-bool sender_replaced(App& app, const std::string& label, const std::string& document) {
-  Result<std::string> now = app.shell().webview_url(label);
-  return now && !same_document_origin(document, *now);
-}
 
 struct FrameHookQueues {
   std::mutex mu;
@@ -145,7 +128,7 @@ void on_frame_navigation(const std::weak_ptr<App>& weak, HookVariant variant, co
   if (!hook) return;
   if (Result<void> cancelled = navigation.cancel(); !cancelled) bridge_error("SetCancel", cancelled.error());
 
-  Result<std::string> document = app->shell().webview_url(label);
+  HookSender sender = hook_sender(navigation.sender());
   auto& queues = app->state<FrameHookQueues>();
   uint64_t id;
   {
@@ -153,13 +136,14 @@ void on_frame_navigation(const std::weak_ptr<App>& weak, HookVariant variant, co
     if (queues.pending_of(variant) >= kMaxPendingFrameHooks) return;  // flood: dropped
     id = queues.next_id++;
     ++queues.pending_of(variant);
-    queues.by_view[label].push_back(PendingHook{id, variant, std::move(*hook), document.value_or("")});
+    queues.by_view[label].push_back(PendingHook{id, variant, std::move(*hook), std::move(sender)});
   }
   auto run_next = [label](const AppHandle& live) {
     auto& q = live->state<FrameHookQueues>();
     std::optional<PendingHook> next = q.take_front(label);
-    if (!next || sender_replaced(*live, label, next->document)) return;
-    HookRequest request{live, std::move(next->url), next->variant == HookVariant::Tab ? label : ""};
+    if (!next) return;
+    HookRequest request{live, std::move(next->url), next->variant == HookVariant::Tab ? label : "",
+                        std::move(next->sender)};
     dispatch(request, next->variant);  // the navigation is already cancelled: the answer is moot
   };
   FrameHookQueues* qp = &queues;  // lives as long as the App, which the worker holds
@@ -218,23 +202,24 @@ void post_ui_task(const AppHandle& app, std::function<void(const AppHandle&)> ta
   (void)spawn_poster(app, [slot, task = std::move(task)](const AppHandle& live) { task(live); }, nullptr);
 }
 
-bool on_main_navigation(const AppHandle& app, const std::string& url) {
+bool on_main_navigation(const AppHandle& app, const std::string& url, const platform::NavigationSender& sender) {
   Result<base::Url> parsed = base::parse_url(url);
   if (!parsed) return true;
-  return dispatch(HookRequest{app, std::move(*parsed), ""}, HookVariant::Main);
+  return dispatch(HookRequest{app, std::move(*parsed), "", hook_sender(sender)}, HookVariant::Main);
 }
 
-bool on_profile_navigation(const AppHandle& app, const std::string& url) {
+bool on_profile_navigation(const AppHandle& app, const std::string& url, const platform::NavigationSender& sender) {
   Result<base::Url> parsed = base::parse_url(url);
   if (!parsed || !path_is(*parsed, kProfileHookPath)) return true;
-  dispatch(HookRequest{app, std::move(*parsed), ""}, HookVariant::Profile);
+  dispatch(HookRequest{app, std::move(*parsed), "", hook_sender(sender)}, HookVariant::Profile);
   return false;
 }
 
-bool on_tab_navigation(const AppHandle& app, const std::string& label, const std::string& url) {
+bool on_tab_navigation(const AppHandle& app, const std::string& label, const std::string& url,
+                       const platform::NavigationSender& sender) {
   Result<base::Url> parsed = base::parse_url(url);
   if (!parsed || !path_is(*parsed, kDesktopHookPath)) return true;
-  return dispatch(HookRequest{app, std::move(*parsed), label}, HookVariant::Tab);
+  return dispatch(HookRequest{app, std::move(*parsed), label, hook_sender(sender)}, HookVariant::Tab);
 }
 
 void on_tab_load_started(const AppHandle& app, const std::string& label, const std::string& url) {

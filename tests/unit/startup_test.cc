@@ -187,8 +187,8 @@ TEST(Startup, MainWebViewRoutesBothRoadsToTheDesktopDispatcher) {
   platform::fake::FakeShell* shell = fx.shell;
   std::vector<std::string> seen;  // what the dispatcher saw, and what was queued at that moment
   StartupOptions options;
-  options.dispatchers.desktop = [&](const platform::AppHandle&, const base::Url& url) {
-    seen.push_back(url.query.value_or(""));
+  options.dispatchers.desktop = [&](const platform::AppHandle&, const base::Url& url, const HookSender& sender) {
+    seen.push_back(url.query.value_or("") + " " + sender.origin);
     if (seen.size() == 2) shell->exit_app(0);
     return false;
   };
@@ -198,7 +198,8 @@ TEST(Startup, MainWebViewRoutesBothRoadsToTheDesktopDispatcher) {
   shell->post([&] {
     EXPECT_FALSE(shell->navigate("main", top));  // answered inside the handler
     EXPECT_EQ(seen.size(), 1u);
-    EXPECT_TRUE(shell->frame_navigate("main", frame));  // cancelled; dispatched later, from the queue
+    // cancelled; dispatched later, from the queue, with the sender the shell reported
+    EXPECT_TRUE(shell->frame_navigate("main", frame, "https://ads.example/f"));
     EXPECT_EQ(seen.size(), 1u);
   });
   std::promise<void> done;
@@ -208,7 +209,8 @@ TEST(Startup, MainWebViewRoutesBothRoadsToTheDesktopDispatcher) {
   EXPECT_EQ(app_main(fx.app, options), 0);
   done.set_value();
   watchdog.join();
-  EXPECT_EQ(seen, (std::vector<std::string>{"action=hello&road=top", "action=hello&road=frame"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"action=hello&road=top " + kService,
+                                            "action=hello&road=frame https://ads.example"}));
 }
 
 TEST(Startup, WithoutNativeAccessTheClientStartsAndLogsOneLine) {

@@ -213,12 +213,15 @@ TEST_P(RefusedOpeningTest, OpenTabAndOpenExternalRefuse) {
 
 INSTANTIATE_TEST_SUITE_P(
     Opening, RefusedOpeningTest,
-    ::testing::Values(RefusedCase{"Mailto", "mailto:hr@acme.test?subject=cv", "mailto:hr@acme.test"},
-                      RefusedCase{"Javascript", "javascript:alert(1)", "javascript:alert(1)"},
-                      RefusedCase{"File", "file:///etc/passwd", "file:///etc/passwd"},
-                      RefusedCase{"Relative", "jobs/apply#x", "jobs/apply"},
-                      RefusedCase{"Ftp", "ftp://files.acme.test/cv", "ftp://files.acme.test/cv"},
-                      RefusedCase{"ControlCharacters", "data:x\nforged line", "data:x\\nforged line"}),
+    // A URL that is no web URL is shown by its scheme alone: the rest may be all private content (a
+    // data: URL carries the whole document, a mailto: URL the address).
+    ::testing::Values(RefusedCase{"Mailto", "mailto:hr@acme.test?subject=cv", "mailto:"},
+                      RefusedCase{"Javascript", "javascript:alert(1)", "javascript:"},
+                      RefusedCase{"File", "file:///etc/passwd", "file:"},
+                      RefusedCase{"Relative", "jobs/apply#x", "(no absolute URL)"},
+                      RefusedCase{"Ftp", "ftp://files.acme.test/cv", "ftp:"},
+                      RefusedCase{"DataContent", "data:text/html,<p>Phone 13800138000</p>", "data:"},
+                      RefusedCase{"ControlCharacters", "data:x\nforged line", "data:"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OpenExternal, HandsTheSerialisedUrlToTheOpenerAsOneArgument) {
