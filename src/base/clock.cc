@@ -19,6 +19,19 @@ class SystemClock final : public Clock {
   void sleep_for(Nanos d) override {
     if (d > Nanos::zero()) std::this_thread::sleep_for(d);
   }
+  bool sleep_for(Nanos d, const std::atomic<bool>& stop) override {
+    std::unique_lock lock(mu_);
+    if (d <= Nanos::zero()) return !stop.load();
+    return !cv_.wait_for(lock, d, [&] { return stop.load(); });
+  }
+  void wake() override {
+    std::lock_guard lock(mu_);
+    cv_.notify_all();
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
 };
 
 }  // namespace
@@ -56,6 +69,23 @@ void ManualClock::sleep_for(Nanos d) {
   cv_.notify_all();  // wakes wait_for_sleepers
   cv_.wait(lock, [&] { return now_ >= until; });
   --sleepers_;
+}
+
+bool ManualClock::sleep_for(Nanos d, const std::atomic<bool>& stop) {
+  std::unique_lock lock(mu_);
+  if (stop.load()) return false;
+  if (d <= Nanos::zero()) return true;
+  const Nanos until = now_ + d;
+  ++sleepers_;
+  cv_.notify_all();
+  cv_.wait(lock, [&] { return now_ >= until || stop.load(); });
+  --sleepers_;
+  return now_ >= until && !stop.load();
+}
+
+void ManualClock::wake() {
+  std::lock_guard lock(mu_);
+  cv_.notify_all();
 }
 
 void ManualClock::advance(Nanos d) {

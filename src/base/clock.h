@@ -1,5 +1,6 @@
 #pragma once
 // Monotonic and wall clocks behind one interface, so that tests can run time by hand.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -30,6 +31,11 @@ class Clock {
   virtual WallTime wall_now() = 0;
   // Blocks the calling thread for `d` of this clock's time.
   virtual void sleep_for(Nanos d) = 0;
+  // The same, but ends early once `stop` holds: true when the whole time passed, false when stopped
+  // (at once when `stop` already holds). Whoever sets `stop` calls wake() afterwards.
+  virtual bool sleep_for(Nanos d, const std::atomic<bool>& stop) = 0;
+  // Wakes every stoppable sleep of this clock, so that each checks its stop flag again. Any thread.
+  virtual void wake() = 0;
 };
 
 // The process's real clocks (steady_clock, system_clock, this_thread::sleep_for).
@@ -44,6 +50,8 @@ class ManualClock final : public Clock {
   Instant monotonic_now() override;
   WallTime wall_now() override;
   void sleep_for(Nanos d) override;
+  bool sleep_for(Nanos d, const std::atomic<bool>& stop) override;
+  void wake() override;
 
   void advance(Nanos d);
   int sleepers() const;

@@ -1,6 +1,6 @@
 #pragma once
-// The application: the shell backend, the registry of shared states, and the clock and environment
-// the client reads. Code above the platform layer receives an AppHandle (a shared, cloneable handle)
+// The application: the shell backend, the background workers, the registry of shared states, and the
+// clock and environment the client reads. Code above the platform layer receives an AppHandle (a shared, cloneable handle)
 // and reaches everything through it.
 #include <memory>
 #include <mutex>
@@ -12,15 +12,18 @@
 #include "base/env.h"
 #include "base/fatal.h"
 #include "platform/shell.h"
+#include "platform/workers.h"
 
 namespace zorvel::platform {
 
 class App {
  public:
   App(std::unique_ptr<Shell> shell, base::Clock& clock, const base::Env& env)
-      : shell_(std::move(shell)), clock_(&clock), env_(&env) {}
+      : shell_(std::move(shell)), clock_(&clock), env_(&env), workers_(clock) {}
 
   Shell& shell() { return *shell_; }
+  // Every background thread of the client is one of these workers (platform/workers.h).
+  Workers& workers() { return workers_; }
   base::Clock& clock() { return *clock_; }
   const base::Env& env() const { return *env_; }
 
@@ -55,6 +58,7 @@ class App {
   std::unique_ptr<Shell> shell_;
   base::Clock* clock_;
   const base::Env* env_;
+  Workers workers_;  // after the shell: stopped and joined before the shell goes
   std::mutex states_mu_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
 };

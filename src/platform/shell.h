@@ -5,7 +5,12 @@
 // header.
 //
 // Threads: unless a method says otherwise it must be called on the UI thread (the thread that runs
-// the event loop). post() and evaluate_script() may be called from any thread.
+// the event loop). post(), post_after() and evaluate_script() may be called from any thread.
+//
+// Delays that are UI work (a delayed exit, a delayed script) are timers: post_after(1500ms, task)
+// instead of a thread that sleeps. Work that blocks (HTTP, files) runs on a worker
+// (platform/workers.h), which hands its results back with post() or evaluate_script().
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -95,6 +100,8 @@ struct WindowSpec {
   bool decorations = true;
   std::optional<Rgba> background;
   bool centred = false;
+  // The window's icon as PNG images of several sizes (the window system picks one); none: no icon.
+  std::vector<std::string> icons;
   WebViewSpec webview;  // the window's first web view, filling it; its label is usually the window's
 };
 
@@ -167,6 +174,11 @@ class Shell {
   // Queues a task to the UI thread. Any thread; the task never runs inline, even when posted from the
   // UI thread. False when the loop no longer takes tasks (the task is dropped).
   virtual bool post(std::function<void()> task) = 0;
+  // Queues `task` to the UI thread once `delay` has passed; a delay of zero or less queues it at once.
+  // Any thread; never inline. Tasks due at the same time run in the order they were posted. False
+  // when the loop no longer takes tasks (the task is dropped); a timer still waiting when the loop
+  // ends never runs.
+  virtual bool post_after(std::chrono::milliseconds delay, std::function<void()> task) = 0;
   // True on the UI thread.
   virtual bool on_ui_thread() const = 0;
 
@@ -183,7 +195,9 @@ class Shell {
   virtual Result<void> set_window_fullscreen(const std::string& label, bool on) = 0;
   virtual Result<void> start_window_drag(const std::string& label) = 0;
   virtual Result<void> hide_window(const std::string& label) = 0;
-  // Raises the window's close request (the window-event handler may hold it back).
+  // Raises the window's close request (the window-event handler may hold it back) from the UI queue,
+  // after the caller has returned. Requests made while one is still queued join it: however many
+  // there are, the window sees one close request.
   virtual Result<void> close_window(const std::string& label) = 0;
 
   // ---- web views -----------------------------------------------------------------------------

@@ -2,15 +2,11 @@
 
 #include <array>
 #include <atomic>
-#include <cstdint>
-#include <deque>
-#include <map>
-#include <mutex>
-#include <system_error>
-#include <thread>
+#include <memory>
 #include <utility>
 
 #include "base/log.h"
+#include "platform/ui_thread.h"
 #include "shell/routes.h"
 
 namespace zorvel::shell {
@@ -46,79 +42,65 @@ bool dispatch(const HookRequest& request, HookVariant variant) {
   return true;
 }
 
-// Caught sub-frame hooks waiting for the UI thread, per web view in the order they were caught. Each
-// worker thread posts one task, and each task dispatches the oldest waiting request of its web view,
-// so a web view's requests are dispatched in arrival order whatever order the workers post in.
-struct PendingHook {
-  uint64_t id = 0;
-  HookVariant variant = HookVariant::Main;
-  base::Url url;
-  HookSender sender;  // as the shell reported it with the navigation
+// How many of the bridge's tasks wait in the UI queue: caught sub-frame hooks per kind of web view,
+// and openings handed over by post_ui_task. Shared with the tasks themselves, which give their slot
+// back when they are done with (run, or dropped unrun by a loop that has ended), whatever outlives what.
+struct QueuedCounts {
+  std::array<std::atomic<size_t>, 3> frame_hooks{};  // per HookVariant
+  std::atomic<size_t> ui_tasks{0};
 };
 
-struct FrameHookQueues {
-  std::mutex mu;
-  uint64_t next_id = 0;
-  std::map<std::string, std::deque<PendingHook>> by_view;
-  std::array<size_t, 3> pending{};  // per HookVariant
-
-  size_t& pending_of(HookVariant v) { return pending[static_cast<size_t>(v)]; }
-
-  // Takes the oldest waiting request of web view `label`, if any.
-  std::optional<PendingHook> take_front(const std::string& label) {
-    std::lock_guard lock(mu);
-    auto it = by_view.find(label);
-    if (it == by_view.end() || it->second.empty()) return std::nullopt;
-    PendingHook hook = std::move(it->second.front());
-    it->second.pop_front();
-    if (it->second.empty()) by_view.erase(it);
-    --pending_of(hook.variant);
-    return hook;
-  }
-
-  // A worker could not post its task: one request of the web view will never be dispatched. Drop
-  // the worker's own request when it still waits, else the oldest, so that the waiting requests and
-  // the queued tasks stay one to one.
-  void drop_one(const std::string& label, uint64_t id) {
-    std::lock_guard lock(mu);
-    auto it = by_view.find(label);
-    if (it == by_view.end() || it->second.empty()) return;
-    auto& q = it->second;
-    auto victim = q.begin();
-    for (auto p = q.begin(); p != q.end(); ++p) {
-      if (p->id == id) { victim = p; break; }
-    }
-    --pending_of(victim->variant);
-    q.erase(victim);
-    if (q.empty()) by_view.erase(it);
-  }
+struct BridgeQueue {
+  std::shared_ptr<QueuedCounts> counts = std::make_shared<QueuedCounts>();
 };
 
-// Starts a detached worker that posts `task` to the UI queue and ends. The posted task holds only a
-// weak handle, so a task left in the queue of a stopped loop keeps nothing alive. False when the
-// thread could not start (the task is dropped). `on_post_failed` runs on the worker when the post is
-// refused.
-bool spawn_poster(const AppHandle& app, std::function<void(const AppHandle&)> task,
-                  std::function<void()> on_post_failed) {
-  try {
-    std::thread([app, task = std::move(task), on_post_failed = std::move(on_post_failed)]() mutable {
-      std::weak_ptr<App> weak = app;
-      bool posted = app->shell().post([weak, task = std::move(task)] {
-        if (AppHandle live = weak.lock()) task(live);
-      });
-      if (!posted && on_post_failed) on_post_failed();
-    }).detach();
-    return true;
-  } catch (const std::system_error&) {
-    return false;
-  }
+std::shared_ptr<QueuedCounts> queued_counts(App& app) {
+  if (!app.has_state<BridgeQueue>()) app.register_state(std::make_shared<BridgeQueue>());
+  return app.state<BridgeQueue>().counts;
 }
 
-// The frame hook of one web view. Runs on the UI thread, inside the shell's event.
+// One slot of a bounded count, taken by try_take and given back when the last copy of it goes.
+class QueueSlot {
+ public:
+  static std::shared_ptr<QueueSlot> try_take(std::shared_ptr<QueuedCounts> counts, std::atomic<size_t>& count,
+                                             size_t bound) {
+    if (count.fetch_add(1) >= bound) {
+      count.fetch_sub(1);
+      return nullptr;
+    }
+    return std::shared_ptr<QueueSlot>(new QueueSlot(std::move(counts), count));
+  }
+  ~QueueSlot() { count_.fetch_sub(1); }
+
+ private:
+  QueueSlot(std::shared_ptr<QueuedCounts> counts, std::atomic<size_t>& count)
+      : counts_(std::move(counts)), count_(count) {}
+  std::shared_ptr<QueuedCounts> counts_;  // keeps `count_` alive
+  std::atomic<size_t>& count_;
+};
+
+// Queues `task` to the UI thread with a slot of the bounded count. The task holds the application
+// weakly, so a task left in the queue of a stopped loop keeps nothing alive. False when the bound is
+// reached or the shell refuses the task (it is dropped).
+bool post_counted(const AppHandle& app, std::atomic<size_t>& count, size_t bound,
+                  std::function<void(const AppHandle&)> task) {
+  auto counts = queued_counts(*app);
+  auto slot = QueueSlot::try_take(counts, count, bound);
+  if (!slot) return false;
+  std::weak_ptr<App> weak = app;
+  return app->shell().post([weak, slot, task = std::move(task)] {
+    if (AppHandle live = weak.lock()) task(live);
+  });
+}
+
+// The frame hook of one web view. Runs on the UI thread, inside the shell's event: the dispatch is
+// queued behind it, so whatever the action does (close its own web view, open tabs) happens after
+// the event has returned. The queue keeps the order in which the hooks were caught.
 void on_frame_navigation(const std::weak_ptr<App>& weak, HookVariant variant, const std::string& label,
                          FrameNavigation& navigation) {
   AppHandle app = weak.lock();
   if (!app) return;
+  platform::require_ui_thread(app->shell(), "the frame hook");
   Result<std::string> uri = navigation.uri();
   if (!uri) {
     bridge_error("read uri", uri.error());
@@ -128,36 +110,18 @@ void on_frame_navigation(const std::weak_ptr<App>& weak, HookVariant variant, co
   if (!hook) return;
   if (Result<void> cancelled = navigation.cancel(); !cancelled) bridge_error("SetCancel", cancelled.error());
 
+  // Who sent it is fixed now, as the shell reported it; the web view may show another document by
+  // the time the queued dispatch runs.
   HookSender sender = hook_sender(navigation.sender());
-  auto& queues = app->state<FrameHookQueues>();
-  uint64_t id;
-  {
-    std::lock_guard lock(queues.mu);
-    if (queues.pending_of(variant) >= kMaxPendingFrameHooks) return;  // flood: dropped
-    id = queues.next_id++;
-    ++queues.pending_of(variant);
-    queues.by_view[label].push_back(PendingHook{id, variant, std::move(*hook), std::move(sender)});
-  }
-  auto run_next = [label](const AppHandle& live) {
-    auto& q = live->state<FrameHookQueues>();
-    std::optional<PendingHook> next = q.take_front(label);
-    if (!next) return;
-    HookRequest request{live, std::move(next->url), next->variant == HookVariant::Tab ? label : "",
-                        std::move(next->sender)};
-    dispatch(request, next->variant);  // the navigation is already cancelled: the answer is moot
-  };
-  FrameHookQueues* qp = &queues;  // lives as long as the App, which the worker holds
-  if (!spawn_poster(app, run_next, [qp, label, id] { qp->drop_one(label, id); })) {
-    queues.drop_one(label, id);
-  }
+  auto counts = queued_counts(*app);
+  auto& count = counts->frame_hooks[static_cast<size_t>(variant)];
+  // Beyond the bound the hook is dropped: a flood cannot grow the queue without end.
+  (void)post_counted(app, count, kMaxPendingFrameHooks,
+                     [variant, label, url = std::move(*hook), sender = std::move(sender)](const AppHandle& live) {
+                       HookRequest request{live, url, variant == HookVariant::Tab ? label : "", sender};
+                       dispatch(request, variant);  // the navigation is already cancelled: the answer is moot
+                     });
 }
-
-// The tasks of post_ui_task that have not run yet. A slot is given back when the task is done with:
-// run, or dropped unrun.
-std::atomic<size_t> g_pending_ui_tasks{0};
-struct PendingUiTaskSlot {
-  ~PendingUiTaskSlot() { g_pending_ui_tasks.fetch_sub(1); }
-};
 
 void deliver_script(App& app, const std::string& label, const std::string& script, const std::string& world) {
   platform::Shell& shell = app.shell();
@@ -175,7 +139,8 @@ std::optional<base::Url> hook_url_from_uri(std::string_view uri) {
 }
 
 void install_frame_hook(const AppHandle& app, const std::string& label, HookVariant variant) {
-  if (!app->has_state<FrameHookQueues>()) app->register_state(std::make_shared<FrameHookQueues>());
+  platform::require_ui_thread(app->shell(), "install_frame_hook");
+  (void)queued_counts(*app);
   std::weak_ptr<App> weak = app;
   bool reached = false;
   Result<void> access = app->shell().with_native_webview(label, [&](NativeWebView& native) {
@@ -192,23 +157,20 @@ void install_frame_hook(const AppHandle& app, const std::string& label, HookVari
   }
 }
 
-void post_ui_task(const AppHandle& app, std::function<void(const AppHandle&)> task) {
-  if (g_pending_ui_tasks.fetch_add(1) >= kMaxPendingUiTasks) {
-    g_pending_ui_tasks.fetch_sub(1);
-    return;
-  }
-  auto slot = std::make_shared<PendingUiTaskSlot>();
-  // A worker that cannot start drops the task.
-  (void)spawn_poster(app, [slot, task = std::move(task)](const AppHandle& live) { task(live); }, nullptr);
+bool post_ui_task(const AppHandle& app, std::function<void(const AppHandle&)> task) {
+  platform::require_ui_thread(app->shell(), "post_ui_task");
+  return post_counted(app, queued_counts(*app)->ui_tasks, kMaxPendingUiTasks, std::move(task));
 }
 
 bool on_main_navigation(const AppHandle& app, const std::string& url, const platform::NavigationSender& sender) {
+  platform::require_ui_thread(app->shell(), "on_main_navigation");
   Result<base::Url> parsed = base::parse_url(url);
   if (!parsed) return true;
   return dispatch(HookRequest{app, std::move(*parsed), "", hook_sender(sender)}, HookVariant::Main);
 }
 
 bool on_profile_navigation(const AppHandle& app, const std::string& url, const platform::NavigationSender& sender) {
+  platform::require_ui_thread(app->shell(), "on_profile_navigation");
   Result<base::Url> parsed = base::parse_url(url);
   if (!parsed || !path_is(*parsed, kProfileHookPath)) return true;
   dispatch(HookRequest{app, std::move(*parsed), "", hook_sender(sender)}, HookVariant::Profile);
@@ -217,6 +179,7 @@ bool on_profile_navigation(const AppHandle& app, const std::string& url, const p
 
 bool on_tab_navigation(const AppHandle& app, const std::string& label, const std::string& url,
                        const platform::NavigationSender& sender) {
+  platform::require_ui_thread(app->shell(), "on_tab_navigation");
   Result<base::Url> parsed = base::parse_url(url);
   if (!parsed || !path_is(*parsed, kDesktopHookPath)) return true;
   return dispatch(HookRequest{app, std::move(*parsed), label, hook_sender(sender)}, HookVariant::Tab);

@@ -39,9 +39,9 @@ struct Dispatchers {
   std::function<bool(const AppHandle&, const base::Url&, const HookSender&)> profile = dispatch_profile_hook;
 };
 
-// Caught sub-frame hooks of one kind of web view waiting for the UI thread, at most this many at a
-// time; a page that sends more while they wait has the excess dropped (a page must not be able to
-// exhaust the client's threads).
+// Caught sub-frame hooks of one kind of web view waiting in the UI queue, at most this many at a time;
+// a page that sends more while they wait has the excess dropped (a page must not be able to grow the
+// queue without end).
 inline constexpr size_t kMaxPendingFrameHooks = 64;
 
 // The parsed URL when its path is exactly one of the two hook paths, else none.
@@ -49,18 +49,20 @@ std::optional<base::Url> hook_url_from_uri(std::string_view uri);
 
 // Installs the frame hook on web view `label` (through the shell's native web-view access). Failures
 // are logged as "[desktop] win_bridge: ... failed: ..." lines; the web view then has no frame hook.
+// Each caught hook is cancelled and its dispatch queued to the UI thread (post), in the order caught.
+// UI thread.
 void install_frame_hook(const AppHandle& app, const std::string& label, HookVariant variant);
 
 // Tasks handed over by post_ui_task that have not run yet, at most this many: a page that asks for
 // more openings ("open-tab", new windows) while they wait has the excess dropped.
 inline constexpr size_t kMaxPendingUiTasks = 64;
 
-// Hands a task to the UI thread from a short-lived worker thread, so that it runs from the queue
-// after the current event has returned. A failed post, or one beyond the bound, drops the task.
-void post_ui_task(const AppHandle& app, std::function<void(const AppHandle&)> task);
+// Queues a task to the UI thread, so that it runs after the current event has returned. False when
+// the task was dropped: beyond the bound, or refused by a loop that has ended. UI thread.
+bool post_ui_task(const AppHandle& app, std::function<void(const AppHandle&)> task);
 
 // Top-level navigation handlers: true lets the navigation proceed, false cancels it. `sender` is the
-// shell's report of who asked, taken when the engine asked.
+// shell's report of who asked, taken when the engine asked. UI thread.
 bool on_main_navigation(const AppHandle& app, const std::string& url, const platform::NavigationSender& sender);
 bool on_profile_navigation(const AppHandle& app, const std::string& url, const platform::NavigationSender& sender);
 bool on_tab_navigation(const AppHandle& app, const std::string& label, const std::string& url,

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/ui_thread.h"
 #include "shell/bridge.h"
 #include "shell/origins.h"
 #include "shell/routes.h"
@@ -183,6 +184,7 @@ bool sent_by_profile_page(const HookSender& sender) {
 // request falls through): "open-tab" counts against that web view's bound.
 bool dispatch_desktop(const AppHandle& app, const std::string& asking_label, const base::Url& hook,
                       const HookSender& sender) {
+  platform::require_ui_thread(app->shell(), "dispatch_desktop_hook");
   const auto query = query_of(hook);
   if (hook.path != kDesktopHookPath) return true;
   auto action = param(query, "action");
@@ -226,6 +228,7 @@ bool dispatch_desktop_hook(const platform::AppHandle& app, const base::Url& hook
 
 bool dispatch_tab_hook(const platform::AppHandle& app, const std::string& label, const base::Url& hook,
                        const HookSender& sender) {
+  platform::require_ui_thread(app->shell(), "dispatch_tab_hook");
   const auto query = query_of(hook);
   if (auto action = param(query, "action")) {
     auto it = tab_actions().find(*action);
@@ -238,6 +241,7 @@ bool dispatch_tab_hook(const platform::AppHandle& app, const std::string& label,
 }
 
 bool dispatch_profile_hook(const platform::AppHandle& app, const base::Url& hook, const HookSender& sender) {
+  platform::require_ui_thread(app->shell(), "dispatch_profile_hook");
   const auto query = query_of(hook);
   auto action = param(query, "action");
   if (!action || !sent_by_profile_page(sender)) return false;

@@ -4,8 +4,6 @@
 
 #include <exception>
 #include <optional>
-#include <system_error>
-#include <thread>
 
 #include "base/embedded.h"
 #include "base/fatal.h"
@@ -17,6 +15,14 @@
 #include "talks/talks_sync.h"
 
 ZORVEL_EMBEDDED(zorvel_tab_shell_js)
+#ifdef ZORVEL_HAS_ICON_16_PNG
+ZORVEL_EMBEDDED(zorvel_icon_16_png)
+ZORVEL_EMBEDDED(zorvel_icon_32_png)
+ZORVEL_EMBEDDED(zorvel_icon_48_png)
+ZORVEL_EMBEDDED(zorvel_icon_64_png)
+ZORVEL_EMBEDDED(zorvel_icon_128_png)
+ZORVEL_EMBEDDED(zorvel_icon_256_png)
+#endif
 
 namespace zorvel::shell {
 
@@ -75,6 +81,19 @@ std::vector<platform::InitScript> main_init_scripts(const base::Env& env) {
 
 }  // namespace
 
+std::vector<std::string> window_icons() {
+#ifdef ZORVEL_HAS_ICON_16_PNG
+  std::vector<std::string> icons;
+  for (std::string_view png : {zorvel_icon_16_png_view(), zorvel_icon_32_png_view(), zorvel_icon_48_png_view(),
+                               zorvel_icon_64_png_view(), zorvel_icon_128_png_view(), zorvel_icon_256_png_view()}) {
+    icons.emplace_back(png);
+  }
+  return icons;
+#else
+  return {};
+#endif
+}
+
 std::string browser_args(const base::Env& env) {
   std::string args(kBrowserArgs);
   base::EnvValue extra = env.read("ZORVEL_WV2_DIAG_ARGS");
@@ -101,6 +120,7 @@ Result<void> setup_main_window(const AppHandle& app) {
   window.decorations = false;
   window.background = kBackground;
   window.centred = true;
+  window.icons = window_icons();
   window.webview.label = "main";
   window.webview.url = start_url;
   window.webview.browser_args = browser_args(env);
@@ -123,9 +143,9 @@ Result<void> setup_main_window(const AppHandle& app) {
     std::lock_guard lock(talks_state.fingerprint_mu);
     talks_state.fingerprint = std::move(fingerprint);
   }
-  try {
-    std::thread(talks::talks_sync_loop, app).detach();
-  } catch (const std::system_error&) {
+  app->workers().set_limit(kTalksWorkerKind, 1);
+  if (Result<void> started = app->workers().spawn(kTalksWorkerKind, "talks-sync", [app] { talks::talks_sync_loop(app); });
+      !started) {
     base::fatal("failed to spawn thread");
   }
   return {};
@@ -153,16 +173,19 @@ int app_main(const AppHandle& app, const StartupOptions& options) {
   app->register_state(std::move(*config));
 
   Result<int> code = shell.run([app] { return setup_main_window(app); });
+  // The loop has ended: no worker may outlive it.
+  app->workers().stop_and_join();
   if (!code) base::fatal("error while running zorvel desktop: " + code.error());
   return *code;
 }
 
 int app_main(std::unique_ptr<platform::Shell> shell, base::Clock& clock, const base::Env& env) {
-  // The application is kept until the process ends. Detached workers (the delayed exit, posters, the
-  // talks thread) hold handles to it, and whichever of them let go last would otherwise destroy the
-  // shell, windows and web views included, on its own thread while the process ends.
-  static std::vector<AppHandle> kept;
-  return app_main(kept.emplace_back(std::make_shared<App>(std::move(shell), clock, env)));
+  auto app = std::make_shared<App>(std::move(shell), clock, env);
+  int code = app_main(app);
+  // Every worker is joined and the queue no longer runs: this is the last handle, so the shell (its
+  // windows and web views included) goes here, on the UI thread.
+  app.reset();
+  return code;
 }
 
 }  // namespace zorvel::shell

@@ -14,6 +14,7 @@
 #include "base/embedded.h"
 #include "base/log.h"
 #include "base/url.h"
+#include "platform/ui_thread.h"
 #include "shell/bridge.h"
 #include "shell/routes.h"
 #include "shell/startup.h"
@@ -170,6 +171,7 @@ std::optional<std::string> web_url(std::string_view text) {
 }
 
 void open_tab(const AppHandle& app, const std::string& url) {
+  platform::require_ui_thread(app->shell(), "open_tab");
   log_line("open_tab " + url_for_log(url));
   auto href = web_url(url);
   if (!href) {
@@ -211,6 +213,7 @@ void open_tab(const AppHandle& app, const std::string& url) {
 }
 
 void request_open_tab(const AppHandle& app, const std::string& asking_label, const std::string& url) {
+  platform::require_ui_thread(app->shell(), "request_open_tab");
   auto& tabs = app->state<Tabs>();
   const auto now = app->clock().monotonic_now();
   auto& recent = tabs.recent_opens[asking_label];
@@ -221,7 +224,8 @@ void request_open_tab(const AppHandle& app, const std::string& asking_label, con
     return;
   }
   recent.push_back(now);
-  post_ui_task(app, [url](const AppHandle& ui_app) { open_tab(ui_app, url); });
+  // Beyond the bound of waiting tasks the opening is dropped.
+  (void)post_ui_task(app, [url](const AppHandle& ui_app) { open_tab(ui_app, url); });
 }
 
 void open_external(const AppHandle& app, const std::string& url) {
@@ -238,6 +242,7 @@ void open_external(const AppHandle& app, const std::string& url) {
 
 void register_tab(const AppHandle& app, const std::string& label, const std::string& url,
                   const std::string& title) {
+  platform::require_ui_thread(app->shell(), "register_tab");
   auto& tabs = app->state<Tabs>();
   {
     std::lock_guard order_lock(tabs.order_mu);
@@ -257,6 +262,7 @@ void register_tab(const AppHandle& app, const std::string& label, const std::str
 }
 
 void activate_tab(const AppHandle& app, const std::string& label) {
+  platform::require_ui_thread(app->shell(), "activate_tab");
   log_line("activate_tab " + base::escape_for_log(label));
   auto& tabs = app->state<Tabs>();
   {
@@ -269,6 +275,7 @@ void activate_tab(const AppHandle& app, const std::string& label) {
 }
 
 void close_tab(const AppHandle& app, const std::string& label) {
+  platform::require_ui_thread(app->shell(), "close_tab");
   log_line("close_tab " + base::escape_for_log(label));
   if (label == kMain) return;
   auto& shell = app->shell();
@@ -306,6 +313,7 @@ void remove_tab_label(std::vector<std::string>& order, const std::string& label)
 }
 
 void layout(const AppHandle& app) {
+  platform::require_ui_thread(app->shell(), "layout");
   auto& shell = app->shell();
   if (!shell.has_window(kMain)) return;
   const auto g = main_geometry(shell);
@@ -342,6 +350,7 @@ void layout(const AppHandle& app) {
 }
 
 void tab_nav(const AppHandle& app, const std::string& op) {
+  platform::require_ui_thread(app->shell(), "tab_nav");
   std::string_view script;
   if (op == "back") {
     script = "history.back();";
@@ -399,6 +408,7 @@ std::string tab_list_json(const std::vector<TabInfo>& list, const std::string& a
 }
 
 void push_tab_list(const AppHandle& app) {
+  platform::require_ui_thread(app->shell(), "push_tab_list");
   if (!shows_service_origin(app, kMain)) return;
   std::string active;
   const auto list = tab_list(app->state<Tabs>(), active);
@@ -406,6 +416,7 @@ void push_tab_list(const AppHandle& app) {
 }
 
 void on_tab_title_changed(const AppHandle& app, const std::string& label, const std::string& title) {
+  platform::require_ui_thread(app->shell(), "on_tab_title_changed");
   inject_fill_bundle(app, label);
   auto& tabs = app->state<Tabs>();
   {
@@ -418,6 +429,7 @@ void on_tab_title_changed(const AppHandle& app, const std::string& label, const 
 }
 
 void on_main_new_window(const AppHandle& app, const std::string& url) {
+  platform::require_ui_thread(app->shell(), "on_main_new_window");
   auto href = web_url(url);
   if (!href) return;
   request_open_tab(app, kMain, *href);

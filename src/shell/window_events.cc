@@ -1,10 +1,9 @@
 #include "shell/window_events.h"
 
 #include <chrono>
-#include <system_error>
-#include <thread>
+#include <memory>
 
-#include "base/fatal.h"
+#include "platform/ui_thread.h"
 #include "shell/bridge.h"
 #include "shell/tabs.h"
 
@@ -37,7 +36,7 @@ void on_resized(const platform::AppHandle& app, const std::string& window_label)
 }
 
 // The first close request: hold it back, hide the window, close its web views and leave the exit to a
-// thread of its own, so that the event returns at once. A later request passes.
+// timer, so that the event returns at once. A later request passes.
 void on_close_requested(const platform::AppHandle& app, const std::string& window_label,
                         platform::WindowEvent& event) {
   if (CLOSING.exchange(true)) return;
@@ -47,10 +46,11 @@ void on_close_requested(const platform::AppHandle& app, const std::string& windo
   for (const auto& label : shell.window_webviews(window_label)) {
     if (shell.close_webview(label)) shell.forget_webview(label);
   }
-  try {
-    std::thread([app] { exit_after_delay(app); }).detach();
-  } catch (const std::system_error&) {
-    base::fatal("failed to spawn thread");
+  std::weak_ptr<platform::App> weak = app;
+  if (!shell.post_after(kExitDelay, [weak] {
+        if (auto live = weak.lock()) live->shell().exit_app(0);
+      })) {
+    shell.exit_app(0);  // the loop takes no more timers: it is ending already
   }
 }
 
@@ -58,6 +58,7 @@ void on_close_requested(const platform::AppHandle& app, const std::string& windo
 
 void on_main_window_event(const platform::AppHandle& app, const std::string& window_label,
                           platform::WindowEvent& event) {
+  platform::require_ui_thread(app->shell(), "on_main_window_event");
   switch (event.kind) {
     case platform::WindowEventKind::Resized:
       on_resized(app, window_label);
@@ -74,6 +75,7 @@ void on_main_window_event(const platform::AppHandle& app, const std::string& win
 }
 
 void push_maximized(const platform::AppHandle& app) {
+  platform::require_ui_thread(app->shell(), "push_maximized");
   auto& shell = app->shell();
   const std::string window(kMainWindow);
   if (!shell.has_window(window)) return;
@@ -82,15 +84,11 @@ void push_maximized(const platform::AppHandle& app) {
 }
 
 void push_fullscreen(const platform::AppHandle& app) {
+  platform::require_ui_thread(app->shell(), "push_fullscreen");
   const bool fullscreen = FULLSCREEN.load();
   layout(app);
   eval_in_main(app,
                "window.__zorvelSetFullscreen && window.__zorvelSetFullscreen(" + bool_text(fullscreen) + ");");
-}
-
-void exit_after_delay(const platform::AppHandle& app) {
-  app->clock().sleep_for(std::chrono::seconds(1) + std::chrono::nanoseconds(500'000'000));
-  app->shell().exit_app(0);
 }
 
 }  // namespace zorvel::shell

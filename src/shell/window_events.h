@@ -3,6 +3,7 @@
 // process-wide window flags. The tab strip draws the window buttons, so every resize and focus change
 // is pushed to it.
 #include <atomic>
+#include <chrono>
 #include <string>
 
 #include "platform/app.h"
@@ -29,7 +30,7 @@ void push_maximized(const platform::AppHandle& app);
 // Reads FULLSCREEN, re-lays out the tabs and sends `__zorvelSetFullscreen` with the value read.
 // UI thread.
 void push_fullscreen(const platform::AppHandle& app);
-// Body of the delayed-exit thread: sleeps 1.5 s on the application's clock, then exits with code 0.
-void exit_after_delay(const platform::AppHandle& app);
+// How long after the first close request the client exits (a timer on the shell).
+inline constexpr std::chrono::milliseconds kExitDelay{1500};
 
 }  // namespace zorvel::shell

@@ -4,8 +4,9 @@
 
 namespace zorvel::talks {
 
-// Body of the campus-talks thread, started detached by the main window's set-up step with its own
-// clone of the application handle.
+// Body of the campus-talks worker (kind "talks", at most one), started by the main window's set-up
+// step with its own clone of the application handle. It sleeps through app->workers().sleep_for and
+// ends when that says the client is stopping.
 void talks_sync_loop(platform::AppHandle app);
 
 }  // namespace zorvel::talks

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "support/gui_harness.h"
@@ -95,6 +97,57 @@ TEST_F(GuiTest, FirstCloseHeldBackSecondDestroysTheWindowAndEndsTheLoop) {
   EXPECT_FALSE(shell->has_window("main"));
 }
 
+// Close requests made while one still waits join it: the window sees one, whatever number of calls.
+// (Each call used to leave an idle bound to the widget; the ones after the window was destroyed ran
+// on freed memory.)
+TEST_F(GuiTest, RepeatedCloseRequestsRaiseOneCloseRequest) {
+  std::atomic<int> closes{0};
+  shell->set_window_event_handler([&](const std::string&, WindowEvent& event) {
+    if (event.kind == WindowEventKind::CloseRequested) {
+      if (closes++ == 0) event.prevent_close();
+    }
+  });
+  auto result = drive([&] { return shell->build_window(main_window("")); }, [&] {
+    ui([&] {
+      for (int i = 0; i < 5; ++i) EXPECT_TRUE(shell->close_window("main").has_value());
+      EXPECT_EQ(closes.load(), 0) << "raised from the queue";
+    });
+    ui([] {});  // the queued request has run by now
+    EXPECT_TRUE(eventually([&] { return closes.load() >= 1; }));
+    ui([] {});
+    EXPECT_EQ(closes.load(), 1);
+    ui([&] {
+      EXPECT_TRUE(shell->has_window("main"));
+      // After the held-back one, a new request goes through: the window goes.
+      EXPECT_TRUE(shell->close_window("main").has_value());
+      EXPECT_TRUE(shell->close_window("main").has_value());
+    });
+    EXPECT_TRUE(eventually([&] { return closes.load() == 2; }));
+  });
+  ASSERT_TRUE(result.has_value()) << result.error();
+  EXPECT_EQ(closes.load(), 2);
+  EXPECT_FALSE(shell->has_window("main"));
+}
+
+TEST_F(GuiTest, WindowIconsAreSetFromPngs) {
+  auto spec = main_window("");
+  auto read = [](const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  };
+  spec.icons = {read(std::string(ZORVEL_SOURCE_DIR) + "/assets/icons/16x16.png"),
+                read(std::string(ZORVEL_SOURCE_DIR) + "/assets/icons/32x32.png"), "not a png"};
+  ASSERT_FALSE(spec.icons[0].empty());
+  auto result = drive([&] { return shell->build_window(spec); }, [&] {
+    std::string icon;
+    EXPECT_TRUE(eventually([&] {
+      icon = run_capture({"xprop", "-name", "zorvel-gtk-test", "_NET_WM_ICON"});
+      return icon.find("Icon (16 x 16)") != std::string::npos && icon.find("Icon (32 x 32)") != std::string::npos;
+    }, 5s)) << icon.substr(0, 200);
+  });
+  ASSERT_TRUE(result.has_value()) << result.error();
+}
+
 TEST_F(GuiTest, RunReturnsTheSetupErrorOrTheExitCode) {
   auto failed = shell->run([]() -> Result<void> { return fail("no window today"); });
   ASSERT_FALSE(failed.has_value());
@@ -145,6 +198,41 @@ TEST_F(GuiTest, PostRunsOnTheUiThreadAndNeverInline) {
     EXPECT_EQ(order, expected);
   });
   ASSERT_TRUE(result.has_value()) << result.error();
+}
+
+TEST_F(GuiTest, TimersRunOnTheUiThreadAfterTheirDelayEarliestFirst) {
+  auto result = drive({}, [&] {
+    std::mutex mu;
+    std::vector<std::string> order;
+    auto note = [&](std::string what) {
+      return [&, what] {
+        std::lock_guard lock(mu);
+        order.push_back(what + (shell->on_ui_thread() ? "" : " off the UI thread"));
+      };
+    };
+    const auto start = std::chrono::steady_clock::now();
+    std::atomic<int64_t> late_ms{-1};
+    ASSERT_TRUE(shell->post_after(300ms, [&, start, n = note("300")] {
+      late_ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+      n();
+    }));
+    ASSERT_TRUE(shell->post_after(100ms, note("100")));
+    bool ran_inline = ui([&] {
+      shell->post_after(0ms, note("0"));
+      std::lock_guard lock(mu);
+      return !order.empty();
+    });
+    EXPECT_FALSE(ran_inline);
+    EXPECT_TRUE(eventually([&] {
+      std::lock_guard lock(mu);
+      return order.size() == 3;
+    }));
+    std::lock_guard lock(mu);
+    EXPECT_EQ(order, (std::vector<std::string>{"0", "100", "300"}));
+    EXPECT_GE(late_ms.load(), 300);  // never early
+  });
+  ASSERT_TRUE(result.has_value()) << result.error();
+  EXPECT_FALSE(shell->post_after(10ms, [] {})) << "no timers once the loop has ended";
 }
 
 TEST_F(GuiTest, EvaluateFromAWorkerThreadReachesTheViewByLabel) {

@@ -45,9 +45,9 @@ class BridgeTest : public ::testing::Test {
     install_frame_hook(fx.app, "web-3", HookVariant::Tab);
   }
 
-  // Waits for the workers of `n` caught hooks to post, then runs the UI queue.
+  // Runs the UI queue, where `n` caught hooks wait.
   void run_hooks(size_t n) {
-    ASSERT_TRUE(shell().wait_for_tasks(n));
+    ASSERT_EQ(shell().pending(), n);
     shell().run_pending();
   }
 
@@ -85,7 +85,7 @@ TEST_F(BridgeTest, FrameHookIsCancelledAndDispatchedOnlyFromTheQueue) {
   install_all();
   EXPECT_TRUE(shell().frame_navigate("main", kServiceHook));
   // The handler has returned; nothing ran inside it, and nothing runs until the UI queue does.
-  ASSERT_TRUE(shell().wait_for_tasks(1));
+  ASSERT_EQ(shell().pending(), 1u);
   EXPECT_TRUE(rec.calls().empty());
   shell().run_pending();
   EXPECT_EQ(rec.calls(), (std::vector<DispatchCall>{{"desktop", "", kServiceHook, true}}));
@@ -161,6 +161,7 @@ TEST_F(BridgeTest, ARefusedPostDropsOneRequestAndLeavesNoBacklog) {
   ASSERT_TRUE(shell().frame_navigate("main", b));
   run_hooks(1);
   ASSERT_EQ(rec.calls().size(), 1u);
+  EXPECT_EQ(rec.calls()[0].href, b);
   // The next request is dispatched by its own task, not left behind one that was lost.
   const std::string c = std::string(kServiceHook) + "&n=c";
   ASSERT_TRUE(shell().frame_navigate("main", c));
@@ -195,7 +196,7 @@ TEST_F(BridgeTest, EveryFailureStepHasItsLine) {
     // Not cancelled in any of these cases: no hook, the URI unread, or the cancel refused.
     EXPECT_FALSE(fresh.shell->frame_navigate("main", kServiceHook));
     if (c.dispatched) {
-      ASSERT_TRUE(fresh.shell->wait_for_tasks(1));
+      ASSERT_EQ(fresh.shell->pending(), 1u);
       fresh.shell->run_pending();
     }
     EXPECT_EQ(log.lines(), (std::vector<std::string>{c.line}));
@@ -353,31 +354,60 @@ TEST_F(BridgeTest, CallbacksFromWorkersAreDeliveredOnTheUiThread) {
 TEST_F(BridgeTest, PostUiTaskRunsFromTheQueueOnTheUiThread) {
   std::thread::id ran_on;
   bool ran = false;
-  post_ui_task(fx.app, [&](const platform::AppHandle& app) {
+  EXPECT_TRUE(post_ui_task(fx.app, [&](const platform::AppHandle& app) {
     ran = true;
     ran_on = std::this_thread::get_id();
     EXPECT_EQ(app, fx.app);
-  });
-  ASSERT_TRUE(shell().wait_for_tasks(1));
+  }));
+  ASSERT_EQ(shell().pending(), 1u);
   EXPECT_FALSE(ran);
   shell().run_pending();
   EXPECT_TRUE(ran);
   EXPECT_EQ(ran_on, std::this_thread::get_id());
 }
 
-// A page asking for a flood of openings cannot make the client start a thread and a web view for
-// each at once: beyond the bound the requests are dropped until the waiting ones have run.
+// A page asking for a flood of openings cannot make the client queue a web view for each at once:
+// beyond the bound the requests are dropped until the waiting ones have run.
 TEST_F(BridgeTest, PostUiTaskKeepsABoundOnWaitingTasks) {
   std::atomic<int> ran{0};
-  for (size_t i = 0; i < kMaxPendingUiTasks + 20; ++i) post_ui_task(fx.app, [&](const platform::AppHandle&) { ++ran; });
-  ASSERT_TRUE(shell().wait_for_tasks(kMaxPendingUiTasks));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  size_t taken = 0;
+  for (size_t i = 0; i < kMaxPendingUiTasks + 20; ++i) {
+    taken += post_ui_task(fx.app, [&](const platform::AppHandle&) { ++ran; });
+  }
+  EXPECT_EQ(taken, kMaxPendingUiTasks);
   EXPECT_EQ(shell().pending(), kMaxPendingUiTasks);
   shell().run_pending();
   EXPECT_EQ(ran, static_cast<int>(kMaxPendingUiTasks));
   post_ui_task(fx.app, [&](const platform::AppHandle&) { ++ran; });  // the slots are free again
   run_hooks(1);
   EXPECT_EQ(ran, static_cast<int>(kMaxPendingUiTasks) + 1);
+}
+
+// A task the loop drops unrun (it has ended) gives its slot back too.
+TEST_F(BridgeTest, DroppedTasksGiveTheirSlotsBack) {
+  shell().fail("post", "loop gone", static_cast<int>(kMaxPendingUiTasks) + 1);
+  for (size_t i = 0; i <= kMaxPendingUiTasks; ++i) EXPECT_FALSE(post_ui_task(fx.app, [](const platform::AppHandle&) {}));
+  bool ran = false;
+  EXPECT_TRUE(post_ui_task(fx.app, [&](const platform::AppHandle&) { ran = true; }));
+  shell().run_pending();
+  EXPECT_TRUE(ran);
+}
+
+TEST_F(BridgeTest, UiOnlyFunctionsRefuseOtherThreadsByName) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char* name;
+    std::function<void(const platform::AppHandle&)> call;
+  } cases[] = {
+      {"post_ui_task", [](const platform::AppHandle& app) { post_ui_task(app, [](const platform::AppHandle&) {}); }},
+      {"install_frame_hook", [](const platform::AppHandle& app) { install_frame_hook(app, "main", HookVariant::Main); }},
+      {"on_main_navigation", [](const platform::AppHandle& app) { on_main_navigation(app, kServiceHook, {}); }},
+      {"on_tab_navigation", [](const platform::AppHandle& app) { on_tab_navigation(app, "web-3", kServiceHook, {}); }},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EXIT(std::thread([&] { c.call(fx.app); }).join(), ::testing::ExitedWithCode(101),
+                std::string(c.name) + " called off the UI thread");
+  }
 }
 
 }  // namespace

@@ -74,5 +74,36 @@ TEST(SystemClock, MonotonicAndWall) {
   EXPECT_LT(w.nanos, 1'000'000'000u);
 }
 
+TEST(ManualClock, StoppableSleepEndsOnAdvanceOrOnStop) {
+  ManualClock clock;
+  std::atomic<bool> stop{false};
+  std::atomic<int> outcome{0};  // 1: slept through, 2: stopped
+  std::thread sleeper([&] { outcome = clock.sleep_for(10s, stop) ? 1 : 2; });
+  ASSERT_TRUE(clock.wait_for_sleepers(1));
+  clock.advance(10s);
+  sleeper.join();
+  EXPECT_EQ(outcome.load(), 1);
+
+  std::thread stopped([&] { outcome = clock.sleep_for(10s, stop) ? 1 : 2; });
+  ASSERT_TRUE(clock.wait_for_sleepers(1));
+  stop = true;
+  clock.wake();
+  stopped.join();
+  EXPECT_EQ(outcome.load(), 2);
+  EXPECT_FALSE(clock.sleep_for(1s, stop));  // already stopped: at once
+}
+
+TEST(SystemClock, StoppableSleepEndsOnStop) {
+  std::atomic<bool> stop{false};
+  std::atomic<bool> slept{true};
+  std::thread sleeper([&] { slept = system_clock().sleep_for(std::chrono::hours(1), stop); });
+  std::this_thread::sleep_for(20ms);  // likely asleep by now; a stop set before the sleep ends it too
+  stop = true;
+  system_clock().wake();
+  sleeper.join();
+  EXPECT_FALSE(slept.load());
+  EXPECT_TRUE(system_clock().sleep_for(1ms, std::atomic<bool>{false}));
+}
+
 }  // namespace
 }  // namespace zorvel::base

@@ -80,11 +80,12 @@ TEST_P(HookTest, AnswerAndEffects) {
                 : asker == "profile" ? dispatch_profile_hook(w.app, *hook, sender)
                                      : dispatch_tab_hook(w.app, asker, *hook, sender);
   EXPECT_EQ(answer, c.answer);
-  // "open-tab" opens from the UI queue after a worker posted it; give a stray post time to show up.
-  if (c.effects.find("add_child_webview") != std::string::npos) {
+  // "open-tab" opens, and the shell raises a window's close request, from the UI queue; anything else
+  // queues nothing.
+  if (c.effects.find("add_child_webview") != std::string::npos || c.effects.find("close_window") != std::string::npos) {
     w.run_posted(1);
   } else {
-    std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(w.fake->pending(), 0u);
     w.fake->run_pending();
   }
   EXPECT_EQ(effects(w, calls_before), c.effects);
@@ -302,7 +303,6 @@ TEST(Bridge, ForgedFrameHooksFromAnEmployerTabDoNothing) {
   for (const char* action : {"win-close", "open-profile", "activate-tab&label=main", "hello", "close-tab&label=web-0"}) {
     EXPECT_TRUE(w.fake->frame_navigate("web-0", kHook + "?action=" + action)) << action;
   }
-  std::this_thread::sleep_for(50ms);
   w.fake->run_pending();
   EXPECT_FALSE(w.fake->window("main")->hidden);
   EXPECT_EQ(w.active(), "web-0");
@@ -310,7 +310,7 @@ TEST(Bridge, ForgedFrameHooksFromAnEmployerTabDoNothing) {
   EXPECT_TRUE(w.fake->evaluations().empty());
 
   EXPECT_TRUE(w.fake->frame_navigate("web-0", kEmployer + "/__desktop_hook__?action=open-tab&url=https%3A%2F%2Fb.test%2F"));
-  // The bridge's worker posts the dispatch, the dispatch's worker posts the opening.
+  // The bridge queues the dispatch, the dispatch queues the opening.
   w.run_posted_until([&] { return w.order().size() == 3; });
   EXPECT_EQ(w.order(), (std::vector<std::string>{"main", "web-0", "web-1"}));
 }

@@ -30,6 +30,39 @@ TEST(FakeShell, PostNeverRunsInlineAndKeepsOrder) {
   EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
 }
 
+TEST(FakeShell, TimersRunOnlyWhenAdvancedEarliestFirstTiesInPostOrder) {
+  using namespace std::chrono_literals;
+  FakeShell shell;
+  std::vector<std::string> ran;
+  ASSERT_TRUE(shell.post_after(1500ms, [&] { ran.push_back("exit"); }));
+  ASSERT_TRUE(shell.post_after(700ms, [&] { ran.push_back("inject-a"); }));
+  ASSERT_TRUE(shell.post_after(700ms, [&] { ran.push_back("inject-b"); }));
+  ASSERT_TRUE(shell.post_after(0ms, [&] { ran.push_back("now"); }));  // no delay: queued at once
+  EXPECT_EQ(shell.timers(), 3u);
+  EXPECT_EQ(shell.run_pending(), 1);
+  EXPECT_EQ(shell.advance(699ms), 0u);
+  EXPECT_EQ(shell.run_pending(), 0);
+  EXPECT_EQ(shell.advance(1ms), 2u);
+  EXPECT_EQ(ran, (std::vector<std::string>{"now"}));  // due, but not inline: they wait in the queue
+  shell.run_pending();
+  EXPECT_EQ(shell.advance(10s), 1u);
+  shell.run_pending();
+  EXPECT_EQ(ran, (std::vector<std::string>{"now", "inject-a", "inject-b", "exit"}));
+  EXPECT_EQ(shell.timers(), 0u);
+}
+
+TEST(FakeShell, TimersWaitingWhenTheLoopEndsNeverRun) {
+  using namespace std::chrono_literals;
+  FakeShell shell;
+  bool ran = false;
+  ASSERT_TRUE(shell.post_after(100ms, [&] { ran = true; }));
+  shell.exit_app(0);
+  EXPECT_FALSE(shell.post_after(100ms, [] {}));
+  EXPECT_EQ(shell.advance(1s), 0u);
+  shell.run_pending();
+  EXPECT_FALSE(ran);
+}
+
 TEST(FakeShell, PostFromWorkerIsSeenByWaitForTasks) {
   FakeShell shell;
   std::thread worker([&] { shell.post([] {}); });

@@ -3,6 +3,9 @@
 #include "shell/startup.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 #include <pthread.h>
 
 #include <algorithm>
@@ -142,6 +145,23 @@ TEST(Startup, MainWindowIsFramelessAndSizedAsSpecified) {
   EXPECT_EQ(fx.shell->window_webviews("main"), (std::vector<std::string>{"main"}));
 }
 
+// The window carries the shipped PNG icons, byte for byte, smallest first.
+TEST(Startup, MainWindowCarriesTheShippedIcons) {
+  FakeApp fx;
+  ASSERT_EQ(run_app_main(fx), 0);
+  auto window = fx.shell->window("main");
+  ASSERT_TRUE(window);
+  const auto& icons = window->spec.icons;
+  ASSERT_EQ(icons.size(), 6u);
+  size_t i = 0;
+  for (const char* name : {"16x16", "32x32", "48x48", "64x64", "128x128", "256x256"}) {
+    std::ifstream file(std::string(ZORVEL_SOURCE_DIR) + "/assets/icons/" + name + ".png", std::ios::binary);
+    std::string shipped((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(shipped.empty()) << name;
+    EXPECT_EQ(icons[i++], shipped) << name;
+  }
+}
+
 TEST(Startup, SharedStatesStartAsSpecified) {
   FakeApp fx;
   fx.clock.advance(std::chrono::seconds(7));
@@ -279,18 +299,35 @@ TEST(Startup, AFailedConfigurationEndsWithExitCode101BeforeAnyWindow) {
   }
 }
 
-// Worker threads still hold the application when the loop ends; the last of them must not destroy
-// the shell on its own thread, so the program's application outlives app_main.
-TEST(Startup, TheProgramsApplicationOutlivesTheLoop) {
-  base::ManualClock clock;
+// When the loop ends, every worker is stopped and joined, and the program's application, shell
+// included, is destroyed on the thread that ran the loop before app_main returns. A worker in a long
+// sleep (the talks loop between pulls) does not hold the exit.
+TEST(Startup, TheProgramEndsWithEveryWorkerJoinedAndTheShellDestroyedOnItsThread) {
+  base::ManualClock clock;  // never advanced: a worker's sleep ends only by the stop
   base::MapEnv env;
   auto shell = std::make_unique<platform::fake::FakeShell>();
-  auto destroyed = std::make_shared<std::atomic<bool>>(false);
-  shell->on_destroyed = [destroyed] { *destroyed = true; };
-  shell->exit_app(0);  // the loop ends right after the set-up step
+  std::optional<std::thread::id> destroyed_on;
+  shell->on_destroyed = [&] { destroyed_on = std::this_thread::get_id(); };
+  shell->exit_app(0);  // the loop ends right after the set-up step, the talks worker started
   EXPECT_EQ(app_main(std::move(shell), clock, env), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the talks thread lets go meanwhile
-  EXPECT_FALSE(*destroyed);
+  ASSERT_TRUE(destroyed_on);
+  EXPECT_EQ(*destroyed_on, std::this_thread::get_id());
+}
+
+TEST(Startup, WorkersInALongSleepAreWokenAndJoinedWhenTheLoopEnds) {
+  FakeApp fx;
+  std::atomic<int> woke_stopped{0};
+  fx.shell->post([&] {
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_TRUE(fx.app->workers().spawn("sync", "sync", [&, app = fx.app] {
+        if (!app->workers().sleep_for(std::chrono::hours(6))) ++woke_stopped;
+      }));
+    }
+  });
+  ASSERT_EQ(run_app_main(fx), 0);
+  EXPECT_EQ(woke_stopped.load(), 2);  // both ended before app_main returned
+  EXPECT_EQ(fx.app->workers().running(), 0u);
+  EXPECT_EQ(fx.app.use_count(), 1);  // and let go of the application
 }
 
 }  // namespace

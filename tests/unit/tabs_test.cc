@@ -273,7 +273,6 @@ TEST(NewWindow, MainOpensWebAddressesInATabAndNothingElse) {
   TabsWorld w;
   on_main_new_window(w.app, "blob:https://www.zorveljobs.com/1234");
   on_main_new_window(w.app, "about:blank");
-  std::this_thread::sleep_for(50ms);
   EXPECT_EQ(w.fake->pending(), 0u);
 
   on_main_new_window(w.app, "https://jobs.acme.test/");
@@ -286,7 +285,7 @@ TEST(NewWindow, TabRequestsOpenNothing) {
   TabsWorld w;
   open_tab(w.app, "https://a.test/");
   w.fake->request_new_window("web-0", "https://b.test/");
-  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(w.fake->pending(), 0u);
   w.fake->run_pending();
   EXPECT_EQ(w.order(), (std::vector<std::string>{"main", "web-0"}));
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <thread>
 
+#include "shell/dispatch.h"
 #include "support/tabs_world.h"
 
 namespace zorvel::shell {
@@ -135,23 +136,25 @@ TEST(WindowEvents, FirstCloseIsHeldBackHidesClosesEveryViewAndExitsAfterOneAndAH
     EXPECT_EQ(count_calls(w, std::string("forget_webview(") + label + ")"), 1) << label;
   }
 
-  ASSERT_TRUE(w.clock.wait_for_sleepers(1));
-  w.clock.advance(1499ms);
-  std::this_thread::sleep_for(20ms);
+  // The exit is a timer on the shell, not a sleeping thread.
+  EXPECT_EQ(w.fake->timers(), 1u);
+  EXPECT_EQ(w.clock.sleepers(), 0);
+  w.fake->advance(1499ms);
+  w.fake->run_pending();
   EXPECT_FALSE(w.fake->exit_code());
-  w.clock.advance(1ms);
-  for (int i = 0; i < 500 && !w.fake->exit_code(); ++i) std::this_thread::sleep_for(10ms);
+  w.fake->advance(1ms);
+  EXPECT_FALSE(w.fake->exit_code()) << "due, but it runs from the queue";
+  w.fake->run_pending();
   EXPECT_EQ(w.fake->exit_code(), 0);
 }
 
 TEST(WindowEvents, SecondCloseDuringTheDelayPasses) {
   TabsWorld w;
   EXPECT_TRUE(w.fake->raise_close_request("main"));
-  ASSERT_TRUE(w.clock.wait_for_sleepers(1));
   EXPECT_FALSE(w.fake->raise_close_request("main"));  // not held back: the window goes
   EXPECT_FALSE(w.fake->window("main"));
   EXPECT_EQ(count_calls(w, "hide_window(main)"), 1);
-  EXPECT_EQ(w.clock.sleepers(), 1);  // still one exit pending, not two
+  EXPECT_EQ(w.fake->timers(), 1u);  // still one exit pending, not two
 }
 
 TEST(WindowEvents, AViewThatCannotBeClosedStaysRegisteredAndTheRestGoOn) {
@@ -163,7 +166,32 @@ TEST(WindowEvents, AViewThatCannotBeClosedStaysRegisteredAndTheRestGoOn) {
   EXPECT_EQ(w.fake->window_webviews("main"), std::vector<std::string>{"main"});
   EXPECT_EQ(count_calls(w, "forget_webview(main)"), 0);
   EXPECT_EQ(count_calls(w, "forget_webview(web-0)"), 1);
-  EXPECT_TRUE(w.clock.wait_for_sleepers(1));
+  EXPECT_EQ(w.fake->timers(), 1u);
+}
+
+// Several "win-close" while the UI thread is busy: the window sees one close request, held back; the
+// exit stays a single timer and the window is only hidden.
+TEST(WindowEvents, RepeatedWinCloseClosesOnce) {
+  TabsWorld w;
+  int close_requests = 0;
+  w.fake->set_window_event_handler([&, weak = std::weak_ptr<platform::App>(w.app)](const std::string& window,
+                                                                                 platform::WindowEvent& event) {
+    if (event.kind == platform::WindowEventKind::CloseRequested) ++close_requests;
+    if (auto live = weak.lock()) on_main_window_event(live, window, event);
+  });
+  auto hook = base::parse_url(std::string(testing::kService) + "/__desktop_hook__?action=win-close");
+  ASSERT_TRUE(hook);
+  const HookSender from_service{testing::kService, std::string(testing::kService) + "/"};
+  for (int i = 0; i < 5; ++i) dispatch_desktop_hook(w.app, *hook, from_service);
+  EXPECT_EQ(close_requests, 0) << "raised from the queue, not inside the hook";
+  w.fake->run_pending();
+  EXPECT_EQ(close_requests, 1);
+  ASSERT_TRUE(w.fake->window("main"));
+  EXPECT_TRUE(w.fake->window("main")->hidden);
+  EXPECT_EQ(w.fake->timers(), 1u);
+  w.fake->advance(kExitDelay);
+  w.fake->run_pending();
+  EXPECT_EQ(w.fake->exit_code(), 0);
 }
 
 }  // namespace

@@ -132,6 +132,41 @@ bool FakeShell::post(std::function<void()> task) {
   return true;
 }
 
+bool FakeShell::post_after(std::chrono::milliseconds delay, std::function<void()> task) {
+  std::lock_guard lock(mu_);
+  if (!accepting_ || !task) return false;
+  if (auto r = check_failure("post_after"); !r) return false;
+  if (delay <= std::chrono::milliseconds::zero()) {
+    queue_.push_back(std::move(task));
+    queue_cv_.notify_all();
+    return true;
+  }
+  timers_.emplace(std::make_pair(timer_now_ + delay, timer_seq_++), std::move(task));
+  return true;
+}
+
+size_t FakeShell::advance(std::chrono::nanoseconds d) {
+  std::lock_guard lock(mu_);
+  if (d > std::chrono::nanoseconds::zero()) timer_now_ += d;
+  if (!accepting_) {
+    timers_.clear();
+    return 0;
+  }
+  size_t queued = 0;
+  while (!timers_.empty() && timers_.begin()->first.first <= timer_now_) {
+    queue_.push_back(std::move(timers_.begin()->second));
+    timers_.erase(timers_.begin());
+    ++queued;
+  }
+  if (queued) queue_cv_.notify_all();
+  return queued;
+}
+
+size_t FakeShell::timers() const {
+  std::lock_guard lock(mu_);
+  return timers_.size();
+}
+
 bool FakeShell::on_ui_thread() const {
   std::lock_guard lock(mu_);
   return std::this_thread::get_id() == ui_thread_;
@@ -237,8 +272,18 @@ Result<void> FakeShell::close_window(const std::string& label) {
     calls_.push_back("close_window(" + label + ")");
     if (auto r = check_failure("close_window"); !r) return r;
     if (!windows_.count(label)) return zorvel::fail("no window " + label);
+    // As on the real backend: raised from the queue, and requests made meanwhile join the queued one.
+    if (!close_queued_.insert(label).second) return {};
+    queue_.push_back([this, label] {
+      {
+        std::lock_guard inner(mu_);
+        close_queued_.erase(label);
+        if (!windows_.count(label)) return;
+      }
+      raise_close_request(label);
+    });
+    queue_cv_.notify_all();
   }
-  raise_close_request(label);
   return {};
 }
 

@@ -64,6 +64,7 @@ class FakeShell final : public Shell {
   Result<int> run(std::function<Result<void>()> setup) override;  // runs setup, then the queue until exit_app
   void exit_app(int code) override;
   bool post(std::function<void()> task) override;
+  bool post_after(std::chrono::milliseconds delay, std::function<void()> task) override;  // see advance()
   bool on_ui_thread() const override;
 
   Result<void> build_window(const WindowSpec& spec) override;
@@ -78,7 +79,9 @@ class FakeShell final : public Shell {
   Result<void> set_window_fullscreen(const std::string& label, bool on) override;
   Result<void> start_window_drag(const std::string& label) override;
   Result<void> hide_window(const std::string& label) override;
-  Result<void> close_window(const std::string& label) override;  // raises CloseRequested; destroys unless prevented
+  // Queues the close request (one however many calls wait); when it runs: CloseRequested, and the
+  // window is destroyed unless that was prevented.
+  Result<void> close_window(const std::string& label) override;
 
   Result<void> add_child_webview(const std::string& window_label, const WebViewSpec& spec,
                                  LogicalPosition position, LogicalSize size) override;
@@ -146,6 +149,11 @@ class FakeShell final : public Shell {
   // ---- the UI queue --------------------------------------------------------------------------
   // Runs queued tasks (and tasks they queue) until the queue is empty; returns how many ran.
   int run_pending();
+  // Timers (post_after) run on a time of their own that only this moves: the timers due by then are
+  // queued, earliest first (ties in post order), and run with the next run_pending. Returns how many
+  // were queued. Timers still waiting once exit_app was called are dropped.
+  size_t advance(std::chrono::nanoseconds d);
+  size_t timers() const;  // timers not yet due
   // Waits in real time until at least `n` tasks are queued (for posts made by worker threads).
   bool wait_for_tasks(size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(5));
   size_t pending() const;
@@ -172,11 +180,15 @@ class FakeShell final : public Shell {
   std::map<std::string, SchemeHandler> schemes_;
   WindowEventHandler window_handler_;
   std::deque<std::function<void()>> queue_;
+  std::chrono::nanoseconds timer_now_{0};
+  uint64_t timer_seq_ = 0;
+  std::map<std::pair<std::chrono::nanoseconds, uint64_t>, std::function<void()>> timers_;
   std::vector<Evaluation> evaluations_;
   std::vector<std::pair<std::string, std::vector<std::string>>> launched_;
   std::vector<std::string> calls_;
   std::map<std::string, std::pair<std::string, int>> failures_;
   std::optional<int> exit_code_;
+  std::set<std::string> close_queued_;
   bool accepting_ = true;
 };
 

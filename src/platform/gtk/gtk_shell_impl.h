@@ -59,6 +59,7 @@ struct Window {
   bool fill_scheduled = false;
   bool fullscreen = false;
   bool placed = false;  // a position was reported; later changes raise Moved
+  bool close_queued = false;  // a close_window request waits in the queue
   int x = 0, y = 0;
 };
 
@@ -72,6 +73,7 @@ class GtkShell final : public Shell {
   Result<int> run(std::function<Result<void>()> setup) override;
   void exit_app(int code) override;
   bool post(std::function<void()> task) override;
+  bool post_after(std::chrono::milliseconds delay, std::function<void()> task) override;
   bool on_ui_thread() const override;
 
   Result<void> build_window(const WindowSpec& spec) override;
@@ -120,9 +122,13 @@ class GtkShell final : public Shell {
   void schedule_resized(Window& window, bool force);
   void schedule_fill(Window& window);
   void on_window_destroyed(Window& window);
+  // Raises CloseRequested for the window; true when the handler held it back.
+  bool raise_close_request(Window& window);
   void on_view_destroyed(View& view);
   void apply_view_geometry(View& view);
   bool tearing_down() const { return tearing_down_; }
+  // Ends the process with a line naming `function` when called off the UI thread.
+  void ui_only(const char* function) const;
 
  private:
   Result<void> create_view(Window& window, const WebViewSpec& spec, bool first, LogicalPosition position,

@@ -371,6 +371,7 @@ void GtkShell::destroy_view_widget(View& view) {
 
 Result<void> GtkShell::add_child_webview(const std::string& window_label, const WebViewSpec& spec,
                                          LogicalPosition position, LogicalSize size) {
+  ui_only("GtkShell::add_child_webview");
   Window* window = find_window(window_label);
   if (!window) return fail("no window " + window_label);
   return create_view(*window, spec, false, position, size);
@@ -385,12 +386,15 @@ View* GtkShell::find_view(const std::string& label) {
 bool GtkShell::has_webview(const std::string& label) const { return views_.count(label) != 0; }
 
 std::vector<std::string> GtkShell::window_webviews(const std::string& window_label) const {
+  ui_only("GtkShell::window_webviews");
+  ui_only("GtkShell::has_webview");
   auto it = windows_.find(window_label);
   if (it == windows_.end()) return {};
   return it->second->views;
 }
 
 Result<void> GtkShell::close_webview(const std::string& label) {
+  ui_only("GtkShell::close_webview");
   auto it = views_.find(label);
   if (it == views_.end()) return fail("no web view " + label);
   destroy_view_widget(*it->second);  // one destroyed already is closed: nothing to do
@@ -398,6 +402,7 @@ Result<void> GtkShell::close_webview(const std::string& label) {
 }
 
 void GtkShell::forget_webview(const std::string& label) {
+  ui_only("GtkShell::forget_webview");
   auto it = views_.find(label);
   if (it == views_.end()) return;
   destroy_view_widget(*it->second);
@@ -450,6 +455,7 @@ void GtkShell::schedule_fill(Window& window) {
 }
 
 Result<void> GtkShell::set_webview_position(const std::string& label, LogicalPosition position) {
+  ui_only("GtkShell::set_webview_position");
   View* view = find_view(label);
   if (!view) return fail("no web view " + label);
   view->position = position;
@@ -458,6 +464,7 @@ Result<void> GtkShell::set_webview_position(const std::string& label, LogicalPos
 }
 
 Result<void> GtkShell::set_webview_size(const std::string& label, LogicalSize size) {
+  ui_only("GtkShell::set_webview_size");
   View* view = find_view(label);
   if (!view) return fail("no web view " + label);
   view->size = size;
@@ -468,6 +475,7 @@ Result<void> GtkShell::set_webview_size(const std::string& label, LogicalSize si
 }
 
 Result<PhysicalPosition> GtkShell::webview_position(const std::string& label) {
+  ui_only("GtkShell::webview_position");
   View* view = find_view(label);
   if (!view) return fail("no web view " + label);
   Window* window = find_window(view->window);
@@ -477,6 +485,7 @@ Result<PhysicalPosition> GtkShell::webview_position(const std::string& label) {
 }
 
 Result<PhysicalSize> GtkShell::webview_size(const std::string& label) {
+  ui_only("GtkShell::webview_size");
   View* view = find_view(label);
   if (!view) return fail("no web view " + label);
   Window* window = find_window(view->window);
@@ -488,6 +497,7 @@ Result<PhysicalSize> GtkShell::webview_size(const std::string& label) {
 }
 
 Result<void> GtkShell::set_webview_visible(const std::string& label, bool visible) {
+  ui_only("GtkShell::set_webview_visible");
   View* view = find_view(label);
   if (!view) return fail("no web view " + label);
   view->wanted_visible = visible;
@@ -496,6 +506,7 @@ Result<void> GtkShell::set_webview_visible(const std::string& label, bool visibl
 }
 
 Result<void> GtkShell::focus_webview(const std::string& label) {
+  ui_only("GtkShell::focus_webview");
   View* view = find_view(label);
   if (!view) return fail("no web view " + label);
   gtk_widget_grab_focus(GTK_WIDGET(view->widget));
@@ -505,6 +516,7 @@ Result<void> GtkShell::focus_webview(const std::string& label) {
 // ---- content --------------------------------------------------------------------------------------------
 
 Result<std::string> GtkShell::webview_url(const std::string& label) {
+  ui_only("GtkShell::webview_url");
   View* view = find_view(label);
   if (!view) return fail("no web view " + label);
   return view->document_uri;
@@ -527,6 +539,7 @@ Result<void> GtkShell::evaluate_script(const std::string& label, const std::stri
 }
 
 Result<void> GtkShell::with_native_webview(const std::string& label, const std::function<void(NativeWebView&)>& fn) {
+  ui_only("GtkShell::with_native_webview");
   View* view = find_view(label);
   if (!view) return fail("no web view " + label);
   GtkNativeWebView native(*view);
@@ -536,6 +549,7 @@ Result<void> GtkShell::with_native_webview(const std::string& label, const std::
 
 void GtkShell::webview_cookies(const std::string& label, const std::string& url,
                                std::function<void(Result<std::vector<Cookie>>)> done) {
+  ui_only("GtkShell::webview_cookies");
   if (!find_view(label)) {
     defer([label, done = std::move(done)](GtkShell&) { done(fail("no web view " + label)); });
     return;
@@ -547,6 +561,7 @@ void GtkShell::webview_cookies(const std::string& label, const std::string& url,
 }
 
 void GtkShell::register_uri_scheme(const std::string& scheme, SchemeHandler handler) {
+  ui_only("GtkShell::register_uri_scheme");
   schemes_.push_back(std::make_unique<SchemeHandler>(std::move(handler)));
   webkit_web_context_register_uri_scheme(context_, scheme.c_str(), serve_scheme, schemes_.back().get(), nullptr);
   webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context_),

@@ -49,12 +49,8 @@ class TabsWorld {
     });
   }
 
-  // Lets a pending delayed exit finish, so that no thread outlives the clock it sleeps on.
   ~TabsWorld() {
-    for (int i = 0; i < 500 && app.use_count() > 1; ++i) {
-      if (clock.sleepers() > 0) clock.advance(std::chrono::seconds(10));
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    app->workers().stop_and_join();  // no worker outlives the clock it sleeps on
     shell::FULLSCREEN = false;
     shell::CLOSING = false;
   }
@@ -70,18 +66,15 @@ class TabsWorld {
     return tabs().active;
   }
 
-  // Runs UI tasks that worker threads post; waits for at least `expected` of them first.
+  // Runs the UI tasks queued so far (and what they queue in turn); expects at least `expected`.
   void run_posted(size_t expected) {
-    if (expected > 0) fake->wait_for_tasks(expected);
+    EXPECT_GE(fake->pending(), expected);
     fake->run_pending();
   }
-  // Runs posted UI tasks (and what they post in turn, through worker threads) until `done` holds.
+  // Runs the UI queue by hand, then tells whether `done` holds.
   template <class Done>
   bool run_posted_until(Done done) {
-    for (int i = 0; i < 500 && !done(); ++i) {
-      fake->wait_for_tasks(1, std::chrono::milliseconds(10));
-      fake->run_pending();
-    }
+    fake->run_pending();
     return done();
   }
 
