@@ -2,7 +2,6 @@
 # when its file exists (base/embedded.h declares them for the code that uses them).
 set(ZORVEL_EMBED_SRC)
 set(_zorvel_assets
-  "zorvel_tab_shell_js=web/tab-shell.js"
   "zorvel_tab_shortcuts_js=web/tab-shortcuts.js"
   "zorvel_index_html=web/index.html"
   "zorvel_font_woff2=assets/ZorvelSansSC.woff2"
@@ -21,34 +20,48 @@ foreach(entry ${_zorvel_assets})
   endif()
 endforeach()
 
+# zorvel_embed_configured(<symbol> <file> <literal> <replacement> <origin> [CRLF])
+# Embeds a copy of <file> made in the build folder with <literal> (which must stand in the file
+# exactly once) replaced by <replacement>; for the default build the copy is the file byte for byte.
+# <origin>, which lands inside a script string, must be a plain origin. CRLF: the file's lines all
+# end CR LF (file(READ) drops the CR of each), so they are put back.
+function(zorvel_embed_configured sym file literal replacement origin)
+  set(src "${CMAKE_SOURCE_DIR}/${file}")
+  if(NOT EXISTS "${src}")
+    return()
+  endif()
+  if(NOT origin MATCHES "^https?://[A-Za-z0-9.-]+(:[0-9]+)?$")
+    message(FATAL_ERROR "no plain origin for ${file}: ${origin}")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${src}")
+  file(READ "${src}" text)
+  if("CRLF" IN_LIST ARGN)
+    string(REPLACE "\n" "\r\n" text "${text}")
+  endif()
+  string(REPLACE "${literal}" "" rest "${text}")
+  string(LENGTH "${text}" len)
+  string(LENGTH "${rest}" rest_len)
+  string(LENGTH "${literal}" literal_len)
+  math(EXPR hits "(${len} - ${rest_len}) / ${literal_len}")
+  if(NOT hits EQUAL 1)
+    message(FATAL_ERROR "${file} must hold ${literal} exactly once (found ${hits})")
+  endif()
+  string(REPLACE "${literal}" "${replacement}" text "${text}")
+  get_filename_component(name "${file}" NAME)
+  file(WRITE "${CMAKE_BINARY_DIR}/${name}.new" "${text}")
+  file(COPY_FILE "${CMAKE_BINARY_DIR}/${name}.new" "${CMAKE_BINARY_DIR}/${name}" ONLY_IF_DIFFERENT)
+  file(REMOVE "${CMAKE_BINARY_DIR}/${name}.new")
+  zorvel_embed(ZORVEL_EMBED_SRC ${sym} "${CMAKE_BINARY_DIR}/${name}")
+  set(ZORVEL_EMBED_SRC ${ZORVEL_EMBED_SRC} PARENT_SCOPE)
+endfunction()
+
 # The profile page is shown from a data: URL, so its hook URL names the service's origin outright.
-# The page in the tree carries the default origin; the program embeds a copy in the build folder with
-# the configured ZORVEL_SERVICE_ORIGIN written over that one literal (for the default build the copy
-# is the page byte for byte). The literal must stand in the page exactly once, and the origin must be
-# a plain origin, since it lands inside a script string.
-if(EXISTS "${CMAKE_SOURCE_DIR}/web/profile.html")
-  set(_zorvel_profile_hook "'https://www.zorveljobs.com/__profile_hook__'")
-  if(NOT ZORVEL_SERVICE_ORIGIN MATCHES "^https?://[A-Za-z0-9.-]+(:[0-9]+)?$")
-    message(FATAL_ERROR "ZORVEL_SERVICE_ORIGIN is no plain origin: ${ZORVEL_SERVICE_ORIGIN}")
-  endif()
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/web/profile.html")
-  # file(READ) drops the CR of each CR LF; the page's lines all end CR LF, so they are put back.
-  file(READ "${CMAKE_SOURCE_DIR}/web/profile.html" _zorvel_page)
-  string(REPLACE "\n" "\r\n" _zorvel_page "${_zorvel_page}")
-  string(REPLACE "${_zorvel_profile_hook}" "" _zorvel_rest "${_zorvel_page}")
-  string(LENGTH "${_zorvel_page}" _zorvel_len)
-  string(LENGTH "${_zorvel_rest}" _zorvel_rest_len)
-  string(LENGTH "${_zorvel_profile_hook}" _zorvel_hook_len)
-  math(EXPR _zorvel_hits "(${_zorvel_len} - ${_zorvel_rest_len}) / ${_zorvel_hook_len}")
-  if(NOT _zorvel_hits EQUAL 1)
-    message(FATAL_ERROR "web/profile.html must hold ${_zorvel_profile_hook} exactly once (found ${_zorvel_hits})")
-  endif()
-  string(REPLACE "${_zorvel_profile_hook}" "'${ZORVEL_SERVICE_ORIGIN}/__profile_hook__'" _zorvel_page "${_zorvel_page}")
-  file(WRITE "${CMAKE_BINARY_DIR}/profile.html.new" "${_zorvel_page}")
-  file(COPY_FILE "${CMAKE_BINARY_DIR}/profile.html.new" "${CMAKE_BINARY_DIR}/profile.html" ONLY_IF_DIFFERENT)
-  file(REMOVE "${CMAKE_BINARY_DIR}/profile.html.new")
-  zorvel_embed(ZORVEL_EMBED_SRC zorvel_profile_html "${CMAKE_BINARY_DIR}/profile.html")
-endif()
+zorvel_embed_configured(zorvel_profile_html web/profile.html
+  "'https://www.zorveljobs.com/__profile_hook__'" "'${ZORVEL_SERVICE_ORIGIN}/__profile_hook__'"
+  "${ZORVEL_SERVICE_ORIGIN}" CRLF)
+# The tab-shell script names the career site's origin for its login banner.
+zorvel_embed_configured(zorvel_tab_shell_js web/tab-shell.js
+  "'https://career.zorvel-university.edu.cn'" "'${ZORVEL_CAREER_ORIGIN}'" "${ZORVEL_CAREER_ORIGIN}")
 
 # The fill bundle: its modules joined in their fixed order into one script (web/fill/join.mjs).
 if(EXISTS "${CMAKE_SOURCE_DIR}/web/fill/join.mjs")

@@ -585,6 +585,101 @@
     applyBodyPadding();
   };
 
+  // --- Campus talks --------------------------------------------------------------------------
+  //
+  // The native side pulls the talks from the career-centre site and hands new lists to this page,
+  // which posts them to its own service under the user's login there and answers with
+  // "talks-result"; when the career site wants a login, a banner at the bottom offers to open it.
+
+  // The career site's origin; the build writes the configured one over this literal.
+  var CAREER_ORIGIN = 'https://career.zorvel-university.edu.cn';
+  var TALKS_IMPORT_PATH = '/api/v1/talks/import';
+  var TALKS_BANNER_ID = 'zorvel-talks-login';
+  var TALKS_FONTS = '-apple-system,"PingFang SC",sans-serif';
+  // The texts, as shown: "浙大宣讲会自动更新需要登录就业网（就业网要求登录时才需要）。
+  // 账号信息只留在本机，不会上传。" and the buttons "去登录", "我已登录", "忽略".
+  var TALKS_BANNER_TEXT = '\u6d59\u5927\u5ba3\u8bb2\u4f1a\u81ea\u52a8\u66f4\u65b0\u9700\u8981\u767b\u5f55\u5c31\u4e1a\u7f51' +
+    '\uff08\u5c31\u4e1a\u7f51\u8981\u6c42\u767b\u5f55\u65f6\u624d\u9700\u8981\uff09\u3002' +
+    '\u8d26\u53f7\u4fe1\u606f\u53ea\u7559\u5728\u672c\u673a\uff0c\u4e0d\u4f1a\u4e0a\u4f20\u3002';
+
+  // How the service's reply maps to the answer: a login wanted, a list it already has, a list it
+  // took, or anything else.
+  function talksStatus(httpStatus, reply) {
+    if (httpStatus === 401 || httpStatus === 403) return 'auth';
+    if (reply && reply.unchanged) return 'unchanged';
+    if (httpStatus >= 200 && httpStatus <= 299 && reply && reply.ok) return 'ok';
+    return 'error';
+  }
+
+  function talksPush(payload) {
+    var p = payload !== null && typeof payload === 'object' ? payload : {};
+    var fp = p.fingerprint ? String(p.fingerprint) : '';
+    var body = JSON.stringify({
+      school: p.school || 'zju',
+      raw_records: p.raw_records || [],
+      keep_days: p.keep_days || 30,
+      use_llm: true,
+    });
+    // The page's own origin, whatever a <base> element says.
+    var origin = location.origin && location.origin !== 'null' ? location.origin : '';
+    var answered;
+    try {
+      answered = fetch(origin + TALKS_IMPORT_PATH, {
+        method: 'POST',
+        credentials: 'same-origin',
+        headers: { 'Content-Type': 'application/json' },
+        body: body,
+      }).then(function (res) {
+        // A body that is not JSON is an error, whatever the status.
+        return res.text().then(function (text) { return talksStatus(res.status, JSON.parse(text)); });
+      });
+    } catch (e) {
+      answered = Promise.reject(e);
+    }
+    answered.catch(function () { return 'error'; }).then(function (status) {
+      bridge([['action', 'talks-result'], ['status', status], ['fp', fp]]);
+    });
+  }
+
+  function talksButton(text, onClick) {
+    var button = el('button', '', 'padding:4px 12px;border-radius:8px;border:1px solid #d0d0d0;background:#fff;' +
+      'cursor:pointer;font:13px ' + TALKS_FONTS);
+    button.type = 'button';
+    button.textContent = text;
+    button.addEventListener('click', onClick);
+    return button;
+  }
+
+  function talksNeedLogin(url) {
+    if (document.getElementById(TALKS_BANNER_ID)) return;
+    var host = root() || document.body;
+    if (!host) return;
+    var target = url ? String(url) : CAREER_ORIGIN + '/';
+    var bar = el('div', '', 'position:fixed;left:0;right:0;bottom:0;z-index:2147483646;display:flex;' +
+      'align-items:center;gap:10px;padding:10px 14px;background:#fff4e5;color:#202124;' +
+      'border-top:1px solid #f0c36d;font:13px/1.4 ' + TALKS_FONTS);
+    bar.id = TALKS_BANNER_ID;
+    bar.setAttribute('data-zorvel-ui', '');
+    var text = el('span', '', 'flex:1');
+    text.textContent = TALKS_BANNER_TEXT;
+    bar.appendChild(text);
+    bar.appendChild(talksButton('\u53bb\u767b\u5f55', function () { openTab(target); }));
+    bar.appendChild(talksButton('\u6211\u5df2\u767b\u5f55', function () {
+      bridge([['action', 'talks-login-done']]); // the bar stays until a pull pushes
+    }));
+    bar.appendChild(talksButton('\u5ffd\u7565', function () { bar.remove(); }));
+    host.appendChild(bar);
+  }
+
+  function talksLoginDone() {
+    var bar = document.getElementById(TALKS_BANNER_ID);
+    if (bar) bar.remove();
+  }
+
+  window.__zorvelTalksPush = talksPush;
+  window.__zorvelTalksNeedLogin = talksNeedLogin;
+  window.__zorvelTalksLoginDone = talksLoginDone;
+
   // --- Links and popups -----------------------------------------------------------------------
 
   window.open = function (url) {

@@ -51,7 +51,18 @@ struct Transfer {
   HttpResponse response;
   std::size_t max_body = 0;
   bool too_large = false;
+  const std::function<bool()>* cancelled = nullptr;
+  bool was_cancelled = false;
 };
+
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* t = static_cast<Transfer*>(user);
+  if (t->cancelled && *t->cancelled && (*t->cancelled)()) {
+    t->was_cancelled = true;
+    return 1;  // aborts the transfer with CURLE_ABORTED_BY_CALLBACK
+  }
+  return 0;
+}
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
@@ -108,7 +119,7 @@ struct SlistDeleter {
   void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
 
-TransportFailure failure(TransportKind kind, std::string text) { return TransportFailure{kind, std::move(text)}; }
+TransportFailure failure(TransportKind kind, std::string text) { return TransportFailure{kind, std::move(text), std::nullopt}; }
 
 }  // namespace
 
@@ -127,6 +138,7 @@ std::string_view transport_kind_name(TransportKind kind) {
     case TransportKind::Timeout: return "timeout";
     case TransportKind::TooLarge: return "too-large";
     case TransportKind::Redirect: return "redirect";
+    case TransportKind::Cancelled: return "cancelled";
     case TransportKind::Other: return "other";
   }
   return "other";
@@ -141,6 +153,7 @@ HttpOutcome http_send(const HttpRequest& request) {
     if (c <= ' ' || c == 0x7f) return failure(TransportKind::Other, "bad method");
   }
   if (!curl_ready()) return failure(TransportKind::Other, "curl initialisation failed");
+  if (request.cancelled && request.cancelled()) return failure(TransportKind::Cancelled, "request cancelled");
 
   std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
   if (!easy) return failure(TransportKind::Other, "curl handle allocation failed");
@@ -184,6 +197,12 @@ HttpOutcome http_send(const HttpRequest& request) {
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &transfer);
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
   curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_body));
+  if (request.cancelled) {
+    transfer.cancelled = &request.cancelled;
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &on_progress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  }
 
   if (request.method == "HEAD") {
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
@@ -197,6 +216,7 @@ HttpOutcome http_send(const HttpRequest& request) {
 
   CURLcode code = curl_easy_perform(c);
   if (code != CURLE_OK) {
+    if (transfer.was_cancelled) return failure(TransportKind::Cancelled, "request cancelled");
     if (transfer.too_large || code == CURLE_FILESIZE_EXCEEDED) {
       return failure(TransportKind::TooLarge,
                      "response body larger than " + std::to_string(request.max_body) + " bytes");
@@ -209,7 +229,9 @@ HttpOutcome http_send(const HttpRequest& request) {
   const long status = transfer.response.status;
   if (status >= 300 && status < 400) {
     // The Location is not shown: it may carry a token in its query.
-    return failure(TransportKind::Redirect, "HTTP " + std::to_string(status) + " redirect not followed");
+    TransportFailure redirect = failure(TransportKind::Redirect, "HTTP " + std::to_string(status) + " redirect not followed");
+    redirect.redirect = std::move(transfer.response);
+    return redirect;
   }
   if (status >= 400) return StatusFailure{std::move(transfer.response)};
   return std::move(transfer.response);

@@ -8,6 +8,7 @@
 // from the UI thread. It may be called from several threads at once (one curl handle per request).
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,9 @@ struct HttpRequest {
   std::chrono::milliseconds timeout{30'000};  // the whole request, from connecting to the last byte
   std::optional<std::string> ca_file;        // tests only: trust the certificates of this PEM file
   std::size_t max_body = kHttpMaxBody;
+  // Asked about once a second while the request runs (and before it starts); true ends it early as
+  // a Cancelled failure. For workers that must end when the client stops. Called on the sending thread.
+  std::function<bool()> cancelled;
 };
 
 struct HttpResponse {
@@ -46,11 +50,14 @@ struct StatusFailure {
   HttpResponse response;
 };
 
-enum class TransportKind { Connect, Dns, Tls, Timeout, TooLarge, Redirect, Other };
+enum class TransportKind { Connect, Dns, Tls, Timeout, TooLarge, Redirect, Cancelled, Other };
 
 struct TransportFailure {
   TransportKind kind = TransportKind::Other;
   std::string text;
+  // Redirect only: the 3xx response as received (status, headers, body), not followed. Its Location
+  // may carry a token in its query, so `text` never shows it.
+  std::optional<HttpResponse> redirect;
 };
 
 // Exactly one of: a response with status below 400 (and not 3xx), a status failure, a transport
@@ -59,7 +66,7 @@ using HttpOutcome = std::variant<HttpResponse, StatusFailure, TransportFailure>;
 
 HttpOutcome http_send(const HttpRequest& request);
 
-// "connect", "dns", "tls", "timeout", "too-large", "redirect", "other".
+// "connect", "dns", "tls", "timeout", "too-large", "redirect", "cancelled", "other".
 std::string_view transport_kind_name(TransportKind kind);
 
 }  // namespace zorvel::base

@@ -21,10 +21,10 @@ using platform::AppHandle;
 // Home: src/stores/profile_store.cc.
 void push_profile(const AppHandle& app, const std::string& label);
 // "profile-save" with its `data` parameter; replies `__zorvelProfileSaved` in `reply_label`.
-// Home: src/stores/profile_store.cc.
+// Home: src/stores/profile_tab.cc.
 void handle_profile_save(const AppHandle& app, const std::string& reply_label, const base::QueryMap& query);
 // "settings-get" / "settings-set" of the profile page; replies in "profile".
-// Home: src/stores/profile_store.cc.
+// Home: src/stores/profile_tab.cc.
 void handle_settings_get(const AppHandle& app);
 void handle_settings_set(const AppHandle& app, const base::QueryMap& query);
 // The attachment management actions "attach-list", "attach-begin", "attach-chunk", "attach-commit"
@@ -39,7 +39,7 @@ void handle_attach_get(const AppHandle& app, const std::string& label, const bas
                        const base::QueryMap& query);
 
 // ---- profile tab -------------------------------------------------------------------------------
-// Opens the profile tab, or activates it when it is open. Home: src/shell/profile_tab.cc.
+// Opens the profile tab, or activates it when it is open. Home: src/stores/profile_tab.cc.
 void open_profile_tab(const AppHandle& app);
 
 // ---- fill engine -------------------------------------------------------------------------------
@@ -57,6 +57,9 @@ void inject_fill_bundle(const AppHandle& app, const std::string& label);
 // After each ordinary navigation of tab `label`, the injection again 0.7 s after the load started
 // (a delayed thread per navigation). UI thread. Home: src/fill/fill_injection.cc.
 void schedule_fill_injection(const AppHandle& app, const std::string& label);
+// After a saved profile or AI switch: the profile into "main", the injection into every other open
+// tab (the profile tab included), in strip order. UI thread. Home: src/fill/fill_injection.cc.
+void refresh_fill_tabs(const AppHandle& app);
 
 // ---- campus talks ------------------------------------------------------------------------------
 // "talks-result" with `status` and `fp`, and "talks-login-done". Home: src/talks/.

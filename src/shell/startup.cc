@@ -144,6 +144,7 @@ Result<void> setup_main_window(const AppHandle& app) {
     talks_state.fingerprint = std::move(fingerprint);
   }
   app->workers().set_limit(kTalksWorkerKind, 1);
+  app->workers().set_limit(talks::kLoginRetryWorkerKind, talks::kLoginRetryWorkerLimit);
   if (Result<void> started = app->workers().spawn(kTalksWorkerKind, "talks-sync", [app] { talks::talks_sync_loop(app); });
       !started) {
     base::fatal("failed to spawn thread");

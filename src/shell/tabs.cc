@@ -63,6 +63,15 @@ Geometry main_geometry(platform::Shell& shell) {
   return g;
 }
 
+}  // namespace
+
+platform::LogicalSize tab_view_size(platform::Shell& shell) {
+  const auto g = main_geometry(shell);
+  return {g.width, g.content_height};
+}
+
+namespace {
+
 std::string shortest_decimal(double value) {
   char buf[64];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);

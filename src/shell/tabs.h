@@ -76,6 +76,10 @@ void activate_tab(const platform::AppHandle& app, const std::string& label);
 void close_tab(const platform::AppHandle& app, const std::string& label);
 void remove_tab_label(std::vector<std::string>& order, const std::string& label);
 void layout(const platform::AppHandle& app);
+// The logical size of a tab's web view under the strip: the window's inner width (at least 200) and
+// its height less the strip (at least 100), from the window's scale factor (1 when unreadable) and
+// inner size (1280 x 840 when unreadable).
+platform::LogicalSize tab_view_size(platform::Shell& shell);
 void tab_nav(const platform::AppHandle& app, const std::string& op);
 // Sends the tab list to the strip, only while "main" shows the service origin (the list names every
 // tab's title and URL, which no other site may read).

@@ -207,3 +207,102 @@ describe('add and expand buttons', () => {
     assert.equal(first.page.buttons.length, 80);
   });
 });
+
+describe('honeypots: inputs a person cannot see are no fields', () => {
+  // [label, markup of the control]; the field is scanned when `seen`.
+  const cases = [
+    ['可见', '<input type="text">', true],
+    ['透明', '<input type="text" style="opacity:0">', false],
+    ['祖先透明', '<div style="opacity:0"><input type="text"></div>', false],
+    ['几乎透明', '<input type="text" style="opacity:0.05">', false],
+    ['移出左侧', '<input type="text" style="position:absolute;left:-9999px">', false],
+    ['移出上方', '<input type="text" style="position:absolute;top:-9999px">', false],
+    ['裁成空', '<input type="text" style="position:absolute;clip:rect(0 0 0 0)">', false],
+    ['路径裁空', '<input type="text" style="clip-path:inset(50%)">', false],
+    ['零尺寸', '<input type="text" style="width:0;height:0;padding:0;border:0">', false],
+    ['一像素', '<input type="text" style="width:1px;height:1px;padding:0;border:0">', false],
+    ['藏在零高盒里', '<div style="height:0;overflow:hidden"><input type="text"></div>', false],
+    ['透明无部件', '<div class="wrap" style="width:200px;height:30px"><input type="text" style="opacity:0;width:100%"></div>', false],
+    // A field below the fold of a scrolling box scrolls into view: it is a field.
+    ['滚动框下方', '<div style="height:40px;overflow:auto"><div style="height:200px"></div><input type="text"></div>', true],
+    ['溢出隐藏框下方', '<div style="height:40px;overflow:hidden"><div style="height:200px"></div><input type="text"></div>', true],
+    // A select widget's search input at opacity 0 under its visible selector (ant-design-vue).
+    ['下拉部件', '<div class="ant-select ant-select-single" style="width:200px"><div class="ant-select-selector" style="display:block;height:30px;border:1px solid #ccc">' +
+      '<span class="ant-select-selection-search"><input type="search" role="combobox" readonly class="ant-select-selection-search-input" style="opacity:0;width:100%"></span>' +
+      '<span class="ant-select-selection-placeholder">请选择</span></div></div>', true],
+    // The original select of a select2-style widget, clipped to 1 px beside the visible widget.
+    ['原生下拉', '<select class="js-pick" style="position:absolute;width:1px;height:1px;clip:rect(0 0 0 0);overflow:hidden"><option>本科</option></select>' +
+      '<span class="select2 select2-container" style="display:inline-block;width:200px;height:28px;border:1px solid #ccc">请选择</span>', true],
+  ];
+  test('one case per way of hiding', async () => {
+    const { first } = await scanInline(cases.map(([label, control]) => item(label, control)).join(''));
+    const seen = new Set(first.fields.map((f) => f.label));
+    assert.deepEqual(cases.map(([label]) => [label, seen.has(label)]), cases.map(([label, , want]) => [label, want]));
+  });
+});
+
+describe('headings of the component libraries', () => {
+  // [what, markup titling the block, section of the field below it]. The markup is the libraries'
+  // own as their builds render it.
+  const cases = [
+    ['element-ui card header with a button', '<div class="el-card"><div class="el-card__header"><div><span>教育经历 1</span>' +
+      '<button type="button" class="el-button el-button--text"><span>添加</span></button></div></div></div>', '教育经历 1'],
+    ['element-plus card header', '<div class="el-card"><div class="el-card__header">实习经历 2</div></div>', '实习经历 2'],
+    ['view-design card head', '<div class="ivu-card"><div class="ivu-card-head"><p><span>教育经历 2</span></p></div></div>', '教育经历 2'],
+    ['ant-design-vue card title', '<div class="ant-card-head"><div class="ant-card-head-wrapper"><div class="ant-card-head-title">项目经历</div>' +
+      '<div class="ant-card-extra"><a>添加</a></div></div></div>', '项目经历'],
+    ['element divider', '<div class="el-divider el-divider--horizontal"><div class="el-divider__text is-center">紧急联系人</div></div>', '紧急联系人'],
+    ['ant-design-vue divider', '<div class="ant-divider ant-divider-horizontal ant-divider-with-text" role="separator"><span class="ant-divider-inner-text">家庭成员</span></div>', '家庭成员'],
+    ['view-design divider', '<div class="ivu-divider ivu-divider-with-text"><span class="ivu-divider-inner-text">推荐人</span></div>', '推荐人'],
+    ['vant divider', '<div role="separator" class="van-divider van-divider--content-center">紧急联系人</div>', '紧急联系人'],
+    ['a site’s own divider', '<div class="form-divider">家庭成员</div>', '家庭成员'],
+    ['element collapse head', '<div class="el-collapse-item__header" role="button">家庭成员<i class="el-collapse-item__arrow"></i></div>', '家庭成员'],
+
+    ['h5', '<h5>证书信息</h5>', '证书信息'],
+    ['a heading that is all link keeps its text', '<h3><a href="#edu">紧急联系人</a></h3>', '紧急联系人'],
+  ];
+  for (const [what, markup, want] of cases) {
+    test(what, async () => {
+      const { first } = await scanInline('<h3 class="section-title">基本信息</h3>' + item('邮箱') + markup + item('姓名') + item('电话'));
+      assert.deepEqual(first.fields.map((f) => [f.label, f.section]), [['邮箱', '基本信息'], ['姓名', want], ['电话', want]]);
+    });
+  }
+  test('a fieldset’s legend titles its block; the legend of a lone radio group does not', async () => {
+    const { first } = await scanInline('<h3 class="section-title">基本信息</h3>' + item('邮箱') +
+      '<fieldset><legend>是否党员</legend><label><input type="radio" name="p">是</label><label><input type="radio" name="p">否</label></fieldset>' +
+      item('手机') + '<fieldset><legend>紧急联系人</legend>' + item('姓名') + item('电话') + '</fieldset>');
+    assert.deepEqual(first.fields.map((f) => [f.kind === 'radio' ? 'radio' : f.label, f.section]),
+      [['邮箱', '基本信息'], ['手机', '基本信息'], ['姓名', '紧急联系人'], ['电话', '紧急联系人'], ['radio', '基本信息']]);
+  });
+  test('a bare strong title of a second person’s block is a structural heading', async () => {
+    const { first } = await scanInline('<h3 class="section-title">基本信息</h3>' + item('邮箱') +
+      '<strong>紧急联系人</strong><div>' + item('姓名') + item('电话') + '</div>');
+    assert.deepEqual(first.fields.map((f) => f.section), ['基本信息', '紧急联系人', '紧急联系人']);
+  });
+});
+
+describe('controls without an input of their own', () => {
+  const ivuSelect = (extra = '') => `<div class="ivu-select ivu-select-single ${extra}" style="width:200px"><div tabindex="0" class="ivu-select-selection">` +
+    '<input type="hidden"><div><span class="ivu-select-placeholder">请选择学历</span><i class="ivu-icon ivu-select-arrow"></i></div></div></div>';
+  const vantRadios = (labels) => '<div class="van-radio-group" role="radiogroup">' + labels.map((l) =>
+    `<div role="radio" class="van-radio" tabindex="0" aria-checked="false"><div class="van-radio__icon"></div><span class="van-radio__label">${l}</span></div>`).join('') + '</div>';
+  test('view-design selects without filterable, an ARIA combo box, a vant radio group', async () => {
+    const { first } = await scanInline(
+      item('学历', ivuSelect()) +
+      item('民族', ivuSelect('ivu-select-disabled')) +
+      item('政治面貌', '<div class="ant-select"><div class="ant-select-selection" role="combobox"><div class="ant-select-selection__placeholder">请选择</div></div></div>') +
+      item('性别', vantRadios(['男', '女'])) +
+      item('籍贯', '<div role="combobox" aria-disabled="true">请选择</div>'));
+    assert.deepEqual(first.fields.map((f) => [f.label, f.kind, f.placeholder, f.options]), [
+      ['学历', 'select_popup', '请选择学历', undefined],
+      ['政治面貌', 'select_popup', '请选择', undefined],
+      ['性别', 'radio', undefined, ['男', '女']],
+    ]);
+  });
+  test('a select with its own visible input is scanned once, through the input', async () => {
+    const { first } = await scanInline(item('意向城市', '<div class="ivu-select"><div class="ivu-select-selection"><input type="hidden">' +
+      '<input type="text" class="ivu-select-input" placeholder="请选择城市"></div></div>') +
+      item('性别', '<div role="radiogroup"><label><input type="radio" name="g">男</label><label><input type="radio" name="g">女</label></div>'));
+    assert.deepEqual(first.fields.map((f) => [f.label, f.kind]), [['意向城市', 'select_popup'], ['性别', 'radio']]);
+  });
+});

@@ -277,9 +277,15 @@ test('planField', async (t) => {
     assert.deepEqual([box.action.value, box.action.transform], ['09', 'date:MM']);
   });
   await t.test('mended: a degree-qualified label never takes the highest degree school', () => {
-    // The Part's form filled B大学 (the master's school) into 本科院校.
+    // The Part's form filled B大学 (the master's school) into 本科院校: it takes the school of the
+    // bachelor's item, or nothing when the profile has no single item of that level.
     const r = plan1(field('s', '本科院校'));
-    assert.deepEqual([r.action, r.st.state, r.st.reason], [null, '不确定', '拿不准：标签限定「本科」，最高学历是「硕士」，未填']);
+    assert.deepEqual([r.action.source_ref, r.action.value, r.st.state], ['education[0].school', 'A大学', '待执行']);
+    const two = { ...p, education: [...p.education, { school: 'D大学', degree: '本科' }] };
+    const u = plain(C.planField(field('s', '本科院校'), C.classifyField(field('s', '本科院校')), two));
+    assert.deepEqual([u.action, u.st.state, u.st.reason], [null, '不确定', '拿不准：标签限定「本科」，档案里有多段这一学历的教育经历，未填']);
+    // The Part's own rule stands for the AI merge, which checks a single key with hardRuleConflict.
+    assert.equal(C.hardRuleConflict(field('s', '本科院校'), 'school', p), '标签限定「本科」，最高学历是「硕士」');
   });
 });
 

@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The main page on the service origin.
         HookCase{"HelloPushesTabsProfileMaximised", "main", kSvc + "/", kHook + "?action=hello", false,
-                 "__zorvelSetTabs __zorvelSetMaximized"},
+                 "__zorvelSetTabs __zorvelSetProfile __zorvelSetMaximized"},
         HookCase{"HelloOnAnotherHostProceeds", "main", kSvc + "/", "https://other.test/__desktop_hook__?action=hello",
                  true, ""},
         HookCase{"OpenTabFromAnyHost", "main", kSvc + "/", "https://other.test/__desktop_hook__" + kOpenTab, false,
@@ -113,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
         HookCase{"UnknownActionCancels", "main", kSvc + "/", kHook + "?action=format-disk", false, ""},
         HookCase{"NoActionCancels", "main", kSvc + "/", kHook + "?op=back", false, ""},
         HookCase{"OpenTabWithoutUrl", "main", kSvc + "/", kHook + "?action=open-tab", false, ""},
-        HookCase{"ProfileGetRoutesToTheStore", "main", kSvc + "/x", kHook + "?action=profile-get", false, ""},
+        HookCase{"ProfileGetRoutesToTheStore", "main", kSvc + "/x", kHook + "?action=profile-get", false,
+                 "__zorvelSetProfile"},
         HookCase{"WinDrag", "main", kSvc + "/", kHook + "?action=win-drag", false, "start_window_drag(main)"},
         HookCase{"WinDragFullscreen", "main", kSvc + "/", kHook + "?action=win-drag", false, "", true},
         HookCase{"WinMinimize", "main", kSvc + "/", kHook + "?action=win-minimize", false, "minimize_window(main)"},
@@ -218,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
         HookCase{"TabProfileHookFallsThroughAndIsNoDesktopHook", "web-7", kSvc + "/jobs",
                  kSvc + "/__profile_hook__?action=hello", true, ""},
         HookCase{"TabOnServiceOriginRepliesInMain", "web-7", kSvc + "/jobs", kHook + "?action=hello", false,
-                 "__zorvelSetTabs __zorvelSetMaximized"},
+                 "__zorvelSetTabs __zorvelSetProfile __zorvelSetMaximized"},
         HookCase{"TabOnServiceOriginMayDrag", "web-7", kSvc + "/jobs", kHook + "?action=win-drag", false,
                  "start_window_drag(main)"},
 

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <thread>
 
 #include "base/json.h"
@@ -151,9 +152,37 @@ TEST_F(Http, BodyCap) {
 TEST_F(Http, RedirectIsNotFollowed) {
   HttpOutcome outcome = get(url("/redirect"));
   ASSERT_EQ(transport_kind(outcome), TransportKind::Redirect);
-  EXPECT_NE(std::get<TransportFailure>(outcome).text.find("302"), std::string::npos);
+  const auto& failure = std::get<TransportFailure>(outcome);
+  EXPECT_NE(failure.text.find("302"), std::string::npos);
+  EXPECT_EQ(failure.text.find("/target"), std::string::npos) << "the Location stays out of the text";
+  // The 3xx itself is kept for the caller, Location included.
+  ASSERT_TRUE(failure.redirect.has_value());
+  EXPECT_EQ(failure.redirect->status, 302);
+  EXPECT_NE(failure.redirect->header("location").value_or("").find("/target"), std::string::npos);
   // The target was never asked for.
   EXPECT_EQ(expect_response(get(url("/hits?path=/target"))).body, "0");
+}
+
+TEST_F(Http, ACancelledRequestEndsEarly) {
+  std::atomic<bool> stop{false};
+  HttpRequest req;
+  req.url = url("/sleep?ms=8000");
+  req.timeout = std::chrono::seconds(20);
+  req.cancelled = [&] { return stop.load(); };
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    stop = true;
+  });
+  HttpOutcome outcome = http_send(req);
+  stopper.join();
+  // Not the server's late "slept": the request ended when it was told to.
+  EXPECT_EQ(transport_kind(outcome), TransportKind::Cancelled);
+  // Already cancelled: nothing is sent.
+  EXPECT_EQ(transport_kind(http_send(req)), TransportKind::Cancelled);
+  // A check that never says so changes nothing.
+  req.url = url("/ok");
+  req.cancelled = [] { return false; };
+  EXPECT_EQ(expect_response(http_send(req)).body, "hello");
 }
 
 TEST_F(Http, ProxyEnvironmentIsIgnored) {
@@ -225,7 +254,7 @@ TEST(HttpTransport, TransportKindNames) {
   const std::vector<std::pair<TransportKind, std::string>> names = {
       {TransportKind::Connect, "connect"}, {TransportKind::Dns, "dns"},           {TransportKind::Tls, "tls"},
       {TransportKind::Timeout, "timeout"}, {TransportKind::TooLarge, "too-large"}, {TransportKind::Redirect, "redirect"},
-      {TransportKind::Other, "other"},
+      {TransportKind::Cancelled, "cancelled"}, {TransportKind::Other, "other"},
   };
   for (const auto& [kind, name] : names) EXPECT_EQ(transport_kind_name(kind), name);
 }

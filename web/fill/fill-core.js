@@ -26,7 +26,7 @@
   // scores the earlier key (then its earlier word) wins.
   var SELF_KEYS = [
     { key: 'name', words: ['姓名', '真实姓名', 'name', 'full name'] },
-    { key: 'english_name', words: ['英文名', 'english name'] },
+    { key: 'english_name', words: ['英文名', '英文姓名', '英文名字', 'english name'] },
     { key: 'gender', words: ['性别', 'gender', 'sex'] },
     { key: 'birth', words: ['出生日期', '出生年月', '生日', 'birth', 'date of birth'] },
     { key: 'nation', words: ['民族', 'ethnicity'] },
@@ -37,13 +37,14 @@
     { key: 'hukou', words: ['户籍', '户口所在地', '户口'] },
     { key: 'nationality', words: ['国籍', 'nationality'] },
     { key: 'city', words: ['现居城市', '现居住城市', '现居住地', '居住城市', '当前城市', 'current city'] },
-    { key: 'address', words: ['通讯地址', '联系地址', '详细地址', '家庭住址', 'address'] },
+    // 地址 alone: the head word of 现居住地址 and 居住地址 (see HEAD_FAMILIES).
+    { key: 'address', words: ['通讯地址', '联系地址', '详细地址', '家庭住址', '地址', 'address'] },
     { key: 'postcode', words: ['邮编', '邮政编码', 'zip'] },
-    { key: 'phone', words: ['手机号码', '手机号', '手机', '联系电话', 'mobile', 'phone'] },
-    { key: 'email', words: ['电子邮箱', '邮箱', 'email', 'e-mail'] },
+    { key: 'phone', words: ['手机号码', '手机号', '手机', '联系电话', '移动电话', '联系手机', '电话号码', 'mobile', 'phone'] },
+    { key: 'email', words: ['电子邮箱', '邮箱', '电子邮件', '邮件地址', 'email', 'e-mail'] },
     { key: 'wechat', words: ['微信号', '微信', 'wechat'] },
     { key: 'qq', words: ['qq号', 'qq'] },
-    { key: 'degree', words: ['最高学历', '学历', '学位', 'degree'] },
+    { key: 'degree', words: ['最高学历', '学历', '学位', '培养层次', '学习阶段', '教育阶段', 'degree'] },
     { key: 'school', words: ['毕业院校', '最高学历毕业院校', '学校', '院校', 'school', 'university'] },
     { key: 'graduation', words: ['预计毕业时间', '预计毕业日期', '预计毕业年份', '毕业时间', '毕业日期', '毕业年份', '毕业年月', 'graduation', 'expected graduation'] },
     { key: 'major', words: ['专业', 'major'] },
@@ -56,7 +57,10 @@
     { key: 'specialty', words: ['特长', '擅长'] },
     { key: 'evaluation', words: ['自我评价', '个人评价', 'self evaluation'] },
     { key: 'skills', words: ['专业技能', '职业技能', '技能', 'skills'] },
-    { key: 'english_level', words: ['英语等级', '英语水平', '英语等级证书'] }
+    { key: 'english_level', words: ['英语等级', '英语水平', '英语等级证书', '英语证书', '英语级别', '外语等级'] },
+    // The score of the first English block; level-bound labels (六级成绩) name no key: the
+    // block's score need not be of that level.
+    { key: 'english_score', words: ['英语成绩', '英语分数', '英语等级成绩', '英语考试成绩', '外语成绩'] }
   ];
 
   // List keys: the first list whose heading words occur in a field's section text wins;
@@ -78,23 +82,23 @@
     { list: 'education', heads: ['教育', '学历信息', 'education'], fields: [
       { key: 'school', words: ['学校名称', '学校', '院校', 'school'] },
       { key: 'major', words: ['专业名称', '专业', 'major'] },
-      { key: 'degree', words: ['学历', '学位', 'degree'] },
+      { key: 'degree', words: ['学历', '学位', '培养层次', '学习阶段', '教育阶段', '就读阶段', 'degree'] },
       { key: 'college', words: ['学院'] },
-      { key: 'start', words: ['开始时间', '入学时间', '入学年月', '入学日期', '就读时间', '在校时间', '起止时间', 'start'] },
-      { key: 'end', words: ['结束时间', '毕业时间', '毕业年月', '毕业日期', 'end'] },
+      { key: 'start', words: ['开始时间', '入学时间', '入学年月', '入学日期', '入学年份', '开始日期', '开始年月', '起始时间', '起始日期', '就读时间', '在校时间', '起止时间', 'start'] },
+      { key: 'end', words: ['结束时间', '毕业时间', '毕业年月', '毕业日期', '毕业年份', '结束日期', '结束年月', '截止时间', '离校时间', 'end'] },
       { key: 'rank_pct', words: ['专业排名', '成绩排名', '绩点排名', '排名', '名次'] },
       { key: 'gpa', words: ['绩点', 'gpa'] }] },
     { list: 'internships', heads: ['实习', '工作经历', '工作经验', 'internship', 'work'], fields: [
       { key: 'company', words: ['公司名称', '单位名称', '公司', '单位', 'company'] },
       { key: 'role', words: ['职位名称', '职位', '岗位', '职务', 'title'] },
-      { key: 'start', words: ['开始时间', '实习时间', '工作时间', '起止时间', 'start'] },
-      { key: 'end', words: ['结束时间', 'end'] },
+      { key: 'start', words: ['开始时间', '开始日期', '开始年月', '起始时间', '起始日期', '入职时间', '实习时间', '工作时间', '起止时间', 'start'] },
+      { key: 'end', words: ['结束时间', '结束日期', '结束年月', '截止时间', '离职时间', 'end'] },
       { key: 'desc', words: ['工作职责', '实习内容', '工作内容', '内容', '描述'] }] },
     { list: 'projects', heads: ['项目'], fields: [
       { key: 'name', words: ['项目名称', '名称'] },
       { key: 'role', words: ['项目中职责', '职务', '职责', '角色'] },
-      { key: 'start', words: ['开始时间', '项目时间', '起止时间'] },
-      { key: 'end', words: ['结束时间'] },
+      { key: 'start', words: ['开始时间', '开始日期', '开始年月', '起始时间', '项目时间', '起止时间'] },
+      { key: 'end', words: ['结束时间', '结束日期', '结束年月', '截止时间'] },
       { key: 'desc', words: ['项目描述', '描述', '内容'] }] },
     { list: 'awards', heads: ['获奖', '奖项', '荣誉', 'award'], fields: [
       { key: 'name', words: ['奖项名称', '名称'] },
@@ -116,6 +120,13 @@
 
   // Lists whose items describe somebody other than the applicant.
   var PERSON_LISTS = ['family', 'emergency', 'references'];
+
+  // Keys that one person has once. A page with two fields of such a key shows a second person
+  // (an emergency contact, a family member, a referee) whose block the scan may not have told
+  // apart: the applicant's value goes only into the field of a section that names the
+  // applicant, and into none when no such section holds one.
+  var ONE_PERSON_KEYS = ['name', 'phone', 'idcard', 'email', 'gender', 'birth'];
+  var APPLICANT_SECTION_RE = /基本信息|个人信息|个人资料|个人基本|本人|申请人|应聘人|应聘者|求职者|考生|学生信息|联系方式|basic|personal|applicant/i;
 
   // Submit guard. Allowed: the add, save-entry, cancel and delete buttons of multi-entry
   // lists (anchored at the start, case-sensitive).
@@ -147,9 +158,13 @@
   // Words of a thing's name: a 项目名称 or a Project name is no person's name.
   var THING_NAME_RE = /项目|竞赛|比赛|大赛|证书|奖项|荣誉|单位|公司|学校|院校|课程|论文|专利|作品|社团|组织|活动|职位|岗位|机构|名称|project|competition|certificate|award|company|school|course/i;
 
+  // Names that are not the applicant's Chinese name: 英文姓名, 姓名拼音, 曾用名. Such a label takes
+  // english_name through its own words, or nothing (a pinyin spelling is not asked of the profile).
+  var OTHER_NAME_RE = /英文|拼音|english|pinyin|曾用名|别名|昵称/i;
+
   // Per-key exclusions: the key never takes a label matching any of these.
   var EXCLUDE = {
-    name: [OTHER_PERSON_RE, THING_NAME_RE],
+    name: [OTHER_PERSON_RE, THING_NAME_RE, OTHER_NAME_RE],
     english_name: [OTHER_PERSON_RE, THING_NAME_RE],
     phone: [OTHER_PERSON_RE],
     email: [OTHER_PERSON_RE],
@@ -157,10 +172,25 @@
     birth: [OTHER_PERSON_RE],
     political: [OTHER_PERSON_RE],
     idcard: [OTHER_PERSON_RE],
-    address: [/邮箱|email|e-mail|网址|主页|url/i],
+    // A mail or web address is no postal address; nor is a company's, a school's or another person's.
+    address: [/邮箱|邮件|email|e-mail|网址|主页|url/i, THING_NAME_RE, OTHER_PERSON_RE],
     degree: [/证书|认证|验证/],
     school: [/代码/]
   };
+
+  // Head words. A Chinese label names what it holds at its end (最高学历专业 is a major, 现居住地址 an
+  // address): bestKey scores a word at the end of the label above any word inside it. A label
+  // ending in one of these heads takes only a key of the head's family; a key found by a modifier
+  // before the head is dropped (毕业院校所在地 is no school, 学校所在城市 no school of an education
+  // item). keys: the single keys of the family; items: the list item fields of it. An e-mail
+  // address is an address too.
+  var HEAD_BONUS = 50;
+  var HEAD_FAMILIES = [
+    { re: /(?:所在地|所在城市|所在省市|地址|住址|城市|地点|省份|地区)$/, keys: ['city', 'address', 'native_place', 'hukou', 'expected_city', 'email'], items: [] },
+    { re: /(?:电话|手机|手机号|手机号码|电话号码)$/, keys: ['phone'], items: ['phone'] },
+    { re: /(?:时间|日期|年月|年份)$/, keys: ['birth', 'graduation', 'availability'], items: ['start', 'end', 'date', 'birth'] },
+    { re: /(?:姓名|名字)$/, keys: ['name', 'english_name'], items: ['name'] }
+  ];
 
   // Without a section, a label naming another person borrows that person's list (first
   // entry that matches wins).
@@ -210,10 +240,11 @@
       { value: '未婚', words: ['未婚', 'single'] },
       { value: '已婚', words: ['已婚', 'married'] }],
     english_level: [
-      { value: 'CET4', words: ['cet4', '大学英语四级', '英语四级', '大学四级', '四级'] },
-      { value: 'CET6', words: ['cet6', '大学英语六级', '英语六级', '大学六级', '六级'] },
-      { value: 'TEM4', words: ['tem4', '英语专业四级', '专业英语四级', '专业四级', '专四'] },
-      { value: 'TEM8', words: ['tem8', '英语专业八级', '专业英语八级', '专业八级', '专八'] },
+      // Each level also in its digit spelling (大学英语6级, 专业4级, 专8).
+      { value: 'CET4', words: ['cet4', '大学英语四级', '英语四级', '大学四级', '四级', '大学英语4级', '英语4级', '大学4级', '4级'] },
+      { value: 'CET6', words: ['cet6', '大学英语六级', '英语六级', '大学六级', '六级', '大学英语6级', '英语6级', '大学6级', '6级'] },
+      { value: 'TEM4', words: ['tem4', '英语专业四级', '专业英语四级', '专业四级', '专四', '英语专业4级', '专业英语4级', '专业4级', '专4'] },
+      { value: 'TEM8', words: ['tem8', '英语专业八级', '专业英语八级', '专业八级', '专八', '英语专业8级', '专业英语8级', '专业8级', '专8'] },
       { value: 'IELTS', words: ['ielts', '雅思'] },
       { value: 'TOEFL', words: ['toefl', '托福'] }]
   };
@@ -230,6 +261,10 @@
     nationality: { mode: 'exact', groups: [
       { value: '中国', words: ['中国', '中华人民共和国', 'china', 'chinese', 'prc', 'cn', '中国大陆', '内地', '大陆'] }] }
   };
+
+  // Negations in an option (四六级均未通过, 非团员, 无, 不限, 没有): such an option never stands for a
+  // value that holds none of them itself, whatever words of the value it also holds.
+  var NEGATION_RE = /未|无|没有|非|不|(?:^|[^a-z])(?:none|not|no|never|without)(?![a-z])/i;
 
   // Characters synonym comparison ignores (CET-6, ＣＥＴ６ and CET6 are one text).
   var SYN_STRIP_RE = /[\s\-－—–_·．.()（）]/g;
@@ -263,7 +298,9 @@
   // the dropdown check below both read these families.
   var CLASS_WORDS = {
     cascader: 'cascader|area-?selector',
-    date: 'date(?:-?(?:range|time))?(?:-?(?:picker|editor|input|panel))?|(?:date|time|month|year|range)?-?picker|calendar',
+    // Wdate (My97), laydate and jedate: the date boxes of pickers common on state-employer sites,
+    // each one word of its own.
+    date: 'date(?:-?(?:range|time))?(?:-?(?:picker|editor|input|panel))?|(?:date|time|month|year|range)?-?picker|calendar|wdate|laydate|jedate',
     select: '(?:multi-?|tree-?)?select(?:or|box|menu|ize)?|drop-?down|combo-?box',
     // The dropdown check's words: the select family, autocomplete and list boxes, and the
     // aria-autocomplete values list and both.
@@ -300,6 +337,24 @@
   var RANGE_LISTS = ['education', 'internships', 'projects', 'work'];
   var RANGE_ROLES = { 6: ['startY', 'startM', 'startD', 'endY', 'endM', 'endD'], 4: ['startY', 'startM', 'endY', 'endM'], 2: ['start', 'end'] };
   var SINGLE_ROLES = { 3: ['year', 'month', 'day'], 2: ['year', 'month'] };
+  // Boxes of one side of a range (毕业时间 as a year and a month select inside an entry).
+  var ONE_SIDE_ROLES = {
+    start: { 3: ['startY', 'startM', 'startD'], 2: ['startY', 'startM'] },
+    end: { 3: ['endY', 'endM', 'endD'], 2: ['endY', 'endM'] }
+  };
+  // Labels that name one side of a range; a label naming both or a span (起止, 就读时间 stays a
+  // range: it names neither side) names none.
+  var DATE_SIDE = {
+    start: /入学|入校|开始|起始|入职/,
+    end: /毕业|离校|结束|截止|终止|离职/,
+    range: /起止|起讫|至|到|~|～|期间|时间段/
+  };
+  // A label numbered for its entry (学校1, 起止时间 2, 公司(2)): stem and number.
+  var LABEL_NUM_RE = /^(.*?[^\d\s#＃(（_-])[-_#＃]?(?:[(（](\d{1,2})[)）]|(\d{1,2}))$/;
+  // Box formats that hold one date segment, with the segment (dateNumEquiv's part): such a box's
+  // options are matched by number (3月, 3 and 03 are all month 3), never by text.
+  var SEGMENT_FMT = { 'YYYY': 'y', 'MM': 'm', 'M': 'm', 'M月': 'm', 'MM月': 'm', 'Mon': 'm', 'DD': 'd', 'D': 'd' };
+  var SEGMENT_NUM_FMT = { y: 'YYYY', m: 'M', d: 'D' };
 
   // Labels that occur once per item of a list: counting them counts the items the page shows.
   // Dates are no markers (one item has several date boxes).
@@ -316,10 +371,19 @@
     papers: ['论文名称', '论文题目', '著作名称', '题目'],
     family: ['姓名', '成员姓名', '家庭成员姓名', '与本人关系', '关系', '称谓']
   };
-  // Numbered entry headings (实习经历-1, 项目经历 #2, 教育经历第1段): the heading's base and the
-  // entry's number. Sites that give every entry its own heading show one list across several
-  // sections of one base.
-  var SECTION_NUM_RE = /^(.*?)\s*(?:[-－—#]\s*(\d{1,2})|第\s*(\d{1,2})\s*[段条项])(?=\s|$)/;
+  // Numbered entry headings: the heading's base and the entry's number. Sites that give every
+  // entry its own heading show one list across several sections of one base. First match wins;
+  // a number is one or two digits or a Chinese numeral up to 二十.
+  //   实习经历-1, 项目经历 #2, 教育经历（2）, 教育经历第1段, 教育经历 第一条   (number after the base)
+  //   教育经历 1, 实习经历2                                              (a bare number at the end)
+  //   第一段教育经历, 第2条 实习经历                                      (number before the base)
+  var SECTION_NUM = '(\\d{1,2}|[一二三四五六七八九十]{1,3})';
+  var SECTION_NUM_RES = [
+    new RegExp('^(.*?)\\s*(?:[-－—#＃]\\s*' + SECTION_NUM + '|[(（]\\s*' + SECTION_NUM + '\\s*[)）]|第\\s*' + SECTION_NUM + '\\s*[段条项个])(?=\\s|$)'),
+    /^(.*?\S)\s+(\d{1,2})(?=\s|$)/,
+    /^(.*?[\u3400-\u9fff])(\d{1,2})$/,
+    new RegExp('^第\\s*' + SECTION_NUM + '\\s*[段条项个]\\s*(\\S.*)$')
+  ];
 
   // Hard rules: label words that keep a field away from a reference.
   var RULE = {
@@ -352,6 +416,11 @@
     // about that degree, which need not be the highest one.
     degreeBound: ['school', 'major', 'graduation', 'gpa']
   };
+
+  // A label naming a degree level (本科毕业院校, 硕士专业) asks for the education item of that
+  // level: the single keys of one degree and the item fields they stand for.
+  var LEVEL_FIELDS = { school: 'school', major: 'major', graduation: 'end', gpa: 'gpa',
+    college: 'college', start: 'start', end: 'end', rank_pct: 'rank_pct' };
 
   // Date-like fields: label words, or option lists of years / months.
   var DATEISH_RE = /时间|日期|年|月|起|止|至今|开始|结束|入学|毕业|出生|生日|date|year|month|from|start|end|to\b/i;
@@ -429,7 +498,8 @@
         var W = norm(word);
         if (!W || L.indexOf(W) < 0) return;
         var exact = L === W;
-        var score = (exact ? 100 : 0) + Array.from(W).length;
+        var head = !exact && L.slice(-W.length) === W;
+        var score = (exact ? 100 : head ? HEAD_BONUS : 0) + Array.from(W).length;
         if (!best || score > best.score) best = { key: entry.key, score: score, exact: exact };
       });
     });
@@ -467,7 +537,7 @@
     }
     if (sec) {
       var hit = bestKey(text, sec.fields, false) || bestKey(text.replace(OTHER_PERSON_RE, ''), sec.fields, false);
-      if (!hit) return classification(null, 'low', sec.list);
+      if (!hit || headMismatch(hit.key, hit.exact, text, true)) return classification(null, 'low', sec.list);
       var key = hit.key;
       var role = txt(f.dateGroup && f.dateGroup.role);
       if (role.indexOf('start') === 0) key = 'start';
@@ -481,8 +551,19 @@
       best = bestKey(placeholder, SELF_KEYS, true);
       viaPlaceholder = !!best;
     }
-    if (!best || (label.trim() && excluded(best.key, label))) return classification(null, 'low', 'self');
+    if (!best || (label.trim() && excluded(best.key, label)) || headMismatch(best.key, best.exact, viaPlaceholder ? placeholder : label)) {
+      return classification(null, 'low', 'self');
+    }
     return classification(best.key, viaPlaceholder ? 'low' : best.exact ? 'high' : 'medium', 'self');
+  }
+
+  // Whether the label's head word names another family than `key` (HEAD_FAMILIES): of single
+  // keys, or of list item fields when `item` is set.
+  function headMismatch(key, exact, label, item) {
+    if (exact) return false;
+    var L = norm(label);
+    var fam = HEAD_FAMILIES.filter(function (h) { return h.re.test(L); })[0];
+    return !!fam && (item ? fam.items : fam.keys).indexOf(key) < 0;
   }
 
   var PART_RE = /^([A-Za-z0-9_-]+)(?:\[(\d+)\])?$/;
@@ -657,6 +738,7 @@
   }
 
   function hintMatch(ref, value, option) {
+    if (negatedFor(value, option)) return false;
     return holdsHint(leafKey(ref), canon(ref, value), option) || synSameGroup(ref, value, option);
   }
 
@@ -739,10 +821,39 @@
     var nv = synNorm(value);
     var same = cands.filter(function (o) { return synNorm(o) === nv; })[0];
     if (same === undefined) {
-      same = cands[0];
-      cands.forEach(function (o) { if (synNorm(o).length > synNorm(same).length) same = o; });
+      // The candidate whose text is most made of the group's own words wins (大学英语六级 over
+      // 六级（425分以上）); on equal shares the earlier one.
+      var best = -1;
+      cands.forEach(function (o) {
+        var share = groupShare(g, synNorm(o));
+        if (share > best) { best = share; same = o; }
+      });
     }
     return { opt: same, low: true, strict: false };
+  }
+
+  // The share of the normalised text n covered by occurrences of the group's words.
+  function groupShare(group, n) {
+    if (!n) return 0;
+    var covered = new Array(n.length).fill(false);
+    group.words.forEach(function (word) {
+      var w = synNorm(word);
+      if (!w) return;
+      for (var at = n.indexOf(w); at >= 0; at = n.indexOf(w, at + 1)) {
+        for (var k = at; k < at + w.length; k++) covered[k] = true;
+      }
+    });
+    return covered.filter(Boolean).length / n.length;
+  }
+
+  // Whether the option holds a negation that the value does not (the value 未婚 may take 未婚).
+  function negatedFor(value, option) {
+    return NEGATION_RE.test(txt(option)) && !NEGATION_RE.test(txt(value));
+  }
+
+  // The options that may stand for the value (negatedFor).
+  function affirmativeOptions(value, options) {
+    return options.filter(function (o) { return !negatedFor(value, o); });
   }
 
   function matchOptionEx(ref, value, options) {
@@ -754,6 +865,8 @@
     var trimmed = opts.map(function (o) { return o.trim(); });
     var i = trimmed.indexOf(v);
     if (i >= 0) return { opt: opts[i], low: false, strict: false };
+    opts = affirmativeOptions(v, opts);
+    trimmed = opts.map(function (o) { return o.trim(); });
     var syn = synMatchEx(ref, v, opts);
     if (syn) return syn;
     var key = leafKey(ref);
@@ -778,6 +891,7 @@
     var key = leafKey(ref);
     var e = txt(entry).trim(), w = txt(want).trim();
     if (e === w) return true;
+    if (negatedFor(w, e)) return false;
     var table = SYN_GROUPS[key];
     var g = table && synGroupOf(table, w);
     if (g) {
@@ -839,6 +953,9 @@
     var c = canon(ref, want);
     var fromMap = own(action.optionMap, c) && value === txt(action.optionMap[c]) && mapEntryFits(ref, want, value);
     if (fromMap || value === want || matchOption(ref, want, [value]) === value) return { ok: true };
+    // A one-segment box takes the option naming the same number (3月 for the month 03).
+    var part = segmentOf(action.transform);
+    if (part && segmentOption(v, part, [value]) === value) return { ok: true };
     return refuse('value-not-from-source');
   }
 
@@ -1004,11 +1121,41 @@
     var secEntry = sectionEntry(section);
     if (secEntry && secEntry.list !== list && sectionByList(list)) return '分区是' + secEntry.list + '，不是' + list;
     var entryIndex = Number.isInteger(f.entryIndex) ? f.entryIndex : 0;
-    if (secEntry && secEntry.list === list && f.entryIndexReliable !== false && i !== entryIndex) {
+    if (secEntry && secEntry.list === list && f.entryIndexReliable !== false && i !== entryIndex &&
+        !(list === 'education' && levelNamed(L) && levelNamed(L) === itemLevel(profile, i))) {
       return '条目序号不符（第 ' + (entryIndex + 1) + ' 段 ≠ ' + list + '[' + i + ']）';
     }
     if (NUMBER_LABEL_RE.test(L) && !ID_LABEL_RE.test(L) && !/(?:number|no|phone|code)$/.test(itemField)) return '编号类标签≠' + itemField;
     return '';
+  }
+
+  // The degree level a label names (本科毕业院校: 本科), or ''.
+  function levelNamed(label) {
+    var g = synGroupOf(SYN_GROUPS.degree, label);
+    return g ? g.value : '';
+  }
+
+  // The canonical degree of the i-th education item, or ''.
+  function itemLevel(profile, i) {
+    var d = resolveRef(profile, 'education[' + i + '].degree');
+    return present(d) ? canon('degree', d) : '';
+  }
+
+  // For a label naming a degree level: null when ref already reads that level's value (the
+  // highest degree for a single key, the item of that level for an item field), else {ref} of
+  // the one education item of that level, else {why} (no such item, or several).
+  function levelRef(f, ref, profile) {
+    var level = levelNamed(labelOrPlaceholder(f));
+    var item = ITEM_REF_RE.exec(ref);
+    var field = item ? (item[1] === 'education' ? item[3] : '') : ref;
+    if (!level || !own(LEVEL_FIELDS, field) || (!item && RULE.degreeBound.indexOf(field) < 0)) return null;
+    if (item ? itemLevel(profile, Number(item[2])) === level
+      : present(profile && profile.degree) && canon('degree', profile.degree) === level) return null;
+    var edu = profile && Array.isArray(profile.education) ? profile.education : [];
+    var hits = [];
+    edu.forEach(function (e, j) { if (itemLevel(profile, j) === level) hits.push(j); });
+    if (hits.length === 1) return { ref: 'education[' + hits[0] + '].' + LEVEL_FIELDS[field] };
+    return { why: '标签限定「' + level + '」，档案里' + (hits.length ? '有多段' : '没有') + '这一学历的教育经历' };
   }
 
   // Where a field's boxes are counted: its section, and apart from the page's own fields of that
@@ -1020,18 +1167,51 @@
     return Number.isInteger(f && f.regionEntry) ? sec + '\u0000' + f.regionEntry : sec;
   }
 
+  // Numbered labels of a list section (学校1, 起止时间1, 学校2): position -> {stem, num}. A label
+  // counts when its stem names an item field of the section's list and the section numbers its
+  // labels from 1 or with two numbers at least, so that a lone 电话2 is left as it is.
+  function labelNumbers(fields) {
+    var found = {}, bySec = {};
+    fields.forEach(function (f, k) {
+      var sec = sectionEntry(f && f.section);
+      var m = sec && LABEL_NUM_RE.exec(norm(f.label));
+      if (!m || !bestKey(m[1], sec.fields, false)) return;
+      var num = parseInt(m[2] || m[3], 10);
+      if (!(num >= 1)) return;
+      found[k] = { stem: m[1], num: num };
+      var nums = bySec[txt(f.section)] = bySec[txt(f.section)] || {};
+      nums[num] = true;
+    });
+    Object.keys(found).forEach(function (k) {
+      var nums = bySec[txt(fields[k].section)];
+      if (!nums[1] && Object.keys(nums).length < 2) delete found[k];
+    });
+    return found;
+  }
+
+  // The side of a range that a label names alone (毕业时间: end, 入学年月: start), or ''.
+  function dateSide(label) {
+    if (DATE_SIDE.range.test(label)) return '';
+    var start = DATE_SIDE.start.test(label), end = DATE_SIDE.end.test(label);
+    return start === end ? '' : start ? 'start' : 'end';
+  }
+
   function annotateFields(fields) {
     fields = Array.isArray(fields) ? fields : [];
     var counts = {};   // region -> normalised label -> count
     var groups = {};   // region + label -> field positions
     var order = [];
+    var numbered = labelNumbers(fields);
     fields.forEach(function (f, k) {
       var sec = txt(f && f.section), reg = boxRegion(f), lab = norm(f && f.label);
+      // A numbered label belongs to the entry its number names: its boxes are counted apart
+      // from the other entries', under the label's stem.
+      if (numbered[k]) { reg += '\u0000#' + numbered[k].num; lab = numbered[k].stem; }
       counts[reg] = counts[reg] || {};
       counts[reg][lab] = (counts[reg][lab] || 0) + 1;
       if (sec && dateish(f)) {
         var key = reg + '\u0000' + lab;
-        if (!groups[key]) { groups[key] = { sec: sec, reg: reg, lab: lab, at: [] }; order.push(key); }
+        if (!groups[key]) { groups[key] = { sec: sec, reg: reg, lab: lab, num: numbered[k] ? numbered[k].num : 0, at: [] }; order.push(key); }
         groups[key].at.push(k);
       }
     });
@@ -1042,6 +1222,10 @@
       var entries = others.length ? Math.max.apply(null, others.map(function (l) { return counts[grp.reg][l]; })) : 1;
       var list = classifyField({ section: grp.sec, label: '' }).scope;
       var table = RANGE_LISTS.indexOf(list) >= 0 ? RANGE_ROLES : SINGLE_ROLES;
+      // In a range list, boxes under a label that names one side (毕业时间 as year and month) are
+      // the year, month (and day) of that side, not a range of their own.
+      var side = table === RANGE_ROLES ? dateSide(grp.lab) : '';
+      if (side) table = ONE_SIDE_ROLES[side];
       var roles = null;
       Object.keys(table).map(Number).sort(function (a, b) { return b - a; }).some(function (per) {
         if (grp.at.length === per * entries) { roles = table[per]; return true; }
@@ -1049,7 +1233,7 @@
       });
       if (!roles) return;
       var first = fields[grp.at[0]];
-      var base = Number.isInteger(first.regionEntry) ? first.regionEntry : 0;
+      var base = (Number.isInteger(first.regionEntry) ? first.regionEntry : 0) + (grp.num ? grp.num - 1 : 0);
       grp.at.forEach(function (pos, k) {
         var idx = base + Math.floor(k / roles.length), role = roles[k % roles.length];
         marks[pos] = { dateGroup: { idx: idx, role: role }, dateFmt: GROUP_FMT[role], entryIndex: idx };
@@ -1067,6 +1251,9 @@
         var stem = lab.slice(0, -2), same = labelsBySection[txt(f.section)];
         linked = LINKED_SUFFIXES.some(function (s) { return same[stem + s]; });
       }
+      if (numbered[k] && !marks[k]) {
+        marks[k] = { entryIndex: (Number.isInteger(f.regionEntry) ? f.regionEntry : 0) + numbered[k].num - 1 };
+      }
       if (!marks[k] && !linked) return f;
       return Object.assign({}, f, marks[k] || {}, { linkedName: linked });
     });
@@ -1080,9 +1267,26 @@
   // A section heading as {base, num}: 教育经历 #2 gives 教育经历 and 2; a heading without an entry
   // number is its own base, num null.
   function sectionNumber(sec) {
-    var m = SECTION_NUM_RE.exec(txt(sec));
-    if (!m) return { base: txt(sec), num: null };
-    return { base: m[1].trim(), num: parseInt(m[2] || m[3], 10) };
+    var t = txt(sec);
+    for (var i = 0; i < SECTION_NUM_RES.length; i++) {
+      var m = SECTION_NUM_RES[i].exec(t);
+      if (!m) continue;
+      var prefix = i === SECTION_NUM_RES.length - 1;
+      var base = (prefix ? m[2] : m[1]).trim();
+      var num = numberOf(prefix ? m[1] : m.slice(2).filter(Boolean)[0]);
+      if (base && num) return { base: base, num: num };
+    }
+    return { base: t, num: null };
+  }
+
+  // A decimal or Chinese number (三, 十二, 二十) up to 99, or null.
+  function numberOf(s) {
+    s = txt(s);
+    if (/^\d+$/.test(s)) return parseInt(s, 10);
+    var m = /^([二三四五六七八九]?)(十?)([一二三四五六七八九]?)$/.exec(s);
+    if (!m || !s) return null;
+    if (!m[2]) return m[1] && m[3] ? null : CN_DIGIT[m[1] || m[3]] || null;
+    return (m[1] ? CN_DIGIT[m[1]] : 1) * 10 + (m[3] ? CN_DIGIT[m[3]] : 0);
   }
 
   function countSegments(fields, btn, addButtons, list) {
@@ -1093,10 +1297,12 @@
       // An add button under a numbered heading (教育经历 #2) stands after every entry of that
       // base: the entries above it under 教育经历 #1 are shown too, and counting its own section
       // alone would add one entry too many.
+      // So does one in the list's title row (教育经历 above 教育经历 1 and 教育经历 2): every
+      // section of the same base counts.
       var own = sectionNumber(btn.sec);
       region = fields.filter(function (f) {
         var sec = txt(f.section);
-        return sec === btn.sec || (own.num != null && sectionNumber(sec).base === own.base);
+        return sec === btn.sec || sectionNumber(sec).base === own.base;
       });
     } else if (btn.afterId) {
       var ids = fields.map(function (f) { return f.id; });
@@ -1116,10 +1322,15 @@
     if (!region.length) return 0;
     var markers = SEG_KEYS[list];
     if (!markers) return null;
+    // A marker numbered for its entry (学校1, 学校2) counts once per number.
+    var numbered = labelNumbers(region);
     var best = 0;
     markers.forEach(function (m) {
-      var W = norm(m);
-      var n = region.filter(function (f) { return norm(f.label) === W; }).length;
+      var W = norm(m), nums = {};
+      var n = region.filter(function (f, k) {
+        if (numbered[k] && numbered[k].stem === W) { nums[numbered[k].num] = true; return false; }
+        return norm(f.label) === W;
+      }).length + Object.keys(nums).length;
       if (n > best) best = n;
     });
     return best || null;
@@ -1131,6 +1342,20 @@
     var y = ph.indexOf('年') >= 0, m = ph.indexOf('月') >= 0, d = ph.indexOf('日') >= 0;
     if (m && !y && !d) return 'MM';
     if (y && !m && !d) return 'YYYY';
+    return null;
+  }
+
+  // The date segment a transform asks for ("y", "m", "d"), or null.
+  function segmentOf(transform) {
+    var tr = txt(transform);
+    return tr.indexOf('date:') === 0 && own(SEGMENT_FMT, tr.slice(5)) ? SEGMENT_FMT[tr.slice(5)] : null;
+  }
+
+  // The first option naming the value's year, month or day in any spelling (dateNumEquiv), or null.
+  function segmentOption(value, part, options) {
+    var n = formatDate(value, SEGMENT_NUM_FMT[part]);
+    if (n === null) return null;
+    for (var i = 0; i < options.length; i++) if (dateNumEquiv(Number(n), part, options[i])) return options[i];
     return null;
   }
 
@@ -1156,7 +1381,10 @@
     if (flat && !present(resolveRef(dp, ref)) && present(resolveRef(dp, flat[1]))) ref = flat[1];
     var dated = /^([A-Za-z0-9_-]+\[\d+\])\.date$/.exec(ref);
     if (dated && !present(resolveRef(dp, ref)) && present(resolveRef(dp, dated[1] + '.year'))) ref = dated[1] + '.year';
+    var level = levelRef(f, ref, dp);
+    if (level && level.ref) ref = level.ref;
     st.ref = ref;
+    if (level && level.why) return unsure('拿不准：' + level.why + '，未填');
 
     var v = resolveRef(dp, ref);
     if (!present(v)) return empty('档案缺：' + ref);
@@ -1208,6 +1436,8 @@
         return unsure('日期格式无法映射');
       } else if (!hasOptions) {
         chosen = want;
+      } else if (segmentOf(base.transform)) {
+        chosen = segmentOption(v, segmentOf(base.transform), options);
       } else {
         var m = matchOptionEx(ref, want, options);
         chosen = m.opt;
@@ -1287,7 +1517,43 @@
       if (r.action) actions.push(r.action);
       status.push(r.st);
     });
-    return dedupeSameSection({ actions: adds.concat(actions), status: status });
+    return onePersonPerKey(dedupeSameSection({ actions: adds.concat(actions), status: status }));
+  }
+
+  // A section that names the applicant and nobody else.
+  function applicantSection(section) {
+    var s = txt(section);
+    return APPLICANT_SECTION_RE.test(s) && !OTHER_PERSON_RE.test(s);
+  }
+
+  // ONE_PERSON_KEYS planned into several places of one page (the boxes of one split date are
+  // one place): the first place in an applicant section keeps its actions, every other place is
+  // dropped and marked uncertain.
+  function onePersonPerKey(plan) {
+    var byKey = {};
+    (plan.actions || []).forEach(function (a) {
+      if ((a.op !== 'fill' && a.op !== 'select') || ONE_PERSON_KEYS.indexOf(txt(a.source_ref)) < 0) return;
+      var f = a.field || {};
+      var place = f.dateGroup ? txt(f.section) + '\u0000' + f.dateGroup.idx : 'id\u0000' + a.fieldId;
+      var places = byKey[a.source_ref] = byKey[a.source_ref] || {};
+      (places[place] = places[place] || []).push(a);
+    });
+    var dropped = {};
+    Object.keys(byKey).forEach(function (key) {
+      var places = Object.keys(byKey[key]).map(function (k) { return byKey[key][k]; });
+      if (places.length < 2) return;
+      var keep = places.filter(function (g) { return applicantSection(g[0].field && g[0].field.section); })[0];
+      places.forEach(function (g) {
+        if (g !== keep) g.forEach(function (a) { dropped[a.fieldId] = key; });
+      });
+    });
+    if (!Object.keys(dropped).length) return plan;
+    var actions = plan.actions.filter(function (a) { return !(a.op !== 'add_entry' && own(dropped, a.fieldId)); });
+    var status = plan.status.map(function (st) {
+      if (!own(dropped, st.id)) return st;
+      return Object.assign({}, st, { state: '不确定', reason: '页面上有多个「' + dropped[st.id] + '」字段，分不清哪个是本人的，未填' });
+    });
+    return Object.assign({}, plan, { actions: actions, status: status });
   }
 
   function dedupeSameSection(plan) {
@@ -1361,6 +1627,7 @@
     COLORS: COLORS, FIXED_KEYS: FIXED_KEYS, GROUP_FMT: GROUP_FMT, SEG_KEYS: SEG_KEYS,
     buildPlan: buildPlan, planField: planField, hardRuleConflict: hardRuleConflict,
     uninformative: uninformative, annotateFields: annotateFields, canonRef: canonRef,
-    countSegments: countSegments, sectionNumber: sectionNumber, dedupeSameSection: dedupeSameSection, reviewSummary: reviewSummary
+    countSegments: countSegments, sectionNumber: sectionNumber, dedupeSameSection: dedupeSameSection,
+    onePersonPerKey: onePersonPerKey, reviewSummary: reviewSummary
   };
 })();

@@ -21,6 +21,39 @@ export function fixtureSlugs() {
   return fs.readdirSync(FORMS_DIR).filter((d) => fs.existsSync(path.join(FORMS_DIR, d, 'page.html'))).sort();
 }
 
+// The browser builds of the component libraries, served under /lib/ to every fixture page, so that
+// a fixture can render its form with the library itself (the markup is then the library's own).
+const LIB_FILES = {
+  '/lib/vue2.js': 'vue2/dist/vue.min.js',
+  '/lib/element-ui.js': 'element-ui/lib/index.js',
+  '/lib/element-ui.css': 'element-ui/lib/theme-chalk/index.css',
+  '/lib/vue.js': 'vue/dist/vue.global.prod.js',
+  '/lib/element-plus.js': 'element-plus/dist/index.full.min.js',
+  '/lib/element-plus.css': 'element-plus/dist/index.css',
+  '/lib/dayjs.js': 'dayjs/dayjs.min.js',
+  '/lib/antd.js': 'ant-design-vue/dist/antd.min.js',
+  '/lib/antd-reset.css': 'ant-design-vue/dist/reset.css',
+  '/lib/view-design.js': 'view-design/dist/iview.min.js',
+  '/lib/view-design.css': 'view-design/dist/styles/iview.css',
+  '/lib/vant.js': 'vant/lib/vant.min.js',
+  '/lib/vant.css': 'vant/lib/index.css',
+};
+// ant-design-vue's build reads these dayjs plugins as globals.
+for (const name of ['advancedFormat', 'customParseFormat', 'localeData', 'quarterOfYear', 'weekOfYear', 'weekYear', 'weekday']) {
+  LIB_FILES[`/lib/dayjs-${name}.js`] = `dayjs/plugin/${name}.js`;
+}
+let libPages = null;
+function libraryPages() {
+  if (!libPages) {
+    libPages = {};
+    for (const [url, file] of Object.entries(LIB_FILES)) {
+      const full = path.join(REPO_ROOT, 'node_modules', file);
+      if (fs.existsSync(full)) libPages[url] = { body: fs.readFileSync(full) };
+    }
+  }
+  return libPages;
+}
+
 export function readExpected(slug, name) {
   const file = path.join(FORMS_DIR, slug, name);
   return fs.existsSync(file) ? JSON.parse(fs.readFileSync(file, 'utf8')) : null;
@@ -52,7 +85,7 @@ function armRecorder() {
 export async function openForm(browser, { slug = null, pages = undefined, path: p = undefined, inject = true } = {}) {
   const t = await newPage(browser, {
     dir: 'tests/browser/fixtures/forms',
-    pages,
+    pages: { ...libraryPages(), ...pages },
     path: p ?? (slug ? `/${slug}/page.html` : '/index.html'),
   });
   if (inject) await injectBundle(t.page);

@@ -74,6 +74,12 @@ StandinServer::StandinServer(std::optional<TestCertificate> tls) : tls_(tls.has_
   if (tls) {
     argv.insert(argv.end(), {"--cert", tls->cert.string(), "--key", tls->key.string()});
   }
+  start(argv);
+}
+
+StandinServer::StandinServer(const std::vector<std::string>& argv) { start(argv); }
+
+void StandinServer::start(const std::vector<std::string>& argv) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return;
   pid_ = spawn(argv, fds[1]);
@@ -86,7 +92,7 @@ StandinServer::StandinServer(std::optional<TestCertificate> tls) : tls_(tls.has_
   FILE* out = ::fdopen(fds[0], "r");
   char line[64] = {0};
   if (out != nullptr && std::fgets(line, sizeof line, out) != nullptr) {
-    std::sscanf(line, "PORT %d", &port_);
+    std::sscanf(line, "PORT %d %d", &port_, &second_port_);
   }
   if (out != nullptr) std::fclose(out);  // the server writes nothing more
 }

@@ -40,18 +40,24 @@ class StandinServer {
  public:
   // Plain HTTP, or HTTPS with the given certificate.
   explicit StandinServer(std::optional<TestCertificate> tls = std::nullopt);
+  // Another stand-in program (argv[0] looked up on PATH) that prints "PORT <n> [<m>]" when ready,
+  // <m> being a second listener of its own.
+  explicit StandinServer(const std::vector<std::string>& argv);
   ~StandinServer();
   StandinServer(const StandinServer&) = delete;
   StandinServer& operator=(const StandinServer&) = delete;
 
   bool running() const { return port_ != 0; }
   int port() const { return port_; }
+  int second_port() const { return second_port_; }
   // "http(s)://127.0.0.1:<port>" followed by `path`.
   std::string url(const std::string& path) const;
 
  private:
   pid_t pid_ = -1;
+  void start(const std::vector<std::string>& argv);
   int port_ = 0;
+  int second_port_ = 0;
   bool tls_ = false;
 };
 

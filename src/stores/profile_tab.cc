@@ -1,0 +1,143 @@
+#include "stores/profile_tab.h"
+
+#include <algorithm>
+
+#include "base/log.h"
+#include "base/url.h"
+#include "shell/bridge.h"
+#include "shell/config.h"
+#include "shell/routes.h"
+#include "shell/startup.h"
+#include "shell/tabs.h"
+#include "stores/profile_store.h"
+
+namespace zorvel::stores {
+
+namespace {
+
+// The program's copy of the profile page, the one it also carries as the packaged "/profile.html".
+std::string_view profile_page() {
+  for (const auto& asset : shell::packaged_assets()) {
+    if (asset.path == "/profile.html") return asset.content;
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string page_data_url(std::string_view page) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out = "data:text/html;charset=utf-8,";
+  out.reserve(out.size() + page.size() * 3);
+  for (unsigned char c : page) {
+    const bool plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' ||
+                       c == '.' || c == '_' || c == '~';
+    if (plain) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back('%');
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 15]);
+    }
+  }
+  return out;
+}
+
+base::Json merge_profile_page_save(const base::Json& current, const base::Json& sent) {
+  if (!current.is_object() || !sent.is_object()) return sent;
+  base::Json merged = current;
+  for (std::string_view key : kProfilePageKeys) {
+    const std::string k(key);
+    auto it = sent.find(k);
+    if (it == sent.end()) {
+      merged.erase(k);
+    } else {
+      merged[k] = *it;
+    }
+  }
+  return merged;
+}
+
+}  // namespace zorvel::stores
+
+namespace zorvel::shell {
+
+namespace {
+
+void log_line(const std::string& text) { base::print_error_line("[desktop] " + text); }
+
+std::string quoted_answer(bool ok) { return ok ? "'ok'" : "'error'"; }
+
+}  // namespace
+
+void open_profile_tab(const AppHandle& app) {
+  log_line("open_profile_tab");
+  auto& tabs = app->state<Tabs>();
+  bool open = false;
+  {
+    std::lock_guard lock(tabs.order_mu);
+    open = std::find(tabs.order.begin(), tabs.order.end(), stores::kProfileLabel) != tabs.order.end();
+  }
+  if (open) {
+    activate_tab(app, stores::kProfileLabel);
+    return;
+  }
+  auto& shell = app->shell();
+  if (!shell.has_window("main")) return;
+
+  std::string url = stores::page_data_url(stores::profile_page());
+  if (!base::parse_url(url)) url = "about:blank";
+
+  platform::WebViewSpec spec;
+  spec.label = stores::kProfileLabel;
+  spec.url = std::move(url);
+  spec.browser_args = browser_args(app->env());
+  std::weak_ptr<platform::App> weak = app;
+  spec.handlers.on_navigation = [weak](const std::string& target, const platform::NavigationSender& sender) {
+    auto live = weak.lock();
+    return live ? on_profile_navigation(live, target, sender) : true;
+  };
+  auto added = shell.add_child_webview("main", spec, {0, kStripHeight}, tab_view_size(shell));
+  if (!added) {
+    log_line("open_profile_tab add_child failed: " + base::escape_for_log(added.error()));
+    return;
+  }
+  install_frame_hook(app, stores::kProfileLabel, HookVariant::Profile);
+  register_tab(app, stores::kProfileLabel, stores::kProfileLabel, stores::kProfileTitle);
+}
+
+void handle_profile_save(const AppHandle& app, const std::string& reply_label, const base::QueryMap& query) {
+  bool ok = false;
+  auto data = query.find("data");
+  if (data != query.end()) {
+    if (auto sent = base::parse_json(data->second)) {
+      const base::Json value = reply_label == stores::kProfileLabel
+                                   ? stores::merge_profile_page_save(stores::load_profile(app->env()), *sent)
+                                   : std::move(*sent);
+      ok = stores::save_profile(app->env(), value).has_value();
+    }
+  }
+  if (ok) refresh_fill_tabs(app);
+  eval_in(app, reply_label,
+          "window.__zorvelProfileSaved && window.__zorvelProfileSaved(" + quoted_answer(ok) + ");");
+}
+
+void handle_settings_get(const AppHandle& app) {
+  const bool on = stores::read_fill_ai_setting(app->env()).value_or(true);
+  eval_in(app, stores::kProfileLabel,
+          std::string("window.__zorvelSettings&&window.__zorvelSettings({\"fill_ai\":") + (on ? "true" : "false") +
+              "});");
+}
+
+void handle_settings_set(const AppHandle& app, const base::QueryMap& query) {
+  bool ok = false;
+  auto value = query.find("fill_ai");
+  if (value != query.end() && (value->second == "true" || value->second == "false")) {
+    ok = stores::save_fill_ai_setting(app->env(), value->second == "true").has_value();
+  }
+  if (ok) refresh_fill_tabs(app);
+  eval_in(app, stores::kProfileLabel,
+          "window.__zorvelSettingsSaved&&window.__zorvelSettingsSaved(" + quoted_answer(ok) + ");");
+}
+
+}  // namespace zorvel::shell
