@@ -131,9 +131,9 @@ Result<void> setup_main_window(const AppHandle& app) {
   window.webview.browser_args = browser_args(env);
   window.webview.init_scripts = main_init_scripts(env);
   window.webview.background = kBackground;
-  window.webview.handlers.on_navigation = [weak](const std::string& url) {
+  window.webview.handlers.on_navigation = [weak](const std::string& url, const platform::NavigationSender& sender) {
     AppHandle live = weak.lock();
-    return live ? on_main_navigation(live, url) : true;
+    return live ? on_main_navigation(live, url, sender) : true;
   };
   window.webview.handlers.on_new_window = [weak](const std::string& url) {
     if (AppHandle live = weak.lock()) on_main_new_window(live, url);

@@ -112,9 +112,9 @@ std::vector<platform::InitScript> tab_init_scripts() {
 platform::WebViewHandlers tab_handlers(const AppHandle& app, const std::string& label) {
   std::weak_ptr<platform::App> weak = app;
   platform::WebViewHandlers h;
-  h.on_navigation = [weak, label](const std::string& url) {
+  h.on_navigation = [weak, label](const std::string& url, const platform::NavigationSender& sender) {
     auto app = weak.lock();
-    return app ? on_tab_navigation(app, label, url) : false;
+    return app ? on_tab_navigation(app, label, url, sender) : false;
   };
   h.on_load_started = [weak, label](const std::string& url) {
     if (auto app = weak.lock()) on_tab_load_started(app, label, url);
@@ -135,6 +135,12 @@ bool repeated_opening(const AppHandle& app, Tabs& tabs, const std::string& url) 
   return false;
 }
 
+// Tabs besides "main" (employer tabs and the profile tab).
+size_t open_tab_count(Tabs& tabs) {
+  std::lock_guard lock(tabs.order_mu);
+  return tabs.order.empty() ? 0 : tabs.order.size() - 1;
+}
+
 void refuse_opening(const std::string& url) { log_line("open_external: 非 http/https，拒开：" + url_for_log(url)); }
 
 // The tab shown under the strip takes the keyboard focus, so that typing after a click on the strip
@@ -153,10 +159,10 @@ void focus_active(const AppHandle& app) {
 }  // namespace
 
 std::string url_for_log(std::string_view text) {
-  if (auto parsed = base::parse_url(text); parsed && parsed->is_web()) {
-    return base::escape_for_log(parsed->origin_and_path());
-  }
-  return base::escape_for_log(text.substr(0, text.find_first_of("?#")));
+  auto parsed = base::parse_url(text);
+  if (!parsed) return "(no absolute URL)";
+  if (parsed->is_web()) return base::escape_for_log(parsed->origin_and_path());
+  return base::escape_for_log(parsed->scheme) + ":";
 }
 
 std::optional<std::string> web_url(std::string_view text) {
@@ -176,6 +182,10 @@ void open_tab(const AppHandle& app, const std::string& url) {
   auto& shell = app->shell();
   if (!shell.has_window(kMain)) return;
   auto& tabs = app->state<Tabs>();
+  if (open_tab_count(tabs) >= kMaxTabs) {
+    log_line("open_tab refused " + url_for_log(url) + ": " + std::to_string(kMaxTabs) + " tabs are open");
+    return;
+  }
   if (repeated_opening(app, tabs, url)) {
     log_line("open_tab dedup " + url_for_log(url));
     return;
@@ -201,6 +211,22 @@ void open_tab(const AppHandle& app, const std::string& url) {
   }
   install_frame_hook(app, label, HookVariant::Tab);
   register_tab(app, label, url, "");
+}
+
+void request_open_tab(const AppHandle& app, const std::string& asking_label, const std::string& url) {
+  platform::require_ui_thread(app->shell(), "request_open_tab");
+  auto& tabs = app->state<Tabs>();
+  const auto now = app->clock().monotonic_now();
+  auto& recent = tabs.recent_opens[asking_label];
+  while (!recent.empty() && now - recent.front() >= std::chrono::seconds(1)) recent.pop_front();
+  if (recent.size() >= kMaxTabOpensPerSecond) {
+    log_line("open_tab refused " + url_for_log(url) + ": " + base::escape_for_log(asking_label) +
+             " asked for more than " + std::to_string(kMaxTabOpensPerSecond) + " tabs in a second");
+    return;
+  }
+  recent.push_back(now);
+  // Beyond the bound of waiting tasks the opening is dropped.
+  (void)post_ui_task(app, [url](const AppHandle& ui_app) { open_tab(ui_app, url); });
 }
 
 void open_external(const AppHandle& app, const std::string& url) {
@@ -271,6 +297,7 @@ void close_tab(const AppHandle& app, const std::string& label) {
     std::lock_guard lock(tabs.entries_mu);
     tabs.entries.erase(label);
   }
+  tabs.recent_opens.erase(label);
   {
     std::lock_guard order_lock(tabs.order_mu);
     remove_tab_label(tabs.order, label);
@@ -383,6 +410,7 @@ std::string tab_list_json(const std::vector<TabInfo>& list, const std::string& a
 
 void push_tab_list(const AppHandle& app) {
   platform::require_ui_thread(app->shell(), "push_tab_list");
+  if (!shows_service_origin(app, kMain)) return;
   std::string active;
   const auto list = tab_list(app->state<Tabs>(), active);
   eval_in_main(app, "window.__zorvelSetTabs && window.__zorvelSetTabs(" + tab_list_json(list, active) + ");");
@@ -405,7 +433,7 @@ void on_main_new_window(const AppHandle& app, const std::string& url) {
   platform::require_ui_thread(app->shell(), "on_main_new_window");
   auto href = web_url(url);
   if (!href) return;
-  post_ui_task(app, [href = *href](const AppHandle& ui_app) { open_tab(ui_app, href); });
+  request_open_tab(app, kMain, *href);
 }
 
 void on_tab_new_window(const std::string&) {}

@@ -95,9 +95,9 @@ void open_profile_tab(const AppHandle& app) {
   spec.url = std::move(url);
   spec.browser_args = browser_args(app->env());
   std::weak_ptr<platform::App> weak = app;
-  spec.handlers.on_navigation = [weak](const std::string& target) {
+  spec.handlers.on_navigation = [weak](const std::string& target, const platform::NavigationSender& sender) {
     auto live = weak.lock();
-    return live ? on_profile_navigation(live, target) : true;
+    return live ? on_profile_navigation(live, target, sender) : true;
   };
   auto added = shell.add_child_webview("main", spec, {0, kStripHeight}, tab_view_size(shell));
   if (!added) {

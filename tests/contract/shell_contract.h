@@ -167,16 +167,19 @@ inline void closed_views_drop_scripts(Harness& h) {
 }
 
 // A top-level navigation to a hook path is answered from the queue, after the backend's event has
-// returned, so the handler may act on its own web view (here: close it).
+// returned, so the handler may act on its own web view (here: close it). The answer still carries the
+// sender taken when the engine asked: the document the view had committed then.
 inline void hook_navigations_are_answered_after_the_event(Harness& h) {
   std::atomic<int> asked{0};
   std::atomic<bool> inside{false};
   std::atomic<bool> on_ui{false};
+  std::string sender_document;  // written on the UI thread, read after settle()
   platform::WebViewHandlers tab;
-  tab.on_navigation = [&](const std::string& url) {
+  tab.on_navigation = [&](const std::string& url, const platform::NavigationSender& sender) {
     if (url.find("/__desktop_hook__") == std::string::npos) return true;
     inside = h.inside_event();
     on_ui = h.shell().on_ui_thread();
+    sender_document = sender.document;
     if (h.shell().close_webview("web-2")) h.shell().forget_webview("web-2");
     ++asked;
     return false;
@@ -186,6 +189,7 @@ inline void hook_navigations_are_answered_after_the_event(Harness& h) {
   ASSERT_TRUE(h.settle([&] { return asked.load() == 1; }));
   EXPECT_FALSE(inside.load()) << "answered inside the navigation event";
   EXPECT_TRUE(on_ui.load());
+  EXPECT_EQ(sender_document, h.blank_url());
   bool gone = false;
   h.on_ui([&] { gone = !h.shell().has_webview("web-2"); });
   EXPECT_TRUE(gone);

@@ -348,6 +348,50 @@ TEST_F(GuiTest, SubFrameHooksAreCancelledAndReachTheFrameHandlers) {
       << "the navigation handler is asked for every hook navigation";
 }
 
+// Each navigation names the document that asked for it, taken when WebKit asked: the page's own hook
+// frame, a hook frame made by a foreign frame inside the page (on the page's own origin all the same),
+// and the page's top-level hook. The frame road carries the same sender.
+TEST_F(GuiTest, NavigationsCarryTheDocumentThatSentThem) {
+  HttpServer foreign;
+  const std::string own_hook = server.url("/__desktop_hook__?action=own");
+  const std::string forged = server.url("/__desktop_hook__?action=forged");
+  const std::string top_hook = server.url("/__desktop_hook__?action=top");
+  foreign.page("/frame.html", "<!doctype html><script>" + std::string(kAddFrame) + "('" + forged + "');</script>");
+  server.page("/senders.html", "<!doctype html><title>senders</title><iframe src='" + foreign.url("/frame.html") +
+                                   "'></iframe>");
+  auto result = drive(
+      [&] {
+        // Hooks go on to the extension (the frame road), except the top-level one, which stays.
+        auto allow = [&](const std::string& url) { return url != top_hook; };
+        if (auto built = shell->build_window(main_window(server.url("/senders.html"), {}, allow)); !built) return built;
+        return shell->with_native_webview("main", [&](platform::NativeWebView& native) {
+          native.add_frame_navigation_handler([&](platform::FrameNavigation& n) {
+            auto sender = n.sender();
+            rec.add("frame-sender", n.uri().value_or("?") + " referrer=" + sender.referrer + " document=" +
+                                        sender.document);
+          });
+        });
+      },
+      [&] {
+        ASSERT_TRUE(saw_title("senders"));
+        shell->evaluate_script("main", add_frame("/__desktop_hook__?action=own"));
+        EXPECT_TRUE(eventually([&] { return rec.all("frame-sender").size() == 2; })) << rec.all("frame-sender").size();
+        shell->evaluate_script("main", "location.href='" + top_hook + "';");
+        EXPECT_TRUE(eventually([&] { return rec.has("navigation", top_hook); }));
+      });
+  ASSERT_TRUE(result.has_value()) << result.error();
+  const std::string page = server.url("/senders.html");
+  for (const auto& [channel, expected] : std::vector<std::pair<std::string, std::string>>{
+           {"sender", own_hook + " referrer=" + page + " document=" + page},
+           {"sender", forged + " referrer=" + foreign.url("/") + " document=" + page},
+           {"sender", top_hook + " referrer=" + page + " document=" + page},
+           {"frame-sender", own_hook + " referrer=" + page + " document=" + page},
+           {"frame-sender", forged + " referrer=" + foreign.url("/") + " document=" + page},
+       }) {
+    EXPECT_TRUE(rec.has(channel, expected)) << expected << "\n" << ::testing::PrintToString(rec.all(channel));
+  }
+}
+
 TEST_F(GuiTest, TopLevelHookProceedsOrStaysAsTheHandlerAnswers) {
   HttpServer foreign;
   foreign.page("/__desktop_hook__", "<!doctype html><title>foreign-hook</title>");
@@ -551,7 +595,7 @@ TEST_F(GuiTest, ChildWebViewsArePlacedSizedHiddenAndClosed) {
       EXPECT_TRUE(shell->set_webview_visible("web-0", true).has_value());
       EXPECT_TRUE(shell->close_webview("web-0").has_value());
       EXPECT_TRUE(shell->has_webview("web-0")) << "known until forgotten";
-      EXPECT_FALSE(shell->close_webview("web-0").has_value());
+      EXPECT_TRUE(shell->close_webview("web-0").has_value()) << "closing it again: it is closed";
       EXPECT_FALSE(shell->webview_size("web-0").has_value());
       EXPECT_TRUE(shell->evaluate_script("web-0", "1").has_value() == false);
       shell->forget_webview("web-0");

@@ -207,8 +207,8 @@ TEST(Startup, MainWebViewRoutesBothRoadsToTheDesktopDispatcher) {
   platform::fake::FakeShell* shell = fx.shell;
   std::vector<std::string> seen;  // what the dispatcher saw, and what was queued at that moment
   StartupOptions options;
-  options.dispatchers.desktop = [&](const platform::AppHandle&, const base::Url& url) {
-    seen.push_back(url.query.value_or(""));
+  options.dispatchers.desktop = [&](const platform::AppHandle&, const base::Url& url, const HookSender& sender) {
+    seen.push_back(url.query.value_or("") + " " + sender.origin);
     if (seen.size() == 2) shell->exit_app(0);
     return false;
   };
@@ -217,7 +217,8 @@ TEST(Startup, MainWebViewRoutesBothRoadsToTheDesktopDispatcher) {
   // Runs inside the event loop, after the set-up step.
   shell->post([&] {
     EXPECT_FALSE(shell->navigate("main", top));  // answered later, from the queue
-    EXPECT_TRUE(shell->frame_navigate("main", frame));  // cancelled; dispatched later, from the queue
+    // cancelled; dispatched later, from the queue, with the sender the shell reported
+    EXPECT_TRUE(shell->frame_navigate("main", frame, "https://ads.example/f"));
     EXPECT_TRUE(seen.empty());
   });
   std::promise<void> done;
@@ -227,7 +228,8 @@ TEST(Startup, MainWebViewRoutesBothRoadsToTheDesktopDispatcher) {
   EXPECT_EQ(app_main(fx.app, options), 0);
   done.set_value();
   watchdog.join();
-  EXPECT_EQ(seen, (std::vector<std::string>{"action=hello&road=top", "action=hello&road=frame"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"action=hello&road=top " + kService,
+                                            "action=hello&road=frame https://ads.example"}));
 }
 
 TEST(Startup, WithoutNativeAccessTheClientStartsAndLogsOneLine) {

@@ -7,9 +7,11 @@
 
 #include <chrono>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
+#include "shell/dispatch.h"
 #include "shell/startup.h"
 #include "support/shell_app.h"
 #include "support/tabs_world.h"
@@ -213,12 +215,15 @@ TEST_P(RefusedOpeningTest, OpenTabAndOpenExternalRefuse) {
 
 INSTANTIATE_TEST_SUITE_P(
     Opening, RefusedOpeningTest,
-    ::testing::Values(RefusedCase{"Mailto", "mailto:hr@acme.test?subject=cv", "mailto:hr@acme.test"},
-                      RefusedCase{"Javascript", "javascript:alert(1)", "javascript:alert(1)"},
-                      RefusedCase{"File", "file:///etc/passwd", "file:///etc/passwd"},
-                      RefusedCase{"Relative", "jobs/apply#x", "jobs/apply"},
-                      RefusedCase{"Ftp", "ftp://files.acme.test/cv", "ftp://files.acme.test/cv"},
-                      RefusedCase{"ControlCharacters", "data:x\nforged line", "data:x\\nforged line"}),
+    // A URL that is no web URL is shown by its scheme alone: the rest may be all private content (a
+    // data: URL carries the whole document, a mailto: URL the address).
+    ::testing::Values(RefusedCase{"Mailto", "mailto:hr@acme.test?subject=cv", "mailto:"},
+                      RefusedCase{"Javascript", "javascript:alert(1)", "javascript:"},
+                      RefusedCase{"File", "file:///etc/passwd", "file:"},
+                      RefusedCase{"Relative", "jobs/apply#x", "(no absolute URL)"},
+                      RefusedCase{"Ftp", "ftp://files.acme.test/cv", "ftp:"},
+                      RefusedCase{"DataContent", "data:text/html,<p>Phone 13800138000</p>", "data:"},
+                      RefusedCase{"ControlCharacters", "data:x\nforged line", "data:"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OpenExternal, HandsTheSerialisedUrlToTheOpenerAsOneArgument) {
@@ -283,6 +288,57 @@ TEST(NewWindow, TabRequestsOpenNothing) {
   EXPECT_EQ(w.fake->pending(), 0u);
   w.fake->run_pending();
   EXPECT_EQ(w.order(), (std::vector<std::string>{"main", "web-0"}));
+}
+
+// ---- bounds ----------------------------------------------------------------------------------------
+
+// One web view may ask for 4 openings in any second; the rest of a flood is refused with a line each,
+// other web views keep their own allowance, and a second later the web view may ask again.
+TEST(OpenBounds, AWebViewOpensAtMostFourTabsASecond) {
+  TabsWorld w;
+  for (int i = 0; i < 10; ++i) request_open_tab(w.app, "web-7", "https://t.test/" + std::to_string(i) + "?q=x");
+  request_open_tab(w.app, "main", "https://main.test/");
+  w.run_posted_until([&] { return w.order().size() == 6; });
+  ASSERT_EQ(w.order().size(), 6u);
+  std::set<std::string> opened;  // the posted openings may run in any order
+  for (int i = 0; i < 5; ++i) opened.insert(w.fake->webview("web-" + std::to_string(i))->spec.url);
+  EXPECT_EQ(opened, (std::set<std::string>{"https://t.test/0?q=x", "https://t.test/1?q=x", "https://t.test/2?q=x",
+                                           "https://t.test/3?q=x", "https://main.test/"}));
+  size_t refused = 0;
+  for (const auto& line : w.log.lines()) refused += line.starts_with("[desktop] open_tab refused https://t.test/");
+  EXPECT_EQ(refused, 6u);
+  EXPECT_TRUE(w.log.contains("[desktop] open_tab refused https://t.test/9: web-7 asked for more than 4 tabs in a second"))
+      << ::testing::PrintToString(w.log.lines());
+
+  w.clock.advance(999ms);
+  request_open_tab(w.app, "web-7", "https://t.test/late");
+  w.fake->run_pending();
+  EXPECT_EQ(w.order().size(), 6u);
+  w.clock.advance(1ms);
+  request_open_tab(w.app, "web-7", "https://t.test/next");
+  w.run_posted_until([&] { return w.order().size() == 7; });
+  EXPECT_EQ(w.fake->webview("web-5")->spec.url, "https://t.test/next");
+}
+
+// At most 20 tabs besides "main" are open; the next opening is refused with a line and starts nothing,
+// and once a tab closes there is room again.
+TEST(OpenBounds, AtMostTwentyTabsAreOpen) {
+  TabsWorld w;
+  for (size_t i = 0; i < kMaxTabs; ++i) {
+    w.clock.advance(1s);
+    open_tab(w.app, "https://t.test/" + std::to_string(i));
+  }
+  ASSERT_EQ(w.order().size(), kMaxTabs + 1);
+  w.log.clear();
+  open_tab(w.app, "https://t.test/one-more?secret=1");
+  EXPECT_EQ(w.order().size(), kMaxTabs + 1);
+  EXPECT_EQ(w.log.lines(), (std::vector<std::string>{"[desktop] open_tab https://t.test/one-more",
+                                                     "[desktop] open_tab refused https://t.test/one-more: 20 tabs are open"}));
+  EXPECT_FALSE(w.fake->webview("web-20"));
+  EXPECT_TRUE(w.fake->launched().empty()) << "a refused tab is not handed to the system browser either";
+  close_tab(w.app, "web-3");
+  open_tab(w.app, "https://t.test/one-more");
+  EXPECT_EQ(w.order().back(), "web-20");
 }
 
 // ---- activation and closing ------------------------------------------------------------------------
@@ -373,6 +429,16 @@ TEST_F(OpenTabs, AViewThatCannotBeClosedKeepsItsTab) {
   close_tab(w.app, "web-1");
   EXPECT_FALSE(w.fake->has_webview("web-1"));
   EXPECT_EQ(w.active(), "web-2");
+}
+
+// A web view that is already destroyed (its window went, or an earlier close did it) counts as closed:
+// its tab leaves.
+TEST_F(OpenTabs, AViewThatIsAlreadyClosedCountsAsClosed) {
+  ASSERT_TRUE(w.fake->close_webview("web-1"));
+  close_tab(w.app, "web-1");
+  EXPECT_EQ(w.order(), (std::vector<std::string>{"main", "web-0", "web-2"}));
+  EXPECT_FALSE(w.fake->has_webview("web-1"));
+  EXPECT_FALSE(w.log.contains("[desktop] close_tab web-1 failed: no web view web-1"));
 }
 
 TEST_F(OpenTabs, ActivatingAnUnknownLabelCutsMainToTheStripAndShowsNoTab) {
@@ -547,6 +613,32 @@ TEST(PushTabList, TitlesAreJsonStringsWithOrderBeforeActive) {
             "window.__zorvelSetTabs && window.__zorvelSetTabs({\"order\":[{\"label\":\"main\",\"title\":\"Zorvel "
             "Jobs\",\"url\":\"https://www.zorveljobs.com\"},{\"label\":\"web-0\",\"title\":\"\\\"quoted\\\" \\\\ "
             "</script><b>x</b>\\n\xE4\xB8\xAD\xEF\xBF\xBD\",\"url\":\"https://a.test/\"}],\"active\":\"web-0\"});");
+}
+
+// The list names every tab's title and URL: it goes to "main" only while "main" shows the service
+// origin (a plain link of the service page may take "main" to any site), and again once it does.
+TEST(PushTabList, OnlyWhileMainShowsTheServiceOrigin) {
+  struct Case {
+    const char* shown;
+    bool pushed;
+  } cases[] = {
+      {"https://www.zorveljobs.com/jobs?x=1#top", true},
+      {"https://evil.test/", false},
+      {"http://www.zorveljobs.com/", false},
+      {"https://www.zorveljobs.com:8443/", false},
+      {"data:text/html,x", false},
+      {"about:blank", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    TabsWorld w;
+    w.fake->set_current_url("main", c.shown);
+    open_tab(w.app, "https://a.test/");
+    w.fake->report_title("web-0", "A");
+    dispatch_desktop_hook(w.app, *base::parse_url(std::string(testing::kService) + "/__desktop_hook__?action=hello"),
+                          HookSender{testing::kService, c.shown});
+    EXPECT_EQ(tab_pushes(w), c.pushed ? 3 : 0);
+  }
 }
 
 TEST(PushTabList, ALabelWithoutEntryGetsEmptyTitleAndUrlAndNothingIsSentWithoutMain) {

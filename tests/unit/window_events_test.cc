@@ -181,7 +181,8 @@ TEST(WindowEvents, RepeatedWinCloseClosesOnce) {
   });
   auto hook = base::parse_url(std::string(testing::kService) + "/__desktop_hook__?action=win-close");
   ASSERT_TRUE(hook);
-  for (int i = 0; i < 5; ++i) dispatch_desktop_hook(w.app, *hook);
+  const HookSender from_service{testing::kService, std::string(testing::kService) + "/"};
+  for (int i = 0; i < 5; ++i) dispatch_desktop_hook(w.app, *hook, from_service);
   EXPECT_EQ(close_requests, 0) << "raised from the queue, not inside the hook";
   w.fake->run_pending();
   EXPECT_EQ(close_requests, 1);

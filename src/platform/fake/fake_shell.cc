@@ -24,8 +24,11 @@ class FakeNative final : public NativeWebView {
 
 class FakeFrameNavigation final : public FrameNavigation {
  public:
-  FakeFrameNavigation(std::string uri, Result<void> uri_result, Result<void> cancel_result)
-      : uri_(std::move(uri)), uri_result_(std::move(uri_result)), cancel_result_(std::move(cancel_result)) {}
+  FakeFrameNavigation(std::string uri, NavigationSender sender, Result<void> uri_result, Result<void> cancel_result)
+      : uri_(std::move(uri)),
+        sender_(std::move(sender)),
+        uri_result_(std::move(uri_result)),
+        cancel_result_(std::move(cancel_result)) {}
   Result<std::string> uri() override {
     if (!uri_result_) return std::unexpected(uri_result_.error());
     return uri_;
@@ -35,10 +38,12 @@ class FakeFrameNavigation final : public FrameNavigation {
     cancelled = true;
     return {};
   }
+  NavigationSender sender() override { return sender_; }
   bool cancelled = false;
 
  private:
   std::string uri_;
+  NavigationSender sender_;
   Result<void> uri_result_;
   Result<void> cancel_result_;
 };
@@ -374,8 +379,12 @@ Result<void> FakeShell::focus_webview(const std::string& label) {
 }
 
 Result<void> FakeShell::close_webview(const std::string& label) {
-  ZORVEL_FAKE_VIEW("close_webview")
-  v.closed = true;
+  std::lock_guard lock(mu_);
+  calls_.push_back("close_webview(" + label + ")");
+  if (auto r = check_failure("close_webview"); !r) return std::unexpected(r.error());
+  auto it = webviews_.find(label);
+  if (it == webviews_.end()) return zorvel::fail("no web view " + label);
+  it->second.closed = true;  // closing a closed one again is no error: it is closed
   return {};
 }
 
@@ -468,24 +477,25 @@ Result<void> FakeShell::launch_process(const std::string& program, const std::ve
 
 // ---- raising events -------------------------------------------------------------------------------
 
-bool FakeShell::navigate(const std::string& label, const std::string& url) {
-  WebViewHandlers handlers;
+bool FakeShell::navigate(const std::string& label, const std::string& url, std::optional<std::string> referrer) {
+  NavigationSender sender;
   {
     std::lock_guard lock(mu_);
     auto it = webviews_.find(label);
     if (it == webviews_.end() || it->second.closed) return false;
-    handlers = it->second.spec.handlers;
+    // Taken now, when the navigation is asked for, as the real backend does; a queued answer keeps it.
+    sender = {referrer.value_or(it->second.current_url), it->second.current_url};
     if (is_hook_path(url)) {
       // Answered from the queue, after the event has returned, like the real backend does.
-      queue_.push_back([this, label, url] { (void)answer_navigation(label, url); });
+      queue_.push_back([this, label, url, sender] { (void)answer_navigation(label, url, sender); });
       queue_cv_.notify_all();
       return false;
     }
   }
-  return answer_navigation(label, url);
+  return answer_navigation(label, url, sender);
 }
 
-bool FakeShell::answer_navigation(const std::string& label, const std::string& url) {
+bool FakeShell::answer_navigation(const std::string& label, const std::string& url, const NavigationSender& sender) {
   WebViewHandlers handlers;
   {
     std::lock_guard lock(mu_);
@@ -493,7 +503,7 @@ bool FakeShell::answer_navigation(const std::string& label, const std::string& u
     if (it == webviews_.end() || it->second.closed) return false;
     handlers = it->second.spec.handlers;
   }
-  bool proceed = handlers.on_navigation ? handlers.on_navigation(url) : true;
+  bool proceed = handlers.on_navigation ? handlers.on_navigation(url, sender) : true;
   if (proceed) {
     {
       std::lock_guard lock(mu_);
@@ -505,9 +515,11 @@ bool FakeShell::answer_navigation(const std::string& label, const std::string& u
   return proceed;
 }
 
-bool FakeShell::frame_navigate(const std::string& label, const std::string& url) {
+bool FakeShell::frame_navigate(const std::string& label, const std::string& url,
+                               std::optional<std::string> referrer) {
   std::vector<FrameNavigationHandler> handlers;
   Result<void> uri_result, cancel_result;
+  NavigationSender sender;
   {
     std::lock_guard lock(mu_);
     auto it = webviews_.find(label);
@@ -515,8 +527,9 @@ bool FakeShell::frame_navigate(const std::string& label, const std::string& url)
     handlers = it->second.frame_handlers;
     uri_result = check_failure("frame_uri");
     cancel_result = check_failure("frame_cancel");
+    sender = {referrer.value_or(it->second.current_url), it->second.current_url};
   }
-  FakeFrameNavigation nav(url, uri_result, cancel_result);
+  FakeFrameNavigation nav(url, sender, uri_result, cancel_result);
   for (auto& handler : handlers) handler(nav);
   return nav.cancelled;
 }

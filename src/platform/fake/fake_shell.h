@@ -121,13 +121,17 @@ class FakeShell final : public Shell {
   // ---- raising events (call on the test thread; handlers run inline like a real event) ---------
   // A top-level navigation of web view `label`: runs its on_navigation handler and returns the answer
   // (true when it has none). When the answer is true, the view's current URL becomes `url` and
-  // on_load_started runs. A hook-path URL is answered from the UI queue, as the real backend does:
-  // navigate() returns false at once, and the handler runs (with what follows from its answer) at the
-  // next run_pending.
-  bool navigate(const std::string& label, const std::string& url);
-  // A sub-frame navigation that the frame hooks of `label` see. Returns whether some handler
-  // cancelled it.
-  bool frame_navigate(const std::string& label, const std::string& url);
+  // on_load_started runs. `referrer` is the Referer of the request (the sending document); none: the
+  // document the view shows sent it. The sender's `document` is the view's current URL, both taken
+  // when navigate() is called. A hook-path URL is answered from the UI queue, as the real backend
+  // does: navigate() returns false at once, and the handler runs (with the sender taken at the call,
+  // and what follows from its answer) at the next run_pending.
+  bool navigate(const std::string& label, const std::string& url,
+                std::optional<std::string> referrer = std::nullopt);
+  // A sub-frame navigation that the frame hooks of `label` see, sent by `referrer` as above. Returns
+  // whether some handler cancelled it.
+  bool frame_navigate(const std::string& label, const std::string& url,
+                      std::optional<std::string> referrer = std::nullopt);
   // The page of `label` asked for a new window; runs on_new_window.
   void request_new_window(const std::string& label, const std::string& url);
   void report_title(const std::string& label, const std::string& title);
@@ -172,7 +176,7 @@ class FakeShell final : public Shell {
 
  private:
   Result<void> check_failure(const std::string& operation);
-  bool answer_navigation(const std::string& label, const std::string& url);
+  bool answer_navigation(const std::string& label, const std::string& url, const NavigationSender& sender);
   mutable std::mutex mu_;
   std::condition_variable queue_cv_;
   std::thread::id ui_thread_;

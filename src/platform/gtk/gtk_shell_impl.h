@@ -25,18 +25,24 @@ struct View {
   WebKitWebView* widget = nullptr;
   WebViewHandlers handlers;
   std::vector<FrameNavigationHandler> frame_handlers;
-  // Hook-path URIs (with their fragments) that the policy handler let through; the extension's
-  // reports of cancelled sub-frame loads are matched against them.
-  std::deque<std::string> passed_hooks;
+  // Hook-path navigations (URIs with their fragments) that the policy handler let through, each with
+  // the document the view had committed when it was asked; the extension's reports of cancelled
+  // sub-frame loads are matched against them.
+  struct PassedHook {
+    std::string uri;
+    std::string document;
+  };
+  std::deque<PassedHook> passed_hooks;
   LogicalPosition position;
   LogicalSize size;
   bool fills_window = false;  // the first web view, until it is sized explicitly
   bool zero_size = false;     // sized 0 in some dimension: hidden, reported as 0x0
   bool wanted_visible = true;
   bool load_pending = false;  // a top-level load started and has not committed yet
-  // The address of the document the view shows: taken when a load commits and on same-document
-  // changes. WebKit's own "uri" already names the target of a load on its way (after a redirect, for
-  // one), while the old document still runs and can send hooks.
+  // The address of the document the view shows: taken when a load commits, and on same-document
+  // changes that keep its origin. WebKit's own "uri" already names the target of a load on its way
+  // (after a redirect, or as soon as a back / forward is asked for, before the load starts), while
+  // the old document still runs and can send hooks.
   std::string document_uri;
 };
 
