@@ -28,6 +28,10 @@ struct FakeApp {
     shell = owned.get();
     app = std::make_shared<platform::App>(std::move(owned), clock, env);
   }
+  // The owner rule (platform/workers.h): every worker is joined before the application goes.
+  ~FakeApp() {
+    if (app) app->workers().stop_and_join();
+  }
 };
 
 // One dispatcher call as the bridge made it.
