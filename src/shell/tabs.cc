@@ -128,7 +128,6 @@ platform::WebViewHandlers tab_handlers(const AppHandle& app, const std::string& 
 
 // Whether `url` was accepted less than 800 ms ago; records it as the last opening otherwise.
 bool repeated_opening(const AppHandle& app, Tabs& tabs, const std::string& url) {
-  std::lock_guard lock(tabs.last_open_mu);
   const auto now = app->clock().monotonic_now();
   if (tabs.last_open.first == url && now - tabs.last_open.second < kDedupWindow) return true;
   tabs.last_open = {url, now};
@@ -137,7 +136,6 @@ bool repeated_opening(const AppHandle& app, Tabs& tabs, const std::string& url) 
 
 // Tabs besides "main" (employer tabs and the profile tab).
 size_t open_tab_count(Tabs& tabs) {
-  std::lock_guard lock(tabs.order_mu);
   return tabs.order.empty() ? 0 : tabs.order.size() - 1;
 }
 
@@ -146,12 +144,7 @@ void refuse_opening(const std::string& url) { log_line("open_external: 非 http/
 // The tab shown under the strip takes the keyboard focus, so that typing after a click on the strip
 // goes to the page the user now sees, not to the strip's web view. Errors are ignored.
 void focus_active(const AppHandle& app) {
-  auto& tabs = app->state<Tabs>();
-  std::string active;
-  {
-    std::lock_guard lock(tabs.active_mu);
-    active = tabs.active;
-  }
+  const std::string& active = app->state<Tabs>().active;
   auto& shell = app->shell();
   if (shell.has_window(kMain) && shell.has_webview(active)) (void)shell.focus_webview(active);
 }
@@ -190,7 +183,7 @@ void open_tab(const AppHandle& app, const std::string& url) {
     log_line("open_tab dedup " + url_for_log(url));
     return;
   }
-  const std::string label = std::string(kTabPrefix) + std::to_string(tabs.counter.fetch_add(1));
+  const std::string label = std::string(kTabPrefix) + std::to_string(tabs.counter++);
 
   platform::WebViewSpec spec;
   spec.label = label;
@@ -245,18 +238,9 @@ void register_tab(const AppHandle& app, const std::string& label, const std::str
                   const std::string& title) {
   platform::require_ui_thread(app->shell(), "register_tab");
   auto& tabs = app->state<Tabs>();
-  {
-    std::lock_guard order_lock(tabs.order_mu);
-    if (std::find(tabs.order.begin(), tabs.order.end(), label) == tabs.order.end()) tabs.order.push_back(label);
-    {
-      std::lock_guard active_lock(tabs.active_mu);
-      tabs.active = label;
-    }
-    {
-      std::lock_guard entries_lock(tabs.entries_mu);
-      tabs.entries[label] = TabEntry{url, title};
-    }
-  }
+  if (std::find(tabs.order.begin(), tabs.order.end(), label) == tabs.order.end()) tabs.order.push_back(label);
+  tabs.active = label;
+  tabs.entries[label] = TabEntry{url, title};
   layout(app);
   focus_active(app);
   push_tab_list(app);
@@ -265,11 +249,7 @@ void register_tab(const AppHandle& app, const std::string& label, const std::str
 void activate_tab(const AppHandle& app, const std::string& label) {
   platform::require_ui_thread(app->shell(), "activate_tab");
   log_line("activate_tab " + base::escape_for_log(label));
-  auto& tabs = app->state<Tabs>();
-  {
-    std::lock_guard lock(tabs.active_mu);
-    tabs.active = label;
-  }
+  app->state<Tabs>().active = label;
   layout(app);
   focus_active(app);
   push_tab_list(app);
@@ -293,17 +273,10 @@ void close_tab(const AppHandle& app, const std::string& label) {
     }
     shell.forget_webview(label);
   }
-  {
-    std::lock_guard lock(tabs.entries_mu);
-    tabs.entries.erase(label);
-  }
+  tabs.entries.erase(label);
   tabs.recent_opens.erase(label);
-  {
-    std::lock_guard order_lock(tabs.order_mu);
-    remove_tab_label(tabs.order, label);
-    std::lock_guard active_lock(tabs.active_mu);
-    if (tabs.active == label) tabs.active = tabs.order.empty() ? kMain : tabs.order.back();
-  }
+  remove_tab_label(tabs.order, label);
+  if (tabs.active == label) tabs.active = tabs.order.empty() ? kMain : tabs.order.back();
   layout(app);
   focus_active(app);
   push_tab_list(app);
@@ -318,17 +291,10 @@ void layout(const AppHandle& app) {
   auto& shell = app->shell();
   if (!shell.has_window(kMain)) return;
   const auto g = main_geometry(shell);
+  // Copies: the shell calls below may run handlers that change the tabs.
   auto& tabs = app->state<Tabs>();
-  std::vector<std::string> order;
-  {
-    std::lock_guard lock(tabs.order_mu);
-    order = tabs.order;
-  }
-  std::string active;
-  {
-    std::lock_guard lock(tabs.active_mu);
-    active = tabs.active;
-  }
+  const std::vector<std::string> order = tabs.order;
+  const std::string active = tabs.active;
   for (const auto& label : order) {
     if (label == kMain || !shell.has_webview(label)) continue;
     if (label == active) {
@@ -363,24 +329,14 @@ void tab_nav(const AppHandle& app, const std::string& op) {
     return;
   }
   if (!app->shell().has_window(kMain)) return;
-  auto& tabs = app->state<Tabs>();
-  std::string active;
-  {
-    std::lock_guard lock(tabs.active_mu);
-    active = tabs.active;
-  }
+  const std::string active = app->state<Tabs>().active;
   if (!active.starts_with(kTabPrefix)) return;
   eval_in(app, active, std::string(script));
 }
 
 std::vector<TabInfo> tab_list(Tabs& tabs, std::string& active) {
   std::vector<TabInfo> list;
-  std::lock_guard order_lock(tabs.order_mu);
-  std::lock_guard entries_lock(tabs.entries_mu);
-  {
-    std::lock_guard active_lock(tabs.active_mu);
-    active = tabs.active;
-  }
+  active = tabs.active;
   for (const auto& label : tabs.order) {
     auto it = tabs.entries.find(label);
     if (it == tabs.entries.end()) {
@@ -420,12 +376,9 @@ void on_tab_title_changed(const AppHandle& app, const std::string& label, const 
   platform::require_ui_thread(app->shell(), "on_tab_title_changed");
   inject_fill_bundle(app, label);
   auto& tabs = app->state<Tabs>();
-  {
-    std::lock_guard lock(tabs.entries_mu);
-    auto it = tabs.entries.find(label);
-    if (it == tabs.entries.end() || it->second.title == title) return;
-    it->second.title = title;
-  }
+  auto it = tabs.entries.find(label);
+  if (it == tabs.entries.end() || it->second.title == title) return;
+  it->second.title = title;
   push_tab_list(app);
 }
 

@@ -1,12 +1,9 @@
 #pragma once
-// The tab manager's state and operations. Everything here runs on the UI thread; the locks are held
-// only for copies and single updates, in the order `order`, `entries`, `active`; `last_open` is never
-// held with another.
-#include <atomic>
+// The tab manager's state and operations. Everything here runs on the UI thread, and so does every
+// reader of Tabs elsewhere (the dispatchers and what they call check it): the state has no locks.
 #include <cstdint>
 #include <deque>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,18 +34,15 @@ struct TabInfo {
   std::string label, title, url;
 };
 
+// UI thread only.
 struct Tabs {
-  std::mutex order_mu;
   std::vector<std::string> order{"main"};
-  std::mutex active_mu;
   std::string active = "main";
-  std::mutex last_open_mu;
   std::pair<std::string, base::Instant> last_open;
-  std::mutex entries_mu;
   std::map<std::string, TabEntry> entries;
-  std::atomic<uint32_t> counter{0};
-  // When each web view's recent opening requests were accepted, for the per-second bound (UI thread
-  // only; requests within the last second are kept).
+  uint32_t counter = 0;
+  // When each web view's recent opening requests were accepted, for the per-second bound (requests
+  // within the last second are kept).
   std::map<std::string, std::deque<base::Instant>> recent_opens;
 
   // The initial state: "main" showing the service origin under the title "Zorvel Jobs".

@@ -74,13 +74,8 @@ std::string quoted_answer(bool ok) { return ok ? "'ok'" : "'error'"; }
 void open_profile_tab(const AppHandle& app) {
   platform::require_ui_thread(app->shell(), "open_profile_tab");
   log_line("open_profile_tab");
-  auto& tabs = app->state<Tabs>();
-  bool open = false;
-  {
-    std::lock_guard lock(tabs.order_mu);
-    open = std::find(tabs.order.begin(), tabs.order.end(), stores::kProfileLabel) != tabs.order.end();
-  }
-  if (open) {
+  const auto& order = app->state<Tabs>().order;
+  if (std::find(order.begin(), order.end(), stores::kProfileLabel) != order.end()) {
     activate_tab(app, stores::kProfileLabel);
     return;
   }

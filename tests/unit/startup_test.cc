@@ -172,7 +172,7 @@ TEST(Startup, SharedStatesStartAsSpecified) {
   EXPECT_EQ(tabs.last_open.first, "");
   EXPECT_EQ(tabs.last_open.second.since_start, std::chrono::seconds(7));
   EXPECT_EQ(tabs.entries.size(), 1u);
-  EXPECT_EQ(tabs.counter.load(), 0u);
+  EXPECT_EQ(tabs.counter, 0u);
   auto& talks_state = fx.app->state<talks::TalksFetch>();
   EXPECT_EQ(talks_state.fingerprint, "");
   EXPECT_FALSE(talks_state.cookie);

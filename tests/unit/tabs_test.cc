@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "shell/dispatch.h"
+#include "shell/routes.h"
 #include "shell/startup.h"
 #include "support/shell_app.h"
 #include "support/tabs_world.h"
@@ -181,7 +182,7 @@ TEST(OpenTab, NothingOpensWithoutTheMainWindow) {
   ASSERT_FALSE(w.fake->has_window("main"));
   open_tab(w.app, "https://a.test/");
   EXPECT_EQ(w.order(), std::vector<std::string>{"main"});
-  EXPECT_EQ(w.tabs().counter.load(), 0u);
+  EXPECT_EQ(w.tabs().counter, 0u);
 }
 
 struct RefusedCase {
@@ -201,7 +202,7 @@ TEST_P(RefusedOpeningTest, OpenTabAndOpenExternalRefuse) {
     TabsWorld w;
     open_tab(w.app, c.url);
     EXPECT_EQ(w.order(), std::vector<std::string>{"main"});
-    EXPECT_EQ(w.tabs().counter.load(), 0u);
+    EXPECT_EQ(w.tabs().counter, 0u);
     EXPECT_TRUE(w.log.contains(refusal)) << ::testing::PrintToString(w.log.lines());
     EXPECT_TRUE(w.fake->launched().empty());
   }
@@ -401,7 +402,6 @@ TEST_F(OpenTabs, ALabelWithoutWebViewStillLeaves) {
   close_tab(w.app, "profile");
   EXPECT_EQ(w.order(), (std::vector<std::string>{"main", "web-0", "web-1", "web-2"}));
   EXPECT_EQ(w.active(), "web-2");
-  std::lock_guard lock(w.tabs().entries_mu);
   EXPECT_FALSE(w.tabs().entries.count("profile"));
 }
 
@@ -421,10 +421,7 @@ TEST_F(OpenTabs, AViewThatCannotBeClosedKeepsItsTab) {
   // The strip, which may have folded the tab away already, gets it back.
   EXPECT_EQ(tab_pushes(w), pushes + 1);
   EXPECT_NE(last_tab_push(w).find("\"label\":\"web-1\""), std::string::npos);
-  {
-    std::lock_guard lock(w.tabs().entries_mu);
-    EXPECT_TRUE(w.tabs().entries.count("web-1"));
-  }
+  EXPECT_TRUE(w.tabs().entries.count("web-1"));
 
   close_tab(w.app, "web-1");
   EXPECT_FALSE(w.fake->has_webview("web-1"));
@@ -643,10 +640,7 @@ TEST(PushTabList, OnlyWhileMainShowsTheServiceOrigin) {
 
 TEST(PushTabList, ALabelWithoutEntryGetsEmptyTitleAndUrlAndNothingIsSentWithoutMain) {
   TabsWorld w;
-  {
-    std::lock_guard lock(w.tabs().order_mu);
-    w.tabs().order.push_back("web-5");
-  }
+  w.tabs().order.push_back("web-5");
   push_tab_list(w.app);
   EXPECT_NE(last_tab_push(w).find("{\"label\":\"web-5\",\"title\":\"\",\"url\":\"\"}"), std::string::npos);
 
@@ -655,6 +649,36 @@ TEST(PushTabList, ALabelWithoutEntryGetsEmptyTitleAndUrlAndNothingIsSentWithoutM
   w.fake->clear_evaluations();
   push_tab_list(w.app);
   EXPECT_TRUE(w.fake->evaluations().empty());
+}
+
+// The tab state has no locks: every function that reads or changes it, here and in the stores and the
+// fill, ends the process by name when it is called off the UI thread.
+TEST(TabsDeathTest, EveryReaderOfTheTabStateRefusesOtherThreadsByName) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TabsWorld w;
+  const base::Url hook = *base::parse_url(std::string(testing::kService) + "/__desktop_hook__?action=native");
+  struct Case {
+    const char* name;
+    std::function<void(const platform::AppHandle&)> call;
+  } cases[] = {
+      {"open_tab", [](const platform::AppHandle& app) { open_tab(app, "https://a.test/"); }},
+      {"request_open_tab", [](const platform::AppHandle& app) { request_open_tab(app, "main", "https://a.test/"); }},
+      {"register_tab", [](const platform::AppHandle& app) { register_tab(app, "web-0", "https://a.test/", ""); }},
+      {"activate_tab", [](const platform::AppHandle& app) { activate_tab(app, "main"); }},
+      {"close_tab", [](const platform::AppHandle& app) { close_tab(app, "web-0"); }},
+      {"layout", [](const platform::AppHandle& app) { layout(app); }},
+      {"tab_nav", [](const platform::AppHandle& app) { tab_nav(app, "back"); }},
+      {"push_tab_list", [](const platform::AppHandle& app) { push_tab_list(app); }},
+      {"on_tab_title_changed", [](const platform::AppHandle& app) { on_tab_title_changed(app, "web-0", "t"); }},
+      {"open_profile_tab", [](const platform::AppHandle& app) { open_profile_tab(app); }},
+      {"refresh_fill_tabs", [](const platform::AppHandle& app) { refresh_fill_tabs(app); }},
+      {"is_active_tab", [&](const platform::AppHandle& app) { handle_native_request(app, "web-0", hook, {}); }},
+      {"active_label", [&](const platform::AppHandle& app) { handle_attach_get(app, "web-0", hook, {}); }},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EXIT(std::thread([&] { c.call(w.app); }).join(), ::testing::ExitedWithCode(101),
+                std::string(c.name) + " called off the UI thread");
+  }
 }
 
 }  // namespace

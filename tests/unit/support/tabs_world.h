@@ -60,11 +60,9 @@ class TabsWorld {
   shell::Tabs& tabs() { return app->state<shell::Tabs>(); }
 
   std::vector<std::string> order() {
-    std::lock_guard lock(tabs().order_mu);
     return tabs().order;
   }
   std::string active() {
-    std::lock_guard lock(tabs().active_mu);
     return tabs().active;
   }
 
