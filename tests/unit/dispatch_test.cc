@@ -7,7 +7,10 @@
 #include <chrono>
 #include <thread>
 
+#include "base/log.h"
+#include "support/data_dir.h"
 #include "support/tabs_world.h"
+#include "talks/talks_state.h"
 
 namespace zorvel::shell {
 namespace {
@@ -234,6 +237,61 @@ INSTANTIATE_TEST_SUITE_P(
         HookCase{"WebDocumentInTheProfilePage", "profile", "https://evil.test/",
                  kSvc + "/__profile_hook__?action=settings-get", false, "", false, "data:text/html,p"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every action of the stores, the attachments and the talks, on both dispatchers that take them: sent
+// by the page itself it does something (a callback, a log line, a file, a view), while the same hook
+// sent by a foreign frame inside that page (the view still shows the page) does nothing at all.
+TEST(SenderGate, EveryStoreAttachAndTalksActionNeedsTheSendingDocument) {
+  const std::string fp(64, 'a');
+  const std::string kProfilePage = "data:text/html;charset=utf-8,p";
+  const std::string kProfileHook = kSvc + "/__profile_hook__";
+  const struct {
+    const char* action;
+    bool profile_page;  // sent to the profile page's dispatcher, else to the service page's
+    bool live = true;   // false: its effect starts a worker that would leave the machine; not sent by the page
+  } cases[] = {
+      {"action=profile-get", false},
+      {"action=profile-save&data=%7B%22name%22%3A%22x%22%7D", false},
+      {"action=open-profile", false},
+      {"action=talks-result&status=ok&fp=", false},
+      {"action=talks-login-done", false, false},
+      {"action=attach-list", false},
+      {"action=attach-begin&kind=resume&name=a.pdf&size=4", false},
+      {"action=attach-delete&id=1", false},
+      {"action=settings-get", true},
+      {"action=settings-set&fill_ai=false", true},
+      {"action=profile-save&data=%7B%7D", true},
+      {"action=profile-get-tab", true},
+      {"action=attach-list", true},
+  };
+  for (const auto& c : cases) {
+    for (const bool foreign : {false, true}) {
+      if (!foreign && !c.live) continue;
+      SCOPED_TRACE(std::string(c.action) + (c.profile_page ? " to the profile page" : "") +
+                   (foreign ? " from a foreign frame" : " from the page"));
+      testing::TempDataDir dir;
+      TabsWorld w(dir.env());
+      w.app->register_state(std::make_shared<talks::TalksFetch>());
+      std::string query = c.action;
+      if (query.ends_with("fp=")) query += fp;
+      const std::string page = c.profile_page ? kProfilePage : kSvc + "/";
+      if (c.profile_page) {
+        ASSERT_TRUE(w.fake->add_child_webview("main", {.label = "profile", .url = kProfilePage}, {0, 42}, {10, 10}));
+      }
+      const std::string sender_document = foreign ? "https://ads.example/frame.html" : page;
+      const HookSender sender = hook_sender({sender_document, page});
+      w.fake->clear_evaluations();
+      const size_t calls_before = w.fake->calls().size();
+      base::LogCapture log;
+      const auto hook = *base::parse_url((c.profile_page ? kProfileHook : kHook) + "?" + query);
+      EXPECT_FALSE(c.profile_page ? dispatch_profile_hook(w.app, hook, sender) : dispatch_desktop_hook(w.app, hook, sender));
+      w.fake->run_pending();
+      const bool did_something = !w.fake->evaluations().empty() || !log.lines().empty() ||
+                                 std::filesystem::exists(dir.data()) || w.fake->calls().size() != calls_before;
+      EXPECT_EQ(did_something, !foreign);
+    }
+  }
+}
 
 TEST(WindowActions, ToggleMaxFollowsTheMaximisedState) {
   TabsWorld w;
