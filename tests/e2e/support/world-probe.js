@@ -5,7 +5,8 @@
 // request, stores the plan it got with a cache-put, asks for the same plan again, then sends one
 // "native" request, each from a hidden iframe in a fresh closed shadow root
 // with the token in the fragment, and posts what the world received (the replies, the profile, the
-// world's view of its own globals) to /probe-report on the page's own server.
+// world's view of its own globals) to /probe-report on the page's own server. With
+// <meta name="zorvel-e2e-attach"> it watches the attachment placement instead (see below).
 (function () {
   'use strict';
   if (window.__zorvelE2eProbe) return;
@@ -118,4 +119,119 @@
 
   if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', start);
   else start();
+
+  // ---- Attachment placement: <meta name="zorvel-e2e-attach" content="card|watch|bench"> ----------
+  //
+  // The card lives in a closed shadow root that the bundle creates in this world. The probe runs at
+  // document start, before any card exists, so it can keep the roots this world creates and find the
+  // card's buttons for the test's real clicks ("card"). "card" and "watch" report every attachment
+  // callback this world receives (how many bytes, never the bytes); "watch" marks a tab that never
+  // asked for an attachment, so that any callback there is an answer to someone else's request.
+  // "bench" reads one attachment through the bundle's own read-out, then fetches the same bytes
+  // from the page's server, and reports both times.
+  var roots = [];
+  var ownAttachShadow = Element.prototype.attachShadow;
+  Element.prototype.attachShadow = function (init) {
+    var root = ownAttachShadow.call(this, init);
+    roots.push({ host: this, root: root });
+    return root;
+  };
+
+  function rectOf(el) {
+    var r = el.getBoundingClientRect();
+    return { x: r.left, y: r.top, width: r.width, height: r.height };
+  }
+
+  function watchCallbacks() {
+    ['__zorvelAttachMeta', '__zorvelAttachData'].forEach(function (name) {
+      var own = window[name];
+      window[name] = function (msg) {
+        var seen = { name: name };
+        if (Array.isArray(msg)) seen.items = msg.length;
+        else if (msg && typeof msg === 'object') {
+          seen.req = msg.req; seen.seq = msg.seq; seen.last = msg.last; seen.ok = msg.ok; seen.msg = msg.msg;
+          seen.b64 = typeof msg.b64 === 'string' ? msg.b64.length : null;
+        }
+        report('attach-callback', seen);
+        if (own) return own.apply(this, arguments);
+      };
+    });
+  }
+
+  // Every card the bundle shows: first a script's clicks on its 用这个上传 (which must do nothing),
+  // then, a moment later, where its parts are in the tab's viewport and whether it is still there.
+  function watchCards() {
+    var done = [];
+    setInterval(function () {
+      // The bundle fills a root before it puts the host into the page, in one task: a host that is
+      // not in the page now is a hook's that is gone, or a card that was answered.
+      roots = roots.filter(function (r) { return r.host.isConnected; });
+      roots.forEach(function (r) {
+        if (done.indexOf(r.root) >= 0 || !r.host.isConnected) return;
+        var ok = r.root.querySelector('.zv-att-ok');
+        if (!ok) return;
+        done.push(r.root);
+        ok.click();
+        ok.dispatchEvent(new MouseEvent('click', { bubbles: true, composed: true, cancelable: true }));
+        setTimeout(function () {
+          var parts = {};
+          ['zv-att-card', 'zv-att-ok', 'zv-att-skip', 'zv-att-close'].forEach(function (cls) {
+            var el = r.root.querySelector('.' + cls);
+            if (el) parts[cls] = rectOf(el);
+          });
+          var rows = Array.prototype.map.call(r.root.querySelectorAll('.zv-att-row'), function (row) {
+            return { name: row.querySelector('.zv-att-name').textContent, checked: row.querySelector('input').checked };
+          });
+          var title = r.root.querySelector('.zv-att-title');
+          report('card', { connected: r.host.isConnected, parts: parts, rows: rows, title: title && title.textContent });
+        }, 1500);
+      });
+    }, 100);
+  }
+
+  function benchReadout(meta) {
+    var id = meta.getAttribute('data-id');
+    var rounds = Number(meta.getAttribute('data-rounds')) || 3;
+    var times = [];
+    var round = 0;
+    function mark(phase) { return fetch('/bench-mark?phase=' + phase + '&round=' + round); }
+    function pause(ms) { return new Promise(function (r) { setTimeout(r, ms); }); }
+    (async function () {
+      while (!window.__zorvelHookToken) await pause(50);
+      for (round = 0; round < rounds; round++) {
+        await pause(2000);
+        await mark('readout-start');
+        var t = performance.now();
+        var file = await window.__zorvelAttachFill.fetchFile(id);
+        var readout = performance.now() - t;
+        await mark('readout-end');
+        var size = file.size;
+        file = null;
+        await pause(2000);
+        await mark('fetch-start');
+        t = performance.now();
+        var blob = await (await fetch('/blob.bin')).blob();
+        var fetched = performance.now() - t;
+        await mark('fetch-end');
+        times.push({ readout: readout, fetch: fetched, size: size, fetchSize: blob.size });
+        blob = null;
+      }
+      report('bench', times);
+    })().catch(function (e) { report('bench-error', String(e && e.message || e)); });
+  }
+
+  function startAttach() {
+    var meta = document.querySelector('meta[name="zorvel-e2e-attach"]');
+    if (!meta) return;
+    var mode = meta.getAttribute('content');
+    if (mode === 'card' || mode === 'watch') {
+      watchCallbacks();
+      report('attach-watch', { mode: mode });
+    }
+    if (mode === 'card') watchCards();
+    if (mode === 'bench') benchReadout(meta);
+  }
+
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', startAttach);
+  else startAttach();
 })();
