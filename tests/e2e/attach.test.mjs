@@ -268,9 +268,9 @@ test('a résumé uploaded through the service page reaches an employer form byte
 
     // The card: the world's scripted clicks on 用这个上传 and the page's clicks on the host left it open.
     const card = await until(() => probe(employer, 'card')[0], { timeoutMs: 120000, intervalMs: 300, what: 'the card' });
+    assert.equal(card.connected, true, 'a scripted click answered the card');
     const host = await until(() => reportOf(employer, 'card-host'), { what: 'the page\'s view of the card' });
     t.diagnostic(`card: ${card.title} ${JSON.stringify(card.rows)}; the page's clicks hit ${host.hits.join(', ')}`);
-    assert.equal(card.connected, true, 'a scripted click answered the card');
     assert.equal(host.shadowRoot, true, 'the page sees no shadow root');
     assert.equal(card.title, '这个位置要上传「简历」，用哪个文件？');
     assert.deepEqual(card.rows, [{ name: PDF_NAME, checked: true }]);

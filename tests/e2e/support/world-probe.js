@@ -189,6 +189,11 @@
     }, 100);
   }
 
+  async function digest(blob) {
+    var sum = await crypto.subtle.digest('SHA-256', await blob.arrayBuffer());
+    return Array.prototype.map.call(new Uint8Array(sum), function (b) { return (b < 16 ? '0' : '') + b.toString(16); }).join('');
+  }
+
   function benchReadout(meta) {
     var id = meta.getAttribute('data-id');
     var rounds = Number(meta.getAttribute('data-rounds')) || 3;
@@ -205,6 +210,7 @@
         var file = await window.__zorvelAttachFill.fetchFile(id);
         var readout = performance.now() - t;
         await mark('readout-end');
+        var sha = await digest(file);
         var size = file.size;
         file = null;
         await pause(2000);
@@ -213,7 +219,7 @@
         var blob = await (await fetch('/blob.bin')).blob();
         var fetched = performance.now() - t;
         await mark('fetch-end');
-        times.push({ readout: readout, fetch: fetched, size: size, fetchSize: blob.size });
+        times.push({ readout: readout, fetch: fetched, size: size, sha: sha, fetchSize: blob.size, fetchSha: await digest(blob) });
         blob = null;
       }
       report('bench', times);
