@@ -3,7 +3,7 @@
 // employer tab's 一键填写 (a real X click) fills the form and then offers the résumé on the card in its
 // closed shadow root; scripted clicks on the card (from the page and from the bundle's own world)
 // place nothing; a real X click on 用这个上传 places it, and the employer page's own script computes
-// the SHA-256 of the File it received. Meanwhile a hostile page in another tab, which knows the
+// the SHA-256 of the File it received, while its own copies of the callbacks get nothing. Meanwhile a hostile page in another tab, which knows the
 // attachment's id, sends "attach-meta" and "attach-get" (no token, guessed and forged tokens, the
 // token in the query; hidden iframes, iframe and top-level location changes; the service page's
 // own library actions) and defines the callbacks in its own world: it receives nothing, and neither
@@ -86,6 +86,10 @@ const employerPage = `<!doctype html><html lang="zh-CN"><head><meta charset="utf
 </form><script>
 (function () {
   const report = (kind, value) => fetch('/report?kind=' + kind, { method: 'POST', body: JSON.stringify(value) });
+  // The callbacks' names in this page's own world: the list and the bytes go to the bundle's world.
+  for (const name of ['__zorvelAttachData', '__zorvelAttachMeta']) {
+    window[name] = function () { report('page-callback', name + ' ' + JSON.stringify([...arguments]).slice(0, 100)); };
+  }
   const phone = document.getElementById('p');
   for (const type of ['input', 'change']) phone.addEventListener(type, (e) => { if (!e.isTrusted) phone.value = ''; }, true);
   const cv = document.getElementById('cv');
@@ -298,11 +302,13 @@ test('a résumé uploaded through the service page reaches an employer form byte
     t.diagnostic(`toast: ${panel.toast}`);
     t.diagnostic(`values: ${JSON.stringify(panel.values)}`);
     assert.deepEqual(panel.attachRows, ['★ ● 简历 — 已填（已放入）']);
+    assert.equal(reportOf(employer, 'page-callback'), null, 'the employer page\'s own world got a callback');
     assert.match(panel.toast, /附件 1 个已放入/);
-    // The phone field needed trusted input, which this platform lacks; the attachment step ran
-    // after the fill all the same.
+    // The phone field needs trusted input. Where the fill pauses there (no native input on this
+    // platform), the attachment step runs after the paused fill all the same.
     assert.equal(panel.values[0], '林晓舟');
-    assert.equal(panel.values[1], '');
+    t.diagnostic(/已暂停/.test(panel.headline) ? 'the fill paused at the phone field; the attachment step ran after it'
+      : 'the fill did not pause');
 
     // The hostile tab: nothing reached the page or its tab's fill world, and the library is whole.
     stopHostile = true;
