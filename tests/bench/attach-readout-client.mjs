@@ -10,7 +10,8 @@
 // into the world, the chunks joined into a File. Then it fetches the same bytes from the page's
 // server as a Blob. Times are the world's, from the call to the File or Blob. Memory: the summed
 // resident memory (VmRSS) of the client and its WebKit processes, sampled every 20 ms; for each
-// phase its peak and the growth of the peak over the second before the phase began. Both results'
+// phase its peak and the growth of the peak over the second before the phase began (in all and by
+// process). Both results'
 // SHA-256 are checked against the file's; nothing is asserted about speed.
 import crypto from 'node:crypto';
 import fs from 'node:fs';
@@ -84,7 +85,7 @@ try {
     if (r.fetchSize !== SIZE || r.fetchSha !== sha) throw new Error(`round ${round}: the fetch gave ${r.fetchSize} bytes`);
     for (const kind of ['readout', 'fetch']) {
       const w = sampler.window(mark(`${kind}-start`, round), mark(`${kind}-end`, round) + 200);
-      rows[kind].push({ ms: r[kind], peak: w.peak, growth: w.peak - w.base });
+      rows[kind].push({ ms: r[kind], peak: w.peak, growth: w.peak - w.base, byName: w.byName });
     }
   });
   console.log(`20 MiB attachment in the client, ${ROUNDS} rounds (bytes checked by SHA-256 each round)`);
@@ -93,6 +94,11 @@ try {
     const r = rows[kind];
     console.log(`  ${title} ${r.map((x) => x.ms.toFixed(0)).join(' / ').padEnd(18)} ${r.map((x) => mib(x.peak)).join(' / ').padEnd(31)} ` +
       `${r.map((x) => mib(x.growth)).join(' / ')}`);
+  }
+  for (const [kind, title] of [['readout', 'read-out'], ['fetch', 'fetch']]) {
+    const names = Object.keys(rows[kind][0].byName).sort();
+    console.log(`  ${title} growth by process (MiB): ` +
+      names.map((n) => `${n} ${rows[kind].map((x) => mib(x.byName[n])).join('/')}`).join(', '));
   }
   console.log(`  median ratio read-out / fetch: ${(median(rows.readout.map((x) => x.ms)) / median(rows.fetch.map((x) => x.ms))).toFixed(1)}x time, ` +
     `${(median(rows.readout.map((x) => x.growth)) / Math.max(1, median(rows.fetch.map((x) => x.growth)))).toFixed(1)}x memory growth`);

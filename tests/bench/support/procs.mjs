@@ -28,24 +28,49 @@ export function statusKiB(pid, key) {
 }
 
 // Samples the summed VmRSS of `pid`'s tree every `everyMs` (the tree itself once a second), keeping
-// [time, KiB] pairs with Date.now() times.
+// [time, KiB, {process name: KiB}] with Date.now() times.
 export function startRssSampler(pid, everyMs = 20) {
   const samples = [];
-  let tree = processTree(pid);
-  let treeAt = Date.now();
+  let tree = [];
+  let treeAt = 0;
+  const names = new Map();
   const timer = setInterval(() => {
     const now = Date.now();
-    if (now - treeAt > 1000) { tree = processTree(pid); treeAt = now; }
-    samples.push([now, tree.reduce((n, p) => n + statusKiB(p, 'VmRSS'), 0)]);
+    if (now - treeAt > 1000) {
+      tree = processTree(pid);
+      treeAt = now;
+      for (const p of tree) if (!names.has(p)) names.set(p, statusName(p));
+    }
+    const each = {};
+    let sum = 0;
+    for (const p of tree) {
+      const k = statusKiB(p, 'VmRSS');
+      sum += k;
+      const name = names.get(p);
+      each[name] = (each[name] || 0) + k;
+    }
+    samples.push([now, sum, each]);
   }, everyMs);
   return {
     samples,
     stop() { clearInterval(timer); },
-    // The largest sum between two times, and the median of the second before `from`.
+    // The largest sum between two times and the median sum of the second before `from`; per process
+    // name, the largest value inside less the median before.
     window(from, to) {
-      const inside = samples.filter(([t]) => t >= from && t <= to).map(([, k]) => k);
-      const before = samples.filter(([t]) => t >= from - 1000 && t < from).map(([, k]) => k).sort((a, b) => a - b);
-      return { peak: Math.max(...inside), base: before.length ? before[Math.floor(before.length / 2)] : NaN };
+      const inside = samples.filter(([t]) => t >= from && t <= to);
+      const before = samples.filter(([t]) => t >= from - 1000 && t < from);
+      const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s.length ? s[Math.floor(s.length / 2)] : NaN; };
+      const byName = {};
+      for (const name of new Set(inside.flatMap(([, , e]) => Object.keys(e)))) {
+        byName[name] = Math.max(...inside.map(([, , e]) => e[name] || 0)) - median(before.map(([, , e]) => e[name] || 0));
+      }
+      return { peak: Math.max(...inside.map(([, k]) => k)), base: median(before.map(([, k]) => k)), byName };
     },
   };
+}
+
+function statusName(pid) {
+  try {
+    return fs.readFileSync(`/proc/${pid}/status`, 'utf8').match(/^Name:\s+(.*)$/m)[1];
+  } catch { return String(pid); }
 }
