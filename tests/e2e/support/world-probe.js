@@ -130,10 +130,18 @@
   // "bench" reads one attachment through the bundle's own read-out, then fetches the same bytes
   // from the page's server, and reports both times.
   var roots = [];
+  // The bundle fills a root before it puts the host into the page, in one task: a host that is not
+  // in the page a few seconds after its root was made belongs to a hook that is gone, or to a card
+  // that was answered.
+  function liveRoots() {
+    var now = Date.now();
+    roots = roots.filter(function (r) { return r.host.isConnected || now - r.at < 5000; });
+    return roots;
+  }
   var ownAttachShadow = Element.prototype.attachShadow;
   Element.prototype.attachShadow = function (init) {
     var root = ownAttachShadow.call(this, init);
-    roots.push({ host: this, root: root });
+    liveRoots().push({ host: this, root: root, at: Date.now() });
     return root;
   };
 
@@ -163,10 +171,7 @@
   function watchCards() {
     var done = [];
     setInterval(function () {
-      // The bundle fills a root before it puts the host into the page, in one task: a host that is
-      // not in the page now is a hook's that is gone, or a card that was answered.
-      roots = roots.filter(function (r) { return r.host.isConnected; });
-      roots.forEach(function (r) {
+      liveRoots().forEach(function (r) {
         if (done.indexOf(r.root) >= 0 || !r.host.isConnected) return;
         var ok = r.root.querySelector('.zv-att-ok');
         if (!ok) return;
