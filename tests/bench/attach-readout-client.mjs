@@ -20,7 +20,7 @@ import path from 'node:path';
 
 import { startStandin } from '../support/standin.mjs';
 import { SERVICE_PORT } from '../support/ports.mjs';
-import { startDisplay, startClient, startFixedStandin, until } from '../e2e/support/client.mjs';
+import { startDisplay, startClient, startFixedStandin, until, seedLibrary } from '../e2e/support/client.mjs';
 import { startRssSampler } from './support/procs.mjs';
 
 const ROUNDS = Number(process.argv[2]) || 3;
@@ -31,15 +31,8 @@ const bytes = crypto.randomBytes(SIZE);
 bytes.write('%PDF-1.7\n', 0, 'latin1');
 const sha = crypto.createHash('sha256').update(bytes).digest('hex');
 
-// The library as the store writes it: the index and the stored file.
 const dataHome = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvel-bench-'));
-const attachments = path.join(dataHome, 'com.zorveljobs.desktop', 'attachments');
-fs.mkdirSync(attachments, { recursive: true });
-fs.writeFileSync(path.join(attachments, `${ID}.pdf`), bytes);
-fs.writeFileSync(path.join(attachments, 'index.json'), JSON.stringify([{
-  id: ID, kind: 'resume', name: 'bench.pdf', size: SIZE, sha256: sha, mime: 'application/pdf',
-  added: '2026-01-01 00:00', note: '',
-}], null, 2));
+seedLibrary(path.join(dataHome, 'com.zorveljobs.desktop'), [{ id: ID, kind: 'resume', name: 'bench.pdf', mime: 'application/pdf', bytes }]);
 
 const marks = [];
 const employer = await startStandin({

@@ -8,7 +8,9 @@
 // token in the query; hidden iframes, iframe and top-level location changes; the service page's
 // own library actions) and defines the callbacks in its own world: it receives nothing, and neither
 // does its tab's fill world. The e2e build's world probe (support/world-probe.js) finds the card's
-// buttons and reports what the fill worlds receive (byte counts only).
+// buttons and reports what the fill worlds receive (byte counts only). On an employer page whose
+// security policy forbids frames, the placement says that the page blocked the library, not that
+// the library is empty.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import crypto from 'node:crypto';
@@ -18,7 +20,7 @@ import path from 'node:path';
 
 import { startStandin } from '../support/standin.mjs';
 import { SERVICE_PORT, SERVICE_ORIGIN } from '../support/ports.mjs';
-import { startDisplay, startClient, startFixedStandin, until, ROOT } from './support/client.mjs';
+import { startDisplay, startClient, startFixedStandin, until, seedLibrary, ROOT } from './support/client.mjs';
 import { makePdf } from './support/pdf.mjs';
 
 const WIN = { x: 320, y: 120 };
@@ -196,13 +198,26 @@ const hostilePage = (id) => `<!doctype html><html><head><meta charset="utf-8">
   });
 </script></head><body>hostile</body></html>`;
 
+// An employer page whose security policy forbids frames, so that no hook frame leaves it; the
+// world probe runs the placement as soon as the tab has its token.
+const cspPage = `<!doctype html><html lang="zh-CN"><head><meta charset="utf-8">
+<meta name="zorvel-e2e-attach" content="run"><title>网申</title></head><body>
+<label for="cv">简历</label><input id="cv" type="file" accept=".pdf"></body></html>`;
+
+const openTabPage = (url) => `<!doctype html><html><head><meta charset="utf-8"><title>service</title></head><body><script>
+  ${HOOK_FRAME}
+  addEventListener('load', () => hook({ action: 'open-tab', url: ${JSON.stringify(url)} }));
+</script></body></html>`;
+
 let service, employer, hostile, display;
 let stopHostile = false;
+let servicePageNow = '';
 
 before(async () => {
   employer = await startStandin({
     routes: {
       '/apply': employerPage,
+      '/csp-apply': { body: cspPage, headers: { 'content-security-policy': "frame-src 'none'" } },
       '/report': { status: 204, body: '' },
       '/probe-report': { status: 204, body: '' },
       '/__desktop_hook__': { status: 204, body: '' },
@@ -220,7 +235,7 @@ before(async () => {
   service = await startFixedStandin({
     port: SERVICE_PORT,
     routes: {
-      '/': servicePage(`${employer.origin}/apply`, `${hostile.origin}/hostile`),
+      '/': () => servicePageNow,
       '/resume.pdf': { type: 'application/pdf', body: PDF },
       '/report': { status: 204, body: '' },
       '/__desktop_hook__': { status: 204, body: '' },
@@ -251,6 +266,7 @@ test('a résumé uploaded through the service page reaches an employer form byte
     const dataDir = path.join(dataHome, 'com.zorveljobs.desktop');
     fs.mkdirSync(dataDir, { recursive: true });
     fs.copyFileSync(path.join(ROOT, 'tests/browser/fixtures/forms-lib/profile.json'), path.join(dataDir, 'fill-profile.json'));
+    servicePageNow = servicePage(`${employer.origin}/apply`, `${hostile.origin}/hostile`);
     const client = startClient({ display: display.display, env: { XDG_DATA_HOME: dataHome } });
     t.after(() => client.stop());
     t.after(() => { stopHostile = true; });
@@ -326,4 +342,19 @@ test('a résumé uploaded through the service page reaches an employer form byte
         `the hostile server got the file: ${r.path}`);
     }
     assert.deepEqual(readJson(path.join(dataDir, 'attachments', 'index.json')).map((e) => e.id), [uploaded.id]);
+  });
+
+test('on a page whose security policy blocks the hook frames the slot says so, not that the library is empty',
+  { timeout: 60000 }, async (t) => {
+    const dataHome = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvel-e2e-data-'));
+    t.after(() => fs.rmSync(dataHome, { recursive: true, force: true }));
+    seedLibrary(path.join(dataHome, 'com.zorveljobs.desktop'),
+      [{ id: 'c5'.repeat(16), kind: 'resume', name: 'cv.pdf', mime: 'application/pdf', bytes: makePdf() }]);
+    servicePageNow = openTabPage(`${employer.origin}/csp-apply`);
+    const client = startClient({ display: display.display, env: { XDG_DATA_HOME: dataHome } });
+    t.after(() => client.stop());
+    const run = await until(() => probe(employer, 'run')[0] || probe(employer, 'run-error')[0],
+      { timeoutMs: 40000, what: 'the placement run' });
+    assert.deepEqual(run, { items: [{ label: '简历', state: '需补充', reason: '页面的安全策略拦截了附件库读取，附件请手动上传',
+      needCheck: true }], uploaded: 0 });
   });

@@ -120,14 +120,15 @@
   if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', start);
   else start();
 
-  // ---- Attachment placement: <meta name="zorvel-e2e-attach" content="card|watch|bench"> ----------
+  // ---- Attachment placement: <meta name="zorvel-e2e-attach" content="card|watch|run|bench"> ----------
   //
   // The card lives in a closed shadow root that the bundle creates in this world. The probe runs at
   // document start, before any card exists, so it can keep the roots this world creates and find the
   // card's buttons for the test's real clicks ("card"). "card" and "watch" report every attachment
   // callback this world receives (how many bytes, never the bytes); "watch" marks a tab that never
   // asked for an attachment, so that any callback there is an answer to someone else's request.
-  // "bench" reads one attachment through the bundle's own read-out, then fetches the same bytes
+  // "run" runs the placement at once (no fill before it) and reports its items.
+// "bench" reads one attachment through the bundle's own read-out, then fetches the same bytes
   // from the page's server, and reports both times.
   var roots = [];
   // The bundle fills a root before it puts the host into the page, in one task: a host that is not
@@ -199,15 +200,17 @@
     return Array.prototype.map.call(new Uint8Array(sum), function (b) { return (b < 16 ? '0' : '') + b.toString(16); }).join('');
   }
 
+  function pause(ms) { return new Promise(function (r) { setTimeout(r, ms); }); }
+  async function tokenGiven() { while (!window.__zorvelHookToken) await pause(50); }
+
   function benchReadout(meta) {
     var id = meta.getAttribute('data-id');
     var rounds = Number(meta.getAttribute('data-rounds')) || 3;
     var times = [];
     var round = 0;
     function mark(phase) { return fetch('/bench-mark?phase=' + phase + '&round=' + round); }
-    function pause(ms) { return new Promise(function (r) { setTimeout(r, ms); }); }
     (async function () {
-      while (!window.__zorvelHookToken) await pause(50);
+      await tokenGiven();
       for (round = 0; round < rounds; round++) {
         await pause(2000);
         await mark('readout-start');
@@ -241,6 +244,10 @@
     }
     if (mode === 'card') watchCards();
     if (mode === 'bench') benchReadout(meta);
+    if (mode === 'run') {
+      tokenGiven().then(function () { return window.__zorvelAttachFill.run(); })
+        .then(function (r) { report('run', r); }, function (e) { report('run-error', String(e && e.message || e)); });
+    }
   }
 
   if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', startAttach);
