@@ -8,7 +8,7 @@
 // tab's fill world (the e2e build's world probe) calls the bundle's own `fetchFile`: the
 // "attach-get" hook with the injection's token, the native read, base64 and 80 script evaluations
 // into the world, the chunks joined into a File. Then it fetches the same bytes from the page's
-// server as a Blob. Times are the world's, from the call to the File or Blob. Memory: the summed
+// server as a Blob (the File's counterpart), and once more as an ArrayBuffer. Times are the world's, from the call to the File or Blob. Memory: the summed
 // resident memory (VmRSS) of the client and its WebKit processes, sampled every 20 ms; for each
 // phase its peak and the growth of the peak over the second before the phase began (in all and by
 // process). Both results'
@@ -70,30 +70,32 @@ try {
   if (done.kind === 'bench-error') throw new Error(`bench failed in the tab: ${done.value}`);
   await new Promise((r) => setTimeout(r, 100));
   const mark = (phase, round) => marks.find((m) => m.phase === phase && Number(m.round) === round).at;
-  const mib = (kib) => (kib / 1024).toFixed(0);
+  const mib = (kib) => String(Math.round(kib / 1024) || 0);
   const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-  const rows = { readout: [], fetch: [] };
+  const rows = { readout: [], fetch: [], fetchbuf: [] };
   done.value.forEach((r, round) => {
     if (r.size !== SIZE || r.sha !== sha) throw new Error(`round ${round}: the read-out gave ${r.size} bytes, sha ${r.sha}`);
     if (r.fetchSize !== SIZE || r.fetchSha !== sha) throw new Error(`round ${round}: the fetch gave ${r.fetchSize} bytes`);
-    for (const kind of ['readout', 'fetch']) {
+    if (r.fetchbufSize !== SIZE) throw new Error(`round ${round}: the fetch gave ${r.fetchbufSize} bytes`);
+    for (const kind of ['readout', 'fetch', 'fetchbuf']) {
       const w = sampler.window(mark(`${kind}-start`, round), mark(`${kind}-end`, round) + 200);
       rows[kind].push({ ms: r[kind], peak: w.peak, growth: w.peak - w.base, byName: w.byName });
     }
   });
   console.log(`20 MiB attachment in the client, ${ROUNDS} rounds (bytes checked by SHA-256 each round)`);
   console.log('                                   time (ms)          peak RSS, all processes (MiB)   growth over the phase start (MiB)');
-  for (const [kind, title] of [['readout', 'read-out (attach-get, 80 chunks) '], ['fetch', 'plain fetch from 127.0.0.1       ']]) {
+  for (const [kind, title] of [['readout', 'read-out (attach-get, 80 chunks) '], ['fetch', 'plain fetch, as a Blob          '],
+    ['fetchbuf', 'plain fetch, as an ArrayBuffer  ']]) {
     const r = rows[kind];
     console.log(`  ${title} ${r.map((x) => x.ms.toFixed(0)).join(' / ').padEnd(18)} ${r.map((x) => mib(x.peak)).join(' / ').padEnd(31)} ` +
       `${r.map((x) => mib(x.growth)).join(' / ')}`);
   }
-  for (const [kind, title] of [['readout', 'read-out'], ['fetch', 'fetch']]) {
+  for (const [kind, title] of [['readout', 'read-out'], ['fetch', 'fetch (Blob)'], ['fetchbuf', 'fetch (ArrayBuffer)']]) {
     const names = Object.keys(rows[kind][0].byName).sort();
     console.log(`  ${title} growth by process (MiB): ` +
       names.map((n) => `${n} ${rows[kind].map((x) => mib(x.byName[n])).join('/')}`).join(', '));
   }
-  console.log(`  median ratio read-out / fetch: ${(median(rows.readout.map((x) => x.ms)) / median(rows.fetch.map((x) => x.ms))).toFixed(1)}x time, ` +
+  console.log(`  median ratio read-out / fetch as a Blob: ${(median(rows.readout.map((x) => x.ms)) / median(rows.fetch.map((x) => x.ms))).toFixed(1)}x time, ` +
     `${(median(rows.readout.map((x) => x.growth)) / Math.max(1, median(rows.fetch.map((x) => x.growth)))).toFixed(1)}x memory growth`);
 } finally {
   sampler.stop();

@@ -227,8 +227,18 @@
         var blob = await (await fetch('/blob.bin')).blob();
         var fetched = performance.now() - t;
         await mark('fetch-end');
-        times.push({ readout: readout, fetch: fetched, size: size, sha: sha, fetchSize: blob.size, fetchSha: await digest(blob) });
+        var fetchSha = await digest(blob);
+        var fetchSize = blob.size;
         blob = null;
+        await pause(2000);
+        await mark('fetchbuf-start');
+        t = performance.now();
+        var buf = await (await fetch('/blob.bin')).arrayBuffer();
+        var fetchedBuf = performance.now() - t;
+        await mark('fetchbuf-end');
+        times.push({ readout: readout, fetch: fetched, fetchbuf: fetchedBuf, size: size, sha: sha, fetchSize: fetchSize,
+          fetchSha: fetchSha, fetchbufSize: buf.byteLength });
+        buf = null;
       }
       report('bench', times);
     })().catch(function (e) { report('bench-error', String(e && e.message || e)); });
