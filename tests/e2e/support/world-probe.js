@@ -209,36 +209,30 @@
     var times = [];
     var round = 0;
     function mark(phase) { return fetch('/bench-mark?phase=' + phase + '&round=' + round); }
+    // One timed phase, two seconds after the last one, between its marks to the server.
+    async function phase(name, fn) {
+      await pause(2000);
+      await mark(name + '-start');
+      var t = performance.now();
+      var value = await fn();
+      var ms = performance.now() - t;
+      await mark(name + '-end');
+      return { ms: ms, value: value };
+    }
     (async function () {
       await tokenGiven();
       for (round = 0; round < rounds; round++) {
-        await pause(2000);
-        await mark('readout-start');
-        var t = performance.now();
-        var file = await window.__zorvelAttachFill.fetchFile(id);
-        var readout = performance.now() - t;
-        await mark('readout-end');
-        var sha = await digest(file);
-        var size = file.size;
+        // Each result is checked and let go before the next phase.
+        var file = await phase('readout', function () { return window.__zorvelAttachFill.fetchFile(id); });
+        var row = { readout: file.ms, size: file.value.size, sha: await digest(file.value) };
         file = null;
-        await pause(2000);
-        await mark('fetch-start');
-        t = performance.now();
-        var blob = await (await fetch('/blob.bin')).blob();
-        var fetched = performance.now() - t;
-        await mark('fetch-end');
-        var fetchSha = await digest(blob);
-        var fetchSize = blob.size;
+        var blob = await phase('fetch', function () { return fetch('/blob.bin').then(function (r) { return r.blob(); }); });
+        row.fetch = blob.ms; row.fetchSize = blob.value.size; row.fetchSha = await digest(blob.value);
         blob = null;
-        await pause(2000);
-        await mark('fetchbuf-start');
-        t = performance.now();
-        var buf = await (await fetch('/blob.bin')).arrayBuffer();
-        var fetchedBuf = performance.now() - t;
-        await mark('fetchbuf-end');
-        times.push({ readout: readout, fetch: fetched, fetchbuf: fetchedBuf, size: size, sha: sha, fetchSize: fetchSize,
-          fetchSha: fetchSha, fetchbufSize: buf.byteLength });
+        var buf = await phase('fetchbuf', function () { return fetch('/blob.bin').then(function (r) { return r.arrayBuffer(); }); });
+        row.fetchbuf = buf.ms; row.fetchbufSize = buf.value.byteLength;
         buf = null;
+        times.push(row);
       }
       report('bench', times);
     })().catch(function (e) { report('bench-error', String(e && e.message || e)); });
