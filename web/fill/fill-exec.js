@@ -1820,7 +1820,7 @@
       method = 'native';
       before = visibleSet(cur());
       var n = await nativeType(cur(), value);
-      if (!n.ok) out = { reason: NO_NATIVE_RE.test(n.msg) ? '失焦后回读不一致' : n.msg };
+      if (!n.ok) out = { reason: /unsupported/.test(n.msg) ? '失焦后回读不一致' : n.msg };
       else {
         await sleep(settle);
         c = await commitText(cur(), value, before, suggestWait(cur(), action));
