@@ -94,10 +94,11 @@ test('the floating button fills a real element-ui form in an employer tab and sh
   assert.match(panel.headline, /按规则填写。/);
   assert.doesNotMatch(panel.headline, /已暂停/);
   assert.match(panel.toast, /^已填 \d+ 项/);
-  // The first native request was the only one: its answer was remembered for the rest of the fill.
+  // At most one native request reached the native side (the page answers a covered or hidden target
+  // itself): its answer was remembered for the rest of the fill.
   const native = client.lines.filter((l) => l.startsWith('[native] '));
-  assert.equal(native.length, 1, native.join('\n'));
-  assert.match(native[0], /-> false unsupported-platform$/);
+  assert.ok(native.length <= 1, native.join('\n'));
+  for (const l of native) assert.match(l, /-> false unsupported-platform$/);
   // Per field, from the components' own model: the profile's value, or empty and listed with a
   // reason; never a wrong value. What the profile cannot answer stays empty.
   const rows = judge(corpusExpected('element-ui'), { model: panel.model, rows: panel.rows.map(([state, text]) => ({ state, text })) });
