@@ -831,21 +831,27 @@
       got = newLeaves(root, before, addedSet);
       if (got.length) return finish(got, 3);
     }
-    return classCandidates(root);
+    // With a field context, the class-name source counts only what appeared after this field's own
+    // open, type or clear: a popup another control left open is not this control's.
+    if (!before) return arguments.length > 1 ? [] : classCandidates(root);  // findCandidates(root): read-back use
+    return classCandidates(root).filter(function (c) { return !before.has(c.el) || insideAdded(c.el, addedSet); });
   }
 
   // ---- Observation --------------------------------------------------------------------------------
 
-  function tagsOf(root) {
+  // The selected-item tags of a control, each read by its own direct text (a close mark inside a
+  // tag is not read).
+  function tagEls(root) {
     var out = [];
     arr(root.querySelectorAll('*')).forEach(function (e) {
       if (!TAG_CLASS_RE.test(cls(e)) || !visible(e)) return;
       var own = arr(e.childNodes).filter(function (n) { return n.nodeType === 3; }).map(function (n) { return n.nodeValue; }).join('');
       own = own.replace(/\s+/g, ' ').trim();
-      if (own) out.push(own);
+      if (own) out.push({ el: e, text: own });
     });
     return out;
   }
+  function tagsOf(root) { return tagEls(root).map(function (t) { return t.text; }); }
 
   function panelYearOf(root, options) {
     var all = document.querySelectorAll('[class*="popper"],[class*="panel"],[class*="dropdown"],[class*="popup"],[class*="Popper"],[class*="Panel"],[class*="Dropdown"],[class*="Popup"]');
@@ -899,6 +905,7 @@
     }
     var py = panelYearOf(root, options);
     if (fctx && py && py.el) fctx.popup = fctx.popup || py.el;
+    if (fctx && fctx.popup) fctx.opened = fctx.popup;
     return {
       label: txt(task.label), kind: task.kind,
       inputValue: isField ? txt(input.value) : '',
@@ -1236,13 +1243,37 @@
     return sel.value === want ? { ok: true, low: low, reason: '' } : { ok: false, low: low, reason: 'readback-mismatch' };
   }
 
-  async function cleanupField(root, task) {
+  var CLOSE_MARK_SEL = '[class*="close"],[class*="Close"],[class*="remove"],[class*="Remove"],[class*="delete"],' +
+    '[aria-label*="删除"],[aria-label*="移除"],[aria-label*="remove"],[aria-label*="close"]';
+
+  // After a failed field: the tags this run added are taken off again by their close marks, the
+  // input is emptied and blurred, and a popup the run opened is closed by a press on the page
+  // itself (outside every control). No Escape key, no click of any save or submit button.
+  async function cleanupField(root, task, left) {
+    left = left || {};
     try {
       var input = inputIn(root, task);
+      if (isMulti(task.kind) && left.env && (left.added || []).length) {
+        var drop = left.added.map(normText);
+        var keep = (left.tagsBefore || []).map(normText);
+        var tags = tagEls(root).filter(function (t) { var n = normText(t.text); return drop.indexOf(n) >= 0 && keep.indexOf(n) < 0; });
+        for (var i = 0; i < tags.length; i++) {
+          var host = tags[i].el.parentElement && TAG_CLASS_RE.test(cls(tags[i].el.parentElement)) ? tags[i].el.parentElement : tags[i].el;
+          var mark = arr(host.querySelectorAll(CLOSE_MARK_SEL)).filter(visible)[0] ||
+            arr((host.parentElement || host).querySelectorAll(CLOSE_MARK_SEL)).filter(function (m) { return visible(m) && !m.contains(host); })[0];
+          if (mark && tags[i].el.isConnected) { await left.env.click(mark); await sleep(WAIT.click); }
+        }
+      }
       if (/^(INPUT|TEXTAREA)$/.test(input.tagName) && input.value) emptyInput(input);
       if (input.blur) input.blur();
       var f = document.activeElement;
       if (f && f !== document.body && f.blur) f.blur();
+      if (left.popup && left.popup.isConnected && visible(left.popup) && document.body) {
+        ['pointerdown', 'mousedown', 'pointerup', 'mouseup', 'click'].forEach(function (type) {
+          var E = /^pointer/.test(type) && typeof PointerEvent === 'function' ? PointerEvent : MouseEvent;
+          document.body.dispatchEvent(new E(type, { bubbles: true, cancelable: true, composed: true, clientX: 1, clientY: 1 }));
+        });
+      }
     } catch (e) { /* the page's handlers may throw */ }
     await sleep(WAIT.cleanup);
   }
@@ -1309,6 +1340,7 @@
       return usedAi && !usedRule ? 'ai' : usedAi ? 'mixed' : 'rule';
     }
     var input = inputIn(root, task);
+    var tagsBefore = tagsOf(root);
 
     for (var step = 0; step < maxSteps; step++) {
       stopWatch();
@@ -1391,7 +1423,7 @@
       break;
     }
     stopWatch();
-    await cleanupField(root, task);
+    await cleanupField(root, task, { env: env, added: prog.items, tagsBefore: tagsBefore, popup: fctx.opened || fctx.popup });
     return result({ ok: false, low: low, reason: lastReason, steps: history.length, via: via() });
   }
 

@@ -2808,7 +2808,9 @@
     var input = el.tagName === 'SELECT' ? el : inputOf(el);
     if (input.closest && input.closest(RANGE_CONTROL_SEL)) return null;
     task.root = el.tagName === 'SELECT' ? el : agentRoot(input);
-    if (/^(INPUT|TEXTAREA)$/.test(input.tagName)) task.input = input;
+    // The control itself: what the agent opens and types into (a library select without a text
+    // input opens on its own selection box, not on the root around it).
+    if (input.tagName !== 'SELECT') task.input = input;
     var leaf = String(action.source_ref).split('.').pop().replace(/\[\d+\]/g, '');
     function made(k, value, direct, more) { return { task: Object.assign(task, { kind: k, value: value }, more || {}), direct: direct }; }
 
