@@ -1256,12 +1256,17 @@
       if (isMulti(task.kind) && left.env && (left.added || []).length) {
         var drop = left.added.map(normText);
         var keep = (left.tagsBefore || []).map(normText);
-        var tags = tagEls(root).filter(function (t) { var n = normText(t.text); return drop.indexOf(n) >= 0 && keep.indexOf(n) < 0; });
-        for (var i = 0; i < tags.length; i++) {
-          var host = tags[i].el.parentElement && TAG_CLASS_RE.test(cls(tags[i].el.parentElement)) ? tags[i].el.parentElement : tags[i].el;
+        // One tag at a time, looked up anew: a control re-renders its tags after every removal.
+        for (var i = 0; i < left.added.length + 2; i++) {
+          var tag = tagEls(root).filter(function (t) { var n = normText(t.text); return drop.indexOf(n) >= 0 && keep.indexOf(n) < 0; })[0];
+          if (!tag) break;
+          var host = tag.el.parentElement && TAG_CLASS_RE.test(cls(tag.el.parentElement)) ? tag.el.parentElement : tag.el;
+          var next = host.nextElementSibling;
           var mark = arr(host.querySelectorAll(CLOSE_MARK_SEL)).filter(visible)[0] ||
-            arr((host.parentElement || host).querySelectorAll(CLOSE_MARK_SEL)).filter(function (m) { return visible(m) && !m.contains(host); })[0];
-          if (mark && tags[i].el.isConnected) { await left.env.click(mark); await sleep(WAIT.click); }
+            (next && next.matches(CLOSE_MARK_SEL) && visible(next) ? next : null);
+          if (!mark) break;
+          await left.env.click(mark);
+          await sleep(WAIT.click);
         }
       }
       if (/^(INPUT|TEXTAREA)$/.test(input.tagName) && input.value) emptyInput(input);
@@ -1374,7 +1379,12 @@
         continue;
       }
       if (verdict.low) low = true;
-      if (action.op === 'give_up') { lastReason = action.reason || 'give_up'; record(action, false, lastReason); break; }
+      if (action.op === 'give_up') {
+        lastReason = action.reason || 'give_up';
+        record(action, false, lastReason);
+        onStep({ obs: obs, action: action, result: { ok: false, reason: lastReason }, task: task });
+        break;
+      }
       if (action.op === 'open' || action.op === 'type' || action.op === 'clear') {
         fctx.before = snapshotVisible();
         fctx.added = new Set();
