@@ -10,18 +10,10 @@ import path from 'node:path';
 import fs from 'node:fs';
 import os from 'node:os';
 
-import { startStandin } from '../support/standin.mjs';
-import { SERVICE_PORT } from '../support/ports.mjs';
-import { startDisplay, startClient, startFixedStandin, until, ROOT } from './support/client.mjs';
+import { until } from './support/client.mjs';
+import { startEmployerWorld, startClientOnEmployer, WIN, STRIP_H } from './support/employer-tab.mjs';
 
-const WIN = { x: 320, y: 120, width: 1280, height: 840 };
-const STRIP_H = 42;
 const SESSION = 'e2e-agent-session';
-
-const servicePage = (href) => `<!doctype html><html><head><meta charset="utf-8"><title>service</title>
-<style>html,body{margin:0;background:#2F6DF6;height:100%}
-a{position:absolute;left:0;top:100px;width:600px;height:200px;display:block;background:#F2C12E}</style>
-</head><body><a id="employer" target="_blank" href="${href}">employer form</a></body></html>`;
 
 // A tag input whose suggestions come late the first time (a remote search warming up): the agent's
 // first wait runs out and it asks the service what to do next.
@@ -90,15 +82,14 @@ const formPage = `<!doctype html><html><head><meta charset="utf-8"><title>agent 
 
 const PROFILE = { name: '林晓舟', expected_city: ['上海', '杭州'] };
 
-let service, employer, display;
+let world;
 
 before(async () => {
-  employer = await startStandin({ routes: { '/agent-form': formPage, '/report': { status: 204, body: '' } } });
-  service = await startFixedStandin({
-    port: SERVICE_PORT,
-    routes: {
-      '/': () => ({ body: servicePage(`http://localhost:${employer.port}/agent-form#first`),
-        headers: { 'set-cookie': `js_session=${SESSION}; Path=/; HttpOnly` } }),
+  world = await startEmployerWorld({
+    pagePath: '/apply/agent-form#first',
+    routes: { '/apply/agent-form': formPage },
+    cookie: `js_session=${SESSION}; Path=/; HttpOnly`,
+    serviceRoutes: {
       // The model's plan: each outline field by its label.
       '/api/v1/fill/plan': (req) => {
         const { outline } = JSON.parse(req.body);
@@ -111,36 +102,24 @@ before(async () => {
         body: JSON.stringify({ action: { op: 'wait_candidates', reason: 'suggestions are slow' }, model: 'standin-model', usage: { in: 120, hit: 0, out: 8 } }) }),
     },
   });
-  display = await startDisplay({ windowManager: true });
 });
 
-after(async () => {
-  await service?.close();
-  await employer?.close();
-  await display?.stop();
-});
+after(async () => { await world?.close(); });
 
-const reports = (kind) => employer.requests.filter((x) => x.path === '/report' && x.query.kind === kind).map((r) => JSON.parse(r.query.value));
+const reports = (kind) => world.employer.requests.filter((x) => x.path === '/report' && x.query.kind === kind).map((r) => JSON.parse(r.query.value));
 
 async function pressFill(run) {
   const button = await until(() => reports('button').find((b) => b.run === run), { what: `the button (${run})`, timeoutMs: 30000 });
-  await display.click(WIN.x + button.x, WIN.y + STRIP_H + button.y);
+  await world.display.click(WIN.x + button.x, WIN.y + STRIP_H + button.y);
   return until(() => reports('panel').find((p) => p.run === run), { what: `the review panel (${run})`, timeoutMs: 120000, intervalMs: 500 });
 }
 
 test('plan request, steps of the per-field agent, and the cached plan of a second fill, with the usage log lines', { timeout: 300000 }, async (t) => {
-  const dataHome = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvel-e2e-agent-'));
-  t.after(() => fs.rmSync(dataHome, { recursive: true, force: true }));
-  const dataDir = path.join(dataHome, 'com.zorveljobs.desktop');
-  fs.mkdirSync(dataDir, { recursive: true });
-  fs.writeFileSync(path.join(dataDir, 'fill-profile.json'), JSON.stringify(PROFILE));
-  const client = startClient({ display: display.display, env: { XDG_DATA_HOME: dataHome } });
-  t.after(() => client.stop());
-
-  await until(() => service.requests.some((r) => r.path === '/'), { what: 'the service page', timeoutMs: 20000 });
-  await new Promise((r) => setTimeout(r, 1500));
-  await display.click(WIN.x + 300, WIN.y + STRIP_H + 200);
-  await employer.waitFor((r) => r.path === '/agent-form');
+  const profileFile = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'zorvel-e2e-agent-')), 'profile.json');
+  fs.writeFileSync(profileFile, JSON.stringify(PROFILE));
+  t.after(() => fs.rmSync(path.dirname(profileFile), { recursive: true, force: true }));
+  const client = await startClientOnEmployer(t, world, profileFile);
+  await world.employer.waitFor((r) => r.path === '/apply/agent-form');
 
   const first = await pressFill('#first');
   t.diagnostic(`first fill: ${first.headline}`);
@@ -151,11 +130,11 @@ test('plan request, steps of the per-field agent, and the cached plan of a secon
   assert.equal(first.name, '林晓舟');
   assert.deepEqual(first.tags, ['上海', '杭州'], 'the agent filled the tag input');
 
-  const plans = service.requests.filter((r) => r.path === '/api/v1/fill/plan');
+  const plans = world.service.requests.filter((r) => r.path === '/api/v1/fill/plan');
   assert.equal(plans.length, 1);
   assert.equal(plans[0].headers.cookie, `js_session=${SESSION}`);
   assert.ok(!plans[0].body.includes('林晓舟'), 'the outline holds no profile value');
-  const steps = service.requests.filter((r) => r.path === '/api/v1/fill/step');
+  const steps = world.service.requests.filter((r) => r.path === '/api/v1/fill/step');
   assert.ok(steps.length >= 1, 'the agent asked for a step');
   const step = JSON.parse(steps[0].body);
   assert.deepEqual(Object.keys(step), ['field', 'goal', 'history', 'obs']);
@@ -168,10 +147,10 @@ test('plan request, steps of the per-field agent, and the cached plan of a secon
   const second = await pressFill('#second');
   t.diagnostic(`second fill: ${second.headline}`);
   assert.match(second.headline, /^AI 计划（缓存命中）/);
-  assert.equal(service.requests.filter((r) => r.path === '/api/v1/fill/plan').length, 1, 'no second plan request reached the service');
+  assert.equal(world.service.requests.filter((r) => r.path === '/api/v1/fill/plan').length, 1, 'no second plan request reached the service');
   assert.deepEqual(second.tags, ['上海', '杭州']);
 
-  const log = path.join(dataDir, 'fill-ai-usage.jsonl');
+  const log = path.join(client.dataDir, 'fill-ai-usage.jsonl');
   const lines = await until(() => {
     if (!fs.existsSync(log)) return null;
     const all = fs.readFileSync(log, 'utf8').trim().split('\n').map((l) => JSON.parse(l));
@@ -184,6 +163,6 @@ test('plan request, steps of the per-field agent, and the cached plan of a secon
   assert.equal(hits.length, 1);
   assert.deepEqual([live[0].model, live[0].in, live[0].out, live[0].ok], ['standin-model', 800, 40, true]);
   assert.ok(stepLines.every((l) => l.ok === true && l.model === 'standin-model' && l.in === 120 && l.out === 8), JSON.stringify(stepLines));
-  assert.equal(stepLines.length, service.requests.filter((r) => r.path === '/api/v1/fill/step').length, 'one line per step request');
+  assert.equal(stepLines.length, world.service.requests.filter((r) => r.path === '/api/v1/fill/step').length, 'one line per step request');
   t.diagnostic(`${stepLines.length} step lines, ${live.length} plan line, ${hits.length} cache-hit line`);
 });
