@@ -123,6 +123,20 @@ describe('add dialogs', () => {
     } finally { await t.close(); }
   });
 
+  test('a dialog reused for every entry: a later entry\'s failure is reported on that entry, never on the earlier one', async () => {
+    // The site refuses the second role (its box empties itself), in the same box the first role went into.
+    const { body, script } = dialogPage('ok');
+    const refuse = "document.getElementById('role').addEventListener('input',function(e){if(/数据/.test(e.target.value))e.target.value='';});";
+    const { t, got } = await fillInline(body, script + refuse, { profile: INTERNS });
+    try {
+      assert.deepEqual(got.model.items, ['青禾科技有限公司 · 后端开发实习生', '北辰数据 · ']);
+      const row = (k, label) => got.rows.filter((r) => r.text.includes(`第${k}条 · ${label} — `));
+      assert.deepEqual(row(1, '职位').map((r) => r.state), ['已填'], JSON.stringify(got.rows));
+      assert.deepEqual(row(2, '职位').map((r) => r.state), ['不确定'], JSON.stringify(got.rows));
+      assert.deepEqual([...row(1, '公司名称'), ...row(2, '公司名称')].map((r) => r.state), ['已填', '已填']);
+    } finally { await t.close(); }
+  });
+
   test('a dialog that closes without storing the entry: 不确定 "保存结果未确认", never 已填', async () => {
     const { body, script } = dialogPage('lost');
     const { t, got } = await fillInline(body, script, { profile: INTERNS });

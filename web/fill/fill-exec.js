@@ -3057,16 +3057,24 @@
       }
       var dplan = merge(sc.fields, sc.page, true);
       var acts = dplan.actions.filter(function (a) { return (a.op === 'fill' || a.op === 'select') && ids.has(a.fieldId); });
+      var own = [];
       for (var i = 0; i < acts.length; i++) {
         if (abortLatched()) break;
-        results.push(await fillOne(acts[i]));
+        var fr = await fillOne(acts[i]);
+        results.push(fr);
+        own.push(fr);
         doneInDialog.add(acts[i].fieldId);
       }
       var present = await tickPresent(dlg, list, k);
       var t = add.target || {};
       var secName = t.sec || t.text || list;
-      var entries = dplan.status.filter(function (st) { return ids.has(st.id); }).map(function (st) {
-        var e = Object.assign({}, st, { section: secName + ' 第' + (k + 1) + '条' });
+      // A site that reuses one dialog for every entry gives the next entry's fields the same wids:
+      // each entry's rows are settled here, from this entry's own results, so that a later entry's
+      // result never speaks for this one.
+      var settled = C.reviewSummary(dplan.status.filter(function (st) { return ids.has(st.id); }), own).items;
+      var entries = settled.map(function (st) {
+        var e = { id: st.id, label: st.label, section: secName + ' 第' + (k + 1) + '条', state: st.state, reason: st.reason };
+        if (st.confidence) e.confidence = st.confidence;
         if (note) e.reason = noteReason(note, st.reason);
         return e;
       });
@@ -3192,7 +3200,8 @@
     });
 
     // ---- Summary and panel.
-    var summary = C.reviewSummary(status, results);
+    // Dialog rows were settled per entry; the results of dialog fields must not settle them again.
+    var summary = C.reviewSummary(status, results.filter(function (r) { return !(r && doneInDialog.has(r.fieldId)); }));
     var lines = [aiLine(ai, plan.stats)];
     if (stats.calls > 0) lines.push('逐栏 AI：' + stats.calls + ' 步，约 ¥' + Number(stats.cost || 0).toFixed(3) + '。');
     if (decide && stats.disabled) lines.push('逐栏 AI 已停用（' + String(stats.disabled).slice(0, 30) + '），其余按规则。');
