@@ -226,6 +226,45 @@ describe('review panel, headline and self-test', () => {
   });
 });
 
+describe('typed date boxes read back from the control\'s own model', () => {
+  // A picker box in the manner of the libraries: focus opens a panel of day cells; change parses the
+  // typed text into the model only when it is a whole date of the box's format (a two-box range only
+  // once both ends are in); a press outside closes the panel and the boxes show the model again.
+  const picker = (id, ph) => `<div class="date-editor"><input id="${id}" placeholder="${ph}"></div>`;
+  const script = (fmt) => `var model={birth:'',start:'',end:''};var RE=${fmt};
+    var panel=document.createElement('div');panel.className='picker-panel';panel.style.cssText='position:absolute;display:none;background:#fff';
+    panel.innerHTML='<table><tr>'+Array.from({length:28},function(_,i){return '<td>'+(i+1)+'</td>';}).join('')+'</tr></table>';document.body.appendChild(panel);
+    function show(){['birth','start','end'].forEach(function(k){document.getElementById(k).value=model[k];});}
+    var typed={};
+    ['birth','start','end'].forEach(function(k){var el=document.getElementById(k);
+      el.addEventListener('focus',function(){panel.style.display='block';});
+      el.addEventListener('change',function(){typed[k]=el.value;
+        if(k==='birth'){if(RE.test(el.value))model.birth=el.value;}
+        else if(RE.test(typed.start||'')&&RE.test(typed.end||'')){model.start=typed.start;model.end=typed.end;}});});
+    document.addEventListener('mousedown',function(e){if(!panel.contains(e.target)&&!/^(birth|start|end)$/.test(e.target.id||'')){panel.style.display='none';show();}});
+    window.__model=function(){return model;};`;
+  const body = item('出生日期', picker('birth', '选择日期')) + '<h3>教育经历</h3>' +
+    item('在校时间', '<div class="el-range-editor">' + '<input id="start" placeholder="开始月份"><span>至</span><input id="end" placeholder="结束月份"></div>') + BUTTONS;
+  const PROFILE = { name: '林晓舟', birth: '2002-03-14', education: [{ school: '示例大学', start: '2023-09', end: '2026-06' }] };
+
+  test('a box that takes the text: 已填, both ends of a range typed by the start; one that keeps the text with an empty model: cleared, never 已填', async () => {
+    for (const [fmt, want, filled] of [
+      ['/^\\d{4}-\\d{2}(-\\d{2})?$/', { birth: '2002-03-14', start: '2023-09', end: '2026-06' }, true],
+      ['/^never$/', { birth: '', start: '', end: '' }, false],
+    ]) {
+      const { t, got } = await fillInline(body, script(fmt), { profile: PROFILE });
+      try {
+        assert.deepEqual(got.model, want, JSON.stringify(got.rows));
+        const shown = await t.page.evaluate(() => ['birth', 'start', 'end'].map((k) => document.getElementById(k).value));
+        assert.deepEqual(shown, filled ? ['2002-03-14', '2023-09', '2026-06'] : ['', '', '']);
+        const rows = got.rows.filter((r) => /出生日期|在校时间/.test(r.text));
+        assert.ok(rows.length >= 2, JSON.stringify(got.rows));
+        assert.ok(rows.every((r) => (r.state === '已填') === filled), JSON.stringify(rows));
+      } finally { await t.close(); }
+    }
+  });
+});
+
 describe('radio groups', () => {
   // iView's markup: each item carries a group class of its own, the radios have no value, and the
   // group takes the model from whichever radio fires change.

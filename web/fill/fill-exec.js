@@ -1408,19 +1408,25 @@
 
   // ---- Committing typed text ----------------------------------------------------------------------
 
-  async function commitText(input, value, before, wait) {
+  // dateBox: the input is a date box, whose own date panel (opened by focusing it) offers calendar
+  // cells, never suggestions for the typed text.
+  async function commitText(input, value, before, wait, dateBox) {
     var t0 = Date.now();
-    var cand = popupOptions(before, input);
+    var options = function () {
+      var list = popupOptions(before, input);
+      return dateBox ? list.filter(function (o) { return !o.closest(DPANEL_SEL); }) : list;
+    };
+    var cand = options();
     while (!cand.length && Date.now() - t0 < wait) {
       await sleep(WAIT.suggestPoll);
-      cand = popupOptions(before, input);
+      cand = options();
     }
     if (!cand.length) {
       await blurAndSettle(input);
       return { ok: true, popup: false };
     }
     await sleep(WAIT.suggestSecond);
-    cand = popupOptions(before, input);
+    cand = options();
     var texts = cand.map(ownText);
     var want = matchSuggest(texts, value);
     if (!want) {
@@ -1790,34 +1796,60 @@
     var first = inputOf(e);
     var dateLike = isDateLike(action);
     var cur = function () { return currentInput(action, first); };
+    var range = dateLike ? textRange(first, action) : null;
+    if (range && range.already) return { ok: true, method: 'js', reason: '', already: true };
+    if (range && range.refuse) return { ok: false, method: 'js', reason: range.refuse };
+    var typed = range && range.one ? range.text : value;
     var good = function (picked) {
       var now = valueOf(cur());
-      var rb = core().readBackMatches(value, now, action.kind) || (picked && normText(now).indexOf(normText(value)) >= 0);
-      return rb && !verifySaysFalse(action) && (!dateLike || dateShownOk(value, now));
+      var rb = core().readBackMatches(typed, now, action.kind) || (picked && normText(now).indexOf(normText(typed)) >= 0);
+      return rb && !verifySaysFalse(action) && (!dateLike || dateShownOk(typed, now));
     };
     var before = visibleSet(first);
-    setText(first, value);
+    if (dateLike) await focusPicker(first);
+    setText(first, typed);
     await sleep(settle);
-    var c = await commitText(cur(), value, before, suggestWait(cur(), action));
+    var c = await commitText(cur(), typed, before, suggestWait(cur(), action), dateLike);
     if (c.cleared) return { ok: false, method: 'js', cleared: true, reason: c.reason, popup: c.popup };
+    // The second box of a two-box range gets the end of the same profile entry before the range's
+    // panel closes: a range whose end stays empty is dropped by the library on closing.
+    if (range && range.endInput && range.endInput.isConnected) {
+      var beforeEnd = visibleSet(range.endInput);
+      await focusPicker(range.endInput);
+      setText(range.endInput, range.end);
+      await sleep(settle);
+      await commitText(range.endInput, range.end, beforeEnd, suggestWait(range.endInput, action), true);
+    }
     var out = null;
     var method = 'js';
-    if (!good(c.picked)) {
+    // A date box is read back from what the control shows once its panel closed and it re-rendered
+    // from its own model: a box that merely keeps the typed text while the model stayed empty
+    // (a half range, a text the library could not parse) shows nothing then.
+    if (dateLike && good(c.picked)) {
+      await dateSettled(cur());
+      if (range && range.endInput && !dateShownOk(range.end, valueOf(range.endInput))) out = { reason: '日期范围没收下结束时间' };
+      else if (!good(c.picked)) out = { reason: '日期框没收下「' + typed + '」' };
+    }
+    if (!out && !good(c.picked)) {
       method = 'native';
       before = visibleSet(cur());
-      var n = await nativeType(cur(), value);
+      var n = await nativeType(cur(), typed);
       if (!n.ok) out = { reason: /unsupported/.test(n.msg) ? '失焦后回读不一致' : n.msg };
       else {
         await sleep(settle);
-        c = await commitText(cur(), value, before, suggestWait(cur(), action));
+        c = await commitText(cur(), typed, before, suggestWait(cur(), action), dateLike);
         if (c.cleared) return { ok: false, method: method, cleared: true, reason: c.reason, popup: c.popup };
+        if (dateLike) await dateSettled(cur());
         if (!good(c.picked)) out = { reason: 'readback-mismatch' };
       }
     }
     if (out) {
       var el = cur();
       var emptied;
-      if (dateLike) emptied = await clearPick(el);
+      if (dateLike) {
+        emptied = await clearPick(el);
+        if (range && range.endInput && range.endInput.isConnected && valueOf(range.endInput) !== '') emptied = (await clearPick(range.endInput)) && emptied;
+      }
       else {
         try { setText(el, ''); } catch (err) { /* the page's handler threw */ }
         await blurAndSettle(el);
@@ -1825,7 +1857,10 @@
       }
       return { ok: false, method: method, cleared: emptied, reason: out.reason + (emptied ? '（已清空）' : '') };
     }
-    var complaint = core().formatCheck(action.field || domDesc(cur()), action.source_ref, valueOf(cur()));
+    var shownNow = valueOf(cur());
+    // One box showing both ends of a range is checked by its start.
+    var firstDate = range && range.one ? SHOWN_DATE_RE.exec(shownNow) : null;
+    var complaint = core().formatCheck(action.field || domDesc(cur()), action.source_ref, firstDate ? firstDate[0] : shownNow);
     if (complaint) {
       setText(cur(), '');
       await sleep(WAIT.formatClear);
@@ -2041,7 +2076,14 @@
   var WHOLE_DATE_WORD_RE = /日期|生日/g;
   var SINGLE_PART_PH_RE = /^\s*[年月日]\s*$/;
 
-  var DWAIT = { panel: 260, pager: 250, typed: 300, part: 150, clearBtn: 200, clearSet: 100, cellAfter: 300 };
+  var DWAIT = { panel: 260, pager: 250, typed: 300, part: 150, clearBtn: 200, clearSet: 100, cellAfter: 300, settleMax: 1000, settlePoll: 60 };
+  // One box for both ends of a range: a placeholder naming both ends, or a picker holding a range panel.
+  var RANGE_PH_RE = /(?:开始|起始).*(?:结束|截止)|起止|start.*end/i;
+  var RANGE_SEP_RE = /[^-~～至]+?(\s*[-~～至]\s*)\S/;
+  var PICKER_BOX_SEL = '[class*="picker"],[class*="Picker"],[class*="date-editor"],[class*="dateEditor"]';
+  var DATE_ROOT_SEL = '[class*="date-picker"],[class*="datepicker"],[class*="DatePicker"]';
+  var ONE_BOX_RANGE_SEL = '[class*="with-range"],[class*="range-picker"],[class*="daterange"]';
+  var RANGE_ONE_END = '日期范围框只填一端会被丢掉（档案没有起止两个日期），请手动选';
   var PANEL_MAX_CLICKS = 40;
   var PANEL_STUCK = 3;
   var GENERIC_TRIES = 20;
@@ -2156,6 +2198,9 @@
     }
     try { if (el.blur) el.blur(); } catch (err) { /* ignore */ }
     escapeSafe(el);
+    // Emptied means the control shows nothing once it re-rendered from its model: a library that
+    // keeps its value puts the text back into the box on blur.
+    await dateSettled(el);
     return valueOf(el) === '';
   }
 
@@ -2435,6 +2480,69 @@
     if (!r) return null;
     var ins = arr(r.querySelectorAll('input:not([type=hidden])')).filter(function (x) { return !isHiddenInput(x); });
     return ins.length === 2 && ins[0] === input ? r : null;
+  }
+
+  // A date range typed as text. Of two boxes, the start's action also types the end of the same
+  // profile entry (the library keeps a range only once both ends are in); the end's own action then
+  // finds it shown. One box for both ends (iView's daterange) takes "start - end" in one text; a
+  // single end in it would be dropped, so an entry whose end is no date (至今) leaves it alone.
+  function rangeEnd(action) {
+    var ref = txt(action.source_ref);
+    if (!/\.start$/.test(ref)) return null;
+    var prof = rawProfileRef && Object.keys(rawProfileRef).length ? rawProfileRef : currentProfile;
+    var end = core().resolveRef(prof, ref.replace(/\.start$/, '.end'));
+    if (!core().isDateValue(end)) return { date: false };
+    var tr = txt(action.transform);
+    var text = tr.indexOf('date:') === 0 ? core().formatDate(end, tr.slice(5)) : txt(end);
+    return { date: true, text: text || txt(end) };
+  }
+
+  function oneBoxRange(input) {
+    if (RANGE_PH_RE.test(input.getAttribute('placeholder') || '')) return true;
+    var root = input.closest(DATE_ROOT_SEL);
+    return !!root && !!root.querySelector(ONE_BOX_RANGE_SEL);
+  }
+
+  function textRange(input, action) {
+    if (!input || input.tagName !== 'INPUT') return null;
+    var value = txt(action.value);
+    var shows = function (el) { return valueOf(el).trim() !== '' && dateShownOk(value, valueOf(el)); };
+    var r = input.closest(RANGE_SEL);
+    var ins = r ? arr(r.querySelectorAll('input:not([type=hidden])')).filter(function (x) { return !isHiddenInput(x); }) : [];
+    if (ins.length === 2) {
+      if (ins[1] === input) return shows(input) ? { already: true } : null;
+      var e2 = rangeEnd(action);
+      return ins[0] === input && e2 && e2.date ? { endInput: ins[1], end: e2.text } : null;
+    }
+    if (ins.length > 2 || !oneBoxRange(input)) return null;
+    var end = rangeEnd(action);
+    if (!end) return shows(input) ? { already: true } : { refuse: RANGE_ONE_END };
+    if (!end.date) return { refuse: RANGE_ONE_END };
+    var sep = RANGE_SEP_RE.exec(input.getAttribute('placeholder') || '');
+    return { one: true, text: value + (sep ? sep[1] : ' - ') + end.text };
+  }
+
+  // A picker's box is focused first and given the time to open its panel: a library that builds
+  // its panel on the first focus parses a typed text only once the panel is there.
+  async function focusPicker(input) {
+    if (!input || !input.closest(PICKER_BOX_SEL)) return;
+    try { input.focus(); } catch (err) { /* the page's handler threw */ }
+    for (var t0 = Date.now(); !datePanels(input).length && Date.now() - t0 < WAIT.open;) await sleep(DWAIT.settlePoll);
+  }
+
+  // Waits until the control has closed its panel and shows a settled text: what it shows then comes
+  // from its own model. Condition-based, bounded by DWAIT.settleMax.
+  async function dateSettled(input) {
+    if (!input) return;
+    await closePanels(input);
+    var last = null;
+    for (var t0 = Date.now(); Date.now() - t0 < DWAIT.settleMax;) {
+      var el = input.isConnected ? input : null;
+      var now = el ? valueOf(el) : '';
+      if (now === last && !datePanels(input).length) return;
+      last = now;
+      await sleep(DWAIT.settlePoll);
+    }
   }
 
   // Closes a panel that a pick left open (a half-picked range waits for its end otherwise and
