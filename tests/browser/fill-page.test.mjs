@@ -123,6 +123,18 @@ describe('add dialogs', () => {
     } finally { await t.close(); }
   });
 
+  test('a dialog that fades in: its fields are filled once the scan sees them, and both entries are stored', async () => {
+    // Transparent for 1.2 s after it opened (the scan takes inputs in a transparent box for honeypots).
+    const { body, script } = dialogPage('ok');
+    const fade = "document.getElementById('add').addEventListener('click',function(){var d=document.getElementById('dlg');d.style.transition='none';d.style.opacity='0';" +
+      "requestAnimationFrame(function(){requestAnimationFrame(function(){d.style.transition='opacity 1.2s steps(1,end)';d.style.opacity='1';});});});";
+    const { t, got } = await fillInline(body, script + fade, { profile: INTERNS });
+    try {
+      assert.deepEqual(got.model.items, ['青禾科技有限公司 · 后端开发实习生', '北辰数据 · 数据分析实习生'], JSON.stringify(got.rows));
+      assert.ok(got.rows.filter((r) => /第[12]条 · (公司名称|职位)/.test(r.text)).every((r) => r.state === '已填'), JSON.stringify(got.rows));
+    } finally { await t.close(); }
+  });
+
   test('a dialog reused for every entry: a later entry\'s failure is reported on that entry, never on the earlier one', async () => {
     // The site refuses the second role (its box empties itself), in the same box the first role went into.
     const { body, script } = dialogPage('ok');

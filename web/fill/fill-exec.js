@@ -3136,12 +3136,20 @@
 
     // countBefore: the entries the list showed before the add button was pressed (the open dialog's
     // own fields would count as one more).
-    async function fillDialog(add, dlg, countBefore) {
+    async function fillDialog(add, dlg, countBefore, added) {
       var list = listOfRef(add.source_ref);
       var k = Number(dlg.getAttribute(MARK.entry));
       if (!isFinite(k)) k = 0;
       var sc = scan();
       var dlgFields = sc.fields.filter(function (f) { return inside(elOfField(f.id), dlg); });
+      // A dialog that fades in is still (nearly) transparent for a while, and the scan takes the
+      // inputs of a transparent box for honeypots: scan again until it sees as many fields as the
+      // add brought inputs, within the Part's wait for new inputs.
+      for (var t0 = Date.now(); dlgFields.length < (added || 1) && dlg.isConnected && Date.now() - t0 < ADD_WAIT_MS;) {
+        await sleep(WAIT.addPoll);
+        sc = scan();
+        dlgFields = sc.fields.filter(function (f) { return inside(elOfField(f.id), dlg); });
+      }
       var ids = new Set(dlgFields.map(function (f) { return f.id; }));
       var note = '';
       if (plan0) {
@@ -3222,7 +3230,7 @@
       delete stored.dlg;
       results.push(stored);
       if (!r.ok) { failedLists.add(list); await cleanupField(); }
-      else if (r.modal && dlg) dialogOpen = await fillDialog(add, dlg, shownBefore);
+      else if (r.modal && dlg) dialogOpen = await fillDialog(add, dlg, shownBefore, r.added);
       if (abortLatched()) break;
       await sleep(FILL_WAIT.betweenAdds);
     }
