@@ -277,6 +277,45 @@ describe('typed date boxes read back from the control\'s own model', () => {
   });
 });
 
+describe('cascaders and multi-selects by rules', () => {
+  // A cascader (columns of options in a popper; a branch opens its children, a leaf sets the model
+  // and closes) and a multi-select (each option toggles; the control shows tags).
+  const script = (tree) => `var model={city:[],expected_city:[]};var tree=${JSON.stringify(tree)};
+    var pop=document.createElement('div');pop.className='cascader-popper';pop.style.cssText='position:absolute;top:120px;left:130px;background:#fff;display:none';document.body.appendChild(pop);
+    function col(items,path){var ul=document.createElement('ul');ul.className='cascader-menu';items.forEach(function(it){var li=document.createElement('li');li.className='cascader-node';li.textContent=it.label;
+      li.onclick=function(){var p=path.concat(it.label);while(ul.nextSibling)pop.removeChild(ul.nextSibling);
+        if(it.children)pop.appendChild(col(it.children,p));else{model.city=p;pop.style.display='none';document.getElementById('cityShow').textContent=p.join(' / ');}};ul.appendChild(li);});return ul;}
+    document.getElementById('city').onclick=function(){pop.innerHTML='';pop.appendChild(col(tree,[]));pop.style.display='block';};
+    var drop=document.createElement('ul');drop.className='select-dropdown is-multiple';drop.style.cssText='position:absolute;top:160px;left:130px;background:#fff;display:none';document.body.appendChild(drop);
+    ['北京','上海','杭州','深圳'].forEach(function(n){var li=document.createElement('li');li.className='select-option';li.textContent=n;li.onclick=function(){
+      var i=model.expected_city.indexOf(n);if(i<0)model.expected_city.push(n);else model.expected_city.splice(i,1);li.className='select-option'+(i<0?' selected':'');
+      document.getElementById('tags').textContent=model.expected_city.join(' ');};drop.appendChild(li);});
+    document.getElementById('multi').onclick=function(){drop.style.display='block';};
+    document.addEventListener('mousedown',function(e){if(!drop.contains(e.target)&&!document.getElementById('multi').contains(e.target))drop.style.display='none';});
+    window.__model=function(){return model;};`;
+  const body = item('现居城市', '<div class="cascader" id="city"><input readonly placeholder="请选择"><span id="cityShow"></span></div>') +
+    item('期望城市', '<div class="select select-multiple" id="multi"><span id="tags"></span><input readonly placeholder="请选择"></div>') + BUTTONS;
+  const TREE = [{ label: '浙江省', children: [{ label: '杭州市' }, { label: '宁波市' }] }, { label: '江苏省', children: [{ label: '南京市' }] }];
+  const TWO = [{ label: '华北', children: [{ label: '北京(华北)' }] }, { label: '华东', children: [{ label: '北京(华东)' }] }];
+  const cases = [
+    ['the leaf under its one branch; every wanted option', TREE, { city: '杭州', expected_city: ['上海', '杭州'] }, { city: ['浙江省', '杭州市'], expected_city: ['上海', '杭州'] }],
+    ['two branches match: none; an option missing: none of them', TWO, { city: '北京', expected_city: ['上海', '成都'] }, { city: [], expected_city: [] }],
+  ];
+  for (const [name, tree, prof, want] of cases) {
+    test(name, async () => {
+      const { t, got } = await fillInline(body, script(tree), { profile: { name: '林晓舟', ...prof } });
+      try {
+        assert.deepEqual(got.model, want, JSON.stringify(got.rows));
+        assert.deepEqual(got.clicks, { submit: 0, next: 0 });
+        for (const [label, key] of [['现居城市', 'city'], ['期望城市', 'expected_city']]) {
+          const row = got.rows.find((r) => r.text.includes(label + ' — '));
+          assert.equal(row?.state === '已填', want[key].length > 0, JSON.stringify(row));
+        }
+      } finally { await t.close(); }
+    });
+  }
+});
+
 describe('radio groups', () => {
   // iView's markup: each item carries a group class of its own, the radios have no value, and the
   // group takes the model from whichever radio fires change.
