@@ -2066,9 +2066,7 @@
 
   // Closes a select's list: Escape where that is safe, then a press on the page's empty body.
   async function closePopup(e) {
-    ['mousedown', 'mouseup', 'click'].forEach(function (t) {
-      document.body.dispatchEvent(new MouseEvent(t, { bubbles: true, cancelable: true, clientX: 1, clientY: 1 }));
-    });
+    pressOutside();
     await sleep(WAIT.afterSelect);
   }
 
@@ -2644,7 +2642,8 @@
   // its panel on the first focus parses a typed text only once the panel is there.
   async function focusPicker(input) {
     if (!input || !input.closest(PICKER_BOX_SEL)) return;
-    try { input.focus(); } catch (err) { /* the page's handler threw */ }
+    // Some pickers open on focus, others on a press: the box gets both.
+    try { synthClick(input); } catch (err) { /* the page's handler threw */ }
     for (var t0 = Date.now(); !datePanels(input).length && Date.now() - t0 < WAIT.open;) await sleep(DWAIT.settlePoll);
   }
 
@@ -2670,10 +2669,15 @@
     escapeSafe(el);
     await sleep(DWAIT.part);
     if (!datePanels(el).length) return;
-    ['mousedown', 'mouseup'].forEach(function (t) {
+    // A press and a click: libraries close on either (iView's click-outside listens to both).
+    pressOutside();
+    await sleep(DWAIT.part);
+  }
+
+  function pressOutside() {
+    ['mousedown', 'mouseup', 'click'].forEach(function (t) {
       document.body.dispatchEvent(new MouseEvent(t, { bubbles: true, cancelable: true, clientX: 1, clientY: 1 }));
     });
-    await sleep(DWAIT.part);
   }
 
   async function genericPick(el, action, spec, preOpen) {
