@@ -339,6 +339,22 @@ describe('radio groups', () => {
   });
 });
 
+describe('radio groups of ARIA radios', () => {
+  // vant's markup: a radiogroup of divs with role radio, an icon and a label span; a click checks one.
+  const group = '<div role="radiogroup" class="van-radio-group" id="g">' + ['男', '女'].map((l) =>
+    `<div role="radio" class="van-radio" aria-checked="false"><div class="van-radio__icon"><i class="van-icon"></i></div><span class="van-radio__label">${l}</span></div>`).join('') + '</div>';
+  const script = `document.querySelectorAll('[role=radio]').forEach(function(r){r.addEventListener('click',function(){
+    document.querySelectorAll('[role=radio]').forEach(function(o){o.setAttribute('aria-checked',String(o===r));});});});
+    window.__model=function(){var c=document.querySelector('[role=radio][aria-checked=true]');return {gender:c?c.textContent.trim():''};};`;
+  test('the profile value is picked among the group\'s ARIA radios', async () => {
+    const { t, got } = await fillInline(item('姓名') + item('性别', group) + BUTTONS, script, { profile: { name: '林晓舟', gender: '女' } });
+    try {
+      assert.equal(got.model.gender, '女', JSON.stringify(got.rows));
+      assert.equal(got.rows.find((r) => r.text.includes('性别'))?.state, '已填', JSON.stringify(got.rows));
+    } finally { await t.close(); }
+  });
+});
+
 describe('pages that fight the fill', () => {
   const PROFILE = { name: '林晓舟', phone: '13800001234', email: 'xiaozhou.lin@example.com' };
   const fields = item('姓名', '<input id="name">') + item('手机号码', '<input id="phone">') + item('邮箱', '<input id="email">');

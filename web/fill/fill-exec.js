@@ -1296,7 +1296,8 @@
   // Short option-like visible elements (innermost of equal texts), outside near; within root when
   // given (a radio group's host).
   function listOptions(near, root) {
-    var list = arr((root || document).querySelectorAll(OPTION_SEL)).filter(function (e) {
+    // Within a radio group, ARIA radios built of divs (vant's van-radio) are its options too.
+    var list = arr((root || document).querySelectorAll(root ? OPTION_SEL + ',[role=radio]' : OPTION_SEL)).filter(function (e) {
       if (inUi(e) || (near && near.contains(e)) || !vis(e)) return false;
       var n = ownText(e).length;
       return n >= 1 && n <= OPTION_MAX_TEXT;
