@@ -1831,15 +1831,23 @@
     if (dateLike) await focusPicker(first);
     setText(first, typed);
     await sleep(settle);
-    var c = await commitText(cur(), typed, before, suggestWait(cur(), action), dateLike);
-    if (c.cleared) return { ok: false, method: 'js', cleared: true, reason: c.reason, popup: c.popup };
     // The second box of a two-box range gets the end of the same profile entry before the range's
-    // panel closes: a range whose end stays empty is dropped by the library on closing.
-    if (range && range.endInput && range.endInput.isConnected) {
+    // start box loses the focus or its panel closes: a range whose end stays empty is dropped by
+    // the library then.
+    var pair = range && range.endInput && range.endInput.isConnected;
+    var c = pair ? { ok: true, popup: false } : await commitText(cur(), typed, before, suggestWait(cur(), action), dateLike);
+    if (c.cleared) return { ok: false, method: 'js', cleared: true, reason: c.reason, popup: c.popup };
+    if (pair) {
       var beforeEnd = visibleSet(range.endInput);
       await focusPicker(range.endInput);
       setText(range.endInput, range.end);
       await sleep(settle);
+      // Some range pickers take a typed pair only on Enter in its end box (element-plus); a
+      // scripted Enter submits no form, and it is sent only where enterSafe allows it (a picker's box).
+      if (enterSafe(range.endInput) && document.activeElement === range.endInput) {
+        keyJS('Enter');
+        await sleep(settle);
+      }
       await commitText(range.endInput, range.end, beforeEnd, suggestWait(range.endInput, action), true);
     }
     var out = null;
