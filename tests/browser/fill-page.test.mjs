@@ -6,7 +6,9 @@
 import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser, newPage } from '../support/chromium.mjs';
+import fs from 'node:fs';
 import { injectionScript } from './support/fill-page.mjs';
+import { presentModules } from '../../web/fill/join.mjs';
 import {
   corpusLibs, corpusExpected, openCorpusPage, pressAndWait, judge, tally, NATIVE_STUB,
 } from './support/fill-corpus.mjs';
@@ -63,10 +65,14 @@ const page = (body, script = '') => `<!doctype html><meta charset="utf-8"><style
 const item = (label, input = '<input type="text">') => `<div class="form-item"><label>${label}</label>${input}</div>`;
 const BUTTONS = '<button type="button" onclick="__clicks.next++">下一步</button><button type="submit" onclick="__clicks.submit++;return false">提交</button>';
 
-async function fillInline(body, script, { profile = { name: '林晓舟', phone: '13800001234' }, pre = null } = {}) {
+// The bundle without the per-field agent: what the rules alone do.
+const RULES_ONLY = presentModules().filter((m) => m.name !== 'fill-agent')
+  .map((m) => fs.readFileSync(m.file, 'utf8').replace(/\s+$/, '') + '\n;\n').join('');
+
+async function fillInline(body, script, { profile = { name: '林晓舟', phone: '13800001234' }, pre = null, bundle = undefined } = {}) {
   const t = await newPage(browser, { pages: { '/apply.html': page(body, script) }, path: '/apply.html' });
   if (pre) await t.page.evaluate(pre);
-  await t.page.addScriptTag({ content: injectionScript(profile) + NATIVE_STUB });
+  await t.page.addScriptTag({ content: injectionScript(profile, bundle) + NATIVE_STUB });
   const got = await pressAndWait(t.page, 60000).catch(async (e) => { await t.close(); throw e; });
   return { t, got };
 }
@@ -305,7 +311,8 @@ describe('cascaders and multi-selects by rules', () => {
   ];
   for (const [name, tree, prof, want] of cases) {
     test(name, async () => {
-      const { t, got } = await fillInline(body, script(tree), { profile: { name: '林晓舟', ...prof } });
+      // The rules alone: the per-field agent, run after a rule refused, may leave a partial pick.
+      const { t, got } = await fillInline(body, script(tree), { profile: { name: '林晓舟', ...prof }, bundle: RULES_ONLY });
       try {
         assert.deepEqual(got.model, want, JSON.stringify(got.rows));
         assert.deepEqual(got.clicks, { submit: 0, next: 0 });
