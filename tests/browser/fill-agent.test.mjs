@@ -38,7 +38,8 @@ window.__zorvelAiStub = function (p) {
   return { ok: true, text: 'Next:\\n\`\`\`json\\n' + JSON.stringify(a) + '\\n\`\`\`', usage: { in: 50, out: 5 }, cost_cny: 0.001, model: 'scripted' };
 };`;
 
-// Widgets the rules alone leave empty and the agent fills, per library.
+// Multi-selects the agent fills where the rules leave them empty; the rules now fill them on these
+// pages themselves, and with the agent in the bundle they must hold the profile's values either way.
 const GAINS = {
   'ant-design-vue': ['form.expected_city'],
   'element-plus': ['form.expected_city'],
@@ -74,7 +75,10 @@ describe('corpus: the agent with a scripted step model against the bundle withou
       const worse = runs.without.rows.filter((r) => r.outcome === 'right' && a.rows.find((x) => x.path === r.path).outcome !== 'right').map((r) => r.path);
       const gained = a.rows.filter((r) => r.outcome === 'right' && before.get(r.path).outcome !== 'right').map((r) => r.path);
       t.diagnostic(`  gained: ${gained.join(', ') || '-'}; lost: ${worse.join(', ') || '-'}`);
-      for (const path of GAINS[lib] || []) assert.ok(gained.includes(path), `${path} is filled by the agent`);
+      for (const path of GAINS[lib] || []) {
+        assert.ok(gained.includes(path) || before.get(path).outcome === 'right', `${path} is filled by the agent, or by the rules before it`);
+        assert.equal(a.rows.find((r) => r.path === path).outcome, 'right', `${path} holds the profile's values with the agent`);
+      }
       await t.test('every field right without the agent stays right', {
         // The internship dialog's month boxes fail read-back under load on either path (see the plan
         // corpus test): one run has the dialog's entries and the other not.

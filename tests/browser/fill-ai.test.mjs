@@ -312,12 +312,9 @@ describe('corpus: a scripted plan merged with the rules is at least as right as 
       const worse = runs.rules.rows.filter((r) => r.outcome === 'right' && ai.get(r.path).outcome !== 'right')
         .map((r) => `${r.path}: ${ai.get(r.path).outcome} ${JSON.stringify(ai.get(r.path).value)} [${ai.get(r.path).state}：${ai.get(r.path).reason}]`);
       for (const w of worse) t.diagnostic('  right by rules, not with the plan: ' + w);
-      await t.test('every field the rules filled right stays right', {
-        // Seen on a loaded machine on either path, the rules' too: the typed month boxes of the
-        // internship dialog fail read-back (候选里没有和档案对应的项), the dialog stays open and its
-        // entries are not stored, so one run has them and the other not.
-        todo: 'action runner: the internship dialog\'s month boxes fail read-back under load, on the rules\' path as on the plan\'s',
-      }, () => { assert.deepEqual(worse, []); });
+      // Also on a loaded machine: the typed month boxes of the internship dialog are read back from
+      // the control once it settled, never from the calendar cells their panel shows.
+      await t.test('every field the rules filled right stays right', () => { assert.deepEqual(worse, []); });
     });
   }
 });

@@ -6,7 +6,9 @@
 import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser, newPage } from '../support/chromium.mjs';
+import fs from 'node:fs';
 import { injectionScript } from './support/fill-page.mjs';
+import { presentModules } from '../../web/fill/join.mjs';
 import {
   corpusLibs, corpusExpected, openCorpusPage, pressAndWait, judge, tally, NATIVE_STUB,
 } from './support/fill-corpus.mjs';
@@ -63,10 +65,14 @@ const page = (body, script = '') => `<!doctype html><meta charset="utf-8"><style
 const item = (label, input = '<input type="text">') => `<div class="form-item"><label>${label}</label>${input}</div>`;
 const BUTTONS = '<button type="button" onclick="__clicks.next++">下一步</button><button type="submit" onclick="__clicks.submit++;return false">提交</button>';
 
-async function fillInline(body, script, { profile = { name: '林晓舟', phone: '13800001234' }, pre = null } = {}) {
+// The bundle without the per-field agent: what the rules alone do.
+const RULES_ONLY = presentModules().filter((m) => m.name !== 'fill-agent')
+  .map((m) => fs.readFileSync(m.file, 'utf8').replace(/\s+$/, '') + '\n;\n').join('');
+
+async function fillInline(body, script, { profile = { name: '林晓舟', phone: '13800001234' }, pre = null, bundle = undefined } = {}) {
   const t = await newPage(browser, { pages: { '/apply.html': page(body, script) }, path: '/apply.html' });
   if (pre) await t.page.evaluate(pre);
-  await t.page.addScriptTag({ content: injectionScript(profile) + NATIVE_STUB });
+  await t.page.addScriptTag({ content: injectionScript(profile, bundle) + NATIVE_STUB });
   const got = await pressAndWait(t.page, 60000).catch(async (e) => { await t.close(); throw e; });
   return { t, got };
 }
@@ -120,6 +126,32 @@ describe('add dialogs', () => {
       assert.ok(got.rows.filter((r) => /第1条 · (公司名称|职位)/.test(r.text)).every((r) => r.state === '不确定'));
       const listed = await t.page.evaluate(() => Array.from(document.querySelectorAll('[data-zorvel-dialogs] > div')).map((d) => d.textContent));
       assert.ok(listed.includes('提示：请填写证明人电话'), JSON.stringify(listed));
+    } finally { await t.close(); }
+  });
+
+  test('a dialog that fades in: its fields are filled once the scan sees them, and both entries are stored', async () => {
+    // Transparent for 1.2 s after it opened (the scan takes inputs in a transparent box for honeypots).
+    const { body, script } = dialogPage('ok');
+    const fade = "document.getElementById('add').addEventListener('click',function(){var d=document.getElementById('dlg');d.style.transition='none';d.style.opacity='0';" +
+      "requestAnimationFrame(function(){requestAnimationFrame(function(){d.style.transition='opacity 1.2s steps(1,end)';d.style.opacity='1';});});});";
+    const { t, got } = await fillInline(body, script + fade, { profile: INTERNS });
+    try {
+      assert.deepEqual(got.model.items, ['青禾科技有限公司 · 后端开发实习生', '北辰数据 · 数据分析实习生'], JSON.stringify(got.rows));
+      assert.ok(got.rows.filter((r) => /第[12]条 · (公司名称|职位)/.test(r.text)).every((r) => r.state === '已填'), JSON.stringify(got.rows));
+    } finally { await t.close(); }
+  });
+
+  test('a dialog reused for every entry: a later entry\'s failure is reported on that entry, never on the earlier one', async () => {
+    // The site refuses the second role (its box empties itself), in the same box the first role went into.
+    const { body, script } = dialogPage('ok');
+    const refuse = "document.getElementById('role').addEventListener('input',function(e){if(/数据/.test(e.target.value))e.target.value='';});";
+    const { t, got } = await fillInline(body, script + refuse, { profile: INTERNS });
+    try {
+      assert.deepEqual(got.model.items, ['青禾科技有限公司 · 后端开发实习生', '北辰数据 · ']);
+      const row = (k, label) => got.rows.filter((r) => r.text.includes(`第${k}条 · ${label} — `));
+      assert.deepEqual(row(1, '职位').map((r) => r.state), ['已填'], JSON.stringify(got.rows));
+      assert.deepEqual(row(2, '职位').map((r) => r.state), ['不确定'], JSON.stringify(got.rows));
+      assert.deepEqual([...row(1, '公司名称'), ...row(2, '公司名称')].map((r) => r.state), ['已填', '已填']);
     } finally { await t.close(); }
   });
 
@@ -214,6 +246,85 @@ describe('review panel, headline and self-test', () => {
   });
 });
 
+describe('typed date boxes read back from the control\'s own model', () => {
+  // A picker box in the manner of the libraries: focus opens a panel of day cells; change parses the
+  // typed text into the model only when it is a whole date of the box's format (a two-box range only
+  // once both ends are in); a press outside closes the panel and the boxes show the model again.
+  const picker = (id, ph) => `<div class="date-editor"><input id="${id}" placeholder="${ph}"></div>`;
+  const script = (fmt) => `var model={birth:'',start:'',end:''};var RE=${fmt};
+    var panel=document.createElement('div');panel.className='picker-panel';panel.style.cssText='position:absolute;display:none;background:#fff';
+    panel.innerHTML='<table><tr>'+Array.from({length:28},function(_,i){return '<td>'+(i+1)+'</td>';}).join('')+'</tr></table>';document.body.appendChild(panel);
+    function show(){['birth','start','end'].forEach(function(k){document.getElementById(k).value=model[k];});}
+    var typed={};
+    ['birth','start','end'].forEach(function(k){var el=document.getElementById(k);
+      el.addEventListener('focus',function(){panel.style.display='block';});
+      el.addEventListener('change',function(){typed[k]=el.value;
+        if(k==='birth'){if(RE.test(el.value))model.birth=el.value;}
+        else if(RE.test(typed.start||'')&&RE.test(typed.end||'')){model.start=typed.start;model.end=typed.end;}});});
+    document.addEventListener('mousedown',function(e){if(!panel.contains(e.target)&&!/^(birth|start|end)$/.test(e.target.id||'')){panel.style.display='none';show();}});
+    window.__model=function(){return model;};`;
+  const body = item('出生日期', picker('birth', '选择日期')) + '<h3>教育经历</h3>' +
+    item('在校时间', '<div class="el-range-editor">' + '<input id="start" placeholder="开始月份"><span>至</span><input id="end" placeholder="结束月份"></div>') + BUTTONS;
+  const PROFILE = { name: '林晓舟', birth: '2002-03-14', education: [{ school: '示例大学', start: '2023-09', end: '2026-06' }] };
+
+  test('a box that takes the text: 已填, both ends of a range typed by the start; one that keeps the text with an empty model: cleared, never 已填', async () => {
+    for (const [fmt, want, filled] of [
+      ['/^\\d{4}-\\d{2}(-\\d{2})?$/', { birth: '2002-03-14', start: '2023-09', end: '2026-06' }, true],
+      ['/^never$/', { birth: '', start: '', end: '' }, false],
+    ]) {
+      const { t, got } = await fillInline(body, script(fmt), { profile: PROFILE });
+      try {
+        assert.deepEqual(got.model, want, JSON.stringify(got.rows));
+        const shown = await t.page.evaluate(() => ['birth', 'start', 'end'].map((k) => document.getElementById(k).value));
+        assert.deepEqual(shown, filled ? ['2002-03-14', '2023-09', '2026-06'] : ['', '', '']);
+        const rows = got.rows.filter((r) => /出生日期|在校时间/.test(r.text));
+        assert.ok(rows.length >= 2, JSON.stringify(got.rows));
+        assert.ok(rows.every((r) => (r.state === '已填') === filled), JSON.stringify(rows));
+      } finally { await t.close(); }
+    }
+  });
+});
+
+describe('cascaders and multi-selects by rules', () => {
+  // A cascader (columns of options in a popper; a branch opens its children, a leaf sets the model
+  // and closes) and a multi-select (each option toggles; the control shows tags).
+  const script = (tree) => `var model={city:[],expected_city:[]};var tree=${JSON.stringify(tree)};
+    var pop=document.createElement('div');pop.className='cascader-popper';pop.style.cssText='position:absolute;top:120px;left:130px;background:#fff;display:none';document.body.appendChild(pop);
+    function col(items,path){var ul=document.createElement('ul');ul.className='cascader-menu';items.forEach(function(it){var li=document.createElement('li');li.className='cascader-node';li.textContent=it.label;
+      li.onclick=function(){var p=path.concat(it.label);while(ul.nextSibling)pop.removeChild(ul.nextSibling);
+        if(it.children)pop.appendChild(col(it.children,p));else{model.city=p;pop.style.display='none';document.getElementById('cityShow').textContent=p.join(' / ');}};ul.appendChild(li);});return ul;}
+    document.getElementById('city').onclick=function(){pop.innerHTML='';pop.appendChild(col(tree,[]));pop.style.display='block';};
+    var drop=document.createElement('ul');drop.className='select-dropdown is-multiple';drop.style.cssText='position:absolute;top:160px;left:130px;background:#fff;display:none';document.body.appendChild(drop);
+    ['北京','上海','杭州','深圳'].forEach(function(n){var li=document.createElement('li');li.className='select-option';li.textContent=n;li.onclick=function(){
+      var i=model.expected_city.indexOf(n);if(i<0)model.expected_city.push(n);else model.expected_city.splice(i,1);li.className='select-option'+(i<0?' selected':'');
+      document.getElementById('tags').textContent=model.expected_city.join(' ');};drop.appendChild(li);});
+    document.getElementById('multi').onclick=function(){drop.style.display='block';};
+    document.addEventListener('mousedown',function(e){if(!drop.contains(e.target)&&!document.getElementById('multi').contains(e.target))drop.style.display='none';});
+    window.__model=function(){return model;};`;
+  const body = item('现居城市', '<div class="cascader" id="city"><input readonly placeholder="请选择"><span id="cityShow"></span></div>') +
+    item('期望城市', '<div class="select select-multiple" id="multi"><span id="tags"></span><input readonly placeholder="请选择"></div>') + BUTTONS;
+  const TREE = [{ label: '浙江省', children: [{ label: '杭州市' }, { label: '宁波市' }] }, { label: '江苏省', children: [{ label: '南京市' }] }];
+  const TWO = [{ label: '华北', children: [{ label: '北京(华北)' }] }, { label: '华东', children: [{ label: '北京(华东)' }] }];
+  const cases = [
+    ['the leaf under its one branch; every wanted option', TREE, { city: '杭州', expected_city: ['上海', '杭州'] }, { city: ['浙江省', '杭州市'], expected_city: ['上海', '杭州'] }],
+    ['two branches match: none; an option missing: none of them', TWO, { city: '北京', expected_city: ['上海', '成都'] }, { city: [], expected_city: [] }],
+  ];
+  for (const [name, tree, prof, want] of cases) {
+    test(name, async () => {
+      // The rules alone: the per-field agent, run after a rule refused, may leave a partial pick.
+      const { t, got } = await fillInline(body, script(tree), { profile: { name: '林晓舟', ...prof }, bundle: RULES_ONLY });
+      try {
+        assert.deepEqual(got.model, want, JSON.stringify(got.rows));
+        assert.deepEqual(got.clicks, { submit: 0, next: 0 });
+        for (const [label, key] of [['现居城市', 'city'], ['期望城市', 'expected_city']]) {
+          const row = got.rows.find((r) => r.text.includes(label + ' — '));
+          assert.equal(row?.state === '已填', want[key].length > 0, JSON.stringify(row));
+        }
+      } finally { await t.close(); }
+    });
+  }
+});
+
 describe('radio groups', () => {
   // iView's markup: each item carries a group class of its own, the radios have no value, and the
   // group takes the model from whichever radio fires change.
@@ -234,6 +345,22 @@ describe('radio groups', () => {
         else assert.notEqual(row?.state, '已填', JSON.stringify(got.rows));
       } finally { await t.close(); }
     }
+  });
+});
+
+describe('radio groups of ARIA radios', () => {
+  // vant's markup: a radiogroup of divs with role radio, an icon and a label span; a click checks one.
+  const group = '<div role="radiogroup" class="van-radio-group" id="g">' + ['男', '女'].map((l) =>
+    `<div role="radio" class="van-radio" aria-checked="false"><div class="van-radio__icon"><i class="van-icon"></i></div><span class="van-radio__label">${l}</span></div>`).join('') + '</div>';
+  const script = `document.querySelectorAll('[role=radio]').forEach(function(r){r.addEventListener('click',function(){
+    document.querySelectorAll('[role=radio]').forEach(function(o){o.setAttribute('aria-checked',String(o===r));});});});
+    window.__model=function(){var c=document.querySelector('[role=radio][aria-checked=true]');return {gender:c?c.textContent.trim():''};};`;
+  test('the profile value is picked among the group\'s ARIA radios', async () => {
+    const { t, got } = await fillInline(item('姓名') + item('性别', group) + BUTTONS, script, { profile: { name: '林晓舟', gender: '女' } });
+    try {
+      assert.equal(got.model.gender, '女', JSON.stringify(got.rows));
+      assert.equal(got.rows.find((r) => r.text.includes('性别'))?.state, '已填', JSON.stringify(got.rows));
+    } finally { await t.close(); }
   });
 });
 

@@ -930,6 +930,13 @@
     '[class*="popover"],[class*="select-menu"],[class*="options"],[class*="popup"],[class*="Popup"]';
   var OPTION_MAX_TEXT = 40;
   var CASCADER_SEL = '[class*="cascader"],[class*="Cascader"]';
+  var CASCADE_MAX_BRANCHES = 40;
+  // Multi-selects: the control's classes (element-ui's list is-multiple, ant-design-vue's
+  // ant-select-multiple, iView's ivu-select-multiple) or an ARIA list that allows several.
+  var MULTI_CLASS_RE = /(?:^|[\s_-])(?:is-multiple|multiple|select-multiple|select--multiple)(?:$|\s)/;
+  var MULTI_LIST_SEL = '.is-multiple,[class*="select-multiple"],[class*="-multiple "],[aria-multiselectable=true]';
+  var SELECTED_CLASS_RE = /(?:^|[\s_-])(?:selected|is-selected|checked|is-checked)(?:$|\s)|-selected(?:$|\s)/;
+  var MULTI_SEP_RE = /[、,，;；]/;
 
   // The click guard. Texts are compared with every blank removed, so Ant Design's "提 交" and
   // "确 定" count. These words on a button-like control stop the click; the list buttons that the
@@ -1303,7 +1310,8 @@
   // Short option-like visible elements (innermost of equal texts), outside near; within root when
   // given (a radio group's host).
   function listOptions(near, root) {
-    var list = arr((root || document).querySelectorAll(OPTION_SEL)).filter(function (e) {
+    // Within a radio group, ARIA radios built of divs (vant's van-radio) are its options too.
+    var list = arr((root || document).querySelectorAll(root ? OPTION_SEL + ',[role=radio]' : OPTION_SEL)).filter(function (e) {
       if (inUi(e) || (near && near.contains(e)) || !vis(e)) return false;
       var n = ownText(e).length;
       return n >= 1 && n <= OPTION_MAX_TEXT;
@@ -1422,19 +1430,25 @@
 
   // ---- Committing typed text ----------------------------------------------------------------------
 
-  async function commitText(input, value, before, wait) {
+  // dateBox: the input is a date box, whose own date panel (opened by focusing it) offers calendar
+  // cells, never suggestions for the typed text.
+  async function commitText(input, value, before, wait, dateBox) {
     var t0 = Date.now();
-    var cand = popupOptions(before, input);
+    var options = function () {
+      var list = popupOptions(before, input);
+      return dateBox ? list.filter(function (o) { return !o.closest(DPANEL_SEL); }) : list;
+    };
+    var cand = options();
     while (!cand.length && Date.now() - t0 < wait) {
       await sleep(WAIT.suggestPoll);
-      cand = popupOptions(before, input);
+      cand = options();
     }
     if (!cand.length) {
       await blurAndSettle(input);
       return { ok: true, popup: false };
     }
     await sleep(WAIT.suggestSecond);
-    cand = popupOptions(before, input);
+    cand = options();
     var texts = cand.map(ownText);
     var want = matchSuggest(texts, value);
     if (!want) {
@@ -1804,34 +1818,68 @@
     var first = inputOf(e);
     var dateLike = isDateLike(action);
     var cur = function () { return currentInput(action, first); };
+    var range = dateLike ? textRange(first, action) : null;
+    if (range && range.already) return { ok: true, method: 'js', reason: '', already: true };
+    if (range && range.refuse) return { ok: false, method: 'js', reason: range.refuse };
+    var typed = range && range.one ? range.text : value;
     var good = function (picked) {
       var now = valueOf(cur());
-      var rb = core().readBackMatches(value, now, action.kind) || (picked && normText(now).indexOf(normText(value)) >= 0);
-      return rb && !verifySaysFalse(action) && (!dateLike || dateShownOk(value, now));
+      var rb = core().readBackMatches(typed, now, action.kind) || (picked && normText(now).indexOf(normText(typed)) >= 0);
+      return rb && !verifySaysFalse(action) && (!dateLike || dateShownOk(typed, now));
     };
     var before = visibleSet(first);
-    setText(first, value);
+    if (dateLike) await focusPicker(first);
+    setText(first, typed);
     await sleep(settle);
-    var c = await commitText(cur(), value, before, suggestWait(cur(), action));
+    // The second box of a two-box range gets the end of the same profile entry before the range's
+    // start box loses the focus or its panel closes: a range whose end stays empty is dropped by
+    // the library then.
+    var pair = range && range.endInput && range.endInput.isConnected;
+    var c = pair ? { ok: true, popup: false } : await commitText(cur(), typed, before, suggestWait(cur(), action), dateLike);
     if (c.cleared) return { ok: false, method: 'js', cleared: true, reason: c.reason, popup: c.popup };
+    if (pair) {
+      var beforeEnd = visibleSet(range.endInput);
+      await focusPicker(range.endInput);
+      setText(range.endInput, range.end);
+      await sleep(settle);
+      // Some range pickers take a typed pair only on Enter in its end box (element-plus); a
+      // scripted Enter submits no form, and it is sent only where enterSafe allows it (a picker's box).
+      if (enterSafe(range.endInput) && document.activeElement === range.endInput) {
+        keyJS('Enter');
+        await sleep(settle);
+      }
+      await commitText(range.endInput, range.end, beforeEnd, suggestWait(range.endInput, action), true);
+    }
     var out = null;
     var method = 'js';
-    if (!good(c.picked)) {
+    // A date box is read back from what the control shows once its panel closed and it re-rendered
+    // from its own model: a box that merely keeps the typed text while the model stayed empty
+    // (a half range, a text the library could not parse) shows nothing then.
+    if (dateLike && good(c.picked)) {
+      await dateSettled(cur());
+      if (range && range.endInput && !dateShownOk(range.end, valueOf(range.endInput))) out = { reason: '日期范围没收下结束时间' };
+      else if (!good(c.picked)) out = { reason: '日期框没收下「' + typed + '」' };
+    }
+    if (!out && !good(c.picked)) {
       method = 'native';
       before = visibleSet(cur());
-      var n = await nativeType(cur(), value);
+      var n = await nativeType(cur(), typed);
       if (!n.ok) out = { reason: /unsupported/.test(n.msg) ? '失焦后回读不一致' : n.msg };
       else {
         await sleep(settle);
-        c = await commitText(cur(), value, before, suggestWait(cur(), action));
+        c = await commitText(cur(), typed, before, suggestWait(cur(), action), dateLike);
         if (c.cleared) return { ok: false, method: method, cleared: true, reason: c.reason, popup: c.popup };
+        if (dateLike) await dateSettled(cur());
         if (!good(c.picked)) out = { reason: 'readback-mismatch' };
       }
     }
     if (out) {
       var el = cur();
       var emptied;
-      if (dateLike) emptied = await clearPick(el);
+      if (dateLike) {
+        emptied = await clearPick(el);
+        if (range && range.endInput && range.endInput.isConnected && valueOf(range.endInput) !== '') emptied = (await clearPick(range.endInput)) && emptied;
+      }
       else {
         try { setText(el, ''); } catch (err) { /* the page's handler threw */ }
         await blurAndSettle(el);
@@ -1839,7 +1887,10 @@
       }
       return { ok: false, method: method, cleared: emptied, reason: out.reason + (emptied ? '（已清空）' : '') };
     }
-    var complaint = core().formatCheck(action.field || domDesc(cur()), action.source_ref, valueOf(cur()));
+    var shownNow = valueOf(cur());
+    // One box showing both ends of a range is checked by its start.
+    var firstDate = range && range.one ? SHOWN_DATE_RE.exec(shownNow) : null;
+    var complaint = core().formatCheck(action.field || domDesc(cur()), action.source_ref, firstDate ? firstDate[0] : shownNow);
     if (complaint) {
       setText(cur(), '');
       await sleep(WAIT.formatClear);
@@ -1920,6 +1971,14 @@
       // A control without a cascader class whose popup turns out to be one (Vant's field opening
       // a van-cascader) is picked level by level too.
       if (!cascade && levels().length > 1 && popupOptions(before, e).some(function (o) { return !!o.closest(CASCADER_SEL); })) parts = levels();
+      await optionsShown(before, e);
+      if (isMultiSelect(e, before)) return pickMany(action, e, before);
+      // A cascader asked for its leaf alone (杭州 among 浙江省 / 杭州市): the branch that holds it.
+      if (cascade && parts.length === 1) {
+        var path = await cascadePath(action, e, before);
+        if (!path.ok) { escapeSafe(e); await closePopup(e); return { ok: false, method: 'js', reason: path.reason }; }
+        parts = path.parts;
+      }
     }
     var last = '';
     var typed = false;
@@ -2007,6 +2066,107 @@
     return { ok: vok, method: method, reason: vok ? '' : 'readback-mismatch' };
   }
 
+  // ---- Multi-selects and cascaders -----------------------------------------------------------------
+
+  async function optionsShown(before, e) {
+    for (var t0 = Date.now(); !popupOptions(before, e).length && Date.now() - t0 < WAIT.popupGrace;) await sleep(WAIT.popupPoll);
+  }
+
+  // A select that keeps several values: its own classes, or the list it opened, say so.
+  function isMultiSelect(e, before) {
+    for (var a = e, i = 0; a && a !== document.body && i < 7; i++, a = a.parentElement) {
+      if (MULTI_CLASS_RE.test(cls(a)) || a.getAttribute('aria-multiselectable') === 'true') return true;
+    }
+    return popupOptions(before, e).some(function (o) { return !!o.closest(MULTI_LIST_SEL); });
+  }
+
+  function optionSelected(o) {
+    for (var a = o, i = 0; a && i < 3; i++, a = a.parentElement) {
+      if (SELECTED_CLASS_RE.test(cls(a)) || a.getAttribute('aria-selected') === 'true') return true;
+    }
+    return false;
+  }
+
+  // Closes a select's list: Escape where that is safe, then a press on the page's empty body.
+  async function closePopup(e) {
+    pressOutside();
+    await sleep(WAIT.afterSelect);
+  }
+
+  // Every value of a multi-value profile item (上海、杭州) in a multi-select: each must have its
+  // option (matched as a single select's would be, strictly), or nothing is picked at all; the
+  // control then shows every picked text, else the picks are taken back.
+  async function pickMany(action, e, before) {
+    var wants = txt(action.value).split(MULTI_SEP_RE).map(function (x) { return x.trim(); }).filter(Boolean);
+    var picks = [];
+    for (var i = 0; i < wants.length; i++) {
+      var o = findOption(wants[i], e, action.source_ref, { exclude: before, strict: true });
+      if (!o) { escapeSafe(e); await closePopup(e); return { ok: false, method: 'js', reason: 'option-not-found' }; }
+      var t = ownText(o);
+      if (t !== wants[i]) {
+        var again = core().validateAction(Object.assign({}, action, { value: t, transform: undefined, field: undefined }), currentProfile);
+        if (!again.ok) { escapeSafe(e); await closePopup(e); return { ok: false, method: 'js', reason: 'option-' + again.reason }; }
+      }
+      picks.push(t);
+    }
+    var clicked = [];
+    for (var j = 0; j < picks.length; j++) {
+      var opt = findOption(picks[j], e, action.source_ref, { exclude: before, strict: true });
+      if (!opt) break;
+      if (optionSelected(opt)) continue;
+      var r = await clickStep(opt, { expr: '1' }, action.after);
+      if (!r.ok) break;
+      clicked.push(picks[j]);
+    }
+    escapeSafe(e);
+    await closePopup(e);
+    await blurAndSettle(inputOf(currentInput(action, e)));
+    var shown = normText(displayOf(currentInput(action, e)));
+    var ok = picks.every(function (p) { return shown.indexOf(normText(p)) >= 0; });
+    if (ok) {
+      var complaint = core().formatCheck(action.field || {}, action.source_ref, picks.join('、'));
+      return complaint ? { ok: false, method: 'js', reason: 'format:' + complaint + '（请手动改）' } : { ok: true, method: 'js', reason: '' };
+    }
+    // Take back what was picked: a click on a chosen option of a multi-select unpicks it.
+    if (clicked.length) {
+      await clickStep(e, { expr: '1' }, WAIT.open);
+      for (var k = 0; k < clicked.length; k++) {
+        var back = findOption(clicked[k], e, action.source_ref, { exclude: before, strict: true });
+        if (back && optionSelected(back)) await clickStep(back, { expr: '1' }, action.after);
+      }
+      escapeSafe(e);
+      await closePopup(e);
+    }
+    return { ok: false, method: 'js', reason: 'readback-mismatch' };
+  }
+
+  // The path to a cascader leaf named alone by the profile: a first-level option that matches is
+  // the path; else every first-level option is opened once and its children are matched. Exactly
+  // one branch may hold a match: two (北京(华北) and 北京(华东) in two provinces) are ambiguous and
+  // pick nothing.
+  async function cascadePath(action, e, before) {
+    var value = txt(action.value).trim();
+    var level = function (exclude) { return popupOptions(exclude, e); };
+    var first = level(before);
+    var texts = first.map(ownText);
+    var m = core().matchOption(action.source_ref, value, texts);
+    if (m != null) return { ok: true, parts: [m.trim()] };
+    var seen = new Set(before);
+    first.forEach(function (o) { seen.add(o); });
+    var found = [];
+    var names = texts.slice(0, CASCADE_MAX_BRANCHES);
+    for (var i = 0; i < names.length; i++) {
+      var o = findOption(names[i], e, null, { exclude: before });
+      if (!o) continue;
+      await clickStep(o, { expr: '1' }, WAIT.click);
+      var kids = level(seen).filter(function (k) { return texts.indexOf(ownText(k)) < 0; });
+      var km = kids.length ? core().matchOption(action.source_ref, value, kids.map(ownText)) : null;
+      if (km != null) found.push([names[i], km.trim()]);
+    }
+    if (found.length === 1) return { ok: true, parts: found[0] };
+    return { ok: false, reason: found.length ? '级联里有多个分支都对得上「' + value + '」，未选' : 'option-not-found' };
+  }
+
   // ==== Date controls =============================================================================
   // Whether an action is a date action, the year / month / day it wants, and the pick in whatever
   // the runner's open click brought up: a known library's date panel, a year or month list, or a
@@ -2055,7 +2215,14 @@
   var WHOLE_DATE_WORD_RE = /日期|生日/g;
   var SINGLE_PART_PH_RE = /^\s*[年月日]\s*$/;
 
-  var DWAIT = { panel: 260, pager: 250, typed: 300, part: 150, clearBtn: 200, clearSet: 100, cellAfter: 300 };
+  var DWAIT = { panel: 260, pager: 250, typed: 300, part: 150, clearBtn: 200, clearSet: 100, cellAfter: 300, settleMax: 1000, settlePoll: 60 };
+  // One box for both ends of a range: a placeholder naming both ends, or a picker holding a range panel.
+  var RANGE_PH_RE = /(?:开始|起始).*(?:结束|截止)|起止|start.*end/i;
+  var RANGE_SEP_RE = /[^-~～至]+?(\s*[-~～至]\s*)\S/;
+  var PICKER_BOX_SEL = '[class*="picker"],[class*="Picker"],[class*="date-editor"],[class*="dateEditor"]';
+  var DATE_ROOT_SEL = '[class*="date-picker"],[class*="datepicker"],[class*="DatePicker"]';
+  var ONE_BOX_RANGE_SEL = '[class*="with-range"],[class*="range-picker"],[class*="daterange"]';
+  var RANGE_ONE_END = '日期范围框只填一端会被丢掉（档案没有起止两个日期），请手动选';
   var PANEL_MAX_CLICKS = 40;
   var PANEL_STUCK = 3;
   var GENERIC_TRIES = 20;
@@ -2170,6 +2337,9 @@
     }
     try { if (el.blur) el.blur(); } catch (err) { /* ignore */ }
     escapeSafe(el);
+    // Emptied means the control shows nothing once it re-rendered from its model: a library that
+    // keeps its value puts the text back into the box on blur.
+    await dateSettled(el);
     return valueOf(el) === '';
   }
 
@@ -2451,6 +2621,70 @@
     return ins.length === 2 && ins[0] === input ? r : null;
   }
 
+  // A date range typed as text. Of two boxes, the start's action also types the end of the same
+  // profile entry (the library keeps a range only once both ends are in); the end's own action then
+  // finds it shown. One box for both ends (iView's daterange) takes "start - end" in one text; a
+  // single end in it would be dropped, so an entry whose end is no date (至今) leaves it alone.
+  function rangeEnd(action) {
+    var ref = txt(action.source_ref);
+    if (!/\.start$/.test(ref)) return null;
+    var prof = rawProfileRef && Object.keys(rawProfileRef).length ? rawProfileRef : currentProfile;
+    var end = core().resolveRef(prof, ref.replace(/\.start$/, '.end'));
+    if (!core().isDateValue(end)) return { date: false };
+    var tr = txt(action.transform);
+    var text = tr.indexOf('date:') === 0 ? core().formatDate(end, tr.slice(5)) : txt(end);
+    return { date: true, text: text || txt(end) };
+  }
+
+  function oneBoxRange(input) {
+    if (RANGE_PH_RE.test(input.getAttribute('placeholder') || '')) return true;
+    var root = input.closest(DATE_ROOT_SEL);
+    return !!root && !!root.querySelector(ONE_BOX_RANGE_SEL);
+  }
+
+  function textRange(input, action) {
+    if (!input || input.tagName !== 'INPUT') return null;
+    var value = txt(action.value);
+    var shows = function (el) { return valueOf(el).trim() !== '' && dateShownOk(value, valueOf(el)); };
+    var r = input.closest(RANGE_SEL);
+    var ins = r ? arr(r.querySelectorAll('input:not([type=hidden])')).filter(function (x) { return !isHiddenInput(x); }) : [];
+    if (ins.length === 2) {
+      if (ins[1] === input) return shows(input) ? { already: true } : null;
+      var e2 = rangeEnd(action);
+      return ins[0] === input && e2 && e2.date ? { endInput: ins[1], end: e2.text } : null;
+    }
+    if (ins.length > 2 || !oneBoxRange(input)) return null;
+    var end = rangeEnd(action);
+    if (!end) return shows(input) ? { already: true } : { refuse: RANGE_ONE_END };
+    if (!end.date) return { refuse: RANGE_ONE_END };
+    var sep = RANGE_SEP_RE.exec(input.getAttribute('placeholder') || '');
+    return { one: true, text: value + (sep ? sep[1] : ' - ') + end.text };
+  }
+
+  // A picker's box is focused first and given the time to open its panel: a library that builds
+  // its panel on the first focus parses a typed text only once the panel is there.
+  async function focusPicker(input) {
+    if (!input || !input.closest(PICKER_BOX_SEL)) return;
+    // Some pickers open on focus, others on a press: the box gets both.
+    try { synthClick(input); } catch (err) { /* the page's handler threw */ }
+    for (var t0 = Date.now(); !datePanels(input).length && Date.now() - t0 < WAIT.open;) await sleep(DWAIT.settlePoll);
+  }
+
+  // Waits until the control has closed its panel and shows a settled text: what it shows then comes
+  // from its own model. Condition-based, bounded by DWAIT.settleMax.
+  async function dateSettled(input) {
+    if (!input) return;
+    await closePanels(input);
+    var last = null;
+    for (var t0 = Date.now(); Date.now() - t0 < DWAIT.settleMax;) {
+      var el = input.isConnected ? input : null;
+      var now = el ? valueOf(el) : '';
+      if (now === last && !datePanels(input).length) return;
+      last = now;
+      await sleep(DWAIT.settlePoll);
+    }
+  }
+
   // Closes a panel that a pick left open (a half-picked range waits for its end otherwise and
   // covers the fields below): Escape where that is safe, then a press on the page's empty body.
   async function closePanels(el) {
@@ -2458,10 +2692,15 @@
     escapeSafe(el);
     await sleep(DWAIT.part);
     if (!datePanels(el).length) return;
-    ['mousedown', 'mouseup'].forEach(function (t) {
+    // A press and a click: libraries close on either (iView's click-outside listens to both).
+    pressOutside();
+    await sleep(DWAIT.part);
+  }
+
+  function pressOutside() {
+    ['mousedown', 'mouseup', 'click'].forEach(function (t) {
       document.body.dispatchEvent(new MouseEvent(t, { bubbles: true, cancelable: true, clientX: 1, clientY: 1 }));
     });
-    await sleep(DWAIT.part);
   }
 
   async function genericPick(el, action, spec, preOpen) {
@@ -3182,12 +3421,20 @@
 
     // countBefore: the entries the list showed before the add button was pressed (the open dialog's
     // own fields would count as one more).
-    async function fillDialog(add, dlg, countBefore) {
+    async function fillDialog(add, dlg, countBefore, added) {
       var list = listOfRef(add.source_ref);
       var k = Number(dlg.getAttribute(MARK.entry));
       if (!isFinite(k)) k = 0;
       var sc = scan();
       var dlgFields = sc.fields.filter(function (f) { return inside(elOfField(f.id), dlg); });
+      // A dialog that fades in is still (nearly) transparent for a while, and the scan takes the
+      // inputs of a transparent box for honeypots: scan again until it sees as many fields as the
+      // add brought inputs, within the Part's wait for new inputs.
+      for (var t0 = Date.now(); dlgFields.length < (added || 1) && dlg.isConnected && Date.now() - t0 < ADD_WAIT_MS;) {
+        await sleep(WAIT.addPoll);
+        sc = scan();
+        dlgFields = sc.fields.filter(function (f) { return inside(elOfField(f.id), dlg); });
+      }
       var ids = new Set(dlgFields.map(function (f) { return f.id; }));
       var note = '';
       if (plan0) {
@@ -3211,16 +3458,24 @@
       }
       var dplan = merge(sc.fields, sc.page, true);
       var acts = dplan.actions.filter(function (a) { return (a.op === 'fill' || a.op === 'select') && ids.has(a.fieldId); });
+      var own = [];
       for (var i = 0; i < acts.length; i++) {
         if (abortLatched()) break;
-        results.push(await fillOne(acts[i]));
+        var fr = await fillOne(acts[i]);
+        results.push(fr);
+        own.push(fr);
         doneInDialog.add(acts[i].fieldId);
       }
       var present = await tickPresent(dlg, list, k);
       var t = add.target || {};
       var secName = t.sec || t.text || list;
-      var entries = dplan.status.filter(function (st) { return ids.has(st.id); }).map(function (st) {
-        var e = Object.assign({}, st, { section: secName + ' 第' + (k + 1) + '条' });
+      // A site that reuses one dialog for every entry gives the next entry's fields the same wids:
+      // each entry's rows are settled here, from this entry's own results, so that a later entry's
+      // result never speaks for this one.
+      var settled = C.reviewSummary(dplan.status.filter(function (st) { return ids.has(st.id); }), own).items;
+      var entries = settled.map(function (st) {
+        var e = { id: st.id, label: st.label, section: secName + ' 第' + (k + 1) + '条', state: st.state, reason: st.reason };
+        if (st.confidence) e.confidence = st.confidence;
         if (note) e.reason = noteReason(note, st.reason);
         return e;
       });
@@ -3260,7 +3515,7 @@
       delete stored.dlg;
       results.push(stored);
       if (!r.ok) { failedLists.add(list); await cleanupField(); }
-      else if (r.modal && dlg) dialogOpen = await fillDialog(add, dlg, shownBefore);
+      else if (r.modal && dlg) dialogOpen = await fillDialog(add, dlg, shownBefore, r.added);
       if (abortLatched()) break;
       await sleep(FILL_WAIT.betweenAdds);
     }
@@ -3346,7 +3601,8 @@
     });
 
     // ---- Summary and panel.
-    var summary = C.reviewSummary(status, results);
+    // Dialog rows were settled per entry; the results of dialog fields must not settle them again.
+    var summary = C.reviewSummary(status, results.filter(function (r) { return !(r && doneInDialog.has(r.fieldId)); }));
     var lines = [aiLine(ai, plan.stats)];
     if (stats.calls > 0) lines.push('逐栏 AI：' + stats.calls + ' 步，约 ¥' + Number(stats.cost || 0).toFixed(3) + '。');
     if (decide && stats.disabled) lines.push('逐栏 AI 已停用（' + String(stats.disabled).slice(0, 30) + '），其余按规则。');
