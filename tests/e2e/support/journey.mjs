@@ -140,12 +140,17 @@ export async function startJourneyStandins({ servicePort, careerPort, start }) {
 }
 
 // Types text with real key presses. xdotool types a character that the keyboard map lacks (every
-// Chinese one) by remapping a spare key code for it; sent in a quick run, a later remap can overtake
-// an earlier press before the client has read it, so such characters go one at a time.
+// Chinese one) by binding a spare key code to it for the press and unbinding it after the release;
+// a client that reads the press only after the unbinding (a busy machine) sees no character. Such
+// characters go one at a time, with a long press.
 async function typeText(display, text) {
   for (const run of text.match(/[\x20-\x7e]+|[^\x20-\x7e]/g) ?? []) {
-    await display.type(run);
-    if (run.charCodeAt(0) > 0x7e) await sleep(300);
+    if (run.charCodeAt(0) <= 0x7e) {
+      await display.type(run);
+    } else {
+      await display.type(run, 600);
+      await sleep(150);
+    }
   }
 }
 
