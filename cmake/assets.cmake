@@ -3,6 +3,7 @@
 set(ZORVEL_EMBED_SRC)
 set(_zorvel_assets
   "zorvel_tab_shortcuts_js=web/tab-shortcuts.js"
+  "zorvel_fill_page_world_js=web/fill/fill-page-world.js"
   "zorvel_index_html=web/index.html"
   "zorvel_font_woff2=assets/ZorvelSansSC.woff2")
 foreach(entry ${_zorvel_assets})

@@ -14,6 +14,9 @@
 #ifdef ZORVEL_HAS_FILL_BUNDLE_JS
 ZORVEL_EMBEDDED(zorvel_fill_bundle_js)
 #endif
+#ifdef ZORVEL_HAS_FILL_PAGE_WORLD_JS
+ZORVEL_EMBEDDED(zorvel_fill_page_world_js)
+#endif
 #ifdef ZORVEL_HAS_E2E_WORLD_PROBE_JS
 ZORVEL_EMBEDDED(zorvel_e2e_world_probe_js)
 #endif
@@ -23,6 +26,14 @@ namespace zorvel::fill {
 std::string_view fill_bundle() {
 #ifdef ZORVEL_HAS_FILL_BUNDLE_JS
   return zorvel_fill_bundle_js_view();
+#else
+  return {};
+#endif
+}
+
+std::string_view fill_page_world_script() {
+#ifdef ZORVEL_HAS_FILL_PAGE_WORLD_JS
+  return zorvel_fill_page_world_js_view();
 #else
   return {};
 #endif

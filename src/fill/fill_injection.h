@@ -29,6 +29,10 @@ std::string fill_injection_script(std::string_view bundle, bool ai_on, const bas
 
 // The embedded bundle text (empty when the build has none).
 std::string_view fill_bundle();
+// The fill's part in the page's own script world (web/fill/fill-page-world.js): it replaces the
+// page's dialogs and window.open, which the bundle cannot reach from its world. It carries nothing
+// private (no token, no profile); employer tabs get it beside the bundle. Empty when not built in.
+std::string_view fill_page_world_script();
 // End-to-end builds only: the test script that follows the bundle in the fill world of employer tabs
 // (empty in every other build).
 std::string_view fill_world_test_probe();

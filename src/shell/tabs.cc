@@ -95,10 +95,15 @@ void log_layout(platform::Shell& shell, const Geometry& g, const std::string& ac
 
 // The fill bundle is in the build only once its modules are joined (cmake/assets.cmake); without it
 // tabs are built with the shortcuts script alone.
+// The bundle's page-world part goes with it: it replaces the page's dialogs and window.open, which
+// the bundle cannot reach from its own world, and tells the bundle only what the page could.
 std::vector<platform::InitScript> tab_init_scripts() {
   std::vector<platform::InitScript> scripts;
   if (auto bundle = fill::fill_bundle(); !bundle.empty()) {
     scripts.push_back({std::string(bundle), std::string(kFillScriptWorld), false});
+    if (auto page_part = fill::fill_page_world_script(); !page_part.empty()) {
+      scripts.push_back({std::string(page_part), "", false});
+    }
   }
   if (auto probe = fill::fill_world_test_probe(); !probe.empty()) {
     scripts.push_back({std::string(probe), std::string(kFillScriptWorld), false});

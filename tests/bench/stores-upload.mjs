@@ -16,6 +16,7 @@ import path from 'node:path';
 
 import { SERVICE_PORT } from '../support/ports.mjs';
 import { startDisplay, startClient, startFixedStandin, until } from '../e2e/support/client.mjs';
+import { processTree } from './support/procs.mjs';
 
 const CHUNK = (Number(process.argv[2]) || 192) * 1024;
 const SIZE = 20 * 1024 * 1024;
@@ -62,19 +63,8 @@ const page = `<!doctype html><html><head><meta charset="utf-8"><title>bench</tit
   });
 </script></body></html>`;
 
-function tree(pid) {
-  const out = [pid];
-  for (const p of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
-    try {
-      const stat = fs.readFileSync(`/proc/${p}/stat`, 'utf8');
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (out.includes(ppid)) out.push(Number(p));
-    } catch { /* gone */ }
-  }
-  return out;
-}
 function peaks(pid) {
-  return tree(pid).map((p) => {
+  return processTree(pid).map((p) => {
     try {
       const s = fs.readFileSync(`/proc/${p}/status`, 'utf8');
       return `${s.match(/^Name:\s+(.*)$/m)[1]} ${Math.round(Number(s.match(/^VmHWM:\s+(\d+)/m)[1]) / 1024)} MiB`;

@@ -5,7 +5,9 @@
 // and press them with real mouse clicks, or call click() on them as a page script could.
 import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, newPage } from '../support/chromium.mjs';
+import fs from 'node:fs';
+import path from 'node:path';
+import { launchBrowser, newPage, REPO_ROOT } from '../support/chromium.mjs';
 import { injectionScript } from './support/fill-page.mjs';
 
 let browser;
@@ -333,6 +335,41 @@ describe('plain file inputs', () => {
       assert.equal(r.uploaded, 1);
       await t.page.waitForFunction(() => window.__got.cv && window.__got.cv[0].text != null);
       assert.deepEqual((await got(t.page)).cv, [{ name: 'cv-zh.pdf', size: 14, type: 'application/pdf', text: '%PDF zh resume' }]);
+    } finally { await t.close(); }
+  });
+
+  test('a page whose security policy forbids frames: the list request ends at once and the slots say why', async () => {
+    const plain = fs.readFileSync(path.join(REPO_ROOT, 'tests/browser/fixtures/attach/plain.html'), 'utf8');
+    const t = await newPage(browser, {
+      dir: '.', path: '/csp/plain.html', viewport: { width: 1200, height: 900 },
+      pages: { '/csp/plain.html': { body: plain, headers: { 'content-security-policy': "frame-src 'none'" } } },
+    });
+    try {
+      await t.page.waitForLoadState('load');
+      await t.page.addScriptTag({ content: injectionScript({}) });
+      await t.page.evaluate(() => { window.__zorvelHookToken = '0123abcd'; });
+      // A page's own made-up report of a blocked hook is not the browser's: it ends nothing.
+      await t.page.evaluate(() => {
+        window.__early = null;
+        window.__zorvelAttachFill.getMeta().then((list) => { window.__early = list; });
+        document.dispatchEvent(new SecurityPolicyViolationEvent('securitypolicyviolation', {
+          blockedURI: location.origin + '/__desktop_hook__?action=attach-meta', violatedDirective: 'frame-src',
+          effectiveDirective: 'frame-src', originalPolicy: "frame-src 'none'", disposition: 'enforce', statusCode: 200,
+        }));
+        window.__zorvelAttachMeta([{ id: 'x', kind: 'resume', mime: 'application/pdf', name: 'cv.pdf', note: '', size: 3 }]);
+      });
+      await t.page.waitForFunction(() => window.__early);
+      assert.deepEqual(await t.page.evaluate(() => window.__early.map((x) => x.id)), ['x']);
+
+      await startRun(t.page);
+      const r = await runResult(t.page);
+      const blocked = '页面的安全策略拦截了附件库读取，附件请手动上传';
+      assert.deepEqual(r.items.map((x) => [x.label, x.state, x.reason]), [
+        ['个人简历', '需补充', blocked], ['证件照', '需补充', blocked], ['其他材料', '需补充', '附件请手动上传'],
+        ['成绩单扫描件', '需补充', blocked], ['生活照', '需补充', blocked],
+      ]);
+      assert.equal(r.uploaded, 0);
+      assert.deepEqual(t.hooks.filter((h) => h.action === 'attach-meta'), [], 'the policy let a hook frame through');
     } finally { await t.close(); }
   });
 });

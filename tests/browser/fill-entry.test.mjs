@@ -1,11 +1,13 @@
 // The page entry of the fill bundle in Chromium: profile intake, the run-once guard, page dialogs and
-// new windows, the floating button (visibility, watchdog, presses), toasts and the diagnostics panel.
+// new windows (replaced by the fill's page-world part, which here shares the bundle's world), the
+// channel from that part to the bundle, the floating button (visibility, watchdog, presses), toasts and the diagnostics panel.
 // The whole bundle is injected the way the client does; where a press needs a fill result, the page's
 // executor is given a scripted fillPage so that the entry's own behaviour is what is tested.
 import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser, newPage } from '../support/chromium.mjs';
 import { injectionScript } from './support/fill-page.mjs';
+import { pageWorldScript } from '../../web/fill/join.mjs';
 
 let browser;
 before(async () => {
@@ -34,6 +36,25 @@ const buttonState = (page) => page.evaluate(() => {
   const b = document.getElementById('zorvel-fill-btn');
   return b ? { text: b.textContent, shown: b.style.display !== 'none', n: document.querySelectorAll('#zorvel-fill-btn').length } : null;
 });
+
+// Gives the page an executor whose fillPage draws an empty review panel and runs `during` (a
+// function text, run in the page) while the fill is on; presses the button and waits for the
+// dialog rows under the panel.
+async function pressScriptedFill(page, during) {
+  await page.evaluate((src) => {
+    window.__zorvelExec = {
+      fillPage: async () => {
+        const panel = document.createElement('div');
+        panel.id = 'zorvel-review';
+        document.documentElement.appendChild(panel);
+        (0, eval)('(' + src + ')')();
+        return { summary: { counts: { '已填': 1 } } };
+      },
+    };
+  }, during.toString());
+  await page.click('#zorvel-fill-btn');
+  await page.waitForFunction(() => document.querySelector('[data-zorvel-dialogs]'));
+}
 
 describe('profile intake', () => {
   const cases = [
@@ -214,20 +235,10 @@ describe('the floating button', () => {
   test('dialogs during a fill: confirm answers false; every text is listed in the review panel as text', async () => {
     const t = await open();
     try {
-      await t.page.evaluate(() => {
-        window.__zorvelExec = {
-          fillPage: async () => {
-            const panel = document.createElement('div');
-            panel.id = 'zorvel-review';
-            document.documentElement.appendChild(panel);
-            window.alert('<img src=x onerror="window.__xss=1">手机号格式不对');
-            window.__confirmed = window.confirm('确定要提交申请吗？');
-            return { summary: { counts: { '已填': 1 } } };
-          },
-        };
+      await pressScriptedFill(t.page, () => {
+        window.alert('<img src=x onerror="window.__xss=1">手机号格式不对');
+        window.__confirmed = window.confirm('确定要提交申请吗？');
       });
-      await t.page.click('#zorvel-fill-btn');
-      await t.page.waitForFunction(() => document.querySelector('[data-zorvel-dialogs]'));
       const r = await t.page.evaluate(() => ({
         confirmed: window.__confirmed,
         rows: Array.from(document.querySelectorAll('[data-zorvel-dialogs] > div')).map((d) => d.textContent),
@@ -240,6 +251,75 @@ describe('the floating button', () => {
         imgs: 0,
         after: true,
       });
+    } finally { await t.close(); }
+  });
+});
+
+describe("the page world's channel to the bundle", () => {
+  // What a page can send down the channel, and whether the bundle takes it (cancels it, shows it).
+  const forgeries = [
+    ['alert\n文字', true],
+    ['prompt\n文字', true],
+    ['open\nhttps://example.org/', false],
+    ['native\nclick', false],
+    ['\nalert', false],
+    ['alert', false],
+    ['hasOwnProperty\nx', false],
+  ];
+  test('only the dialog kinds are taken, each only as a text to show; nothing opens', async () => {
+    const t = await open();
+    try {
+      const taken = await t.page.evaluate((list) => list.map(([detail]) => {
+        const ev = new CustomEvent('zorvel-page-dialog', { detail, cancelable: true });
+        document.dispatchEvent(ev);
+        return ev.defaultPrevented;
+      }).concat([{ kind: 'alert', text: 'x' }, 7, null].map((detail) => {
+        const ev = new CustomEvent('zorvel-page-dialog', { detail, cancelable: true });
+        document.dispatchEvent(ev);
+        return ev.defaultPrevented;
+      })), forgeries);
+      assert.deepEqual(taken, [...forgeries.map(([, ok]) => ok), false, false, false]);
+      assert.deepEqual(await toast(t.page), { text: '文字', kind: 'ok', opacity: '1' });
+      await new Promise((r) => setTimeout(r, 300));
+      assert.deepEqual(t.hooks, []);
+    } finally { await t.close(); }
+  });
+
+  test('during a fill: the document is marked, a flood lists 20 rows under a head that counts all, texts are cut', async () => {
+    const t = await open();
+    try {
+      await pressScriptedFill(t.page, () => {
+        window.__marked = document.documentElement.getAttribute('data-zorvel-filling');
+        window.alert('长'.repeat(1000));
+        for (let i = 0; i < 40; i++) document.dispatchEvent(new CustomEvent('zorvel-page-dialog', { detail: 'alert\n洪水' + i, cancelable: true }));
+      });
+      const r = await t.page.evaluate(() => ({
+        marked: window.__marked,
+        after: document.documentElement.getAttribute('data-zorvel-filling'),
+        count: document.querySelector('[data-zorvel-dialogs]').getAttribute('data-zorvel-dialogs'),
+        rows: Array.from(document.querySelectorAll('[data-zorvel-dialogs] > div')).map((d) => d.textContent),
+      }));
+      assert.equal(r.marked, '1');
+      assert.equal(r.after, null);
+      assert.equal(r.count, '41');
+      assert.equal(r.rows.length, 21);
+      assert.equal(r.rows[0], '页面在填写中弹出的提示（41）');
+      assert.equal(r.rows[1], '提示：' + '长'.repeat(300));
+      assert.equal(r.rows[20], '提示：洪水18');
+    } finally { await t.close(); }
+  });
+
+  test('without the bundle the page-world part still never blocks: the text goes to the console', async () => {
+    const t = await newPage(browser, { pages: { '/index.html': FORM } });
+    try {
+      const logged = [];
+      t.page.on('console', (m) => logged.push(m.text()));
+      await t.page.addScriptTag({ content: pageWorldScript() });
+      const r = await t.page.evaluate(() => [window.alert('无人接'), window.confirm('无人接的确认'), window.prompt('p', 'd'), window.open('/x')]);
+      assert.deepEqual(r, [undefined, true, 'd', null]);
+      await t.waitForHook((h) => h.action === 'open-tab');
+      await t.page.waitForTimeout(100);
+      assert.deepEqual(logged.filter((l) => !/^Failed to load resource/.test(l)), ['无人接', '无人接的确认', 'p']);
     } finally { await t.close(); }
   });
 });

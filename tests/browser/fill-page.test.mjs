@@ -266,3 +266,53 @@ describe('pages that fight the fill', () => {
     });
   }
 });
+
+describe('a machine without trusted input', () => {
+  // The native side as the client's: every "native" hook is answered with `reply` through the
+  // bundle's callback, the way the client evaluates it. The first field throws away what script
+  // events put in, so its script path fails and asks for native typing.
+  const body = '<form>' + item('姓名', '<input id="name">') + item('手机号码', '<input id="phone">') + item('邮箱', '<input id="email">') + BUTTONS + '</form>';
+  const script = "document.getElementById('name').addEventListener('input',function(e){e.target.value='';});" +
+    "window.__model=function(){return {name:document.getElementById('name').value,phone:document.getElementById('phone').value,email:document.getElementById('email').value}};";
+  const profile = { name: '林晓舟', phone: '13800001234', email: 'xiaozhou.lin@example.com' };
+  // [native reply, headline start, the first field's reason, phone and email filled]
+  const cases = [
+    ['unsupported-platform', /^AI 未启用，按规则填写。/, /失焦后回读不一致（已清空）/, true],
+    ['tab-not-active', /^已暂停：目标标签不是当前标签。请保持本窗口在最前后再点一次。AI 未启用/, /tab-not-active（已清空）/, false],
+  ];
+  for (const [reply, head, why, rest] of cases) {
+    test(`native reply ${reply}: ${rest ? 'the fill goes on by script events' : 'the fill stops there'}`, async () => {
+      const t = await newPage(browser, { pages: { '/apply.html': page(body, script) }, path: '/apply.html' });
+      let answering = true;
+      const answered = new Set();
+      const responder = (async () => {
+        while (answering) {
+          for (const h of t.hooks.filter((x) => x.action === 'native' && !answered.has(x.params.id))) {
+            answered.add(h.params.id);
+            await t.page.evaluate(([id, msg]) => window.__zorvelNativeDone(Number(id), false, msg), [h.params.id, reply]);
+          }
+          await new Promise((r) => setTimeout(r, 30));
+        }
+      })();
+      try {
+        await t.page.addScriptTag({ content: injectionScript(profile) });
+        const got = await pressAndWait(t.page, 60000);
+        assert.match(got.headline, head);
+        assert.deepEqual(got.clicks, { submit: 0, next: 0 });
+        // One request reached the native side: the answer is remembered (or latched) for the fill.
+        assert.equal(t.hooks.filter((h) => h.action === 'native').length, 1);
+        const want = rest ? { name: '', phone: profile.phone, email: profile.email } : { name: '', phone: '', email: '' };
+        assert.deepEqual(got.model, want);
+        const row = (label) => got.rows.find((r) => r.text.includes(label + ' — '));
+        assert.match(row('姓名').text, why);
+        assert.notEqual(row('姓名').state, '已填');
+        assert.equal(row('手机号码').state === '已填', rest);
+        assert.equal(row('邮箱').state === '已填', rest);
+      } finally {
+        answering = false;
+        await responder;
+        await t.close();
+      }
+    });
+  }
+});

@@ -1,5 +1,5 @@
-// The action runner in Chromium on small inline pages: the one click guard, the native bridge and
-// its latch, typed text and its suggestions, adds and their dialogs, "present" boxes, native date
+// The action runner in Chromium on small inline pages: the one click guard, the native bridge, its
+// abort latch and its memory of a machine without trusted input, typed text and its suggestions, adds and their dialogs, "present" boxes, native date
 // inputs, selects, and the date pick's clearing and range rules.
 import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
@@ -120,7 +120,7 @@ describe('the click guard', () => {
 });
 
 describe('the native bridge', () => {
-  test('the first refusal latches: later requests answer at once and append no frame', async () => {
+  test('"unsupported-platform" is remembered: later requests answer at once, send nothing, and the fill is not stopped', async () => {
     await withPage(`<input id="a"><input id="b">`, async (t) => {
       const first = await inPage(t, async (exec, R) => {
         // The bridge's frames sit in closed shadow roots; the test keeps a handle on each root.
@@ -148,12 +148,51 @@ describe('the native bridge', () => {
       assert.equal(decodeURIComponent(url.hash.slice(url.hash.indexOf('&t=') + 3)), '示例 text');
       const later = await inPage(t, async (exec, R) => {
         const before = document.querySelectorAll('iframe').length;
+        const attach = Element.prototype.attachShadow;
+        let hosts = 0;
+        Element.prototype.attachShadow = function (o) { hosts++; return attach.call(this, o); };
         const r = await R.nativeCall('click', document.getElementById('b'));
-        return { r, frames: document.querySelectorAll('iframe').length - before, latched: R.abortLatched() };
+        // A click that needed trusted input says so in words.
+        const c = await R.nativeClickClean(document.getElementById('b'));
+        Element.prototype.attachShadow = attach;
+        return { r, c, frames: document.querySelectorAll('iframe').length - before + hosts, latched: R.abortLatched(), off: R.nativeUnavailable() };
       });
-      assert.deepEqual(later, { r: { ok: false, msg: 'unsupported-platform' }, frames: 0, latched: 'unsupported-platform' });
+      assert.deepEqual(later, {
+        r: { ok: false, msg: 'unsupported-platform' }, c: { ok: false, msg: '需要真实输入' }, frames: 0, latched: '', off: 'unsupported-platform',
+      });
       await t.server.waitForHook((h) => h.action === 'native');
+      assert.equal(t.hooks.filter((h) => h.action === 'native').length, 1);
       assert.ok(t.hooks.every((h) => !h.url.includes('text') || !h.url.includes('示例')));
+    });
+  });
+
+  test('a reply that means the page moved latches the abort; the next fill starts clear', async () => {
+    // [native reply, latch afterwards, remembered as unavailable]
+    const cases = [
+      ['tab-not-active', 'tab-not-active', ''],
+      ['window-not-front', 'window-not-front', ''],
+      ['focus-lost', 'focus-lost', ''],
+      ['unsupported-platform', '', 'unsupported-platform'],
+      ['blocked-submit', '', ''],
+    ];
+    await withPage(`<input id="a">`, async (t) => {
+      for (const [reply, latch, off] of cases) {
+        const r = await inPage(t, async (exec, R, D, reply) => {
+          R.clearAbort();
+          const p = R.nativeCall('click', document.getElementById('a'));
+          // The request number is the last one the bridge handed out: answer every pending id.
+          for (let id = 1; id < 100; id++) window.__zorvelNativeDone(id, false, reply);
+          const a = await p;
+          const pb = R.nativeCall('click', document.getElementById('a'));
+          for (let id = 1; id < 100; id++) window.__zorvelNativeDone(id, false, 'late');
+          const b = await pb;
+          return { a: a.msg, b: b.msg, latch: R.abortLatched(), off: R.nativeUnavailable() };
+        }, reply);
+        assert.deepEqual([reply, r.a, r.latch, r.off], [reply, reply, latch, off]);
+        // After a latch or an "unsupported" reply the next request is answered on the page; else it
+        // goes to the native side again.
+        assert.equal(r.b, latch || off ? reply : 'late', reply);
+      }
     });
   });
 

@@ -1,6 +1,7 @@
 // The whole fill inside the real client (WebKitGTK under Xvfb): an employer tab opened from the
 // service page shows the element-ui corpus page, the bundle the tab carries shows the floating
-// 一键填写 button, a real X click on it fills the form and the review panel appears. The e2e build
+// 一键填写 button, a real X click on it fills the form and the review panel appears; with no trusted
+// input on this platform the fill goes on by script events past the fields that would need it. The e2e build
 // hands the bundle the corpus profile (scripts/build-e2e). The page's own script reports what it
 // sees (the button's place, the panel's rows, the components' model, the submit and next counters)
 // to its stand-in, since the bundle's script world is out of the page's reach.
@@ -8,24 +9,16 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import fs from 'node:fs';
-import os from 'node:os';
 import { mkdirSync } from 'node:fs';
 
-import { startStandin } from '../support/standin.mjs';
-import { SERVICE_PORT } from '../support/ports.mjs';
-import { startDisplay, startClient, startFixedStandin, until, ROOT } from './support/client.mjs';
+import { until, ROOT } from './support/client.mjs';
+import { startEmployerWorld, startClientOnEmployer, WIN, STRIP_H } from './support/employer-tab.mjs';
+import { corpusExpected, judge, tally } from '../browser/support/fill-corpus.mjs';
 
 const SHOTS = path.join(ROOT, 'build');
 mkdirSync(SHOTS, { recursive: true });
 
-const WIN = { x: 320, y: 120, width: 1280, height: 840 };
-const STRIP_H = 42;
 const LIB_PAGE = '/tests/browser/fixtures/forms-lib/element-ui/page.html';
-
-const servicePage = (href) => `<!doctype html><html><head><meta charset="utf-8"><title>service</title>
-<style>html,body{margin:0;background:#2F6DF6;height:100%}
-a{position:absolute;left:0;top:100px;width:600px;height:200px;display:block;background:#F2C12E}</style>
-</head><body><a id="employer" target="_blank" href="${href}">employer form</a></body></html>`;
 
 // Reports the button's box once it is shown, then the panel once the fill is over.
 const REPORTER = `<script>
@@ -55,15 +48,12 @@ const REPORTER = `<script>
 
 const TYPES = { '.js': 'text/javascript; charset=utf-8', '.css': 'text/css; charset=utf-8', '.html': 'text/html; charset=utf-8', '.woff': 'font/woff', '.ttf': 'font/ttf' };
 
-let service;
-let employer;
-let display;
+let world;
 
 before(async () => {
-  employer = await startStandin({
+  world = await startEmployerWorld({
+    pagePath: LIB_PAGE,
     routes: {
-      '/report': { status: 204, body: '' },
-      '/__desktop_hook__': { status: 204, body: '' },
       // The corpus page with the reporter, and the libraries it loads from node_modules.
       '*': (req) => {
         const file = path.resolve(ROOT, '.' + decodeURIComponent(req.path));
@@ -74,40 +64,14 @@ before(async () => {
       },
     },
   });
-  service = await startFixedStandin({
-    port: SERVICE_PORT,
-    routes: {
-      '/': servicePage(`http://localhost:${employer.port}${LIB_PAGE}`),
-      '/__desktop_hook__': { status: 204, body: '' },
-    },
-  });
-  display = await startDisplay({ windowManager: true });
 });
 
-after(async () => {
-  await service?.close();
-  await employer?.close();
-  await display?.stop();
-});
-
-const report = (kind) => {
-  const r = employer.requests.find((x) => x.path === '/report' && x.query.kind === kind);
-  return r ? JSON.parse(r.query.value) : null;
-};
+after(async () => { await world?.close(); });
 
 test('the floating button fills a real element-ui form in an employer tab and shows the review panel', async (t) => {
   // The applicant's profile as the profile tab stores it: the client's injection hands it to the tab.
-  const dataHome = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvel-e2e-data-'));
-  t.after(() => fs.rmSync(dataHome, { recursive: true, force: true }));
-  const dataDir = path.join(dataHome, 'com.zorveljobs.desktop');
-  fs.mkdirSync(dataDir, { recursive: true });
-  fs.copyFileSync(path.join(ROOT, 'tests/browser/fixtures/forms-lib/profile.json'), path.join(dataDir, 'fill-profile.json'));
-  const client = startClient({ display: display.display, env: { XDG_DATA_HOME: dataHome } });
-  t.after(() => client.stop());
-
-  await until(() => service.requests.some((r) => r.path === '/'), { what: 'the service page', timeoutMs: 20000 });
-  await new Promise((r) => setTimeout(r, 1500));
-  await display.click(WIN.x + 300, WIN.y + STRIP_H + 200);
+  const client = await startClientOnEmployer(t, world, path.join(ROOT, 'tests/browser/fixtures/forms-lib/profile.json'));
+  const { display, employer, report } = world;
   await employer.waitFor((r) => r.path === LIB_PAGE);
 
   const button = await until(() => report('button'), { what: 'the 一键填写 button', timeoutMs: 30000 });
@@ -124,17 +88,37 @@ test('the floating button fills a real element-ui form in an employer tab and sh
   for (const [state, text] of panel.rows) t.diagnostic(`  ${state} ${text}`);
 
   assert.deepEqual(panel.clicks, { submit: 0, next: 0 });
-  // No trusted input on this platform: the first native fallback is refused, the fill pauses there
-  // and says so; without a service login no plan comes, so the rules did the filling.
+  // No trusted input on this platform: the native side answers "unsupported-platform", the fill
+  // remembers that and goes on by script events; nothing pauses. Without a service login no plan
+  // comes, so the rules did the filling.
   assert.match(panel.headline, /按规则填写。/);
+  assert.doesNotMatch(panel.headline, /已暂停/);
   assert.match(panel.toast, /^已填 \d+ 项/);
-  // The text fields before the first field that needed trusted input go in by script events; the
-  // fill pauses at that field (the native side answers "unsupported-platform" here), so what comes
-  // after it stays empty rather than guessed.
+  // At most one native request reached the native side (the page answers a covered or hidden target
+  // itself): its answer was remembered for the rest of the fill.
+  const native = client.lines.filter((l) => l.startsWith('[native] '));
+  assert.ok(native.length <= 1, native.join('\n'));
+  for (const l of native) assert.match(l, /-> false unsupported-platform$/);
+  // Per field, from the components' own model: the profile's value, or empty and listed with a
+  // reason; never a wrong value. What the profile cannot answer stays empty.
+  const rows = judge(corpusExpected('element-ui'), { model: panel.model, rows: panel.rows.map(([state, text]) => ({ state, text })) });
+  t.diagnostic(`element-ui in the client: ${JSON.stringify(tally(rows))}`);
+  for (const r of rows) t.diagnostic(`  ${r.outcome.padEnd(5)} ${r.path} = ${JSON.stringify(r.value)} [${r.state ?? '-'}${r.reason ? '：' + r.reason : ''}]`);
+  assert.deepEqual(rows.filter((r) => r.outcome === 'wrong').map((r) => `${r.path}: ${JSON.stringify(r.value)}`), []);
+  for (const r of rows.filter((x) => x.outcome === 'empty')) {
+    assert.ok(r.state && r.reason, `${r.path} is empty and must be listed with a reason: [${r.state}] ${r.reason}`);
+  }
+  // The panel says 已填 exactly for the fields that hold the profile's value (open read-back faults
+  // of the corpus page are tracked in its expected.json, as in the Chromium run).
+  const expected = corpusExpected('element-ui');
+  await t.test('the panel says 已填 exactly for the fields that hold the value', { todo: expected.open_faults ?? false }, () => {
+    assert.deepEqual(rows.filter((r) => !r.agrees).map((r) => `${r.path}: ${r.outcome} [${r.state}]`), []);
+  });
+  assert.equal(rows.find((r) => r.path === 'form.height').outcome, 'empty', 'what the profile cannot answer stays empty');
+  // The fill went past the first field that needed trusted input: fields after it hold the profile.
   const f = panel.model.form;
   assert.deepEqual([f.name, f.phone, f.email], ['林晓舟', '13800001234', 'xiaozhou.lin@example.com']);
-  assert.match(panel.headline, /已暂停：unsupported-platform/);
-  assert.equal(f.height, '', 'what the profile cannot answer stays empty');
+  assert.ok(rows.filter((r) => r.outcome === 'right').length > rows.length / 2, JSON.stringify(tally(rows)));
   // Every row the panel counts as 已填 names a field the profile filled; none is a guess.
   const filled = panel.rows.filter(([s]) => s === '已填').length;
   assert.ok(panel.counts.includes(`● 已填 ${filled}`), JSON.stringify(panel.counts));

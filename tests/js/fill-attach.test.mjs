@@ -21,18 +21,24 @@ function fakeDocument() {
     return el;
   }
   const documentElement = element('html');
-  return { hooks, document: { documentElement, body: null, createElement: element } };
+  const listeners = [];
+  const addEventListener = (type, fn, capture) => listeners.push({ type, fn, capture });
+  return { hooks, listeners, document: { documentElement, body: null, createElement: element, addEventListener } };
 }
 
 function load(extra = {}) {
-  const { hooks, document } = fakeDocument();
+  const { hooks, listeners, document } = fakeDocument();
   const w = loadFillModule(MODULE, {
-    document, atob, File, Uint8Array,
+    document, atob, File, Uint8Array, location: { href: 'https://jobs.example.com/apply' },
     // Looked up at call time, so that node:test's mocked timers take effect.
     setTimeout: (...a) => setTimeout(...a),
     ...extra,
   });
-  return { w, A: w.__zorvelAttachFill, hooks, document };
+  // The browser's report of a blocked frame, as the document's listeners receive it.
+  const violation = (blockedURI, isTrusted = true) => {
+    for (const l of listeners) if (l.type === 'securitypolicyviolation') l.fn({ isTrusted, blockedURI });
+  };
+  return { w, A: w.__zorvelAttachFill, hooks, document, violation };
 }
 
 function hookParams(src) {
@@ -311,4 +317,48 @@ test('a second evaluation in the same page keeps the first module and its pendin
   w.__zorvelAttachData({ req: 'att1', seq: 0, b64: b64('kept'), last: true });
   assert.equal(await bytes(await read), 'kept');
   assert.equal(hooks.length, 1);
+});
+
+test('hook frames the page\'s security policy blocked end their requests at once', async (t) => {
+  const settled = async (p) => {
+    let v = 'pending';
+    p.then((x) => { v = x; }, (e) => { v = e.message; });
+    for (let i = 0; i < 5; i++) await Promise.resolve();
+    return v;
+  };
+  const HOOK = 'https://jobs.example.com/__desktop_hook__';
+
+  await t.test('the list: only the browser\'s report of its own hook counts', async () => {
+    const { w, A, violation } = load();
+    const p = A.getMeta();
+    const notOurs = [
+      [HOOK + '?action=attach-meta', false],                      // made up by a page script
+      ['https://jobs.example.com/other?action=attach-meta', true], // another frame of the page
+      [HOOK + '?action=ai-plan', true],                            // another module's request
+      ['not a url at all', true],
+      [undefined, true],
+    ];
+    for (const [uri, trusted] of notOurs) violation(uri, trusted);
+    assert.equal(await settled(p), 'pending');
+    violation(HOOK + '?action=attach-meta', true);
+    assert.deepEqual([...(await p)], []);
+    // A later answer finds nothing pending; the next request is a new one.
+    w.__zorvelAttachMeta([{ id: 'late' }]);
+    const q = A.getMeta();
+    w.__zorvelAttachMeta([{ id: 'x' }]);
+    assert.deepEqual((await q).map((x) => x.id), ['x']);
+  });
+
+  await t.test('a file request fails with the reason; the others go on', async () => {
+    const { w, A, violation } = load();
+    const one = A.fetchFile('a');
+    const two = A.fetchFile('b');
+    violation(HOOK + '?action=attach-get&id=b&req=att2', false);
+    violation(HOOK + '?action=attach-get&id=b&req=att9', true);
+    assert.equal(await settled(two), 'pending');
+    violation('/__desktop_hook__?action=attach-get&id=b&req=att2', true);
+    await assert.rejects(two, { message: '页面的安全策略拦截了附件读取' });
+    w.__zorvelAttachData({ req: 'att1', seq: 0, b64: b64('one'), last: true });
+    assert.equal(await bytes(await one), 'one');
+  });
 });

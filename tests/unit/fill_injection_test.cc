@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "base/json.h"
+#include "fill/hook_token.h"
 #include "support/fill_world.h"
 #include "support/shell_app.h"
 #include "support/standin.h"
@@ -114,6 +115,34 @@ TEST(FillInjection, EmployerTabsCarryTheBundleAsTheirFillWorldInitScript) {
   EXPECT_FALSE(view->spec.init_scripts[0].all_frames);
   // "main" carries none of it.
   for (const auto& s : f.w.fake->webview("main")->spec.init_scripts) EXPECT_NE(s.world, testing::kFillWorld);
+}
+
+TEST(FillInjection, ThePageWorldPartCarriesNothingPrivate) {
+  FillWorld f;
+  f.dir.write("fill-profile.json", R"({"name":"李四","phone":"13800001234"})");
+  const std::string tab = f.open_tab("https://jobs.example.com/");
+  if (fill_bundle().empty() || fill_page_world_script().empty()) GTEST_SKIP() << "this build has no bundle";
+  const std::string token = f.inject(tab);
+  ASSERT_FALSE(token.empty());
+  const auto view = f.w.fake->webview(tab);
+  ASSERT_TRUE(view);
+  std::vector<std::string> page_world;
+  for (const auto& s : view->spec.init_scripts) {
+    if (s.world.empty()) page_world.push_back(s.source);
+  }
+  ASSERT_EQ(page_world.size(), 2u);  // the page-world part and the shortcuts script
+  EXPECT_EQ(page_world[0], std::string(fill_page_world_script()));
+  // No token, no profile, no bundle global ever goes to the page's world: not with the tab, not
+  // with an injection.
+  for (const auto& e : f.w.fake->evaluations()) {
+    if (e.label == tab) EXPECT_EQ(e.world, testing::kFillWorld);
+  }
+  for (const auto& src : page_world) {
+    EXPECT_EQ(src.find(kHookTokenGlobal), std::string::npos);
+    EXPECT_EQ(src.find(token), std::string::npos);
+    EXPECT_EQ(src.find("李四"), std::string::npos);
+    EXPECT_EQ(src.find("__zorvelSetProfile"), std::string::npos);
+  }
 }
 
 TEST(RefreshFillTabs, PushesMainThenInjectsEveryOtherTabInStripOrder) {

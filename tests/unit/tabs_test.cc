@@ -119,10 +119,14 @@ TEST(OpenTab, BuildsTheTabUnderTheStripWithItsScriptsHandlersAndFrameHook) {
   if (bundle_file) {
     std::stringstream bundle;
     bundle << bundle_file.rdbuf();
-    ASSERT_EQ(view->spec.init_scripts.size(), 2u);
+    // Then the bundle's page-world part, in the page's own world.
+    ASSERT_EQ(view->spec.init_scripts.size(), 3u);
     EXPECT_EQ(view->spec.init_scripts[0].source, bundle.str());
     EXPECT_EQ(view->spec.init_scripts[0].world, kFillScriptWorld);
     EXPECT_FALSE(view->spec.init_scripts[0].all_frames);
+    EXPECT_EQ(view->spec.init_scripts[1].source, read_source("web/fill/fill-page-world.js"));
+    EXPECT_EQ(view->spec.init_scripts[1].world, "");
+    EXPECT_FALSE(view->spec.init_scripts[1].all_frames);
   } else {
     EXPECT_EQ(view->spec.init_scripts.size(), 1u);
   }

@@ -17,6 +17,7 @@
   var UI_ATTR = 'data-zorvel-ui';
   var REVIEW_ID = 'zorvel-review';
   var HOOK_PATH = '/__desktop_hook__?';
+  var HOOK_PATHNAME = '/__desktop_hook__';
   var HOOK_REMOVE_MS = 3000;
   var META_WAIT_MS = 5000;
   var FILE_WAIT_MS = 20000;
@@ -58,6 +59,8 @@
     tooBig: '超过页面上限',
     readDefault: '读取失败',
     timeout: '附件读取超时（20 秒）',
+    metaBlocked: '页面的安全策略拦截了附件库读取，附件请手动上传',
+    getBlocked: '页面的安全策略拦截了附件读取',
     emptyBack: '回读为空',
     gone: '输入框已不在页面上',
     otherBack: '回读为另一个文件',
@@ -111,7 +114,7 @@
 
   // ---- Module state (for the life of the page) --------------------------------------------------
 
-  var metaPending = null;   // { promise, resolve }
+  var metaPending = null;   // { promise, resolve }, resolving with { list, blocked }
   var filePending = {};     // request id -> { parts, name, mime, resolve, reject }
   var reqCounter = 0;
   var cardCounter = 0;
@@ -319,24 +322,57 @@
     return s && typeof s === 'object' ? s : null;
   }
 
-  function getMeta() {
+  // The library list with how it ended: { list, blocked } (blocked: the page's security policy
+  // stopped the request, so an empty list says nothing about the library).
+  function listLibrary() {
     var s = stub();
-    if (s && 'meta' in s) return Promise.resolve(Array.isArray(s.meta) ? s.meta : []);
+    if (s && 'meta' in s) return Promise.resolve({ list: Array.isArray(s.meta) ? s.meta : [], blocked: false });
     if (metaPending) return metaPending.promise;
     var p = {};
     p.promise = new Promise(function (resolve) { p.resolve = resolve; });
     metaPending = p;
-    setTimeout(function () { if (metaPending === p) { metaPending = null; p.resolve([]); } }, META_WAIT_MS);
+    setTimeout(function () { if (metaPending === p) { metaPending = null; p.resolve({ list: [], blocked: false }); } }, META_WAIT_MS);
     bridgeIframe([['action', 'attach-meta']]);
     return p.promise;
+  }
+
+  function getMeta() {
+    return listLibrary().then(function (r) { return r.list; });
   }
 
   window.__zorvelAttachMeta = function (list) {
     var p = metaPending;
     if (!p) return;
     metaPending = null;
-    p.resolve(Array.isArray(list) ? list : []);
+    p.resolve({ list: Array.isArray(list) ? list : [], blocked: false });
   };
+
+  // A page whose Content-Security-Policy forbids frames stops the hook frames before they leave the
+  // page, and the browser reports the blocked address (without its fragment) to the document. Such
+  // a request can never be answered: it ends at once with the true reason, instead of running into
+  // its time limit, after which a list that never came would read as an empty library. Only the
+  // browser's own reports count; a page script's made-up event is not trusted.
+  function onBlocked(ev) {
+    if (!ev || !ev.isTrusted) return;
+    var u;
+    try { u = new URL(txt(ev.blockedURI), location.href); } catch (e) { return; }
+    if (u.pathname !== HOOK_PATHNAME) return;
+    var action = u.searchParams.get('action');
+    if (action === 'attach-meta' && metaPending) {
+      var p = metaPending;
+      metaPending = null;
+      p.resolve({ list: [], blocked: true });
+    }
+    var req = u.searchParams.get('req');
+    if (action === 'attach-get' && req != null && Object.prototype.hasOwnProperty.call(filePending, req)) {
+      var f = filePending[req];
+      delete filePending[req];
+      f.reject(new Error(TEXT.getBlocked));
+    }
+  }
+  if (typeof document !== 'undefined' && document && typeof document.addEventListener === 'function') {
+    document.addEventListener('securitypolicyviolation', onBlocked, true);
+  }
 
   // Joins the base64 parts, in the given order, into one file.
   function fileFromParts(parts, name, mime) {
@@ -624,12 +660,12 @@
     return { label: slot.label || TEXT.noLabel, state: state, reason: reason || '', needCheck: true };
   }
 
-  async function placeOne(slot, lib) {
+  async function placeOne(slot, lib, blocked) {
     if (slot.existing > 0) return { item: item(slot, '已填', TEXT.hasFile) };
     var kind = classifySlot(slot.label, slot.accept);
     if (!kind) return { item: item(slot, '需补充', TEXT.manual) };
     var ofKind = lib.filter(function (x) { return x && x.kind === kind; });
-    if (!ofKind.length) return { item: item(slot, '需补充', TEXT.noneOfKind + KIND_NAMES[kind]) };
+    if (!ofKind.length) return { item: item(slot, '需补充', blocked ? TEXT.metaBlocked : TEXT.noneOfKind + KIND_NAMES[kind]) };
     var candidates = [];
     var rejected = [];
     ofKind.forEach(function (x) {
@@ -673,13 +709,13 @@
         uploaded: 0,
       };
     }
-    var lib = [];
-    try { lib = await getMeta(); } catch (e) { lib = []; }
+    var lib = { list: [], blocked: false };
+    try { lib = await listLibrary(); } catch (e) { lib = { list: [], blocked: false }; }
     var items = [];
     var uploaded = 0;
     for (var i = 0; i < slots.length; i++) {
       try {
-        var r = await placeOne(slots[i], lib);
+        var r = await placeOne(slots[i], lib.list, lib.blocked);
         items.push(r.item);
         uploaded += r.uploaded || 0;
       } catch (e) {

@@ -1,6 +1,6 @@
 // fill-entry: the page entry of the fill bundle, its last module. It takes the applicant profile the
-// native side pushes into the page (flattening the profile editor's blocks), keeps page dialogs and
-// new-window requests from blocking or escaping the tab, shows the floating 一键填写 button on pages
+// native side pushes into the page (flattening the profile editor's blocks), shows the texts of page
+// dialogs that its page-world part (fill-page-world.js) reports, shows the floating 一键填写 button on pages
 // that look like application forms, runs the whole-page fill and the attachment placement when it is
 // pressed, reports in a toast, and offers a diagnostics panel of an older keyword matcher.
 //
@@ -18,7 +18,6 @@
   var TOAST_ID = 'zorvel-toast';
   var DIAG_ID = 'zorvel-diag';
   var REVIEW_ID = 'zorvel-review';
-  var HOOK_PATH = '/__desktop_hook__?';
 
   var TEXT = {
     button: '一键填写',
@@ -52,7 +51,6 @@
   var MOUNT_RETRY_MS = 50;
   var WATCHDOG_MS = 2000;
   var TOAST_MS = 2600;
-  var HOOK_REMOVE_MS = 3000;
   var DIAG_MS = 30000;
 
   var FONT = '-apple-system, BlinkMacSystemFont, "Segoe UI", "PingFang SC", sans-serif';
@@ -204,44 +202,6 @@
     window.__zorvelProfile = isObject(arg) ? deriveFromBlocks(arg) : {};
   }
 
-  // ---- Hooks ------------------------------------------------------------------------------------
-
-  // A hook request through a hidden frame. The frame lives in a fresh closed shadow root under a
-  // host marked as the bundle's own, carries no name (a named frame is reachable by window.open from
-  // the page), and goes away with its host.
-  function sendHook(query) {
-    var root = rootNode();
-    if (!root) return false;
-    var host = document.createElement('div');
-    host.setAttribute(UI_ATTR, '1');
-    host.style.display = 'none';
-    var shadow = host.attachShadow({ mode: 'closed' });
-    var frame = document.createElement('iframe');
-    frame.style.display = 'none';
-    frame.src = HOOK_PATH + new URLSearchParams(query).toString();
-    shadow.appendChild(frame);
-    root.appendChild(host);
-    setTimeout(function () { if (host.parentNode) host.parentNode.removeChild(host); }, HOOK_REMOVE_MS);
-    return true;
-  }
-
-  // Only web addresses become tabs; anything else (javascript:, data:, file:, custom schemes) is
-  // dropped here and opens nothing.
-  function webAddress(url) {
-    try {
-      var u = new URL(String(url), location.href);
-      return u.protocol === 'http:' || u.protocol === 'https:' ? u.href : null;
-    } catch (e) {
-      return null;
-    }
-  }
-
-  function openTab(url) {
-    var href = webAddress(url);
-    if (href) sendHook({ action: 'open-tab', url: href });
-    return !!href;
-  }
-
   // ---- Toasts -----------------------------------------------------------------------------------
 
   var toastTimer = null;
@@ -268,54 +228,59 @@
     toastTimer = setTimeout(function () { el.style.opacity = '0'; }, TOAST_MS);
   }
 
-  // ---- Page dialogs and new windows -------------------------------------------------------------
+  // ---- Page dialogs -----------------------------------------------------------------------------
 
-  // While a fill runs, the page's dialog texts are kept for the review panel: a site's validation
-  // alert would otherwise vanish under the summary toast. A confirm during a fill answers false:
-  // the fill never agrees to anything on the user's behalf (a leave-page or a submit prompt).
+  // The page's alert, confirm, prompt and window.open are replaced in the page's own script world
+  // (fill-page-world.js), which tells this module about each dialog with a DOM event. The page can
+  // send that event too, so it only ever yields a text to show: a toast, and during a fill a row
+  // under the review panel (a site's validation alert would otherwise vanish under the summary
+  // toast). Nothing else is read from it and nothing is answered; the event is cancelled to say
+  // that the text was shown.
+  var DIALOG_EVENT = 'zorvel-page-dialog';
+  var DIALOG_KINDS = { alert: true, confirm: true, prompt: true };
+  // What one event may show, and how many rows one fill lists (the head still counts them all).
+  var DIALOG_TEXT_MAX = 300;
+  var DIALOG_ROWS_MAX = 20;
+  // Set on the document element while a fill runs: the page world's confirm then answers false.
+  var FILLING_ATTR = 'data-zorvel-filling';
+
   var running = false;
   var dialogLog = [];
+  var dialogCount = 0;
 
   function showDialog(message) {
     try {
-      toast(message == null ? '' : String(message), 'ok');
+      toast(message, 'ok');
     } catch (e) {
-      try { console.log(String(message)); } catch (e2) { /* nothing left to show it with */ }
+      try { console.log(message); } catch (e2) { /* nothing left to show it with */ }
     }
   }
   function logDialog(kind, message) {
-    if (running) dialogLog.push({ kind: kind, text: message == null ? '' : String(message) });
+    if (!running) return;
+    dialogCount++;
+    if (dialogLog.length < DIALOG_ROWS_MAX) dialogLog.push({ kind: kind, text: message });
   }
 
-  window.alert = function (message) {
-    logDialog('alert', message);
-    showDialog(message);
-  };
-  window.confirm = function (message) {
-    logDialog('confirm', message);
-    showDialog(message);
-    return !running;
-  };
-  window.prompt = function (message, def) {
-    logDialog('prompt', message);
-    showDialog(message);
-    return def == null ? '' : String(def);
-  };
-  window.open = function (url) {
-    if (url != null && String(url) !== '') openTab(url);
-    return null;
-  };
+  function pageDialog(ev) {
+    try {
+      var d = ev.detail;
+      if (typeof d !== 'string') return;
+      var cut = d.indexOf('\n');
+      var kind = cut > 0 ? d.slice(0, cut) : '';
+      if (!DIALOG_KINDS.hasOwnProperty(kind)) return;
+      ev.preventDefault();
+      var message = d.slice(cut + 1, cut + 1 + DIALOG_TEXT_MAX);
+      logDialog(kind, message);
+      showDialog(message);
+    } catch (e) { /* a page's event never throws into the page's error handlers */ }
+  }
+  document.addEventListener(DIALOG_EVENT, pageDialog, true);
 
-  function blankTarget(a) { return (a.getAttribute('target') || '').toLowerCase() === '_blank'; }
-  document.addEventListener('click', function (ev) {
-    var t = ev.target;
-    var a = t && t.closest ? t.closest('a[href]') : null;
-    if (!a || !blankTarget(a) || !a.getAttribute('href')) return;
-    ev.preventDefault();
-    ev.stopPropagation();
-    ev.stopImmediatePropagation();
-    openTab(a.href);
-  }, true);
+  function markFilling(on) {
+    var root = rootNode();
+    if (!root) return;
+    if (on) root.setAttribute(FILLING_ATTR, '1'); else root.removeAttribute(FILLING_ATTR);
+  }
 
   // ---- Form-page check --------------------------------------------------------------------------
 
@@ -341,12 +306,12 @@
   // ---- Review panel additions -------------------------------------------------------------------
 
   // Appends the page's dialog texts of the last fill to the review panel, one row each.
-  function appendDialogRows(list) {
+  function appendDialogRows(list, count) {
     var panel = document.getElementById(REVIEW_ID);
     if (!panel || !list.length) return;
     var box = make('div', { marginTop: '8px', paddingTop: '6px', borderTop: '1px solid #dadce0' });
-    box.setAttribute('data-zorvel-dialogs', String(list.length));
-    box.appendChild(make('div', { fontWeight: '600', marginBottom: '4px' }, TEXT.dialogsHead + '（' + list.length + '）'));
+    box.setAttribute('data-zorvel-dialogs', String(count));
+    box.appendChild(make('div', { fontWeight: '600', marginBottom: '4px' }, TEXT.dialogsHead + '（' + count + '）'));
     list.forEach(function (d) {
       var head = d.kind === 'confirm' ? TEXT.confirmRow : d.kind === 'prompt' ? TEXT.promptRow : TEXT.alertRow;
       box.appendChild(make('div', { padding: '3px 0', borderTop: '1px solid #f1f3f4', color: '#d93025' }, head + d.text));
@@ -412,6 +377,8 @@
     if (!exec || typeof exec.fillPage !== 'function') { toast(TEXT.noExec, 'error'); return; }
     running = true;
     dialogLog = [];
+    dialogCount = 0;
+    markFilling(true);
     setLabel(TEXT.running);
     try {
       var r = await exec.fillPage(profile);
@@ -429,10 +396,11 @@
           }
         } catch (e) {
           toast(TEXT.attachFailed + errorText(e), 'error');
+          dialogCount++;
           dialogLog.push({ kind: 'alert', text: TEXT.attachFailed + errorText(e) });
         }
       }
-      appendDialogRows(dialogLog);
+      appendDialogRows(dialogLog, dialogCount);
       var filled = counts['已填'] || 0;
       var msg = '已填 ' + filled + ' 项，需补充 ' + (counts['需补充'] || 0) + '，不确定 ' + (counts['不确定'] || 0) +
         (attached != null ? '；附件 ' + attached + ' 个已放入' + (unsure ? '，' + unsure + ' 个待确认' : '') + '，请检查' : '') +
@@ -442,6 +410,7 @@
       toast(TEXT.failed + errorText(e), 'error');
     } finally {
       running = false;
+      markFilling(false);
       setLabel(TEXT.button);
     }
   }

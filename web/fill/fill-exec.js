@@ -941,8 +941,14 @@
   // A date or picker panel's own confirm button (date-time pickers, Vant's picker toolbar).
   var PANEL_CONFIRM_RE = /^(?:确定|确认|ok|confirm)$/i;
 
-  // Native answers that stop every later native request of the fill.
-  var LATCH_RE = /tab-not-active|window-not-front|focus-lost|unsupported/;
+  // Native answers that stop the fill: the page is no longer the one in front of the user, so no
+  // further step may run (the user's tab switch, a window in front, the focus gone).
+  var LATCH_RE = /tab-not-active|window-not-front|focus-lost/;
+  // Native answers that mean "no trusted input on this machine": remembered for the rest of the fill
+  // (no further native request is sent), while the fill goes on by script events. A step whose
+  // script path needed trusted input fails with NO_NATIVE_REASON unless its own text says more.
+  var NO_NATIVE_RE = /unsupported/;
+  var NO_NATIVE_REASON = '需要真实输入';
   var NOTICE_ID = 'zorvel-native-notice';
   var NOTICE_TEXT = '正在自动填写，请勿打字/切换窗口';
   var NOTICE_STYLE = 'position:fixed;top:0;left:0;right:0;z-index:2147483647;pointer-events:none;' +
@@ -978,6 +984,7 @@
   var nativeSeq = 0;
   var nativePending = {};
   var abortReason = '';
+  var nativeOff = '';
   var noticeDepth = 0;
   var rawProfileRef = {};
   // The profile handed to the action in hand (an option text found for it is validated against it).
@@ -996,8 +1003,10 @@
   function outermost(list) { return list.filter(function (e) { return !list.some(function (o) { return o !== e && o.contains(e); }); }); }
 
   function setRawProfile(p) { rawProfileRef = p && typeof p === 'object' ? p : {}; }
-  function clearAbort() { abortReason = ''; }
+  // A fill starts with a clear latch and asks the native side afresh.
+  function clearAbort() { abortReason = ''; nativeOff = ''; }
   function abortLatched() { return abortReason; }
+  function nativeUnavailable() { return nativeOff; }
   async function withSelftest(fn) {
     selftestDepth++;
     try { return await fn(); } finally { selftestDepth--; }
@@ -1126,12 +1135,14 @@
 
   function nativeAnswer(r) {
     if (!r.ok && LATCH_RE.test(r.msg)) abortReason = r.msg;
+    else if (!r.ok && NO_NATIVE_RE.test(r.msg)) nativeOff = r.msg;
     return r;
   }
 
   function nativeCall(op, el, extra) {
     extra = extra || {};
     if (abortReason) return Promise.resolve({ ok: false, msg: abortReason });
+    if (nativeOff) return Promise.resolve({ ok: false, msg: nativeOff });
     var q = [['action', 'native'], ['id', String(++nativeSeq)], ['op', op]];
     if (el) {
       try { el.scrollIntoView({ block: 'center', inline: 'center' }); } catch (err) { /* detached */ }
@@ -1185,7 +1196,10 @@
     try { return await fn(); } finally { notice(false); }
   }
 
-  function nativeClick(e, allow) { return withNotice(function () { return nativeCall('click', e, { allow: allow }); }); }
+  // A click or key that found no trusted input answers NO_NATIVE_REASON, which the step passes on
+  // as its reason; typing keeps the native message (the text fill words it itself).
+  function inWords(r) { return !r.ok && NO_NATIVE_RE.test(r.msg) ? { ok: false, msg: NO_NATIVE_REASON } : r; }
+  function nativeClick(e, allow) { return withNotice(function () { return nativeCall('click', e, { allow: allow }); }).then(inWords); }
   function nativeType(e, text) {
     var el = inputOf(e);
     try { setText(el, ''); } catch (err) { /* page handler threw */ }
@@ -1196,7 +1210,7 @@
     var el = f && f !== document.body ? f : null;
     return withNotice(function () {
       return nativeCall('key', el, { key: key, enterSafe: key === 'Enter' ? enterSafe(el) : true });
-    });
+    }).then(inWords);
   }
 
   async function cleanupField() {
@@ -1453,7 +1467,7 @@
     var changed = stop();
     var v = checkVerify(verify);
     // A popup that closes with an animation passes its check a little later: give it that time
-    // before asking for a trusted click (which on this platform stops the whole fill).
+    // before asking for a trusted click (which this platform does not have).
     for (var t0 = Date.now(); v === false && Date.now() - t0 < WAIT.checkGrace;) {
       await sleep(WAIT.checkPoll);
       v = checkVerify(verify);
@@ -2587,7 +2601,7 @@
     matchSuggest: matchSuggest, commitText: commitText, clickStep: clickStep, addStep: addStep,
     saveDialogEntry: saveDialogEntry, isPresentText: isPresentText, tickPresent: tickPresent, tickPresentInline: tickPresentInline,
     verifyPass: verifyPass, nativeDateFill: nativeDateFill, setRawProfile: setRawProfile,
-    clearAbort: clearAbort, abortLatched: abortLatched,
+    clearAbort: clearAbort, abortLatched: abortLatched, nativeUnavailable: nativeUnavailable,
   };
   // ---- AI bridge: plan requests ----------------------------------------------------------------------
   // Requests go to the native side as the hook action "ai-plan", the payload in the URL fragment, so

@@ -44,6 +44,17 @@ export function joinBundle(dir = HERE) {
   return out;
 }
 
+/**
+ * The fill's part in the page's own script world (fill-page-world.js): not a module of the bundle,
+ * which runs in a world of its own; the client adds it to employer tabs as a page-world script.
+ */
+export function pageWorldScript(dir = HERE) {
+  const file = path.join(dir, 'fill-page-world.js');
+  const text = fs.readFileSync(file, 'utf8');
+  new vm.Script(text, { filename: file });
+  return text;
+}
+
 /** The hand-over of a profile as the injection script ends with it. */
 export function profileHandOver(profile) {
   return 'window.__zorvelSetProfile&&window.__zorvelSetProfile(' + JSON.stringify(profile) + ');\n';

@@ -4,15 +4,19 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { launchBrowser, newPage, REPO_ROOT } from '../../support/chromium.mjs';
-import { joinBundle } from '../../../web/fill/join.mjs';
+import { joinBundle, pageWorldScript } from '../../../web/fill/join.mjs';
 
 export { launchBrowser };
 export const FORMS_DIR = path.join(REPO_ROOT, 'tests/browser/fixtures/forms');
 export const PROFILE = JSON.parse(fs.readFileSync(path.join(REPO_ROOT, 'tests/browser/fixtures/profile.json'), 'utf8'));
 
-/** The injection script as the client builds it: guard, bundle, AI flag, profile hand-over. */
+/**
+ * The injection script as the client builds it: guard, bundle, AI flag, profile hand-over; preceded
+ * by the fill's page-world script, which the client gives every employer tab in the page's own world
+ * (here bundle and page share one world).
+ */
 export function injectionScript(profile = {}, bundle = joinBundle()) {
-  return 'if(!window.__ZORVEL_FILL__){' + bundle + '}window.__zorvelAiOn=false;' +
+  return pageWorldScript() + ';if(!window.__ZORVEL_FILL__){' + bundle + '}window.__zorvelAiOn=false;' +
     'window.__zorvelSetProfile&&window.__zorvelSetProfile(' + JSON.stringify(profile) + ');';
 }
 

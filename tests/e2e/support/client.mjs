@@ -2,7 +2,8 @@
 // window manager), the client binary with a given environment and private data folders, its standard
 // error as lines, screenshots and single pixels of the screen.
 import { spawn, execFile } from 'node:child_process';
-import { mkdtempSync, rmSync, existsSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, rmSync, existsSync, writeFileSync } from 'node:fs';
+import { createHash } from 'node:crypto';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
@@ -149,6 +150,18 @@ export function startClient({ display, env = {}, binary = E2E_BINARY } = {}) {
       rmSync(home, { recursive: true, force: true });
     },
   };
+}
+
+// Writes an attachment library into `dataDir` as the store keeps it (attachments/index.json and one
+// file per entry): entries of { id (32 hex digits), kind, name, mime, bytes, note }.
+export function seedLibrary(dataDir, entries) {
+  const folder = path.join(dataDir, 'attachments');
+  mkdirSync(folder, { recursive: true });
+  for (const e of entries) writeFileSync(path.join(folder, `${e.id}${path.extname(e.name).toLowerCase()}`), e.bytes);
+  writeFileSync(path.join(folder, 'index.json'), JSON.stringify(entries.map((e) => ({
+    id: e.id, kind: e.kind, name: e.name, size: e.bytes.length,
+    sha256: createHash('sha256').update(e.bytes).digest('hex'), mime: e.mime, added: '2026-01-01 00:00', note: e.note ?? '',
+  })), null, 2));
 }
 
 // Polls `fn` until it returns a truthy value; rejects after timeoutMs.

@@ -5,7 +5,8 @@
 // request, stores the plan it got with a cache-put, asks for the same plan again, then sends one
 // "native" request, each from a hidden iframe in a fresh closed shadow root
 // with the token in the fragment, and posts what the world received (the replies, the profile, the
-// world's view of its own globals) to /probe-report on the page's own server.
+// world's view of its own globals) to /probe-report on the page's own server. With
+// <meta name="zorvel-e2e-attach"> it watches the attachment placement instead (see below).
 (function () {
   'use strict';
   if (window.__zorvelE2eProbe) return;
@@ -118,4 +119,141 @@
 
   if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', start);
   else start();
+
+  // ---- Attachment placement: <meta name="zorvel-e2e-attach" content="card|watch|run|bench"> ----------
+  //
+  // The card lives in a closed shadow root that the bundle creates in this world. The probe runs at
+  // document start, before any card exists, so it can keep the roots this world creates and find the
+  // card's buttons for the test's real clicks ("card"). "card" and "watch" report every attachment
+  // callback this world receives (how many bytes, never the bytes); "watch" marks a tab that never
+  // asked for an attachment, so that any callback there is an answer to someone else's request.
+  // "run" runs the placement at once (no fill before it) and reports its items.
+// "bench" reads one attachment through the bundle's own read-out, then fetches the same bytes
+  // from the page's server, and reports both times.
+  var roots = [];
+  // The bundle fills a root before it puts the host into the page, in one task: a host that is not
+  // in the page a few seconds after its root was made belongs to a hook that is gone, or to a card
+  // that was answered.
+  function liveRoots() {
+    var now = Date.now();
+    roots = roots.filter(function (r) { return r.host.isConnected || now - r.at < 5000; });
+    return roots;
+  }
+  var ownAttachShadow = Element.prototype.attachShadow;
+  Element.prototype.attachShadow = function (init) {
+    var root = ownAttachShadow.call(this, init);
+    liveRoots().push({ host: this, root: root, at: Date.now() });
+    return root;
+  };
+
+  function rectOf(el) {
+    var r = el.getBoundingClientRect();
+    return { x: r.left, y: r.top, width: r.width, height: r.height };
+  }
+
+  function watchCallbacks() {
+    ['__zorvelAttachMeta', '__zorvelAttachData'].forEach(function (name) {
+      var own = window[name];
+      window[name] = function (msg) {
+        var seen = { name: name };
+        if (Array.isArray(msg)) seen.items = msg.length;
+        else if (msg && typeof msg === 'object') {
+          seen.req = msg.req; seen.seq = msg.seq; seen.last = msg.last; seen.ok = msg.ok; seen.msg = msg.msg;
+          seen.b64 = typeof msg.b64 === 'string' ? msg.b64.length : null;
+        }
+        report('attach-callback', seen);
+        if (own) return own.apply(this, arguments);
+      };
+    });
+  }
+
+  // Every card the bundle shows: first a script's clicks on its 用这个上传 (which must do nothing),
+  // then, a moment later, where its parts are in the tab's viewport and whether it is still there.
+  function watchCards() {
+    var done = [];
+    setInterval(function () {
+      liveRoots().forEach(function (r) {
+        if (done.indexOf(r.root) >= 0 || !r.host.isConnected) return;
+        var ok = r.root.querySelector('.zv-att-ok');
+        if (!ok) return;
+        done.push(r.root);
+        ok.click();
+        ok.dispatchEvent(new MouseEvent('click', { bubbles: true, composed: true, cancelable: true }));
+        setTimeout(function () {
+          var parts = {};
+          ['zv-att-card', 'zv-att-ok', 'zv-att-skip', 'zv-att-close'].forEach(function (cls) {
+            var el = r.root.querySelector('.' + cls);
+            if (el) parts[cls] = rectOf(el);
+          });
+          var rows = Array.prototype.map.call(r.root.querySelectorAll('.zv-att-row'), function (row) {
+            return { name: row.querySelector('.zv-att-name').textContent, checked: row.querySelector('input').checked };
+          });
+          var title = r.root.querySelector('.zv-att-title');
+          report('card', { connected: r.host.isConnected, parts: parts, rows: rows, title: title && title.textContent });
+        }, 1500);
+      });
+    }, 100);
+  }
+
+  async function digest(blob) {
+    var sum = await crypto.subtle.digest('SHA-256', await blob.arrayBuffer());
+    return Array.prototype.map.call(new Uint8Array(sum), function (b) { return (b < 16 ? '0' : '') + b.toString(16); }).join('');
+  }
+
+  function pause(ms) { return new Promise(function (r) { setTimeout(r, ms); }); }
+  async function tokenGiven() { while (!window.__zorvelHookToken) await pause(50); }
+
+  function benchReadout(meta) {
+    var id = meta.getAttribute('data-id');
+    var rounds = Number(meta.getAttribute('data-rounds')) || 3;
+    var times = [];
+    var round = 0;
+    function mark(phase) { return fetch('/bench-mark?phase=' + phase + '&round=' + round); }
+    // One timed phase, two seconds after the last one, between its marks to the server.
+    async function phase(name, fn) {
+      await pause(2000);
+      await mark(name + '-start');
+      var t = performance.now();
+      var value = await fn();
+      var ms = performance.now() - t;
+      await mark(name + '-end');
+      return { ms: ms, value: value };
+    }
+    (async function () {
+      await tokenGiven();
+      for (round = 0; round < rounds; round++) {
+        // Each result is checked and let go before the next phase.
+        var file = await phase('readout', function () { return window.__zorvelAttachFill.fetchFile(id); });
+        var row = { readout: file.ms, size: file.value.size, sha: await digest(file.value) };
+        file = null;
+        var blob = await phase('fetch', function () { return fetch('/blob.bin').then(function (r) { return r.blob(); }); });
+        row.fetch = blob.ms; row.fetchSize = blob.value.size; row.fetchSha = await digest(blob.value);
+        blob = null;
+        var buf = await phase('fetchbuf', function () { return fetch('/blob.bin').then(function (r) { return r.arrayBuffer(); }); });
+        row.fetchbuf = buf.ms; row.fetchbufSize = buf.value.byteLength;
+        buf = null;
+        times.push(row);
+      }
+      report('bench', times);
+    })().catch(function (e) { report('bench-error', String(e && e.message || e)); });
+  }
+
+  function startAttach() {
+    var meta = document.querySelector('meta[name="zorvel-e2e-attach"]');
+    if (!meta) return;
+    var mode = meta.getAttribute('content');
+    if (mode === 'card' || mode === 'watch') {
+      watchCallbacks();
+      report('attach-watch', { mode: mode });
+    }
+    if (mode === 'card') watchCards();
+    if (mode === 'bench') benchReadout(meta);
+    if (mode === 'run') {
+      tokenGiven().then(function () { return window.__zorvelAttachFill.run(); })
+        .then(function (r) { report('run', r); }, function (e) { report('run-error', String(e && e.message || e)); });
+    }
+  }
+
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', startAttach);
+  else startAttach();
 })();

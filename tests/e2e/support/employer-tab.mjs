@@ -1,0 +1,68 @@
+// The set-up of the end-to-end tests that run the fill in an employer tab: a service page whose one
+// large link opens the employer's page as a tab, the employer's stand-in (its page reports what it
+// sees to "/report"), the display, and a client whose data folder holds an applicant profile.
+import path from 'node:path';
+import fs from 'node:fs';
+import os from 'node:os';
+
+import { startStandin } from '../../support/standin.mjs';
+import { SERVICE_PORT } from '../../support/ports.mjs';
+import { startDisplay, startClient, startFixedStandin, until } from './client.mjs';
+
+export const WIN = { x: 320, y: 120, width: 1280, height: 840 };
+export const STRIP_H = 42;
+
+const servicePage = (href) => `<!doctype html><html><head><meta charset="utf-8"><title>service</title>
+<style>html,body{margin:0;background:#2F6DF6;height:100%}
+a{position:absolute;left:0;top:100px;width:600px;height:200px;display:block;background:#F2C12E}</style>
+</head><body><a id="employer" target="_blank" href="${href}">employer form</a></body></html>`;
+
+/**
+ * Starts the employer's stand-in with `routes` (plus "/report" and the hook path), the service's
+ * stand-in linking to `pagePath` on it, and a display with a window manager.
+ * Returns { employer, service, display, report(kind), close() }.
+ */
+export async function startEmployerWorld({ routes, pagePath }) {
+  const employer = await startStandin({
+    routes: { '/report': { status: 204, body: '' }, '/__desktop_hook__': { status: 204, body: '' }, ...routes },
+  });
+  const service = await startFixedStandin({
+    port: SERVICE_PORT,
+    routes: {
+      '/': servicePage(`http://localhost:${employer.port}${pagePath}`),
+      '/__desktop_hook__': { status: 204, body: '' },
+    },
+  });
+  const display = await startDisplay({ windowManager: true });
+  return {
+    employer, service, display,
+    // The page's first report of `kind`, parsed; null until it came.
+    report(kind) {
+      const r = employer.requests.find((x) => x.path === '/report' && x.query.kind === kind);
+      return r ? JSON.parse(r.query.value) : null;
+    },
+    async close() {
+      await service.close();
+      await employer.close();
+      await display.stop();
+    },
+  };
+}
+
+/**
+ * Starts the client with `profileFile` as its stored applicant profile and opens the employer's
+ * page as a tab with a real click on the service page's link. Cleans up after the test `t`.
+ */
+export async function startClientOnEmployer(t, world, profileFile) {
+  const dataHome = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvel-e2e-data-'));
+  t.after(() => fs.rmSync(dataHome, { recursive: true, force: true }));
+  const dataDir = path.join(dataHome, 'com.zorveljobs.desktop');
+  fs.mkdirSync(dataDir, { recursive: true });
+  fs.copyFileSync(profileFile, path.join(dataDir, 'fill-profile.json'));
+  const client = startClient({ display: world.display.display, env: { XDG_DATA_HOME: dataHome } });
+  t.after(() => client.stop());
+  await until(() => world.service.requests.some((r) => r.path === '/'), { what: 'the service page', timeoutMs: 20000 });
+  await new Promise((r) => setTimeout(r, 1500));
+  await world.display.click(WIN.x + 300, WIN.y + STRIP_H + 200);
+  return client;
+}
