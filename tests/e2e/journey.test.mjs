@@ -89,23 +89,20 @@ test('the applicant\'s journey, from a fresh data folder to a second start', asy
       assert.deepEqual(f.clicks, { submit: 0, next: 0 }, 'no submit or next-step control was clicked');
       assert.match(f.panel.headline, /AI 未启用，按规则填写。/, 'the AI switch saved off holds');
       const model = f.model.form;
-      // No trusted input on this platform: the native side answers "unsupported-platform", and today
-      // the fill pauses at the first field whose script path needed it (the cascader of 现居城市); the
-      // fields after it stay empty and are listed as 不确定. Once the fill goes on by script events
-      // past such a field, the headline loses its pause and every field the profile answers must read
-      // back right: the same assertions then cover the whole form.
-      const paused = /已暂停：unsupported-platform/.test(f.panel.headline);
-      t.diagnostic(paused ? 'the fill paused at unsupported-platform' : 'the fill went through');
-      if (paused) {
-        for (const key of ['name', 'phone', 'email']) assert.deepEqual(model[key], EXPECTED_FORM[key], key);
-      }
+      // No trusted input on this platform: the native side answers "unsupported-platform", the fill
+      // remembers that and goes on by script events; nothing pauses. A field whose script path would
+      // have needed trusted input stays empty and is listed with its reason; no field holds a wrong
+      // value, and the text fields (script events alone) hold the profile's.
+      assert.doesNotMatch(f.panel.headline, /已暂停/);
+      for (const key of ['name', 'phone', 'email', 'school', 'major']) assert.deepEqual(model[key], EXPECTED_FORM[key], key);
       for (const [key, want] of Object.entries(EXPECTED_FORM)) {
         const rows = rowsOf(f.panel, key);
-        if (!paused || !EMPTY(model[key])) {
+        if (EMPTY(model[key])) {
+          assert.ok(rows.length && rows.every(([s, text]) => s !== '已填' && /（.+）/.test(text)),
+            `${LABELS[key]} left empty and listed with its reason: ${JSON.stringify(rows)}`);
+        } else {
           assert.deepEqual(model[key], want, `${LABELS[key]} reads back as the profile says`);
           assert.ok(rows.some(([s]) => s === '已填'), `${LABELS[key]} listed as 已填: ${JSON.stringify(rows)}`);
-        } else {
-          assert.ok(rows.length && rows.every(([s]) => s === '不确定'), `${LABELS[key]} left empty and listed: ${JSON.stringify(rows)}`);
         }
       }
       for (const [key, want] of Object.entries(UNANSWERED)) {
