@@ -172,8 +172,10 @@ describe('review panel, headline and self-test', () => {
     } finally { await t.close(); }
   });
 
+  // With the AI on, the per-field agent's model is switched off with the plan's reason, and the
+  // headline says so.
   test('headline: AI off reads "AI 未启用"; AI on without its module reads the unavailable form', async () => {
-    for (const [on, want] of [[false, /^AI 未启用，按规则填写。已填 1 /], [true, /^AI 计划不可用（ai-unavailable），已按规则填写。已填 1 /]]) {
+    for (const [on, want] of [[false, /^AI 未启用，按规则填写。已填 1 /], [true, /^AI 计划不可用（ai-unavailable），已按规则填写。逐栏 AI 已停用（ai-unavailable），其余按规则。已填 1 /]]) {
       const t = await newPage(browser, { pages: { '/index.html': page(item('姓名')) } });
       try {
         await t.page.addScriptTag({ content: injectionScript({}) + NATIVE_STUB });

@@ -22,12 +22,12 @@ export function corpusExpected(lib) {
 export const NATIVE_STUB = "window.__zorvelNativeStub = function () { return { ok: false, msg: 'unsupported-platform' }; };";
 
 /** Opens a corpus page with the bundle in it; the page's own errors are collected in t.errors. */
-export async function openCorpusPage(browser, lib, { profile = CORPUS_PROFILE, viewport = { width: 1000, height: 900 } } = {}) {
+export async function openCorpusPage(browser, lib, { profile = CORPUS_PROFILE, viewport = { width: 1000, height: 900 }, bundle } = {}) {
   const t = await newPage(browser, { dir: '.', path: `/tests/browser/fixtures/forms-lib/${lib}/page.html`, viewport });
   t.errors = [];
   t.page.on('pageerror', (e) => t.errors.push(String(e)));
   await t.page.waitForFunction(() => typeof window.__model === 'function');
-  await t.page.addScriptTag({ content: injectionScript(profile) + NATIVE_STUB });
+  await t.page.addScriptTag({ content: injectionScript(profile, bundle) + NATIVE_STUB });
   return t;
 }
 

@@ -14,7 +14,9 @@ import { startStandin } from '../../support/standin.mjs';
 const run = promisify(execFile);
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const ROOT = path.resolve(here, '../../..');
-export const E2E_BINARY = path.join(ROOT, 'build-e2e', 'zorvel-desktop');
+// ZORVEL_E2E_BINARY runs the tests against another build of the client (an older one, to see a test
+// fail without the change it tests).
+export const E2E_BINARY = process.env.ZORVEL_E2E_BINARY || path.join(ROOT, 'build-e2e', 'zorvel-desktop');
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -147,7 +149,8 @@ export function startClient({ display, env = {}, binary = E2E_BINARY } = {}) {
         await Promise.race([exited, sleep(3000)]);
         if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
       }
-      rmSync(home, { recursive: true, force: true });
+      // Web processes of the client may still be writing there for a moment.
+      rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
     },
   };
 }

@@ -19,18 +19,21 @@ a{position:absolute;left:0;top:100px;width:600px;height:200px;display:block;back
 
 /**
  * Starts the employer's stand-in with `routes` (plus "/report" and the hook path), the service's
- * stand-in linking to `pagePath` on it, and a display with a window manager.
+ * stand-in linking to `pagePath` on it (with `serviceRoutes` beside its page, and `cookie` set by
+ * its page when given), and a display with a window manager.
  * Returns { employer, service, display, report(kind), close() }.
  */
-export async function startEmployerWorld({ routes, pagePath }) {
+export async function startEmployerWorld({ routes, pagePath, serviceRoutes = {}, cookie = '' }) {
   const employer = await startStandin({
     routes: { '/report': { status: 204, body: '' }, '/__desktop_hook__': { status: 204, body: '' }, ...routes },
   });
   const service = await startFixedStandin({
     port: SERVICE_PORT,
     routes: {
-      '/': servicePage(`http://localhost:${employer.port}${pagePath}`),
+      '/': () => ({ body: servicePage(`http://localhost:${employer.port}${pagePath}`),
+        headers: cookie ? { 'set-cookie': cookie } : {} }),
       '/__desktop_hook__': { status: 204, body: '' },
+      ...serviceRoutes,
     },
   });
   const display = await startDisplay({ windowManager: true });
@@ -52,6 +55,7 @@ export async function startEmployerWorld({ routes, pagePath }) {
 /**
  * Starts the client with `profileFile` as its stored applicant profile and opens the employer's
  * page as a tab with a real click on the service page's link. Cleans up after the test `t`.
+ * The client's data folder is `client.dataDir`.
  */
 export async function startClientOnEmployer(t, world, profileFile) {
   const dataHome = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvel-e2e-data-'));
@@ -60,6 +64,7 @@ export async function startClientOnEmployer(t, world, profileFile) {
   fs.mkdirSync(dataDir, { recursive: true });
   fs.copyFileSync(profileFile, path.join(dataDir, 'fill-profile.json'));
   const client = startClient({ display: world.display.display, env: { XDG_DATA_HOME: dataHome } });
+  client.dataDir = dataDir;
   t.after(() => client.stop());
   await until(() => world.service.requests.some((r) => r.path === '/'), { what: 'the service page', timeoutMs: 20000 });
   await new Promise((r) => setTimeout(r, 1500));
