@@ -62,9 +62,10 @@ export async function startDisplay({ windowManager = false, width = 1920, height
       await sleep(80);
       await run('xdotool', ['click', '1'], { env: xenv });
     },
-    // Real key presses of the given text, to whichever web view has the keyboard focus.
-    async type(text) {
-      await run('xdotool', ['type', '--delay', '50', text], { env: xenv });
+    // Real key presses of the given text, to whichever web view has the keyboard focus; `delayMs`
+    // between keys (half of it between a key's press and its release).
+    async type(text, delayMs = 50) {
+      await run('xdotool', ['type', '--delay', String(delayMs), text], { env: xenv });
     },
     // One real key combination in xdotool's names ("super+bracketleft", "alt+Left"), to whichever web
     // view has the keyboard focus.
