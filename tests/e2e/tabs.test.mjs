@@ -304,7 +304,18 @@ test('tabs, strip and window close in the real client', async (t) => {
   });
 
   await t.test('the tab\'s "×" closes it', async () => {
-    const before = latestStrip();
+    // The reload above pushes the tab's title again, and the strip may lay the tab out anew: click
+    // where the "×" stands once two reports a moment apart agree on it.
+    let before = null;
+    await until(async () => {
+      const first = latestStrip();
+      await new Promise((r) => setTimeout(r, 300));
+      const second = latestStrip();
+      const x = tab(second, 'web-0')?.x;
+      const settled = second.seq === first.seq && tab(second, 'web-0')?.caption === 'Employer B' && x;
+      before = settled ? second : null;
+      return before;
+    }, { what: 'the strip settled after the reload' });
     await clickAt(centre(tab(before, 'web-0').x));
     await client.waitForLine('[desktop] close_tab web-0');
     await untilPixel(PAGE, COLOUR.service, 'the service page after the close');
