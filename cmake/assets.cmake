@@ -1,11 +1,17 @@
-# What the program carries inside itself: page scripts, pages and the web font. Each is embedded
+# What the program carries inside itself: page scripts, pages, the web font and the window's icons. Each is embedded
 # when its file exists (base/embedded.h declares them for the code that uses them).
 set(ZORVEL_EMBED_SRC)
 set(_zorvel_assets
   "zorvel_tab_shortcuts_js=web/tab-shortcuts.js"
   "zorvel_fill_page_world_js=web/fill/fill-page-world.js"
   "zorvel_index_html=web/index.html"
-  "zorvel_font_woff2=assets/ZorvelSansSC.woff2")
+  "zorvel_font_woff2=assets/ZorvelSansSC.woff2"
+  "zorvel_icon_16_png=assets/icons/16x16.png"
+  "zorvel_icon_32_png=assets/icons/32x32.png"
+  "zorvel_icon_48_png=assets/icons/48x48.png"
+  "zorvel_icon_64_png=assets/icons/64x64.png"
+  "zorvel_icon_128_png=assets/icons/128x128.png"
+  "zorvel_icon_256_png=assets/icons/256x256.png")
 foreach(entry ${_zorvel_assets})
   string(REPLACE "=" ";" parts "${entry}")
   list(GET parts 0 sym)

@@ -35,7 +35,7 @@
   var tabsPushed = false;
   var fsState = { fs: false };
   var strip = { bar: null, navBtns: {}, navLive: null, tabEls: new Map(), tabBox: null };
-  var tabParts = new WeakMap(); // tab element -> { cap, text, active }
+  var tabParts = new WeakMap(); // tab element -> { cap, text, active, closeSent }
   var dragStart = null;
 
   function detectPlatform() {
@@ -69,6 +69,9 @@
     var frame = document.createElement('iframe');
     frame.style.display = 'none';
     frame.setAttribute('data-zorvel-ui', '');
+    // The client knows who sent a hook by the request's Referer: sent with the page's origin even
+    // when the page's own referrer policy would drop it.
+    frame.referrerPolicy = 'origin';
     frame.src = origin + HOOK_PATH + '?' + query.toString();
     host.appendChild(frame);
     setTimeout(function () { frame.remove(); }, BRIDGE_FRAME_LIFE_MS);
@@ -325,8 +328,21 @@
       x.textContent = '\u00D7';
       tab.appendChild(x);
     }
-    tabParts.set(tab, { cap: cap, text: null, active: false });
+    tabParts.set(tab, { cap: cap, text: null, active: false, closeSent: false });
     return tab;
+  }
+
+  // Undoes the fold of a tab whose close did not happen; its transitions bring it back.
+  function unfold(tab, parts) {
+    delete tab.dataset.closing;
+    parts.closeSent = false;
+    var s = tab.style;
+    s.flexShrink = '';
+    s.width = '';
+    s.minWidth = '90px';
+    s.margin = '0 0 0 6px';
+    s.padding = '0 12px';
+    s.opacity = '';
   }
 
   function captionOf(entry, label) {
@@ -381,8 +397,13 @@
         strip.tabBox.appendChild(tab);
         strip.tabEls.set(label, tab);
       }
-      if (tab.dataset.closing === '1') continue;
       var parts = tabParts.get(tab);
+      if (tab.dataset.closing === '1') {
+        // Folding, and "close-tab" not sent yet: left alone. Listed by a push after it was sent, the
+        // tab was not closed: it comes back.
+        if (!parts.closeSent) continue;
+        unfold(tab, parts);
+      }
       var isActive = label === active;
       if (parts.active !== isActive) {
         parts.active = isActive;
@@ -448,7 +469,11 @@
       s.paddingRight = '0';
       s.opacity = '0';
     });
-    setTimeout(function () { bridge([['action', 'close-tab'], ['label', label]]); }, CLOSE_DELAY_MS);
+    setTimeout(function () {
+      bridge([['action', 'close-tab'], ['label', label]]);
+      var parts = tabParts.get(tab);
+      if (parts) parts.closeSent = true;
+    }, CLOSE_DELAY_MS);
   }
 
   // Navigation buttons and tabs behave alike in both variants; true when the press was theirs.

@@ -11,8 +11,11 @@ namespace zorvel::base {
 // A trailing newline already in `line` is not doubled.
 void print_error_line(std::string_view line);
 
-// Text from a remote site or a page, made safe for a log line: control characters (and DEL) are
-// written as \n, \r, \t or \xHH, so a hostile text cannot forge further lines.
+// Text from a remote site or a page, made safe for a log line, so that a hostile text can neither
+// forge further lines nor reorder or hide what a reader sees: C0 controls and DEL are written as \n,
+// \r, \t or \xHH; C1 controls, bidi controls (U+061C, U+200E, U+200F, U+202A-U+202E,
+// U+2066-U+2069) and the line and paragraph separators as \uHHHH; bytes that are no well-formed UTF-8
+// as \xHH. Every other character is kept.
 std::string escape_for_log(std::string_view text);
 
 // While alive, error lines go to this object instead of standard error (process-wide; tests only).

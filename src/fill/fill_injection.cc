@@ -1,11 +1,11 @@
 #include "fill/fill_injection.h"
 
-#include <mutex>
 #include <vector>
 
 #include "base/embedded.h"
 #include "fill/ai_config.h"
 #include "fill/hook_token.h"
+#include "platform/ui_thread.h"
 #include "shell/bridge.h"
 #include "shell/routes.h"
 #include "shell/tabs.h"
@@ -70,15 +70,12 @@ const std::string kProfile = "profile";
 }  // namespace
 
 void refresh_fill_tabs(const platform::AppHandle& app) {
+  platform::require_ui_thread(app->shell(), "refresh_fill_tabs");
   auto& shell = app->shell();
   if (!shell.has_window(kMain)) return;
   if (shell.has_webview(kMain)) push_profile(app, kMain);
-  std::vector<std::string> labels;
-  {
-    auto& tabs = app->state<Tabs>();
-    std::lock_guard lock(tabs.order_mu);
-    labels = tabs.order;
-  }
+  // A copy: the injections below may change the tabs.
+  const std::vector<std::string> labels = app->state<Tabs>().order;
   for (const auto& label : labels) {
     if (label == kMain || !shell.has_webview(label)) continue;
     // The profile page keeps its own setter: it gets its page's push, and the bundle only in the fill

@@ -3,13 +3,13 @@
 #include "fill/native_input.h"
 
 #include <charconv>
-#include <mutex>
 #include <utility>
 
 #include "base/json.h"
 #include "base/log.h"
 #include "fill/fill_workers.h"
 #include "fill/text_utf8.h"
+#include "platform/ui_thread.h"
 #include "shell/bridge.h"
 #include "shell/routes.h"
 #include "shell/tabs.h"
@@ -94,9 +94,8 @@ const std::string* param(const base::QueryMap& query, const std::string& name) {
 }
 
 bool is_active_tab(const platform::AppHandle& app, const std::string& label) {
-  auto& tabs = app->state<shell::Tabs>();
-  std::lock_guard lock(tabs.active_mu);
-  return tabs.active == label;
+  platform::require_ui_thread(app->shell(), "is_active_tab");
+  return app->state<shell::Tabs>().active == label;
 }
 
 void reply(const platform::AppHandle& app, const std::string& label, uint64_t id, std::string_view message) {

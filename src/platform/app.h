@@ -20,6 +20,13 @@ class App {
  public:
   App(std::unique_ptr<Shell> shell, base::Clock& clock, const base::Env& env)
       : shell_(std::move(shell)), clock_(&clock), env_(&env), workers_(clock) {}
+  // Never on a worker thread (the owner rule of workers.h): the workers are joined and the shell goes
+  // on the thread that owns them. A release on a worker ends the process with a line that says so.
+  ~App() {
+    if (Workers::on_worker_thread()) base::fatal("platform::App::~App called on a worker thread");
+  }
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
 
   Shell& shell() { return *shell_; }
   // Every background thread of the client is one of these workers (platform/workers.h).

@@ -47,18 +47,31 @@ struct InitScript {
   bool all_frames = false;  // false: top-level document only
 };
 
+// Who asked for a navigation, as the engine knew it at the moment it asked, before anything was
+// queued. Later facts (the address the web view shows when a queued decision runs) may belong to
+// another document by then.
+//   referrer: the Referer of the navigation's request, which names the document that started it
+//     (for an iframe, the document that set the iframe's address, not the top document of the view).
+//     A page can drop it but cannot make it name another origin. "" when the request carried none.
+//   document: the address of the document the web view had committed at that moment.
+struct NavigationSender {
+  std::string referrer;
+  std::string document;
+};
+
 // Handlers a web view is built with. Each runs on the UI thread.
 //
 // on_navigation: asked before a navigation starts; true lets it proceed, false cancels it. The gtk
 //   backend cannot tell a top-level navigation from a sub-frame one at this point and asks for both,
 //   so an answer of true must never come with a side effect. Hook-path navigations are answered from
-//   the UI queue, after the web view's own event has returned.
+//   the UI queue, after the web view's own event has returned; `sender` is still the one taken when
+//   the engine asked.
 // on_load_started: a top-level load of the web view has started (main frame only), with its URL.
 // on_new_window: the page asked for a new window (target=_blank, window.open); the URL as text. The
 //   shell never opens a native window: the handler may act on the URL, the request is always denied.
 // on_title_changed: the document title was reported (changed or not), with the new title.
 struct WebViewHandlers {
-  std::function<bool(const std::string& url)> on_navigation;
+  std::function<bool(const std::string& url, const NavigationSender& sender)> on_navigation;
   std::function<void(const std::string& url)> on_load_started;
   std::function<void(const std::string& url)> on_new_window;
   std::function<void(const std::string& title)> on_title_changed;
@@ -87,6 +100,8 @@ struct WindowSpec {
   bool decorations = true;
   std::optional<Rgba> background;
   bool centred = false;
+  // The window's icon as PNG images of several sizes (the window system picks one); none: no icon.
+  std::vector<std::string> icons;
   WebViewSpec webview;  // the window's first web view, filling it; its label is usually the window's
 };
 
@@ -97,6 +112,8 @@ class FrameNavigation {
   virtual ~FrameNavigation() = default;
   virtual Result<std::string> uri() = 0;
   virtual Result<void> cancel() = 0;
+  // Who asked for it, taken when it was asked (see NavigationSender).
+  virtual NavigationSender sender() = 0;
 };
 using FrameNavigationHandler = std::function<void(FrameNavigation&)>;
 
@@ -178,7 +195,9 @@ class Shell {
   virtual Result<void> set_window_fullscreen(const std::string& label, bool on) = 0;
   virtual Result<void> start_window_drag(const std::string& label) = 0;
   virtual Result<void> hide_window(const std::string& label) = 0;
-  // Raises the window's close request (the window-event handler may hold it back).
+  // Raises the window's close request (the window-event handler may hold it back) from the UI queue,
+  // after the caller has returned. Requests made while one is still queued join it: however many
+  // there are, the window sees one close request.
   virtual Result<void> close_window(const std::string& label) = 0;
 
   // ---- web views -----------------------------------------------------------------------------
@@ -195,10 +214,13 @@ class Shell {
   virtual Result<void> set_webview_visible(const std::string& label, bool visible) = 0;
   // Gives the web view the keyboard focus (typing goes to it).
   virtual Result<void> focus_webview(const std::string& label) = 0;
-  // Destroys the web view; it stays known by label until forget_webview.
+  // Destroys the web view; it stays known by label until forget_webview. Closing a web view that is
+  // already destroyed succeeds: it is closed.
   virtual Result<void> close_webview(const std::string& label) = 0;
   virtual void forget_webview(const std::string& label) = 0;
-  // The address of the document the web view shows now (its top-level URI).
+  // The address of the document the web view shows now (its top-level URI), as of the last commit of
+  // a document: an address change that is no commit of a new document (a same-document navigation,
+  // the target of a load on its way) never gives it another origin.
   virtual Result<std::string> webview_url(const std::string& label) = 0;
   // Queues a script to the web view, in the page world ("") or a named world. Fire and forget; any
   // thread (the shell hops to the UI thread). Dropped when the web view is gone by then.

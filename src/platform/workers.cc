@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/fatal.h"
 #include "base/log.h"
 
 namespace zorvel::platform {
@@ -13,6 +14,9 @@ namespace zorvel::platform {
 namespace {
 
 constexpr size_t kThreadNameBytes = 15;  // pthread names hold 16 bytes with the terminator
+
+// The Workers whose worker this thread is; none on any other thread.
+thread_local const Workers* t_owner = nullptr;
 
 std::thread start_std_thread(std::function<void()> run) { return std::thread(std::move(run)); }
 
@@ -67,18 +71,22 @@ Result<void> Workers::spawn(std::string_view kind, std::string name, std::functi
       entry.name = name;
       Entry* raw = &entry;
       auto run = [this, raw, name = std::move(name), body = std::move(body)]() mutable {
+        t_owner = this;
         pthread_setname_np(pthread_self(), name.substr(0, kThreadNameBytes).c_str());
-        std::function<void()> work = std::move(body);
-        try {
-          work();
-        } catch (const std::exception& e) {
-          base::print_error_line("[desktop] worker " + name + " failed: " + base::escape_for_log(e.what()));
-        } catch (...) {
-          base::print_error_line("[desktop] worker " + name + " failed");
+        {
+          // What the work holds goes with it, here, before the worker reports its end. Its owner
+          // still holds the application (see the owner rule in workers.h), so this is never the
+          // application's last handle.
+          std::function<void()> work = std::move(body);
+          try {
+            work();
+          } catch (const std::exception& e) {
+            base::print_error_line("[desktop] worker " + name + " failed: " + base::escape_for_log(e.what()));
+          } catch (...) {
+            base::print_error_line("[desktop] worker " + name + " failed");
+          }
         }
         finished(raw);
-        // Nothing of the Workers is touched from here on: dropping the work may drop the last handle
-        // of the application that owns them.
       };
       try {
         // The new thread waits for the lock before it can report its end, so `thread` is set first.
@@ -101,6 +109,8 @@ void Workers::finished(Entry* entry) {
   if (it != running_.end() && it->second > 0) --it->second;
 }
 
+bool Workers::on_worker_thread() { return t_owner != nullptr; }
+
 bool Workers::sleep_for(base::Nanos d) { return clock_.sleep_for(d, stopping_); }
 
 size_t Workers::running(std::string_view kind) const {
@@ -119,20 +129,16 @@ size_t Workers::running() const {
 void Workers::stop_and_join() {
   // Only the first call wakes the sleepers: a later one (the destructor's) may come after the clock
   // is gone.
+  // A worker that got here would wait for itself: its owner broke the owner rule (workers.h).
+  if (t_owner == this) base::fatal("Workers::stop_and_join called on one of its own workers");
   if (!stopping_.exchange(true)) clock_.wake();
-  const auto self = std::this_thread::get_id();
   for (;;) {
     std::list<std::thread> threads;
     {
       std::lock_guard lock(mu_);
       if (entries_.empty()) return;
       for (auto& entry : entries_) {
-        if (!entry.thread.joinable()) continue;
-        if (entry.thread.get_id() == self) {
-          entry.thread.detach();  // past its work already: it only lets go of what it held
-        } else {
-          threads.push_back(std::move(entry.thread));
-        }
+        if (entry.thread.joinable()) threads.push_back(std::move(entry.thread));
       }
     }
     join_all(threads);

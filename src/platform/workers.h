@@ -10,7 +10,8 @@
 //   auto& workers = app->workers();
 //   workers.set_limit("ai", 2);  // once, at start-up (kDefaultWorkerLimit otherwise)
 //   Result<void> started = workers.spawn("ai", "ai-plan", [app, label] {
-//     auto outcome = base::http_send(request);         // bounded by the request's own timeout
+//     request.cancelled = [app] { return app->workers().stopping(); };  // ends when the client stops
+//     auto outcome = base::http_send(request);         // else bounded by its own timeout
 //     if (!app->workers().sleep_for(30s)) return;     // false: the client is stopping, end now
 //     eval_in(app, label, reply_script(outcome));      // scripts and posts go back to the UI thread
 //   });
@@ -19,6 +20,12 @@
 // A worker must not block on anything but its own bounded calls (HTTP requests with their timeout,
 // sleeps through sleep_for), and must never wait for the UI thread: the UI thread joins it at exit.
 // A body that throws is logged and ends its worker.
+//
+// The owner rule: whoever owns the Workers (the App, and so the holder of the application's handle
+// in main) calls stop_and_join before letting them go, so a worker never holds the last handle of the
+// application and nothing that owns the Workers is ever released on one of their threads. Breaking
+// the rule is a fault that ends the process with a line naming the function (App's destructor, or
+// stop_and_join, run on a worker); every worker is therefore joined, none detached.
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -69,10 +76,14 @@ class Workers {
   size_t running(std::string_view kind) const;
   size_t running() const;
 
-  // Sets the stop flag, wakes every sleep_for, refuses further spawns and joins every worker. Call it
-  // once the event loop has ended, on the thread that ran it; later calls return at once. A worker
-  // that itself ends up here (it held the last handle of the application) is left to finish alone.
+  // Sets the stop flag, wakes every sleep_for, refuses further spawns and joins every worker (each
+  // has let go of what its work held by then). Call it once the event loop has ended, on the thread
+  // that ran it; later calls return at once. Called on one of these workers, it ends the process
+  // (base::fatal): a worker cannot join itself.
   void stop_and_join();
+
+  // True on a thread that runs a worker (of any Workers).
+  static bool on_worker_thread();
 
  private:
   struct Entry {

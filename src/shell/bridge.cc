@@ -35,28 +35,11 @@ bool path_is(const base::Url& url, std::string_view path) { return url.path == p
 bool dispatch(const HookRequest& request, HookVariant variant) {
   const Dispatchers& d = dispatchers(*request.app);
   switch (variant) {
-    case HookVariant::Main: return d.desktop(request.app, request.url);
-    case HookVariant::Profile: return d.profile(request.app, request.url);
-    case HookVariant::Tab: return d.tab(request.app, request.label, request.url);
+    case HookVariant::Main: return d.desktop(request.app, request.url, request.sender);
+    case HookVariant::Profile: return d.profile(request.app, request.url, request.sender);
+    case HookVariant::Tab: return d.tab(request.app, request.label, request.url, request.sender);
   }
   return true;
-}
-
-// Whether two addresses of a web view's documents belong to the same origin (web pages), or are the
-// same document (anything else, such as data: pages).
-bool same_document_origin(const std::string& a, const std::string& b) {
-  Result<base::Url> ua = base::parse_url(a);
-  Result<base::Url> ub = base::parse_url(b);
-  if (ua && ub && ua->is_web() && ub->is_web()) return ua->origin() == ub->origin();
-  return a.substr(0, a.find('#')) == b.substr(0, b.find('#'));
-}
-
-// The document that sent a waiting hook has been replaced by one of another origin: it may not act
-// for that document (the gate would read the new one). A web view whose document cannot be read (it
-// is closed) leaves the decision to the dispatcher.
-bool sender_replaced(App& app, const std::string& label, const std::string& document) {
-  Result<std::string> now = app.shell().webview_url(label);
-  return now && !same_document_origin(document, *now);
 }
 
 // How many of the bridge's tasks wait in the UI queue: caught sub-frame hooks per kind of web view,
@@ -127,14 +110,15 @@ void on_frame_navigation(const std::weak_ptr<App>& weak, HookVariant variant, co
   if (!hook) return;
   if (Result<void> cancelled = navigation.cancel(); !cancelled) bridge_error("SetCancel", cancelled.error());
 
-  std::string document = app->shell().webview_url(label).value_or("");
+  // Who sent it is fixed now, as the shell reported it; the web view may show another document by
+  // the time the queued dispatch runs.
+  HookSender sender = hook_sender(navigation.sender());
   auto counts = queued_counts(*app);
   auto& count = counts->frame_hooks[static_cast<size_t>(variant)];
   // Beyond the bound the hook is dropped: a flood cannot grow the queue without end.
   (void)post_counted(app, count, kMaxPendingFrameHooks,
-                     [variant, label, url = std::move(*hook), document = std::move(document)](const AppHandle& live) {
-                       if (sender_replaced(*live, label, document)) return;
-                       HookRequest request{live, url, variant == HookVariant::Tab ? label : ""};
+                     [variant, label, url = std::move(*hook), sender = std::move(sender)](const AppHandle& live) {
+                       HookRequest request{live, url, variant == HookVariant::Tab ? label : "", sender};
                        dispatch(request, variant);  // the navigation is already cancelled: the answer is moot
                      });
 }
@@ -178,26 +162,27 @@ bool post_ui_task(const AppHandle& app, std::function<void(const AppHandle&)> ta
   return post_counted(app, queued_counts(*app)->ui_tasks, kMaxPendingUiTasks, std::move(task));
 }
 
-bool on_main_navigation(const AppHandle& app, const std::string& url) {
+bool on_main_navigation(const AppHandle& app, const std::string& url, const platform::NavigationSender& sender) {
   platform::require_ui_thread(app->shell(), "on_main_navigation");
   Result<base::Url> parsed = base::parse_url(url);
   if (!parsed) return true;
-  return dispatch(HookRequest{app, std::move(*parsed), ""}, HookVariant::Main);
+  return dispatch(HookRequest{app, std::move(*parsed), "", hook_sender(sender)}, HookVariant::Main);
 }
 
-bool on_profile_navigation(const AppHandle& app, const std::string& url) {
+bool on_profile_navigation(const AppHandle& app, const std::string& url, const platform::NavigationSender& sender) {
   platform::require_ui_thread(app->shell(), "on_profile_navigation");
   Result<base::Url> parsed = base::parse_url(url);
   if (!parsed || !path_is(*parsed, kProfileHookPath)) return true;
-  dispatch(HookRequest{app, std::move(*parsed), ""}, HookVariant::Profile);
+  dispatch(HookRequest{app, std::move(*parsed), "", hook_sender(sender)}, HookVariant::Profile);
   return false;
 }
 
-bool on_tab_navigation(const AppHandle& app, const std::string& label, const std::string& url) {
+bool on_tab_navigation(const AppHandle& app, const std::string& label, const std::string& url,
+                       const platform::NavigationSender& sender) {
   platform::require_ui_thread(app->shell(), "on_tab_navigation");
   Result<base::Url> parsed = base::parse_url(url);
   if (!parsed || !path_is(*parsed, kDesktopHookPath)) return true;
-  return dispatch(HookRequest{app, std::move(*parsed), label}, HookVariant::Tab);
+  return dispatch(HookRequest{app, std::move(*parsed), label, hook_sender(sender)}, HookVariant::Tab);
 }
 
 void on_tab_load_started(const AppHandle& app, const std::string& label, const std::string& url) {

@@ -18,12 +18,13 @@ using platform::AppHandle;
 inline constexpr std::string_view kDesktopHookPath = "/__desktop_hook__";
 inline constexpr std::string_view kProfileHookPath = "/__profile_hook__";
 
-// A caught hook navigation: the application, the parsed hook URL and, for employer tabs only, the
-// label of the asking tab.
+// A caught hook navigation: the application, the parsed hook URL, for employer tabs only the label of
+// the asking tab, and the document that sent it (taken when the engine asked, never later).
 struct HookRequest {
   AppHandle app;
   base::Url url;
   std::string label;  // "web-N" for employer tabs, empty otherwise
+  HookSender sender;
 };
 
 // Which dispatcher a web view's caught hooks go to; the web view decides, not the hook path.
@@ -32,9 +33,10 @@ enum class HookVariant { Main, Profile, Tab };
 // The dispatchers the bridge hands caught hooks to. The bridge looks them up as an app state, so that
 // tests can put recording ones in their place; when none is registered it uses these defaults.
 struct Dispatchers {
-  std::function<bool(const AppHandle&, const base::Url&)> desktop = dispatch_desktop_hook;
-  std::function<bool(const AppHandle&, const std::string& label, const base::Url&)> tab = dispatch_tab_hook;
-  std::function<bool(const AppHandle&, const base::Url&)> profile = dispatch_profile_hook;
+  std::function<bool(const AppHandle&, const base::Url&, const HookSender&)> desktop = dispatch_desktop_hook;
+  std::function<bool(const AppHandle&, const std::string& label, const base::Url&, const HookSender&)> tab =
+      dispatch_tab_hook;
+  std::function<bool(const AppHandle&, const base::Url&, const HookSender&)> profile = dispatch_profile_hook;
 };
 
 // Caught sub-frame hooks of one kind of web view waiting in the UI queue, at most this many at a time;
@@ -59,10 +61,12 @@ inline constexpr size_t kMaxPendingUiTasks = 64;
 // the task was dropped: beyond the bound, or refused by a loop that has ended. UI thread.
 bool post_ui_task(const AppHandle& app, std::function<void(const AppHandle&)> task);
 
-// Top-level navigation handlers: true lets the navigation proceed, false cancels it. UI thread.
-bool on_main_navigation(const AppHandle& app, const std::string& url);
-bool on_profile_navigation(const AppHandle& app, const std::string& url);
-bool on_tab_navigation(const AppHandle& app, const std::string& label, const std::string& url);
+// Top-level navigation handlers: true lets the navigation proceed, false cancels it. `sender` is the
+// shell's report of who asked, taken when the engine asked. UI thread.
+bool on_main_navigation(const AppHandle& app, const std::string& url, const platform::NavigationSender& sender);
+bool on_profile_navigation(const AppHandle& app, const std::string& url, const platform::NavigationSender& sender);
+bool on_tab_navigation(const AppHandle& app, const std::string& label, const std::string& url,
+                       const platform::NavigationSender& sender);
 // A top-level load of tab `label` started (the shell's on_load_started, main frame only): schedules the
 // delayed fill injection unless the page is a desktop hook. This is where the tab's fill injection is
 // scheduled, not in on_tab_navigation, because the shell also asks the navigation handler about

@@ -1,11 +1,14 @@
 // The three hook dispatchers: read the action from the hook URL's query and run it on the UI thread.
 //
 // Who may ask: the host written in a hook URL is chosen by the sending page, so it proves nothing.
-// Besides that host, every desktop action but "open-tab" also needs the asking web view to show a
-// document on the service origin (scheme, host and port) right now, as the shell reports it; the
-// profile page's actions need the profile web view to show the client's own data: page. A foreign page
-// that writes the service host into its hook iframe therefore achieves nothing, and the answer
-// (proceed or cancel) is the same as for a page that may ask.
+// Besides that host, every desktop action but "open-tab" also needs the document that sent the hook to
+// be on the service origin (scheme, host and port). That document is the one the engine named when the
+// navigation was asked for (the request's Referer: for a hidden iframe, the document that set its
+// address), never the address the web view shows when a queued hook runs: a page that navigates itself
+// to the service origin, a back / forward, or a foreign frame inside the service page must not lend
+// the service's origin to hooks it did not send. The profile page's actions need the profile web view
+// to have shown the client's own data: page. A page that may not ask gets the same answer (proceed or
+// cancel) as one that may.
 //
 // The four tab actions ("native", "ai-plan", "attach-meta", "attach-get") belong to the fill bundle
 // in the tab's own script world: they run only with a hook token the client handed that world
@@ -16,6 +19,7 @@
 #include <unordered_map>
 
 #include "fill/hook_token.h"
+#include "platform/ui_thread.h"
 #include "shell/bridge.h"
 #include "shell/origins.h"
 #include "shell/routes.h"
@@ -44,6 +48,17 @@ std::optional<base::Url> service_url(const AppHandle& app) {
   return *parsed;
 }
 
+// The origin of a web address; "" for anything else.
+std::string web_origin(std::string_view address) {
+  auto parsed = base::parse_url(address);
+  return parsed && parsed->is_web() ? parsed->origin() : std::string();
+}
+
+bool sent_by_service(const AppHandle& app, const HookSender& sender) {
+  auto service = service_url(app);
+  return service && !sender.origin.empty() && sender.origin == service->origin();
+}
+
 // ---- desktop actions -------------------------------------------------------------------------
 
 // Runs `command` on window "main" when it exists; the command's result is not looked at.
@@ -70,12 +85,6 @@ void act_profile_get(const AppHandle& app, const base::QueryMap&) {
 
 void act_tab_nav(const AppHandle& app, const base::QueryMap& query) {
   if (auto op = param(query, "op")) tab_nav(app, *op);
-}
-
-void act_open_tab(const AppHandle& app, const base::QueryMap& query) {
-  auto url = param(query, "url");
-  if (!url) return;
-  post_ui_task(app, [url = *url](const AppHandle& ui_app) { open_tab(ui_app, url); });
 }
 
 void act_close_tab(const AppHandle& app, const base::QueryMap& query) {
@@ -133,7 +142,6 @@ const std::unordered_map<std::string_view, DesktopAction>& desktop_actions() {
   static const std::unordered_map<std::string_view, DesktopAction> table{
       {"hello", act_hello},
       {"tab-nav", act_tab_nav},
-      {"open-tab", act_open_tab},
       {"win-drag", act_win_drag},
       {"close-tab", act_close_tab},
       {"win-close", act_win_close},
@@ -170,31 +178,18 @@ const std::unordered_map<std::string_view, TabAction>& tab_actions() {
 }
 
 // The profile page is shown from a data: URL that the client builds; any other document in the
-// profile web view is not the client's page.
-bool shows_profile_page(const AppHandle& app) {
-  auto current = app->shell().webview_url(kProfile);
-  if (!current) return false;
-  auto parsed = base::parse_url(*current);
-  return parsed && parsed->scheme == "data";
+// profile web view is not the client's page, and a hook whose sender names a web document came from
+// no page of the client's.
+bool sent_by_profile_page(const HookSender& sender) {
+  auto document = base::parse_url(sender.document);
+  return document && document->scheme == "data" && sender.origin.empty();
 }
 
-}  // namespace
-
-bool shows_service_origin(const AppHandle& app, const std::string& label) {
-  auto service = service_url(app);
-  if (!service) return false;
-  auto current = app->shell().webview_url(label);
-  if (!current) return false;
-  auto parsed = base::parse_url(*current);
-  return parsed && parsed->is_web() && parsed->origin() == service->origin();
-}
-
-bool dispatch_desktop_hook(const platform::AppHandle& app, const base::Url& hook) {
-  return dispatch_desktop_hook_for(app, kMain, hook);
-}
-
-bool dispatch_desktop_hook_for(const platform::AppHandle& app, const std::string& asking_label,
-                               const base::Url& hook) {
+// The desktop dispatcher for a request that web view `asking_label` sent ("main", or the tab whose
+// request falls through): "open-tab" counts against that web view's bound.
+bool dispatch_desktop(const AppHandle& app, const std::string& asking_label, const base::Url& hook,
+                      const HookSender& sender) {
+  platform::require_ui_thread(app->shell(), "dispatch_desktop_hook");
   const auto query = query_of(hook);
   if (hook.path != kDesktopHookPath) return true;
   auto action = param(query, "action");
@@ -203,9 +198,13 @@ bool dispatch_desktop_hook_for(const platform::AppHandle& app, const std::string
     auto service = service_url(app);
     if (!service || !hook.host || !service->host || *hook.host != *service->host) return true;
     if (query.empty()) return false;
-    if (!shows_service_origin(app, asking_label)) return false;
+    if (!sent_by_service(app, sender)) return false;
   }
   if (!action) return false;
+  if (open_tab_request) {
+    if (auto url = param(query, "url")) request_open_tab(app, asking_label, *url);
+    return false;
+  }
   if (is_attach_action(*action)) {
     handle_attach_action(app, kMain, *action, query);
     return false;
@@ -215,7 +214,26 @@ bool dispatch_desktop_hook_for(const platform::AppHandle& app, const std::string
   return false;
 }
 
-bool dispatch_tab_hook(const platform::AppHandle& app, const std::string& label, const base::Url& hook) {
+}  // namespace
+
+HookSender hook_sender(const platform::NavigationSender& sender) {
+  return HookSender{web_origin(sender.referrer), sender.document};
+}
+
+bool shows_service_origin(const platform::AppHandle& app, const std::string& label) {
+  auto service = service_url(app);
+  if (!service) return false;
+  auto current = app->shell().webview_url(label);
+  return current && web_origin(*current) == service->origin();
+}
+
+bool dispatch_desktop_hook(const platform::AppHandle& app, const base::Url& hook, const HookSender& sender) {
+  return dispatch_desktop(app, kMain, hook, sender);
+}
+
+bool dispatch_tab_hook(const platform::AppHandle& app, const std::string& label, const base::Url& hook,
+                       const HookSender& sender) {
+  platform::require_ui_thread(app->shell(), "dispatch_tab_hook");
   const auto query = query_of(hook);
   if (auto action = param(query, "action")) {
     auto it = tab_actions().find(*action);
@@ -227,13 +245,14 @@ bool dispatch_tab_hook(const platform::AppHandle& app, const std::string& label,
       return false;
     }
   }
-  return dispatch_desktop_hook_for(app, label, hook);
+  return dispatch_desktop(app, label, hook, sender);
 }
 
-bool dispatch_profile_hook(const platform::AppHandle& app, const base::Url& hook) {
+bool dispatch_profile_hook(const platform::AppHandle& app, const base::Url& hook, const HookSender& sender) {
+  platform::require_ui_thread(app->shell(), "dispatch_profile_hook");
   const auto query = query_of(hook);
   auto action = param(query, "action");
-  if (!action || !shows_profile_page(app)) return false;
+  if (!action || !sent_by_profile_page(sender)) return false;
   if (is_attach_action(*action)) {
     handle_attach_action(app, kProfile, *action, query);
   } else if (*action == "profile-save") {

@@ -8,18 +8,32 @@
 
 namespace zorvel::shell {
 
-bool dispatch_desktop_hook(const platform::AppHandle& app, const base::Url& hook);
-bool dispatch_tab_hook(const platform::AppHandle& app, const std::string& label, const base::Url& hook);
-bool dispatch_profile_hook(const platform::AppHandle& app, const base::Url& hook);
+// The document that sent a hook, as the engine reported it when the navigation was asked for; it
+// never changes afterwards, whatever the web view shows by the time the hook is dispatched.
+struct HookSender {
+  // The origin ("scheme://host[:port]") of the sending document, from the request's Referer; ""
+  // when the request carried none or named no web document (data:, about:blank).
+  std::string origin;
+  // The address of the document the asking web view had committed then.
+  std::string document;
+};
 
-// dispatch_desktop_hook for a request asked by web view `asking_label` ("main" on the main page's
-// roads, the tab's label when a tab request falls through). Every action but "open-tab" runs only
-// while that web view shows a document on the service origin; the answer does not depend on it.
-bool dispatch_desktop_hook_for(const platform::AppHandle& app, const std::string& asking_label,
-                               const base::Url& hook);
+// The sender of a navigation as the shell reports it.
+HookSender hook_sender(const platform::NavigationSender& sender);
 
-// Whether web view `label` shows a document on the service origin (scheme, host, port) now. Pushes
-// of private data into "main" (the profile) are sent only while this holds.
+// Who may ask: every desktop action but "open-tab" runs only for a hook whose sending document is on
+// the service origin (scheme, host and port), and whose URL names the service host. A foreign frame
+// inside the service page, a tab on an employer host, or a page that has since navigated away, reach
+// only "open-tab" (and, in a tab, the four tab actions). The answer does not depend on the sender.
+bool dispatch_desktop_hook(const platform::AppHandle& app, const base::Url& hook, const HookSender& sender);
+bool dispatch_tab_hook(const platform::AppHandle& app, const std::string& label, const base::Url& hook,
+                       const HookSender& sender);
+// The profile page's actions run only when the profile web view had the client's own data: page
+// committed and the sender is no web document.
+bool dispatch_profile_hook(const platform::AppHandle& app, const base::Url& hook, const HookSender& sender);
+
+// Whether web view `label` shows a document on the service origin now (as of its last commit). The
+// pushes into "main" (tab list, profile) are sent only then.
 bool shows_service_origin(const platform::AppHandle& app, const std::string& label);
 
 }  // namespace zorvel::shell

@@ -17,6 +17,14 @@
 #include "talks/talks_sync.h"
 
 ZORVEL_EMBEDDED(zorvel_tab_shell_js)
+#ifdef ZORVEL_HAS_ICON_16_PNG
+ZORVEL_EMBEDDED(zorvel_icon_16_png)
+ZORVEL_EMBEDDED(zorvel_icon_32_png)
+ZORVEL_EMBEDDED(zorvel_icon_48_png)
+ZORVEL_EMBEDDED(zorvel_icon_64_png)
+ZORVEL_EMBEDDED(zorvel_icon_128_png)
+ZORVEL_EMBEDDED(zorvel_icon_256_png)
+#endif
 
 namespace zorvel::shell {
 
@@ -75,6 +83,19 @@ std::vector<platform::InitScript> main_init_scripts(const base::Env& env) {
 
 }  // namespace
 
+std::vector<std::string> window_icons() {
+#ifdef ZORVEL_HAS_ICON_16_PNG
+  std::vector<std::string> icons;
+  for (std::string_view png : {zorvel_icon_16_png_view(), zorvel_icon_32_png_view(), zorvel_icon_48_png_view(),
+                               zorvel_icon_64_png_view(), zorvel_icon_128_png_view(), zorvel_icon_256_png_view()}) {
+    icons.emplace_back(png);
+  }
+  return icons;
+#else
+  return {};
+#endif
+}
+
 std::string browser_args(const base::Env& env) {
   std::string args(kBrowserArgs);
   base::EnvValue extra = env.read("ZORVEL_WV2_DIAG_ARGS");
@@ -104,14 +125,15 @@ Result<void> setup_main_window(const AppHandle& app) {
   window.decorations = false;
   window.background = kBackground;
   window.centred = true;
+  window.icons = window_icons();
   window.webview.label = "main";
   window.webview.url = start_url;
   window.webview.browser_args = browser_args(env);
   window.webview.init_scripts = main_init_scripts(env);
   window.webview.background = kBackground;
-  window.webview.handlers.on_navigation = [weak](const std::string& url) {
+  window.webview.handlers.on_navigation = [weak](const std::string& url, const platform::NavigationSender& sender) {
     AppHandle live = weak.lock();
-    return live ? on_main_navigation(live, url) : true;
+    return live ? on_main_navigation(live, url, sender) : true;
   };
   window.webview.handlers.on_new_window = [weak](const std::string& url) {
     if (AppHandle live = weak.lock()) on_main_new_window(live, url);

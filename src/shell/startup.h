@@ -26,6 +26,9 @@ inline constexpr std::string_view kTalksWorkerKind = "talks";
 // blank and its value as given. Read afresh for each web view.
 std::string browser_args(const base::Env& env);
 
+// The main window's icon: the shipped PNGs (assets/icons), 16 to 256 pixels square, smallest first.
+std::vector<std::string> window_icons();
+
 // The tab-shell script the main web view carries.
 std::string_view tab_shell_script();
 

@@ -15,6 +15,7 @@
 #include "base/log.h"
 #include "base/url.h"
 #include "fill/fill_injection.h"
+#include "platform/ui_thread.h"
 #include "shell/bridge.h"
 #include "shell/routes.h"
 #include "shell/startup.h"
@@ -116,9 +117,9 @@ std::vector<platform::InitScript> tab_init_scripts() {
 platform::WebViewHandlers tab_handlers(const AppHandle& app, const std::string& label) {
   std::weak_ptr<platform::App> weak = app;
   platform::WebViewHandlers h;
-  h.on_navigation = [weak, label](const std::string& url) {
+  h.on_navigation = [weak, label](const std::string& url, const platform::NavigationSender& sender) {
     auto app = weak.lock();
-    return app ? on_tab_navigation(app, label, url) : false;
+    return app ? on_tab_navigation(app, label, url, sender) : false;
   };
   h.on_load_started = [weak, label](const std::string& url) {
     if (auto app = weak.lock()) on_tab_load_started(app, label, url);
@@ -132,11 +133,15 @@ platform::WebViewHandlers tab_handlers(const AppHandle& app, const std::string& 
 
 // Whether `url` was accepted less than 800 ms ago; records it as the last opening otherwise.
 bool repeated_opening(const AppHandle& app, Tabs& tabs, const std::string& url) {
-  std::lock_guard lock(tabs.last_open_mu);
   const auto now = app->clock().monotonic_now();
   if (tabs.last_open.first == url && now - tabs.last_open.second < kDedupWindow) return true;
   tabs.last_open = {url, now};
   return false;
+}
+
+// Tabs besides "main" (employer tabs and the profile tab).
+size_t open_tab_count(Tabs& tabs) {
+  return tabs.order.empty() ? 0 : tabs.order.size() - 1;
 }
 
 void refuse_opening(const std::string& url) { log_line("open_external: 非 http/https，拒开：" + url_for_log(url)); }
@@ -144,12 +149,7 @@ void refuse_opening(const std::string& url) { log_line("open_external: 非 http/
 // The tab shown under the strip takes the keyboard focus, so that typing after a click on the strip
 // goes to the page the user now sees, not to the strip's web view. Errors are ignored.
 void focus_active(const AppHandle& app) {
-  auto& tabs = app->state<Tabs>();
-  std::string active;
-  {
-    std::lock_guard lock(tabs.active_mu);
-    active = tabs.active;
-  }
+  const std::string& active = app->state<Tabs>().active;
   auto& shell = app->shell();
   if (shell.has_window(kMain) && shell.has_webview(active)) (void)shell.focus_webview(active);
 }
@@ -157,10 +157,10 @@ void focus_active(const AppHandle& app) {
 }  // namespace
 
 std::string url_for_log(std::string_view text) {
-  if (auto parsed = base::parse_url(text); parsed && parsed->is_web()) {
-    return base::escape_for_log(parsed->origin_and_path());
-  }
-  return base::escape_for_log(text.substr(0, text.find_first_of("?#")));
+  auto parsed = base::parse_url(text);
+  if (!parsed) return "(no absolute URL)";
+  if (parsed->is_web()) return base::escape_for_log(parsed->origin_and_path());
+  return base::escape_for_log(parsed->scheme) + ":";
 }
 
 std::optional<std::string> web_url(std::string_view text) {
@@ -170,6 +170,7 @@ std::optional<std::string> web_url(std::string_view text) {
 }
 
 void open_tab(const AppHandle& app, const std::string& url) {
+  platform::require_ui_thread(app->shell(), "open_tab");
   log_line("open_tab " + url_for_log(url));
   auto href = web_url(url);
   if (!href) {
@@ -179,11 +180,15 @@ void open_tab(const AppHandle& app, const std::string& url) {
   auto& shell = app->shell();
   if (!shell.has_window(kMain)) return;
   auto& tabs = app->state<Tabs>();
+  if (open_tab_count(tabs) >= kMaxTabs) {
+    log_line("open_tab refused " + url_for_log(url) + ": " + std::to_string(kMaxTabs) + " tabs are open");
+    return;
+  }
   if (repeated_opening(app, tabs, url)) {
     log_line("open_tab dedup " + url_for_log(url));
     return;
   }
-  const std::string label = std::string(kTabPrefix) + std::to_string(tabs.counter.fetch_add(1));
+  const std::string label = std::string(kTabPrefix) + std::to_string(tabs.counter++);
 
   platform::WebViewSpec spec;
   spec.label = label;
@@ -206,6 +211,22 @@ void open_tab(const AppHandle& app, const std::string& url) {
   register_tab(app, label, url, "");
 }
 
+void request_open_tab(const AppHandle& app, const std::string& asking_label, const std::string& url) {
+  platform::require_ui_thread(app->shell(), "request_open_tab");
+  auto& tabs = app->state<Tabs>();
+  const auto now = app->clock().monotonic_now();
+  auto& recent = tabs.recent_opens[asking_label];
+  while (!recent.empty() && now - recent.front() >= std::chrono::seconds(1)) recent.pop_front();
+  if (recent.size() >= kMaxTabOpensPerSecond) {
+    log_line("open_tab refused " + url_for_log(url) + ": " + base::escape_for_log(asking_label) +
+             " asked for more than " + std::to_string(kMaxTabOpensPerSecond) + " tabs in a second");
+    return;
+  }
+  recent.push_back(now);
+  // Beyond the bound of waiting tasks the opening is dropped.
+  (void)post_ui_task(app, [url](const AppHandle& ui_app) { open_tab(ui_app, url); });
+}
+
 void open_external(const AppHandle& app, const std::string& url) {
   auto href = web_url(url);
   if (!href) {
@@ -220,37 +241,27 @@ void open_external(const AppHandle& app, const std::string& url) {
 
 void register_tab(const AppHandle& app, const std::string& label, const std::string& url,
                   const std::string& title) {
+  platform::require_ui_thread(app->shell(), "register_tab");
   auto& tabs = app->state<Tabs>();
-  {
-    std::lock_guard order_lock(tabs.order_mu);
-    if (std::find(tabs.order.begin(), tabs.order.end(), label) == tabs.order.end()) tabs.order.push_back(label);
-    {
-      std::lock_guard active_lock(tabs.active_mu);
-      tabs.active = label;
-    }
-    {
-      std::lock_guard entries_lock(tabs.entries_mu);
-      tabs.entries[label] = TabEntry{url, title};
-    }
-  }
+  if (std::find(tabs.order.begin(), tabs.order.end(), label) == tabs.order.end()) tabs.order.push_back(label);
+  tabs.active = label;
+  tabs.entries[label] = TabEntry{url, title};
   layout(app);
   focus_active(app);
   push_tab_list(app);
 }
 
 void activate_tab(const AppHandle& app, const std::string& label) {
+  platform::require_ui_thread(app->shell(), "activate_tab");
   log_line("activate_tab " + base::escape_for_log(label));
-  auto& tabs = app->state<Tabs>();
-  {
-    std::lock_guard lock(tabs.active_mu);
-    tabs.active = label;
-  }
+  app->state<Tabs>().active = label;
   layout(app);
   focus_active(app);
   push_tab_list(app);
 }
 
 void close_tab(const AppHandle& app, const std::string& label) {
+  platform::require_ui_thread(app->shell(), "close_tab");
   log_line("close_tab " + base::escape_for_log(label));
   if (label == kMain) return;
   auto& shell = app->shell();
@@ -267,16 +278,10 @@ void close_tab(const AppHandle& app, const std::string& label) {
     }
     shell.forget_webview(label);
   }
-  {
-    std::lock_guard lock(tabs.entries_mu);
-    tabs.entries.erase(label);
-  }
-  {
-    std::lock_guard order_lock(tabs.order_mu);
-    remove_tab_label(tabs.order, label);
-    std::lock_guard active_lock(tabs.active_mu);
-    if (tabs.active == label) tabs.active = tabs.order.empty() ? kMain : tabs.order.back();
-  }
+  tabs.entries.erase(label);
+  tabs.recent_opens.erase(label);
+  remove_tab_label(tabs.order, label);
+  if (tabs.active == label) tabs.active = tabs.order.empty() ? kMain : tabs.order.back();
   layout(app);
   focus_active(app);
   push_tab_list(app);
@@ -287,20 +292,14 @@ void remove_tab_label(std::vector<std::string>& order, const std::string& label)
 }
 
 void layout(const AppHandle& app) {
+  platform::require_ui_thread(app->shell(), "layout");
   auto& shell = app->shell();
   if (!shell.has_window(kMain)) return;
   const auto g = main_geometry(shell);
+  // Copies: the shell calls below may run handlers that change the tabs.
   auto& tabs = app->state<Tabs>();
-  std::vector<std::string> order;
-  {
-    std::lock_guard lock(tabs.order_mu);
-    order = tabs.order;
-  }
-  std::string active;
-  {
-    std::lock_guard lock(tabs.active_mu);
-    active = tabs.active;
-  }
+  const std::vector<std::string> order = tabs.order;
+  const std::string active = tabs.active;
   for (const auto& label : order) {
     if (label == kMain || !shell.has_webview(label)) continue;
     if (label == active) {
@@ -323,6 +322,7 @@ void layout(const AppHandle& app) {
 }
 
 void tab_nav(const AppHandle& app, const std::string& op) {
+  platform::require_ui_thread(app->shell(), "tab_nav");
   std::string_view script;
   if (op == "back") {
     script = "history.back();";
@@ -334,24 +334,14 @@ void tab_nav(const AppHandle& app, const std::string& op) {
     return;
   }
   if (!app->shell().has_window(kMain)) return;
-  auto& tabs = app->state<Tabs>();
-  std::string active;
-  {
-    std::lock_guard lock(tabs.active_mu);
-    active = tabs.active;
-  }
+  const std::string active = app->state<Tabs>().active;
   if (!active.starts_with(kTabPrefix)) return;
   eval_in(app, active, std::string(script));
 }
 
 std::vector<TabInfo> tab_list(Tabs& tabs, std::string& active) {
   std::vector<TabInfo> list;
-  std::lock_guard order_lock(tabs.order_mu);
-  std::lock_guard entries_lock(tabs.entries_mu);
-  {
-    std::lock_guard active_lock(tabs.active_mu);
-    active = tabs.active;
-  }
+  active = tabs.active;
   for (const auto& label : tabs.order) {
     auto it = tabs.entries.find(label);
     if (it == tabs.entries.end()) {
@@ -380,27 +370,28 @@ std::string tab_list_json(const std::vector<TabInfo>& list, const std::string& a
 }
 
 void push_tab_list(const AppHandle& app) {
+  platform::require_ui_thread(app->shell(), "push_tab_list");
+  if (!shows_service_origin(app, kMain)) return;
   std::string active;
   const auto list = tab_list(app->state<Tabs>(), active);
   eval_in_main(app, "window.__zorvelSetTabs && window.__zorvelSetTabs(" + tab_list_json(list, active) + ");");
 }
 
 void on_tab_title_changed(const AppHandle& app, const std::string& label, const std::string& title) {
+  platform::require_ui_thread(app->shell(), "on_tab_title_changed");
   inject_fill_bundle(app, label);
   auto& tabs = app->state<Tabs>();
-  {
-    std::lock_guard lock(tabs.entries_mu);
-    auto it = tabs.entries.find(label);
-    if (it == tabs.entries.end() || it->second.title == title) return;
-    it->second.title = title;
-  }
+  auto it = tabs.entries.find(label);
+  if (it == tabs.entries.end() || it->second.title == title) return;
+  it->second.title = title;
   push_tab_list(app);
 }
 
 void on_main_new_window(const AppHandle& app, const std::string& url) {
+  platform::require_ui_thread(app->shell(), "on_main_new_window");
   auto href = web_url(url);
   if (!href) return;
-  post_ui_task(app, [href = *href](const AppHandle& ui_app) { open_tab(ui_app, href); });
+  request_open_tab(app, kMain, *href);
 }
 
 void on_tab_new_window(const std::string&) {}

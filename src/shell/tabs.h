@@ -1,11 +1,9 @@
 #pragma once
-// The tab manager's state and operations. Everything here runs on the UI thread; the locks are held
-// only for copies and single updates, in the order `order`, `entries`, `active`; `last_open` is never
-// held with another.
-#include <atomic>
+// The tab manager's state and operations. Everything here runs on the UI thread, and so does every
+// reader of Tabs elsewhere (the dispatchers and what they call check it): the state has no locks.
 #include <cstdint>
+#include <deque>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +16,11 @@
 namespace zorvel::shell {
 
 inline constexpr double kStripHeight = 42;
+// A page cannot flood the client with tabs (each one is a web process of its own): a web view may ask
+// for at most kMaxTabOpensPerSecond openings in any one second, and at most kMaxTabs tabs besides
+// "main" are open at a time. Requests beyond either bound are refused with a log line.
+inline constexpr size_t kMaxTabOpensPerSecond = 4;
+inline constexpr size_t kMaxTabs = 20;
 // The script world of the client's own scripts in employer tabs (the fill bundle); page scripts see
 // none of its globals.
 inline constexpr std::string_view kFillScriptWorld = "zorvel-fill";
@@ -31,16 +34,16 @@ struct TabInfo {
   std::string label, title, url;
 };
 
+// UI thread only.
 struct Tabs {
-  std::mutex order_mu;
   std::vector<std::string> order{"main"};
-  std::mutex active_mu;
   std::string active = "main";
-  std::mutex last_open_mu;
   std::pair<std::string, base::Instant> last_open;
-  std::mutex entries_mu;
   std::map<std::string, TabEntry> entries;
-  std::atomic<uint32_t> counter{0};
+  uint32_t counter = 0;
+  // When each web view's recent opening requests were accepted, for the per-second bound (requests
+  // within the last second are kept).
+  std::map<std::string, std::deque<base::Instant>> recent_opens;
 
   // The initial state: "main" showing the service origin under the title "Zorvel Jobs".
   Tabs(const std::string& service_origin, base::Instant start)
@@ -51,6 +54,10 @@ struct Tabs {
 // dropped, and a tab the shell refuses falls back to the system browser. Only http and https URLs
 // open; anything else is refused with a log line.
 void open_tab(const platform::AppHandle& app, const std::string& url);
+// An opening that web view `asking_label` asked for ("open-tab", a new-window request of "main"): within
+// the per-second bound of that web view it goes to open_tab from the UI queue, after the current
+// event; beyond it, it is refused with a log line.
+void request_open_tab(const platform::AppHandle& app, const std::string& asking_label, const std::string& url);
 // Hands an http or https URL to the system opener (xdg-open, the serialised URL as its one argument,
 // no shell); anything else is refused with a log line.
 void open_external(const platform::AppHandle& app, const std::string& url);
@@ -68,6 +75,8 @@ void layout(const platform::AppHandle& app);
 // inner size (1280 x 840 when unreadable).
 platform::LogicalSize tab_view_size(platform::Shell& shell);
 void tab_nav(const platform::AppHandle& app, const std::string& op);
+// Sends the tab list to the strip, only while "main" shows the service origin (the list names every
+// tab's title and URL, which no other site may read).
 void push_tab_list(const platform::AppHandle& app);
 void on_tab_title_changed(const platform::AppHandle& app, const std::string& label, const std::string& title);
 void on_main_new_window(const platform::AppHandle& app, const std::string& url);
@@ -76,8 +85,9 @@ void on_tab_new_window(const std::string& url);
 // The serialised URL when `text` is an absolute http or https URL, else none. Only such URLs open,
 // in a tab or in the system browser.
 std::optional<std::string> web_url(std::string_view text);
-// A URL text as log lines show it: origin and path of a web URL, otherwise the text before any '?' or
-// '#'; control characters escaped. Queries and fragments may carry private data and never reach a log.
+// A URL text as log lines show it: origin and path of a web URL; of any other URL its scheme alone
+// (a data: URL is all content); a text that is no absolute URL not at all. Control characters
+// escaped. Queries, fragments and contents may carry private data and never reach a log.
 std::string url_for_log(std::string_view text);
 
 }  // namespace zorvel::shell

@@ -1,6 +1,7 @@
 #include "stores/attach_readout.h"
 
 #include "base/fs.h"
+#include "platform/ui_thread.h"
 #include "shell/bridge.h"
 #include "shell/routes.h"
 #include "shell/tabs.h"
@@ -35,9 +36,8 @@ std::string param(const base::QueryMap& query, const char* name) {
 }
 
 std::string active_label(const platform::AppHandle& app) {
-  auto& tabs = app->state<shell::Tabs>();
-  std::lock_guard lock(tabs.active_mu);
-  return tabs.active;
+  platform::require_ui_thread(app->shell(), "active_label");
+  return app->state<shell::Tabs>().active;
 }
 
 bool readable_kind(const std::string& kind) {

@@ -1,5 +1,7 @@
 #include "stores/attach_store.h"
 
+#include <algorithm>
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -267,9 +269,14 @@ void tidy_after_abrupt_end(const fs::path& data_dir) {
       fs::remove(it->path(), rm);  // a stored file's half-written temporary file
     }
   }
-  if (backups.empty()) return;
+  // Nothing is taken from the folder while the index cannot be read: it may list any of its files.
+  if (!fs::exists(dir / kIndexFile, ec)) return;
   auto entries = load_attach_index(data_dir);
   if (!entries) return;  // keep every backup until the index can be read again
+  std::vector<fs::path> listed_paths;
+  for (const auto& e : *entries) {
+    if (auto p = attachment_file_path(data_dir, e.id, e.name)) listed_paths.push_back(*p);
+  }
   for (const auto& backup : backups) {
     const std::string stored = backup.filename().string().substr(std::string_view(kBackupPrefix).size());
     const fs::path path = dir / stored;
@@ -289,6 +296,16 @@ void tidy_after_abrupt_end(const fs::path& data_dir) {
     } else {
       fs::remove(backup, op);
     }
+  }
+  // A stored file that the index does not list: the new bytes of a commit that ended before its index
+  // write, or the file of a delete that ended after it. No one can reach it any more.
+  for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const auto dot = name.find('.');
+    if (dot != 32 || !is_attachment_id(name.substr(0, 32)) || !safe_extension(name.substr(33))) continue;
+    if (std::find(listed_paths.begin(), listed_paths.end(), it->path()) != listed_paths.end()) continue;
+    std::error_code rm;
+    fs::remove(it->path(), rm);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "base/log.h"
 #include "base/url.h"
+#include "platform/ui_thread.h"
 #include "shell/bridge.h"
 #include "shell/config.h"
 #include "shell/routes.h"
@@ -71,14 +72,10 @@ std::string quoted_answer(bool ok) { return ok ? "'ok'" : "'error'"; }
 }  // namespace
 
 void open_profile_tab(const AppHandle& app) {
+  platform::require_ui_thread(app->shell(), "open_profile_tab");
   log_line("open_profile_tab");
-  auto& tabs = app->state<Tabs>();
-  bool open = false;
-  {
-    std::lock_guard lock(tabs.order_mu);
-    open = std::find(tabs.order.begin(), tabs.order.end(), stores::kProfileLabel) != tabs.order.end();
-  }
-  if (open) {
+  const auto& order = app->state<Tabs>().order;
+  if (std::find(order.begin(), order.end(), stores::kProfileLabel) != order.end()) {
     activate_tab(app, stores::kProfileLabel);
     return;
   }
@@ -93,9 +90,9 @@ void open_profile_tab(const AppHandle& app) {
   spec.url = std::move(url);
   spec.browser_args = browser_args(app->env());
   std::weak_ptr<platform::App> weak = app;
-  spec.handlers.on_navigation = [weak](const std::string& target) {
+  spec.handlers.on_navigation = [weak](const std::string& target, const platform::NavigationSender& sender) {
     auto live = weak.lock();
-    return live ? on_profile_navigation(live, target) : true;
+    return live ? on_profile_navigation(live, target, sender) : true;
   };
   auto added = shell.add_child_webview("main", spec, {0, kStripHeight}, tab_view_size(shell));
   if (!added) {

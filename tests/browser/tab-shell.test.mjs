@@ -535,6 +535,57 @@ describe('closing a tab', () => {
       await t.close();
     }
   });
+
+  test('a tab still listed after its "close-tab" was sent (the close failed) unfolds and can be closed again', async () => {
+    const t = await openShell({ clock: true, waitHello: false });
+    try {
+      const { page } = t;
+      await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
+      const list = {
+        order: [{ label: 'main', title: '', url: '' }, { label: 'web-1', title: 'One', url: 'https://one.example/' }],
+        active: 'web-1',
+      };
+      await push(page, list);
+      const tab = '#zorvel-strip .tab[data-label="web-1"]';
+      const shape = (e) => [e.dataset.closing ?? null, e.style.width, e.style.minWidth, e.style.paddingLeft, e.style.marginLeft, e.style.opacity];
+      const unfolded = await page.$eval(tab, shape);
+      await clearSent(page);
+      await press(page, `${tab} .x`);
+      await page.clock.runFor(200);
+      assert.deepEqual(await actions(page), ['close-tab']);
+      // The client answers with the same list: the tab is still there.
+      await push(page, { ...list, order: list.order.map((x) => ({ ...x, title: x.label === 'web-1' ? 'Still' : x.title })) });
+      assert.deepEqual(await page.$eval(tab, shape), unfolded);
+      assert.equal(await page.$eval(tab, (e) => e.firstChild.textContent), 'Still');
+      // It folds and asks again on the next press.
+      await clearSent(page);
+      await press(page, `${tab} .x`);
+      assert.equal(await page.$eval(tab, (e) => e.dataset.closing), '1');
+      await page.clock.runFor(200);
+      assert.deepEqual(await actions(page), ['close-tab']);
+    } finally {
+      await t.close();
+    }
+  });
+
+  test('hook frames send the page\'s origin as referrer whatever the page\'s own policy', async () => {
+    const t = await openShell({ waitHello: false });
+    try {
+      const { page } = t;
+      const policies = await page.evaluate(() => {
+        const meta = document.createElement('meta');
+        meta.name = 'referrer';
+        meta.content = 'no-referrer';
+        document.head.appendChild(meta);
+        window.open('/x');
+        return [...document.querySelectorAll('iframe[data-zorvel-ui]')].map((f) => f.referrerPolicy);
+      });
+      assert.ok(policies.length > 0);
+      assert.deepEqual([...new Set(policies)], ['origin']);
+    } finally {
+      await t.close();
+    }
+  });
 });
 
 describe('links and popups', () => {

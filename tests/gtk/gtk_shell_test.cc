@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "support/gui_harness.h"
@@ -93,6 +95,57 @@ TEST_F(GuiTest, FirstCloseHeldBackSecondDestroysTheWindowAndEndsTheLoop) {
   EXPECT_EQ(closes, 2);
   EXPECT_TRUE(rec.has("destroyed", "main"));
   EXPECT_FALSE(shell->has_window("main"));
+}
+
+// Close requests made while one still waits join it: the window sees one, whatever number of calls.
+// (Each call used to leave an idle bound to the widget; the ones after the window was destroyed ran
+// on freed memory.)
+TEST_F(GuiTest, RepeatedCloseRequestsRaiseOneCloseRequest) {
+  std::atomic<int> closes{0};
+  shell->set_window_event_handler([&](const std::string&, WindowEvent& event) {
+    if (event.kind == WindowEventKind::CloseRequested) {
+      if (closes++ == 0) event.prevent_close();
+    }
+  });
+  auto result = drive([&] { return shell->build_window(main_window("")); }, [&] {
+    ui([&] {
+      for (int i = 0; i < 5; ++i) EXPECT_TRUE(shell->close_window("main").has_value());
+      EXPECT_EQ(closes.load(), 0) << "raised from the queue";
+    });
+    ui([] {});  // the queued request has run by now
+    EXPECT_TRUE(eventually([&] { return closes.load() >= 1; }));
+    ui([] {});
+    EXPECT_EQ(closes.load(), 1);
+    ui([&] {
+      EXPECT_TRUE(shell->has_window("main"));
+      // After the held-back one, a new request goes through: the window goes.
+      EXPECT_TRUE(shell->close_window("main").has_value());
+      EXPECT_TRUE(shell->close_window("main").has_value());
+    });
+    EXPECT_TRUE(eventually([&] { return closes.load() == 2; }));
+  });
+  ASSERT_TRUE(result.has_value()) << result.error();
+  EXPECT_EQ(closes.load(), 2);
+  EXPECT_FALSE(shell->has_window("main"));
+}
+
+TEST_F(GuiTest, WindowIconsAreSetFromPngs) {
+  auto spec = main_window("");
+  auto read = [](const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  };
+  spec.icons = {read(std::string(ZORVEL_SOURCE_DIR) + "/assets/icons/16x16.png"),
+                read(std::string(ZORVEL_SOURCE_DIR) + "/assets/icons/32x32.png"), "not a png"};
+  ASSERT_FALSE(spec.icons[0].empty());
+  auto result = drive([&] { return shell->build_window(spec); }, [&] {
+    std::string icon;
+    EXPECT_TRUE(eventually([&] {
+      icon = run_capture({"xprop", "-name", "zorvel-gtk-test", "_NET_WM_ICON"});
+      return icon.find("Icon (16 x 16)") != std::string::npos && icon.find("Icon (32 x 32)") != std::string::npos;
+    }, 5s)) << icon.substr(0, 200);
+  });
+  ASSERT_TRUE(result.has_value()) << result.error();
 }
 
 TEST_F(GuiTest, RunReturnsTheSetupErrorOrTheExitCode) {
@@ -293,6 +346,50 @@ TEST_F(GuiTest, SubFrameHooksAreCancelledAndReachTheFrameHandlers) {
   EXPECT_EQ(std::count_if(hooks.begin(), hooks.end(), [](auto& h) { return h.find("slash") != h.npos; }), 0);
   EXPECT_TRUE(rec.has("navigation", server.url("/__desktop_hook__?action=hello#t=secret%20text")))
       << "the navigation handler is asked for every hook navigation";
+}
+
+// Each navigation names the document that asked for it, taken when WebKit asked: the page's own hook
+// frame, a hook frame made by a foreign frame inside the page (on the page's own origin all the same),
+// and the page's top-level hook. The frame road carries the same sender.
+TEST_F(GuiTest, NavigationsCarryTheDocumentThatSentThem) {
+  HttpServer foreign;
+  const std::string own_hook = server.url("/__desktop_hook__?action=own");
+  const std::string forged = server.url("/__desktop_hook__?action=forged");
+  const std::string top_hook = server.url("/__desktop_hook__?action=top");
+  foreign.page("/frame.html", "<!doctype html><script>" + std::string(kAddFrame) + "('" + forged + "');</script>");
+  server.page("/senders.html", "<!doctype html><title>senders</title><iframe src='" + foreign.url("/frame.html") +
+                                   "'></iframe>");
+  auto result = drive(
+      [&] {
+        // Hooks go on to the extension (the frame road), except the top-level one, which stays.
+        auto allow = [&](const std::string& url) { return url != top_hook; };
+        if (auto built = shell->build_window(main_window(server.url("/senders.html"), {}, allow)); !built) return built;
+        return shell->with_native_webview("main", [&](platform::NativeWebView& native) {
+          native.add_frame_navigation_handler([&](platform::FrameNavigation& n) {
+            auto sender = n.sender();
+            rec.add("frame-sender", n.uri().value_or("?") + " referrer=" + sender.referrer + " document=" +
+                                        sender.document);
+          });
+        });
+      },
+      [&] {
+        ASSERT_TRUE(saw_title("senders"));
+        shell->evaluate_script("main", add_frame("/__desktop_hook__?action=own"));
+        EXPECT_TRUE(eventually([&] { return rec.all("frame-sender").size() == 2; })) << rec.all("frame-sender").size();
+        shell->evaluate_script("main", "location.href='" + top_hook + "';");
+        EXPECT_TRUE(eventually([&] { return rec.has("navigation", top_hook); }));
+      });
+  ASSERT_TRUE(result.has_value()) << result.error();
+  const std::string page = server.url("/senders.html");
+  for (const auto& [channel, expected] : std::vector<std::pair<std::string, std::string>>{
+           {"sender", own_hook + " referrer=" + page + " document=" + page},
+           {"sender", forged + " referrer=" + foreign.url("/") + " document=" + page},
+           {"sender", top_hook + " referrer=" + page + " document=" + page},
+           {"frame-sender", own_hook + " referrer=" + page + " document=" + page},
+           {"frame-sender", forged + " referrer=" + foreign.url("/") + " document=" + page},
+       }) {
+    EXPECT_TRUE(rec.has(channel, expected)) << expected << "\n" << ::testing::PrintToString(rec.all(channel));
+  }
 }
 
 TEST_F(GuiTest, TopLevelHookProceedsOrStaysAsTheHandlerAnswers) {
@@ -498,7 +595,7 @@ TEST_F(GuiTest, ChildWebViewsArePlacedSizedHiddenAndClosed) {
       EXPECT_TRUE(shell->set_webview_visible("web-0", true).has_value());
       EXPECT_TRUE(shell->close_webview("web-0").has_value());
       EXPECT_TRUE(shell->has_webview("web-0")) << "known until forgotten";
-      EXPECT_FALSE(shell->close_webview("web-0").has_value());
+      EXPECT_TRUE(shell->close_webview("web-0").has_value()) << "closing it again: it is closed";
       EXPECT_FALSE(shell->webview_size("web-0").has_value());
       EXPECT_TRUE(shell->evaluate_script("web-0", "1").has_value() == false);
       shell->forget_webview("web-0");

@@ -156,8 +156,10 @@ TEST_F(HistoryShortcutsTest, KeysAndSideButtonsGoBackForwardAndReloadAndStayFrom
     for (const char* keys : {"super+r", "super+shift+r"}) {
       SCOPED_TRACE(keys);
       size_t fetched = hits("/b");
+      size_t loaded = loads("web-0");
       run_capture({"xdotool", "key", keys});
-      EXPECT_TRUE(eventually([&] { return hits("/b") > fetched; }));
+      // Fetched, and shown: the reload's load has been reported before the next step counts loads.
+      EXPECT_TRUE(eventually([&] { return hits("/b") > fetched && loads("web-0") > loaded; }));
     }
     // Nothing to go forward to: the key is still kept from the page, and nothing loads.
     size_t before = loads("web-0");

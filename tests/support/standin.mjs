@@ -1,5 +1,5 @@
 // A stand-in HTTP server on 127.0.0.1 for end-to-end tests: serves a table of routes and records
-// every request it receives (method, path, query, headers, body), so a test can tell what reached
+// every request it receives (method, path, query, headers, body as text and as bytes), so a test can tell what reached
 // the network and what the client kept to itself. A route is a reply, a text, or a function of the
 // request returning either (or a promise of one, to answer late).
 import http from 'node:http';
@@ -12,9 +12,10 @@ export async function startStandin({ port = 0, host = '127.0.0.1', routes = {} }
     req.on('data', (c) => chunks.push(c));
     req.on('end', async () => {
       const url = new URL(req.url, `http://${req.headers.host || host}`);
+      const raw = Buffer.concat(chunks);
       const entry = {
         method: req.method, path: url.pathname, query: Object.fromEntries(url.searchParams),
-        url: req.url, headers: req.headers, body: Buffer.concat(chunks).toString('utf8'),
+        url: req.url, headers: req.headers, body: raw.toString('utf8'), raw,
       };
       requests.push(entry);
       for (const w of waiters.slice()) {

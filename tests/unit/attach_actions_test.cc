@@ -393,7 +393,8 @@ TEST(AttachUploads, TheOldestOpenUploadMakesWayBeyondTheBound) {
 TEST(AttachReplies, TheProfilePageIsAnsweredInItsOwnView) {
   Library lib;
   ASSERT_TRUE(lib.w.fake->add_child_webview("main", {.label = "profile", .url = "data:text/html,x"}, {0, 42}, {1, 1}));
-  shell::dispatch_profile_hook(lib.w.app, *base::parse_url("https://www.zorveljobs.com/__profile_hook__?action=attach-list"));
+  shell::dispatch_profile_hook(lib.w.app, *base::parse_url("https://www.zorveljobs.com/__profile_hook__?action=attach-list"),
+                              shell::HookSender{"", "data:text/html,x"});
   EXPECT_EQ(testing::last_callback(lib.w, "profile", "__zorvelAttach"), attach_ok_reply("attach-list", Json::array(), nullptr));
   EXPECT_TRUE(lib.w.scripts("main").empty());
 }

@@ -37,7 +37,8 @@ struct Tabs2 {
     w.fake->clear_evaluations();
     // Tab reads come from the fill world: they carry the token its injection handed over.
     const std::string token = fill::issue_hook_token(w.app, label);
-    shell::dispatch_tab_hook(w.app, label, *base::parse_url(kEmployer + "/__desktop_hook__?" + query + "#zt=" + token));
+    shell::dispatch_tab_hook(w.app, label, *base::parse_url(kEmployer + "/__desktop_hook__?" + query + "#zt=" + token),
+                            shell::hook_sender({kEmployer + "/apply", kEmployer + "/apply"}));
   }
   std::vector<Json> data_messages(const std::string& label) {
     std::vector<Json> out;
@@ -89,7 +90,8 @@ TEST(AttachMeta, FailuresComeAsAnErrorObject) {
   TabsWorld no_dir;
   ASSERT_TRUE(no_dir.fake->add_child_webview("main", {.label = "web-1", .url = kEmployer}, {0, 42}, {1, 1}));
   const std::string token = fill::issue_hook_token(no_dir.app, "web-1");
-  shell::dispatch_tab_hook(no_dir.app, "web-1", *base::parse_url(kEmployer + "/__desktop_hook__?action=attach-meta#zt=" + token));
+  shell::dispatch_tab_hook(no_dir.app, "web-1", *base::parse_url(kEmployer + "/__desktop_hook__?action=attach-meta#zt=" + token),
+                          shell::hook_sender({kEmployer, kEmployer}));
   EXPECT_EQ(testing::last_callback(no_dir, "web-1", "__zorvelAttachMeta"), (Json{{"error", "app data dir unavailable"}}));
 }
 

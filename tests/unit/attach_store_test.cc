@@ -374,6 +374,9 @@ TEST(AttachTidy, RemovesLeftoversAndPutsBackAnUnfinishedReplace) {
   dir.write(".settings.json.tmp-77-3", "{");
   dir.write("fill-profile.json", "{}");
   dir.write("attachments/keep.txt", "not ours to remove");
+  // Whole stored files that the index does not list: a commit cut off before its index write.
+  dir.write("attachments/" + std::string(32, 'd') + ".pdf", "%PDF orphan");
+  dir.write("attachments/" + std::string(32, 'e') + ".png", "orphan");
 
   tidy_after_abrupt_end(dir.data());
 
@@ -390,6 +393,17 @@ TEST(AttachTidy, RemovesLeftoversAndPutsBackAnUnfinishedReplace) {
   TempDataDir empty;
   tidy_after_abrupt_end(empty.data());  // no folder at all: nothing happens
   EXPECT_FALSE(std::filesystem::exists(empty.data()));
+}
+
+TEST(AttachTidy, KeepsEveryStoredFileWhileTheIndexCannotBeRead) {
+  const std::string orphan = "attachments/" + std::string(32, 'd') + ".pdf";
+  for (const char* index : std::initializer_list<const char*>{"[", nullptr}) {  // torn, then missing
+    TempDataDir dir;
+    dir.write(orphan, "%PDF maybe listed");
+    if (index) dir.write("attachments/index.json", index);
+    tidy_after_abrupt_end(dir.data());
+    EXPECT_EQ(dir.read(orphan), "%PDF maybe listed") << (index ? "torn index" : "no index");
+  }
 }
 
 }  // namespace

@@ -224,31 +224,42 @@ TEST_F(BridgeTest, HookOfAViewClosedMeanwhileStillRuns) {
   ASSERT_EQ(rec.calls().size(), 1u);  // the dispatcher decides; its replies find no web view
 }
 
-// A page that sends a hook and then navigates its web view elsewhere before the hook is dispatched:
-// the request belonged to the document that is gone, and the gate would read the new one.
-TEST_F(BridgeTest, AHookWhoseDocumentWasReplacedByAnotherOriginIsDropped) {
+// A page that sends a hook and then navigates its web view elsewhere (or a back / forward moves the
+// view's address) before the hook is dispatched: the dispatcher is handed the document that sent it,
+// as the shell reported it with the navigation, never what the web view shows by then.
+TEST_F(BridgeTest, TheDispatcherJudgesTheSenderTakenWhenTheHookWasCaught) {
   install_all();
   struct Case {
     const char* label;
-    const char* sender;    // the document that sent the hook
+    const char* shown;     // what the web view had committed when the hook was sent
+    const char* referrer;  // the request's Referer: the document that sent it
     const char* replaced;  // what the web view shows when the hook comes to be dispatched
-    bool dispatched;
+    const char* sender;    // what the dispatcher is handed: "origin document"
   } cases[] = {
-      {"main", "https://evil.test/", "https://www.zorveljobs.com/", false},
-      {"web-3", "https://jobs.example/a", "https://www.zorveljobs.com/", false},
-      {"profile", "data:text/html,evil", "data:text/html,p", false},
-      {"main", "https://www.zorveljobs.com/a", "https://www.zorveljobs.com/b#x", true},  // same origin
-      {"main", "https://www.zorveljobs.com/", "https://www.zorveljobs.com/", true},
+      {"main", "https://evil.test/", "https://evil.test/a?q", "https://www.zorveljobs.com/",
+       "https://evil.test https://evil.test/"},
+      {"web-3", "https://jobs.example/a", "https://jobs.example/a", "https://www.zorveljobs.com/",
+       "https://jobs.example https://jobs.example/a"},
+      // A foreign frame inside the service page: the view shows the service, the sender is the frame.
+      {"main", "https://www.zorveljobs.com/", "https://ads.example/frame", "https://www.zorveljobs.com/",
+       "https://ads.example https://www.zorveljobs.com/"},
+      // No Referer (dropped by the page), or one that names no web document: no origin.
+      {"main", "https://www.zorveljobs.com/", "", "https://www.zorveljobs.com/", " https://www.zorveljobs.com/"},
+      {"profile", "data:text/html,p", "", "https://evil.test/", " data:text/html,p"},
+      {"main", "https://www.zorveljobs.com/", "about:blank", "https://www.zorveljobs.com/",
+       " https://www.zorveljobs.com/"},
+      {"main", "https://www.zorveljobs.com/a", "https://WWW.zorveljobs.com:443/a#x", "https://www.zorveljobs.com/b",
+       "https://www.zorveljobs.com https://www.zorveljobs.com/a"},
   };
-  size_t expected = 0;
+  std::vector<std::string> expected;
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.label) + " " + c.sender + " -> " + c.replaced);
-    shell().set_current_url(c.label, c.sender);
-    ASSERT_TRUE(shell().frame_navigate(c.label, kServiceHook));
+    SCOPED_TRACE(std::string(c.label) + " " + c.referrer + " -> " + c.replaced);
+    shell().set_current_url(c.label, c.shown);
+    ASSERT_TRUE(shell().frame_navigate(c.label, kServiceHook, std::string(c.referrer)));
     shell().set_current_url(c.label, c.replaced);
     run_hooks(1);
-    expected += c.dispatched;
-    EXPECT_EQ(rec.calls().size(), expected);
+    expected.push_back(c.sender);
+    EXPECT_EQ(rec.senders(), expected);
   }
 }
 
@@ -285,9 +296,10 @@ TEST_F(BridgeTest, TopLevelHandlersDispatchInlineAndAnswerAsTheRulesSay) {
     local.answer = c.dispatcher_answer;
     FakeApp app;
     app.app->register_state(local.table());
-    bool answer = std::string(c.handler) == "main"      ? on_main_navigation(app.app, c.url)
-                  : std::string(c.handler) == "profile" ? on_profile_navigation(app.app, c.url)
-                                                        : on_tab_navigation(app.app, "web-3", c.url);
+    const platform::NavigationSender sender{"https://www.zorveljobs.com/", "https://www.zorveljobs.com/"};
+    bool answer = std::string(c.handler) == "main"      ? on_main_navigation(app.app, c.url, sender)
+                  : std::string(c.handler) == "profile" ? on_profile_navigation(app.app, c.url, sender)
+                                                        : on_tab_navigation(app.app, "web-3", c.url, sender);
     EXPECT_EQ(answer, c.expected_answer);
     // No thread hop on this road: the dispatcher already ran, and nothing was queued.
     EXPECT_EQ(local.calls(), c.call ? std::vector<DispatchCall>{*c.call} : std::vector<DispatchCall>{});
@@ -389,8 +401,8 @@ TEST_F(BridgeTest, UiOnlyFunctionsRefuseOtherThreadsByName) {
   } cases[] = {
       {"post_ui_task", [](const platform::AppHandle& app) { post_ui_task(app, [](const platform::AppHandle&) {}); }},
       {"install_frame_hook", [](const platform::AppHandle& app) { install_frame_hook(app, "main", HookVariant::Main); }},
-      {"on_main_navigation", [](const platform::AppHandle& app) { on_main_navigation(app, kServiceHook); }},
-      {"on_tab_navigation", [](const platform::AppHandle& app) { on_tab_navigation(app, "web-3", kServiceHook); }},
+      {"on_main_navigation", [](const platform::AppHandle& app) { on_main_navigation(app, kServiceHook, {}); }},
+      {"on_tab_navigation", [](const platform::AppHandle& app) { on_tab_navigation(app, "web-3", kServiceHook, {}); }},
   };
   for (const auto& c : cases) {
     EXPECT_EXIT(std::thread([&] { c.call(fx.app); }).join(), ::testing::ExitedWithCode(101),

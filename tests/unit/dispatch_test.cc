@@ -7,7 +7,10 @@
 #include <chrono>
 #include <thread>
 
+#include "base/log.h"
+#include "support/data_dir.h"
 #include "support/tabs_world.h"
+#include "talks/talks_state.h"
 
 namespace zorvel::shell {
 namespace {
@@ -19,6 +22,7 @@ const std::string kSvc = "https://www.zorveljobs.com";
 const std::string kHook = kSvc + "/__desktop_hook__";
 const std::string kEmployer = "https://jobs.acme.test";
 const std::string kEmployerPage = kEmployer + "/apply/form";
+const HookSender kFromService{kSvc, kSvc + "/"};
 
 // What a dispatch did, as one text: window commands and web-view changes in call order, then the
 // callbacks evaluated in "main" by their global, then tabs opened.
@@ -46,11 +50,12 @@ std::string effects(const TabsWorld& w, size_t calls_before) {
 struct HookCase {
   const char* name;
   const char* asker;     // "main", "web-7" (an employer tab) or "profile"
-  std::string document;  // what the asking web view shows now
+  std::string document;  // the document that sent the hook (the request's Referer)
   std::string hook;
   bool answer;
   std::string effects;
   bool fullscreen = false;
+  std::string shown = "";  // what the asking web view shows; "" = the sending document
 };
 void PrintTo(const HookCase& c, std::ostream* os) { *os << c.name; }
 
@@ -61,23 +66,26 @@ TEST_P(HookTest, AnswerAndEffects) {
   TabsWorld w;
   FULLSCREEN = c.fullscreen;
   const std::string asker = c.asker;
+  const std::string shown = c.shown.empty() ? c.document : c.shown;
   if (asker == "main") {
-    w.fake->set_current_url("main", c.document);
+    w.fake->set_current_url("main", shown);
   } else {
-    ASSERT_TRUE(w.fake->add_child_webview("main", {.label = asker, .url = c.document}, {0, 42}, {10, 10}));
-    register_tab(w.app, asker, c.document, "");
+    ASSERT_TRUE(w.fake->add_child_webview("main", {.label = asker, .url = shown}, {0, 42}, {10, 10}));
+    register_tab(w.app, asker, shown, "");
   }
+  const HookSender sender = hook_sender({c.document, shown});
   w.fake->clear_evaluations();
   const size_t calls_before = w.fake->calls().size();
 
   auto hook = base::parse_url(c.hook);
   ASSERT_TRUE(hook) << c.hook;
-  bool answer = asker == "main"      ? dispatch_desktop_hook(w.app, *hook)
-                : asker == "profile" ? dispatch_profile_hook(w.app, *hook)
-                                     : dispatch_tab_hook(w.app, asker, *hook);
+  bool answer = asker == "main"      ? dispatch_desktop_hook(w.app, *hook, sender)
+                : asker == "profile" ? dispatch_profile_hook(w.app, *hook, sender)
+                                     : dispatch_tab_hook(w.app, asker, *hook, sender);
   EXPECT_EQ(answer, c.answer);
-  // "open-tab" opens from the UI queue; anything else queues nothing.
-  if (c.effects.find("add_child_webview") != std::string::npos) {
+  // "open-tab" opens, and the shell raises a window's close request, from the UI queue; anything else
+  // queues nothing.
+  if (c.effects.find("add_child_webview") != std::string::npos || c.effects.find("close_window") != std::string::npos) {
     w.run_posted(1);
   } else {
     EXPECT_EQ(w.fake->pending(), 0u);
@@ -140,7 +148,31 @@ INSTANTIATE_TEST_SUITE_P(
                  kHook + "?action=win-drag", false, ""},
         HookCase{"ServiceSubdomainIsForeign", "main", "https://evil.www.zorveljobs.com/", kHook + "?action=win-drag",
                  false, ""},
-        HookCase{"ForeignMainOpensTab", "main", "https://evil.test/", kHook + kOpenTab, false, kOpened},
+        // The tab opens, but the tab list goes to no page of another origin.
+        HookCase{"ForeignMainOpensTab", "main", "https://evil.test/", kHook + kOpenTab, false,
+                 "add_child_webview(web-0)"},
+        // A foreign frame inside the service page: the view shows the service, but the hook's sender
+        // is the frame's document. It reaches only "open-tab", as an employer page does.
+        HookCase{"ForeignFrameForgesWinClose", "main", "https://ads.example/frame.html", kHook + "?action=win-close",
+                 false, "", false, kSvc + "/"},
+        HookCase{"ForeignFrameForgesHello", "main", "https://ads.example/frame.html", kHook + "?action=hello", false,
+                 "", false, kSvc + "/"},
+        HookCase{"ForeignFrameForgesCloseTab", "main", "http://127.0.0.1:9/x",
+                 kHook + "?action=close-tab&label=web-0", false, "", false, kSvc + "/"},
+        HookCase{"ForeignFrameOpensTab", "main", "https://ads.example/frame.html", kHook + kOpenTab, false, kOpened,
+                 false, kSvc + "/"},
+        // A sender without a Referer (the page dropped it) or one that names no web document is no
+        // service document, whatever the view shows.
+        HookCase{"NoReferrerIsForeign", "main", "", kHook + "?action=win-drag", false, "", false, kSvc + "/"},
+        HookCase{"AboutBlankFrameIsForeign", "main", "about:blank", kHook + "?action=win-drag", false, "", false,
+                 kSvc + "/"},
+        // An employer page that has navigated its tab to the service origin by the time its hook is
+        // dispatched: the hook is still the employer page's.
+        HookCase{"EmployerHookAfterTheTabMovedToTheService", "web-7", kEmployerPage, kHook + "?action=win-close",
+                 false, "", false, kSvc + "/landing"},
+        // A service document in a frame of an employer tab is the service itself.
+        HookCase{"ServiceFrameInAnEmployerTab", "web-7", kSvc + "/embed", kHook + "?action=win-drag", false,
+                 "start_window_drag(main)", false, kEmployerPage},
         // Documents that only look like the service origin, or are no web document at all.
         HookCase{"UserinfoDocumentIsForeign", "main", "https://www.zorveljobs.com@evil.test/",
                  kHook + "?action=win-drag", false, ""},
@@ -201,19 +233,76 @@ INSTANTIATE_TEST_SUITE_P(
         HookCase{"ProfilePageProfileHook", "profile", "data:text/html;charset=utf-8,x",
                  kSvc + "/__profile_hook__?action=profile-get-tab", false, ""},
         HookCase{"ProfileViewOnForeignPage", "profile", "https://evil.test/", kSvc + "/__profile_hook__?action=hello",
-                 false, ""}),
+                 false, ""},
+        HookCase{"WebDocumentInTheProfilePage", "profile", "https://evil.test/",
+                 kSvc + "/__profile_hook__?action=settings-get", false, "", false, "data:text/html,p"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every action of the stores, the attachments and the talks, on both dispatchers that take them: sent
+// by the page itself it does something (a callback, a log line, a file, a view), while the same hook
+// sent by a foreign frame inside that page (the view still shows the page) does nothing at all.
+TEST(SenderGate, EveryStoreAttachAndTalksActionNeedsTheSendingDocument) {
+  const std::string fp(64, 'a');
+  const std::string kProfilePage = "data:text/html;charset=utf-8,p";
+  const std::string kProfileHook = kSvc + "/__profile_hook__";
+  const struct {
+    const char* action;
+    bool profile_page;  // sent to the profile page's dispatcher, else to the service page's
+    bool live = true;   // false: its effect starts a worker that would leave the machine; not sent by the page
+  } cases[] = {
+      {"action=profile-get", false},
+      {"action=profile-save&data=%7B%22name%22%3A%22x%22%7D", false},
+      {"action=open-profile", false},
+      {"action=talks-result&status=ok&fp=", false},
+      {"action=talks-login-done", false, false},
+      {"action=attach-list", false},
+      {"action=attach-begin&kind=resume&name=a.pdf&size=4", false},
+      {"action=attach-delete&id=1", false},
+      {"action=settings-get", true},
+      {"action=settings-set&fill_ai=false", true},
+      {"action=profile-save&data=%7B%7D", true},
+      {"action=profile-get-tab", true},
+      {"action=attach-list", true},
+  };
+  for (const auto& c : cases) {
+    for (const bool foreign : {false, true}) {
+      if (!foreign && !c.live) continue;
+      SCOPED_TRACE(std::string(c.action) + (c.profile_page ? " to the profile page" : "") +
+                   (foreign ? " from a foreign frame" : " from the page"));
+      testing::TempDataDir dir;
+      TabsWorld w(dir.env());
+      w.app->register_state(std::make_shared<talks::TalksFetch>());
+      std::string query = c.action;
+      if (query.ends_with("fp=")) query += fp;
+      const std::string page = c.profile_page ? kProfilePage : kSvc + "/";
+      if (c.profile_page) {
+        ASSERT_TRUE(w.fake->add_child_webview("main", {.label = "profile", .url = kProfilePage}, {0, 42}, {10, 10}));
+      }
+      const std::string sender_document = foreign ? "https://ads.example/frame.html" : page;
+      const HookSender sender = hook_sender({sender_document, page});
+      w.fake->clear_evaluations();
+      const size_t calls_before = w.fake->calls().size();
+      base::LogCapture log;
+      const auto hook = *base::parse_url((c.profile_page ? kProfileHook : kHook) + "?" + query);
+      EXPECT_FALSE(c.profile_page ? dispatch_profile_hook(w.app, hook, sender) : dispatch_desktop_hook(w.app, hook, sender));
+      w.fake->run_pending();
+      const bool did_something = !w.fake->evaluations().empty() || !log.lines().empty() ||
+                                 std::filesystem::exists(dir.data()) || w.fake->calls().size() != calls_before;
+      EXPECT_EQ(did_something, !foreign);
+    }
+  }
+}
 
 TEST(WindowActions, ToggleMaxFollowsTheMaximisedState) {
   TabsWorld w;
   auto hook = *base::parse_url(kHook + "?action=win-toggle-max");
-  dispatch_desktop_hook(w.app, hook);
+  dispatch_desktop_hook(w.app, hook, kFromService);
   EXPECT_TRUE(w.fake->window("main")->maximized);
-  dispatch_desktop_hook(w.app, hook);
+  dispatch_desktop_hook(w.app, hook, kFromService);
   EXPECT_FALSE(w.fake->window("main")->maximized);
   w.fake->set_maximized_state("main", true);
   w.fake->fail("is_window_maximized", "no answer", 1);
-  dispatch_desktop_hook(w.app, hook);  // a failed query reads "not maximised"
+  dispatch_desktop_hook(w.app, hook, kFromService);  // a failed query reads "not maximised"
   EXPECT_TRUE(w.fake->window("main")->maximized);
   EXPECT_EQ(w.fake->calls().back(), "maximize_window(main)");
 }
@@ -221,13 +310,13 @@ TEST(WindowActions, ToggleMaxFollowsTheMaximisedState) {
 TEST(WindowActions, ToggleFullscreenSetsTheOppositeAndOnWhenTheQueryFails) {
   TabsWorld w;
   auto hook = *base::parse_url(kHook + "?action=win-toggle-fullscreen");
-  dispatch_desktop_hook(w.app, hook);
+  dispatch_desktop_hook(w.app, hook, kFromService);
   EXPECT_TRUE(w.fake->window("main")->fullscreen);
-  dispatch_desktop_hook(w.app, hook);
+  dispatch_desktop_hook(w.app, hook, kFromService);
   EXPECT_FALSE(w.fake->window("main")->fullscreen);
   w.fake->set_fullscreen_state("main", true);
   w.fake->fail("is_window_fullscreen", "no answer", 1);
-  dispatch_desktop_hook(w.app, hook);
+  dispatch_desktop_hook(w.app, hook, kFromService);
   EXPECT_EQ(w.fake->calls().back(), "set_window_fullscreen_on(main)");
 }
 
@@ -238,7 +327,7 @@ TEST(WindowActions, NothingWithoutTheMainWindow) {
   ASSERT_FALSE(w.fake->has_window("main"));
   const size_t before = w.fake->calls().size();
   for (const char* action : {"win-drag", "win-minimize", "win-toggle-max", "win-toggle-fullscreen", "win-close"}) {
-    EXPECT_FALSE(dispatch_desktop_hook(w.app, *base::parse_url(kHook + "?action=" + action)));
+    EXPECT_FALSE(dispatch_desktop_hook(w.app, *base::parse_url(kHook + "?action=" + action), kFromService));
   }
   // Only the service-origin check of the asking view may touch the shell, never a window command.
   for (size_t i = before; i < w.fake->calls().size(); ++i) {
@@ -249,7 +338,7 @@ TEST(WindowActions, NothingWithoutTheMainWindow) {
 TEST(TabActions, HookRequestsOfATabRunInThatTabAndOpenTabUsesTheLastUrl) {
   TabsWorld w;
   auto hook = *base::parse_url(kHook + "?action=open-tab&url=https%3A%2F%2Fa.test%2F&url=https%3A%2F%2Fb.test%2F");
-  EXPECT_FALSE(dispatch_desktop_hook(w.app, hook));
+  EXPECT_FALSE(dispatch_desktop_hook(w.app, hook, kFromService));
   EXPECT_EQ(w.order(), std::vector<std::string>{"main"});  // opened from the queue, not inside the dispatch
   w.run_posted(1);
   ASSERT_TRUE(w.fake->webview("web-0"));
@@ -258,7 +347,7 @@ TEST(TabActions, HookRequestsOfATabRunInThatTabAndOpenTabUsesTheLastUrl) {
 
 TEST(TabActions, OpenTabOfANonWebAddressOpensNothing) {
   TabsWorld w;
-  EXPECT_FALSE(dispatch_desktop_hook(w.app, *base::parse_url(kHook + "?action=open-tab&url=file%3A%2F%2F%2Fetc")));
+  EXPECT_FALSE(dispatch_desktop_hook(w.app, *base::parse_url(kHook + "?action=open-tab&url=file%3A%2F%2F%2Fetc"), kFromService));
   w.run_posted(1);
   EXPECT_EQ(w.order(), std::vector<std::string>{"main"});
   EXPECT_TRUE(w.fake->launched().empty());
@@ -289,8 +378,14 @@ TEST(Bridge, ForgedFrameHooksFromAnEmployerTabDoNothing) {
 TEST(Bridge, TopLevelHookOfTheServicePageIsCancelledAndDispatched) {
   TabsWorld w;
   EXPECT_FALSE(w.fake->navigate("main", kHook + "?action=hello"));
+  EXPECT_TRUE(w.scripts("main").empty()) << "answered from the queue";
+  w.fake->run_pending();
   EXPECT_FALSE(w.scripts("main").empty());
-  EXPECT_TRUE(w.fake->navigate("main", "https://other.test/__desktop_hook__?action=hello"));
+  // A hook on another host is let through: once answered, the view moves there.
+  const std::string elsewhere = "https://other.test/__desktop_hook__?action=hello";
+  EXPECT_FALSE(w.fake->navigate("main", elsewhere));
+  w.fake->run_pending();
+  EXPECT_EQ(w.fake->webview("main")->current_url, elsewhere);
 }
 
 }  // namespace

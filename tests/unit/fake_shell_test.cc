@@ -110,14 +110,21 @@ TEST(FakeShell, TopLevelNavigationAsksHandlerAndMovesCurrentUrl) {
   FakeShell shell;
   auto spec = main_window();
   std::vector<std::string> started;
-  spec.webview.handlers.on_navigation = [](const std::string& url) { return url.find("stay") == std::string::npos; };
+  std::vector<std::string> senders;
+  spec.webview.handlers.on_navigation = [&](const std::string& url, const NavigationSender& sender) {
+    senders.push_back(sender.referrer + " " + sender.document);
+    return url.find("stay") == std::string::npos;
+  };
   spec.webview.handlers.on_load_started = [&](const std::string& url) { started.push_back(url); };
   ASSERT_TRUE(shell.build_window(spec));
   EXPECT_FALSE(shell.navigate("main", "https://example.test/stay"));
   EXPECT_EQ(shell.webview_url("main").value(), "https://example.test/");
-  EXPECT_TRUE(shell.navigate("main", "https://example.test/next"));
+  EXPECT_TRUE(shell.navigate("main", "https://example.test/next", "https://frame.test/"));
   EXPECT_EQ(shell.webview_url("main").value(), "https://example.test/next");
   EXPECT_EQ(started, (std::vector<std::string>{"https://example.test/next"}));
+  // Without a referrer the shown document sent it; the document is always the one shown.
+  EXPECT_EQ(senders, (std::vector<std::string>{"https://example.test/ https://example.test/",
+                                               "https://frame.test/ https://example.test/"}));
 }
 
 }  // namespace

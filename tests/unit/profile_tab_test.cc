@@ -45,8 +45,11 @@ struct ProfileTabWorld {
 
   // Opens the tab and lets the page's document be the client's own data: page.
   void open() { shell::open_profile_tab(w.app); }
+  // Sent by the profile page itself: a data: document names no web origin.
   bool hook(const std::string& query) {
-    return shell::dispatch_profile_hook(w.app, *base::parse_url(kProfileHook + query));
+    auto shown = w.fake->webview_url("profile");
+    return shell::dispatch_profile_hook(w.app, *base::parse_url(kProfileHook + query),
+                                        shell::HookSender{"", shown.value_or("")});
   }
   // What the profile page's own scripts receive (not what goes to the fill world of the tab).
   std::vector<std::string> profile_scripts() {
@@ -125,6 +128,8 @@ TEST(ProfileTab, ItsHookNavigationsReachTheProfileDispatcherAndAreCancelled) {
   t.dir.write(kProfileFile, R"({"name":"王五"})");
   t.open();
   EXPECT_FALSE(t.w.fake->navigate("profile", kProfileHook + "action=profile-get-tab"));
+  EXPECT_TRUE(t.profile_scripts().empty()) << "a top-level hook is answered from the UI queue";
+  t.w.fake->run_pending();
   EXPECT_EQ(t.profile_scripts(),
             std::vector<std::string>{"window.__zorvelSetProfile&&window.__zorvelSetProfile({\"name\":\"王五\"});"});
   // Its hidden iframes go through the frame hook and the UI queue.
@@ -167,7 +172,8 @@ TEST(ProfileSave, FromTheServicePageStoresTheValueAsSent) {
   t.dir.write(kProfileFile, R"({"name":"旧","keep":"no"})");
   Json sent = Json::array({"whole", 1});
   auto hook = base::parse_url("https://www.zorveljobs.com/__desktop_hook__?" + data_param(sent));
-  EXPECT_FALSE(shell::dispatch_desktop_hook(t.w.app, *hook));
+  EXPECT_FALSE(shell::dispatch_desktop_hook(t.w.app, *hook,
+                                            shell::HookSender{testing::kService, std::string(testing::kService) + "/"}));
   EXPECT_EQ(load_profile(base::MapEnv(t.dir.env())), sent);
   EXPECT_EQ(t.w.scripts("main").back(), kSaved + "'ok');");
 }

@@ -3,6 +3,9 @@
 #include "shell/startup.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 #include <pthread.h>
 
 #include <algorithm>
@@ -142,6 +145,23 @@ TEST(Startup, MainWindowIsFramelessAndSizedAsSpecified) {
   EXPECT_EQ(fx.shell->window_webviews("main"), (std::vector<std::string>{"main"}));
 }
 
+// The window carries the shipped PNG icons, byte for byte, smallest first.
+TEST(Startup, MainWindowCarriesTheShippedIcons) {
+  FakeApp fx;
+  ASSERT_EQ(run_app_main(fx), 0);
+  auto window = fx.shell->window("main");
+  ASSERT_TRUE(window);
+  const auto& icons = window->spec.icons;
+  ASSERT_EQ(icons.size(), 6u);
+  size_t i = 0;
+  for (const char* name : {"16x16", "32x32", "48x48", "64x64", "128x128", "256x256"}) {
+    std::ifstream file(std::string(ZORVEL_SOURCE_DIR) + "/assets/icons/" + name + ".png", std::ios::binary);
+    std::string shipped((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(shipped.empty()) << name;
+    EXPECT_EQ(icons[i++], shipped) << name;
+  }
+}
+
 TEST(Startup, SharedStatesStartAsSpecified) {
   FakeApp fx;
   fx.clock.advance(std::chrono::seconds(7));
@@ -152,7 +172,7 @@ TEST(Startup, SharedStatesStartAsSpecified) {
   EXPECT_EQ(tabs.last_open.first, "");
   EXPECT_EQ(tabs.last_open.second.since_start, std::chrono::seconds(7));
   EXPECT_EQ(tabs.entries.size(), 1u);
-  EXPECT_EQ(tabs.counter.load(), 0u);
+  EXPECT_EQ(tabs.counter, 0u);
   auto& talks_state = fx.app->state<talks::TalksFetch>();
   EXPECT_EQ(talks_state.fingerprint, "");
   EXPECT_FALSE(talks_state.cookie);
@@ -187,8 +207,8 @@ TEST(Startup, MainWebViewRoutesBothRoadsToTheDesktopDispatcher) {
   platform::fake::FakeShell* shell = fx.shell;
   std::vector<std::string> seen;  // what the dispatcher saw, and what was queued at that moment
   StartupOptions options;
-  options.dispatchers.desktop = [&](const platform::AppHandle&, const base::Url& url) {
-    seen.push_back(url.query.value_or(""));
+  options.dispatchers.desktop = [&](const platform::AppHandle&, const base::Url& url, const HookSender& sender) {
+    seen.push_back(url.query.value_or("") + " " + sender.origin);
     if (seen.size() == 2) shell->exit_app(0);
     return false;
   };
@@ -196,10 +216,10 @@ TEST(Startup, MainWebViewRoutesBothRoadsToTheDesktopDispatcher) {
   const std::string frame = kService + "/__desktop_hook__?action=hello&road=frame";
   // Runs inside the event loop, after the set-up step.
   shell->post([&] {
-    EXPECT_FALSE(shell->navigate("main", top));  // answered inside the handler
-    EXPECT_EQ(seen.size(), 1u);
-    EXPECT_TRUE(shell->frame_navigate("main", frame));  // cancelled; dispatched later, from the queue
-    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_FALSE(shell->navigate("main", top));  // answered later, from the queue
+    // cancelled; dispatched later, from the queue, with the sender the shell reported
+    EXPECT_TRUE(shell->frame_navigate("main", frame, "https://ads.example/f"));
+    EXPECT_TRUE(seen.empty());
   });
   std::promise<void> done;
   std::thread watchdog([shell, finished = done.get_future()] {
@@ -208,7 +228,8 @@ TEST(Startup, MainWebViewRoutesBothRoadsToTheDesktopDispatcher) {
   EXPECT_EQ(app_main(fx.app, options), 0);
   done.set_value();
   watchdog.join();
-  EXPECT_EQ(seen, (std::vector<std::string>{"action=hello&road=top", "action=hello&road=frame"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"action=hello&road=top " + kService,
+                                            "action=hello&road=frame https://ads.example"}));
 }
 
 TEST(Startup, WithoutNativeAccessTheClientStartsAndLogsOneLine) {

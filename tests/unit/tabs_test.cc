@@ -7,9 +7,12 @@
 
 #include <chrono>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
+#include "shell/dispatch.h"
+#include "shell/routes.h"
 #include "shell/startup.h"
 #include "support/shell_app.h"
 #include "support/tabs_world.h"
@@ -183,7 +186,7 @@ TEST(OpenTab, NothingOpensWithoutTheMainWindow) {
   ASSERT_FALSE(w.fake->has_window("main"));
   open_tab(w.app, "https://a.test/");
   EXPECT_EQ(w.order(), std::vector<std::string>{"main"});
-  EXPECT_EQ(w.tabs().counter.load(), 0u);
+  EXPECT_EQ(w.tabs().counter, 0u);
 }
 
 struct RefusedCase {
@@ -203,7 +206,7 @@ TEST_P(RefusedOpeningTest, OpenTabAndOpenExternalRefuse) {
     TabsWorld w;
     open_tab(w.app, c.url);
     EXPECT_EQ(w.order(), std::vector<std::string>{"main"});
-    EXPECT_EQ(w.tabs().counter.load(), 0u);
+    EXPECT_EQ(w.tabs().counter, 0u);
     EXPECT_TRUE(w.log.contains(refusal)) << ::testing::PrintToString(w.log.lines());
     EXPECT_TRUE(w.fake->launched().empty());
   }
@@ -217,12 +220,15 @@ TEST_P(RefusedOpeningTest, OpenTabAndOpenExternalRefuse) {
 
 INSTANTIATE_TEST_SUITE_P(
     Opening, RefusedOpeningTest,
-    ::testing::Values(RefusedCase{"Mailto", "mailto:hr@acme.test?subject=cv", "mailto:hr@acme.test"},
-                      RefusedCase{"Javascript", "javascript:alert(1)", "javascript:alert(1)"},
-                      RefusedCase{"File", "file:///etc/passwd", "file:///etc/passwd"},
-                      RefusedCase{"Relative", "jobs/apply#x", "jobs/apply"},
-                      RefusedCase{"Ftp", "ftp://files.acme.test/cv", "ftp://files.acme.test/cv"},
-                      RefusedCase{"ControlCharacters", "data:x\nforged line", "data:x\\nforged line"}),
+    // A URL that is no web URL is shown by its scheme alone: the rest may be all private content (a
+    // data: URL carries the whole document, a mailto: URL the address).
+    ::testing::Values(RefusedCase{"Mailto", "mailto:hr@acme.test?subject=cv", "mailto:"},
+                      RefusedCase{"Javascript", "javascript:alert(1)", "javascript:"},
+                      RefusedCase{"File", "file:///etc/passwd", "file:"},
+                      RefusedCase{"Relative", "jobs/apply#x", "(no absolute URL)"},
+                      RefusedCase{"Ftp", "ftp://files.acme.test/cv", "ftp:"},
+                      RefusedCase{"DataContent", "data:text/html,<p>Phone 13800138000</p>", "data:"},
+                      RefusedCase{"ControlCharacters", "data:x\nforged line", "data:"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OpenExternal, HandsTheSerialisedUrlToTheOpenerAsOneArgument) {
@@ -289,6 +295,57 @@ TEST(NewWindow, TabRequestsOpenNothing) {
   EXPECT_EQ(w.order(), (std::vector<std::string>{"main", "web-0"}));
 }
 
+// ---- bounds ----------------------------------------------------------------------------------------
+
+// One web view may ask for 4 openings in any second; the rest of a flood is refused with a line each,
+// other web views keep their own allowance, and a second later the web view may ask again.
+TEST(OpenBounds, AWebViewOpensAtMostFourTabsASecond) {
+  TabsWorld w;
+  for (int i = 0; i < 10; ++i) request_open_tab(w.app, "web-7", "https://t.test/" + std::to_string(i) + "?q=x");
+  request_open_tab(w.app, "main", "https://main.test/");
+  w.run_posted_until([&] { return w.order().size() == 6; });
+  ASSERT_EQ(w.order().size(), 6u);
+  std::set<std::string> opened;  // the posted openings may run in any order
+  for (int i = 0; i < 5; ++i) opened.insert(w.fake->webview("web-" + std::to_string(i))->spec.url);
+  EXPECT_EQ(opened, (std::set<std::string>{"https://t.test/0?q=x", "https://t.test/1?q=x", "https://t.test/2?q=x",
+                                           "https://t.test/3?q=x", "https://main.test/"}));
+  size_t refused = 0;
+  for (const auto& line : w.log.lines()) refused += line.starts_with("[desktop] open_tab refused https://t.test/");
+  EXPECT_EQ(refused, 6u);
+  EXPECT_TRUE(w.log.contains("[desktop] open_tab refused https://t.test/9: web-7 asked for more than 4 tabs in a second"))
+      << ::testing::PrintToString(w.log.lines());
+
+  w.clock.advance(999ms);
+  request_open_tab(w.app, "web-7", "https://t.test/late");
+  w.fake->run_pending();
+  EXPECT_EQ(w.order().size(), 6u);
+  w.clock.advance(1ms);
+  request_open_tab(w.app, "web-7", "https://t.test/next");
+  w.run_posted_until([&] { return w.order().size() == 7; });
+  EXPECT_EQ(w.fake->webview("web-5")->spec.url, "https://t.test/next");
+}
+
+// At most 20 tabs besides "main" are open; the next opening is refused with a line and starts nothing,
+// and once a tab closes there is room again.
+TEST(OpenBounds, AtMostTwentyTabsAreOpen) {
+  TabsWorld w;
+  for (size_t i = 0; i < kMaxTabs; ++i) {
+    w.clock.advance(1s);
+    open_tab(w.app, "https://t.test/" + std::to_string(i));
+  }
+  ASSERT_EQ(w.order().size(), kMaxTabs + 1);
+  w.log.clear();
+  open_tab(w.app, "https://t.test/one-more?secret=1");
+  EXPECT_EQ(w.order().size(), kMaxTabs + 1);
+  EXPECT_EQ(w.log.lines(), (std::vector<std::string>{"[desktop] open_tab https://t.test/one-more",
+                                                     "[desktop] open_tab refused https://t.test/one-more: 20 tabs are open"}));
+  EXPECT_FALSE(w.fake->webview("web-20"));
+  EXPECT_TRUE(w.fake->launched().empty()) << "a refused tab is not handed to the system browser either";
+  close_tab(w.app, "web-3");
+  open_tab(w.app, "https://t.test/one-more");
+  EXPECT_EQ(w.order().back(), "web-20");
+}
+
 // ---- activation and closing ------------------------------------------------------------------------
 
 class OpenTabs : public ::testing::Test {
@@ -349,7 +406,6 @@ TEST_F(OpenTabs, ALabelWithoutWebViewStillLeaves) {
   close_tab(w.app, "profile");
   EXPECT_EQ(w.order(), (std::vector<std::string>{"main", "web-0", "web-1", "web-2"}));
   EXPECT_EQ(w.active(), "web-2");
-  std::lock_guard lock(w.tabs().entries_mu);
   EXPECT_FALSE(w.tabs().entries.count("profile"));
 }
 
@@ -369,14 +425,21 @@ TEST_F(OpenTabs, AViewThatCannotBeClosedKeepsItsTab) {
   // The strip, which may have folded the tab away already, gets it back.
   EXPECT_EQ(tab_pushes(w), pushes + 1);
   EXPECT_NE(last_tab_push(w).find("\"label\":\"web-1\""), std::string::npos);
-  {
-    std::lock_guard lock(w.tabs().entries_mu);
-    EXPECT_TRUE(w.tabs().entries.count("web-1"));
-  }
+  EXPECT_TRUE(w.tabs().entries.count("web-1"));
 
   close_tab(w.app, "web-1");
   EXPECT_FALSE(w.fake->has_webview("web-1"));
   EXPECT_EQ(w.active(), "web-2");
+}
+
+// A web view that is already destroyed (its window went, or an earlier close did it) counts as closed:
+// its tab leaves.
+TEST_F(OpenTabs, AViewThatIsAlreadyClosedCountsAsClosed) {
+  ASSERT_TRUE(w.fake->close_webview("web-1"));
+  close_tab(w.app, "web-1");
+  EXPECT_EQ(w.order(), (std::vector<std::string>{"main", "web-0", "web-2"}));
+  EXPECT_FALSE(w.fake->has_webview("web-1"));
+  EXPECT_FALSE(w.log.contains("[desktop] close_tab web-1 failed: no web view web-1"));
 }
 
 TEST_F(OpenTabs, ActivatingAnUnknownLabelCutsMainToTheStripAndShowsNoTab) {
@@ -553,12 +616,35 @@ TEST(PushTabList, TitlesAreJsonStringsWithOrderBeforeActive) {
             "</script><b>x</b>\\n\xE4\xB8\xAD\xEF\xBF\xBD\",\"url\":\"https://a.test/\"}],\"active\":\"web-0\"});");
 }
 
+// The list names every tab's title and URL: it goes to "main" only while "main" shows the service
+// origin (a plain link of the service page may take "main" to any site), and again once it does.
+TEST(PushTabList, OnlyWhileMainShowsTheServiceOrigin) {
+  struct Case {
+    const char* shown;
+    bool pushed;
+  } cases[] = {
+      {"https://www.zorveljobs.com/jobs?x=1#top", true},
+      {"https://evil.test/", false},
+      {"http://www.zorveljobs.com/", false},
+      {"https://www.zorveljobs.com:8443/", false},
+      {"data:text/html,x", false},
+      {"about:blank", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    TabsWorld w;
+    w.fake->set_current_url("main", c.shown);
+    open_tab(w.app, "https://a.test/");
+    w.fake->report_title("web-0", "A");
+    dispatch_desktop_hook(w.app, *base::parse_url(std::string(testing::kService) + "/__desktop_hook__?action=hello"),
+                          HookSender{testing::kService, c.shown});
+    EXPECT_EQ(tab_pushes(w), c.pushed ? 3 : 0);
+  }
+}
+
 TEST(PushTabList, ALabelWithoutEntryGetsEmptyTitleAndUrlAndNothingIsSentWithoutMain) {
   TabsWorld w;
-  {
-    std::lock_guard lock(w.tabs().order_mu);
-    w.tabs().order.push_back("web-5");
-  }
+  w.tabs().order.push_back("web-5");
   push_tab_list(w.app);
   EXPECT_NE(last_tab_push(w).find("{\"label\":\"web-5\",\"title\":\"\",\"url\":\"\"}"), std::string::npos);
 
@@ -567,6 +653,36 @@ TEST(PushTabList, ALabelWithoutEntryGetsEmptyTitleAndUrlAndNothingIsSentWithoutM
   w.fake->clear_evaluations();
   push_tab_list(w.app);
   EXPECT_TRUE(w.fake->evaluations().empty());
+}
+
+// The tab state has no locks: every function that reads or changes it, here and in the stores and the
+// fill, ends the process by name when it is called off the UI thread.
+TEST(TabsDeathTest, EveryReaderOfTheTabStateRefusesOtherThreadsByName) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TabsWorld w;
+  const base::Url hook = *base::parse_url(std::string(testing::kService) + "/__desktop_hook__?action=native");
+  struct Case {
+    const char* name;
+    std::function<void(const platform::AppHandle&)> call;
+  } cases[] = {
+      {"open_tab", [](const platform::AppHandle& app) { open_tab(app, "https://a.test/"); }},
+      {"request_open_tab", [](const platform::AppHandle& app) { request_open_tab(app, "main", "https://a.test/"); }},
+      {"register_tab", [](const platform::AppHandle& app) { register_tab(app, "web-0", "https://a.test/", ""); }},
+      {"activate_tab", [](const platform::AppHandle& app) { activate_tab(app, "main"); }},
+      {"close_tab", [](const platform::AppHandle& app) { close_tab(app, "web-0"); }},
+      {"layout", [](const platform::AppHandle& app) { layout(app); }},
+      {"tab_nav", [](const platform::AppHandle& app) { tab_nav(app, "back"); }},
+      {"push_tab_list", [](const platform::AppHandle& app) { push_tab_list(app); }},
+      {"on_tab_title_changed", [](const platform::AppHandle& app) { on_tab_title_changed(app, "web-0", "t"); }},
+      {"open_profile_tab", [](const platform::AppHandle& app) { open_profile_tab(app); }},
+      {"refresh_fill_tabs", [](const platform::AppHandle& app) { refresh_fill_tabs(app); }},
+      {"is_active_tab", [&](const platform::AppHandle& app) { handle_native_request(app, "web-0", hook, {}); }},
+      {"active_label", [&](const platform::AppHandle& app) { handle_attach_get(app, "web-0", hook, {}); }},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EXIT(std::thread([&] { c.call(w.app); }).join(), ::testing::ExitedWithCode(101),
+                std::string(c.name) + " called off the UI thread");
+  }
 }
 
 }  // namespace

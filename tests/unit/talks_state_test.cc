@@ -40,7 +40,9 @@ std::optional<std::string> read(const std::filesystem::path& path) {
 void hook(TalksWorld& w, const std::string& query) {
   auto url = base::parse_url(std::string(testing::kService) + "/__desktop_hook__?" + query);
   ASSERT_TRUE(url);
-  shell::dispatch_desktop_hook(w.app, *url);
+  // Sent by the page "main" shows.
+  const std::string shown = w.fake->webview_url("main").value_or("");
+  shell::dispatch_desktop_hook(w.app, *url, shell::hook_sender({shown, shown}));
 }
 
 TEST(TalksFetchFile, LoadsOnlyAFingerprint) {

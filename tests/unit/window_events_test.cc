@@ -8,6 +8,7 @@
 #include <optional>
 #include <thread>
 
+#include "shell/dispatch.h"
 #include "support/tabs_world.h"
 
 namespace zorvel::shell {
@@ -166,6 +167,31 @@ TEST(WindowEvents, AViewThatCannotBeClosedStaysRegisteredAndTheRestGoOn) {
   EXPECT_EQ(count_calls(w, "forget_webview(main)"), 0);
   EXPECT_EQ(count_calls(w, "forget_webview(web-0)"), 1);
   EXPECT_EQ(w.fake->timers(), 1u);
+}
+
+// Several "win-close" while the UI thread is busy: the window sees one close request, held back; the
+// exit stays a single timer and the window is only hidden.
+TEST(WindowEvents, RepeatedWinCloseClosesOnce) {
+  TabsWorld w;
+  int close_requests = 0;
+  w.fake->set_window_event_handler([&, weak = std::weak_ptr<platform::App>(w.app)](const std::string& window,
+                                                                                 platform::WindowEvent& event) {
+    if (event.kind == platform::WindowEventKind::CloseRequested) ++close_requests;
+    if (auto live = weak.lock()) on_main_window_event(live, window, event);
+  });
+  auto hook = base::parse_url(std::string(testing::kService) + "/__desktop_hook__?action=win-close");
+  ASSERT_TRUE(hook);
+  const HookSender from_service{testing::kService, std::string(testing::kService) + "/"};
+  for (int i = 0; i < 5; ++i) dispatch_desktop_hook(w.app, *hook, from_service);
+  EXPECT_EQ(close_requests, 0) << "raised from the queue, not inside the hook";
+  w.fake->run_pending();
+  EXPECT_EQ(close_requests, 1);
+  ASSERT_TRUE(w.fake->window("main"));
+  EXPECT_TRUE(w.fake->window("main")->hidden);
+  EXPECT_EQ(w.fake->timers(), 1u);
+  w.fake->advance(kExitDelay);
+  w.fake->run_pending();
+  EXPECT_EQ(w.fake->exit_code(), 0);
 }
 
 }  // namespace

@@ -10,8 +10,11 @@
 #include <system_error>
 
 #include "base/clock.h"
+#include "base/fatal.h"
+#include "base/http.h"
 #include "base/log.h"
 #include "support/shell_app.h"
+#include "support/standin.h"
 
 namespace zorvel::platform {
 namespace {
@@ -137,23 +140,97 @@ TEST(Workers, ABodyThatThrowsIsLoggedAndEndsItsWorkerOnly) {
   EXPECT_TRUE(log.contains("[desktop] worker ai-plan failed: bad\\nline"));
 }
 
-TEST(Workers, TheApplicationOwnsThemAndAWorkerMayHoldItsLastHandle) {
-  // A worker that outlives every other handle destroys the application on its own thread; the
-  // application's workers let that thread finish alone instead of joining it from itself.
+// The owner rule: the application's owner stops and joins its workers before it lets the application
+// go. stop_and_join returns only when every worker has ended and let go of what its work held (here,
+// a handle of the application and a holder that takes a while to release), so no worker ever holds
+// the last handle and the application goes on the owner's thread.
+TEST(Workers, StopAndJoinWaitsUntilEveryWorkerLetGoOfItsWork) {
   auto fixture = std::make_unique<testing::FakeApp>();
-  base::ManualClock& clock = fixture->clock;
   std::atomic<bool> released{false};
-  Gate gate;
+  std::atomic<bool> shell_gone_on_owner{false};
+  const auto owner = std::this_thread::get_id();
+  struct SlowRelease {
+    std::atomic<bool>* released;
+    ~SlowRelease() {
+      std::this_thread::sleep_for(50ms);
+      *released = true;
+    }
+  };
   {
     AppHandle app = fixture->app;
-    ASSERT_TRUE(app->workers().spawn("talks", "talks-sync", [app, &gate] { gate.wait(); }));
-    fixture->app.reset();
-    fixture->shell->on_destroyed = [&] { released = true; };
+    auto holder = std::make_shared<SlowRelease>(SlowRelease{&released});
+    for (const char* name : {"talks-1", "talks-2"}) {
+      // Each sleeps until the stop wakes it, holding the application and the slow holder.
+      ASSERT_TRUE(app->workers().spawn("talks", name, [app, holder] { (void)app->workers().sleep_for(std::chrono::hours(1)); }));
+    }
   }
-  gate.open();
-  for (int i = 0; i < 2000 && !released; ++i) std::this_thread::sleep_for(1ms);
-  EXPECT_TRUE(released.load());
-  (void)clock;
+  fixture->shell->on_destroyed = [&] { shell_gone_on_owner = std::this_thread::get_id() == owner; };
+  fixture->app->workers().stop_and_join();
+  EXPECT_TRUE(released.load()) << "stop_and_join returned before a worker let go of its work";
+  EXPECT_EQ(fixture->app->workers().running(), 0u);
+  EXPECT_EQ(fixture->app.use_count(), 1);  // no worker holds a handle any more
+  fixture.reset();
+  EXPECT_TRUE(shell_gone_on_owner.load());
+}
+
+// Breaking the rule (the owner lets the application go while a worker still holds it, so the worker
+// would release it and join itself) ends the process with a line naming the function, rather than
+// detaching a thread that then runs underneath the exit.
+TEST(WorkersDeathTest, TheApplicationReleasedOnAWorkerEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        base::ManualClock clock;
+        base::MapEnv env;
+        auto app = std::make_shared<App>(std::make_unique<fake::FakeShell>(), clock, env);
+        Gate gate;
+        (void)app->workers().spawn("talks", "talks-sync", [app, &gate] { gate.wait(); });
+        app.reset();  // the worker now holds the last handle
+        gate.open();
+        std::this_thread::sleep_for(5s);  // the worker's release ends the process before this does
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(base::kFatalExitCode), "platform::App::~App called on a worker thread");
+}
+
+TEST(WorkersDeathTest, StopAndJoinOnItsOwnWorkerEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        base::ManualClock clock;
+        auto workers = std::make_unique<Workers>(clock);
+        Workers* raw = workers.get();
+        (void)raw->spawn("talks", "talks-sync", [raw] { raw->stop_and_join(); });
+        std::this_thread::sleep_for(5s);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(base::kFatalExitCode), "Workers::stop_and_join called on one of its own workers");
+}
+
+// A worker in a long HTTP call (a server that takes a minute, a request allowed as long) does not
+// hold the exit: the stop ends the request, and the join follows.
+TEST(Workers, StopEndsAWorkersLongHttpRequest) {
+  testing::StandinServer server;
+  ASSERT_TRUE(server.running());
+  base::ManualClock clock;
+  Workers workers(clock);
+  std::atomic<bool> started{false};
+  std::optional<base::HttpOutcome> outcome;
+  ASSERT_TRUE(workers.spawn("talks", "talks-sync", [&] {
+    base::HttpRequest request;
+    request.url = server.url("/sleep?ms=60000");
+    request.timeout = std::chrono::milliseconds(60'000);
+    request.cancelled = [&] { return workers.stopping(); };
+    started = true;
+    outcome = base::http_send(request);
+  }));
+  while (!started) std::this_thread::sleep_for(1ms);
+  std::this_thread::sleep_for(200ms);  // the request is on its way (a stop before it ends it at once too)
+  workers.stop_and_join();
+  ASSERT_TRUE(outcome);
+  auto* failure = std::get_if<base::TransportFailure>(&*outcome);
+  ASSERT_NE(failure, nullptr);
+  EXPECT_EQ(failure->kind, base::TransportKind::Cancelled) << failure->text;
 }
 
 }  // namespace

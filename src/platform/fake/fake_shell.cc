@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/url.h"
+
 namespace zorvel::platform::fake {
 
 namespace {
@@ -22,8 +24,11 @@ class FakeNative final : public NativeWebView {
 
 class FakeFrameNavigation final : public FrameNavigation {
  public:
-  FakeFrameNavigation(std::string uri, Result<void> uri_result, Result<void> cancel_result)
-      : uri_(std::move(uri)), uri_result_(std::move(uri_result)), cancel_result_(std::move(cancel_result)) {}
+  FakeFrameNavigation(std::string uri, NavigationSender sender, Result<void> uri_result, Result<void> cancel_result)
+      : uri_(std::move(uri)),
+        sender_(std::move(sender)),
+        uri_result_(std::move(uri_result)),
+        cancel_result_(std::move(cancel_result)) {}
   Result<std::string> uri() override {
     if (!uri_result_) return std::unexpected(uri_result_.error());
     return uri_;
@@ -33,13 +38,21 @@ class FakeFrameNavigation final : public FrameNavigation {
     cancelled = true;
     return {};
   }
+  NavigationSender sender() override { return sender_; }
   bool cancelled = false;
 
  private:
   std::string uri_;
+  NavigationSender sender_;
   Result<void> uri_result_;
   Result<void> cancel_result_;
 };
+
+// A URL whose path is exactly one of the two hook paths, as the real backend recognises them.
+bool is_hook_path(const std::string& uri) {
+  Result<base::Url> url = base::parse_url(uri);
+  return url && (url->path == "/__desktop_hook__" || url->path == "/__profile_hook__");
+}
 
 std::string scheme_of(const std::string& uri) {
   auto colon = uri.find(':');
@@ -120,7 +133,7 @@ void FakeShell::exit_app(int code) {
 
 bool FakeShell::post(std::function<void()> task) {
   std::lock_guard lock(mu_);
-  if (!accepting_) return false;
+  if (!accepting_ || !task) return false;
   if (auto r = check_failure("post"); !r) return false;
   queue_.push_back(std::move(task));
   queue_cv_.notify_all();
@@ -267,8 +280,18 @@ Result<void> FakeShell::close_window(const std::string& label) {
     calls_.push_back("close_window(" + label + ")");
     if (auto r = check_failure("close_window"); !r) return r;
     if (!windows_.count(label)) return zorvel::fail("no window " + label);
+    // As on the real backend: raised from the queue, and requests made meanwhile join the queued one.
+    if (!close_queued_.insert(label).second) return {};
+    queue_.push_back([this, label] {
+      {
+        std::lock_guard inner(mu_);
+        close_queued_.erase(label);
+        if (!windows_.count(label)) return;
+      }
+      raise_close_request(label);
+    });
+    queue_cv_.notify_all();
   }
-  raise_close_request(label);
   return {};
 }
 
@@ -356,8 +379,12 @@ Result<void> FakeShell::focus_webview(const std::string& label) {
 }
 
 Result<void> FakeShell::close_webview(const std::string& label) {
-  ZORVEL_FAKE_VIEW("close_webview")
-  v.closed = true;
+  std::lock_guard lock(mu_);
+  calls_.push_back("close_webview(" + label + ")");
+  if (auto r = check_failure("close_webview"); !r) return std::unexpected(r.error());
+  auto it = webviews_.find(label);
+  if (it == webviews_.end()) return zorvel::fail("no web view " + label);
+  it->second.closed = true;  // closing a closed one again is no error: it is closed
   return {};
 }
 
@@ -379,9 +406,24 @@ Result<void> FakeShell::evaluate_script(const std::string& label, const std::str
                                         const std::string& world) {
   std::lock_guard lock(mu_);
   if (auto r = check_failure("evaluate_script"); !r) return r;
+  const bool ui = std::this_thread::get_id() == ui_thread_;
   auto it = webviews_.find(label);
-  if (it == webviews_.end() || it->second.closed) return zorvel::fail("no web view " + label);
-  evaluations_.push_back({label, script, world});
+  const bool open = it != webviews_.end() && !it->second.closed;
+  if (ui && !open) return zorvel::fail("no web view " + label);
+  if (ui && deferred_scripts_ == 0) {
+    evaluations_.push_back({label, script, world});
+    return {};
+  }
+  // From another thread (or behind scripts that still wait): through the queue, so that scripts
+  // arrive in the order they were asked for; dropped when the web view is gone by then.
+  ++deferred_scripts_;
+  queue_.push_back([this, evaluation = Evaluation{label, script, world}] {
+    std::lock_guard inner(mu_);
+    --deferred_scripts_;
+    auto view = webviews_.find(evaluation.label);
+    if (view != webviews_.end() && !view->second.closed) evaluations_.push_back(evaluation);
+  });
+  queue_cv_.notify_all();
   return {};
 }
 
@@ -435,7 +477,25 @@ Result<void> FakeShell::launch_process(const std::string& program, const std::ve
 
 // ---- raising events -------------------------------------------------------------------------------
 
-bool FakeShell::navigate(const std::string& label, const std::string& url) {
+bool FakeShell::navigate(const std::string& label, const std::string& url, std::optional<std::string> referrer) {
+  NavigationSender sender;
+  {
+    std::lock_guard lock(mu_);
+    auto it = webviews_.find(label);
+    if (it == webviews_.end() || it->second.closed) return false;
+    // Taken now, when the navigation is asked for, as the real backend does; a queued answer keeps it.
+    sender = {referrer.value_or(it->second.current_url), it->second.current_url};
+    if (is_hook_path(url)) {
+      // Answered from the queue, after the event has returned, like the real backend does.
+      queue_.push_back([this, label, url, sender] { (void)answer_navigation(label, url, sender); });
+      queue_cv_.notify_all();
+      return false;
+    }
+  }
+  return answer_navigation(label, url, sender);
+}
+
+bool FakeShell::answer_navigation(const std::string& label, const std::string& url, const NavigationSender& sender) {
   WebViewHandlers handlers;
   {
     std::lock_guard lock(mu_);
@@ -443,7 +503,7 @@ bool FakeShell::navigate(const std::string& label, const std::string& url) {
     if (it == webviews_.end() || it->second.closed) return false;
     handlers = it->second.spec.handlers;
   }
-  bool proceed = handlers.on_navigation ? handlers.on_navigation(url) : true;
+  bool proceed = handlers.on_navigation ? handlers.on_navigation(url, sender) : true;
   if (proceed) {
     {
       std::lock_guard lock(mu_);
@@ -455,9 +515,11 @@ bool FakeShell::navigate(const std::string& label, const std::string& url) {
   return proceed;
 }
 
-bool FakeShell::frame_navigate(const std::string& label, const std::string& url) {
+bool FakeShell::frame_navigate(const std::string& label, const std::string& url,
+                               std::optional<std::string> referrer) {
   std::vector<FrameNavigationHandler> handlers;
   Result<void> uri_result, cancel_result;
+  NavigationSender sender;
   {
     std::lock_guard lock(mu_);
     auto it = webviews_.find(label);
@@ -465,8 +527,9 @@ bool FakeShell::frame_navigate(const std::string& label, const std::string& url)
     handlers = it->second.frame_handlers;
     uri_result = check_failure("frame_uri");
     cancel_result = check_failure("frame_cancel");
+    sender = {referrer.value_or(it->second.current_url), it->second.current_url};
   }
-  FakeFrameNavigation nav(url, uri_result, cancel_result);
+  FakeFrameNavigation nav(url, sender, uri_result, cancel_result);
   for (auto& handler : handlers) handler(nav);
   return nav.cancelled;
 }

@@ -7,7 +7,9 @@
 //
 // Thread safety: every method may be called from any thread (a mutex guards the records), so worker
 // threads of the code under test can post and evaluate while the test thread drives the queue. The
-// test thread counts as the UI thread.
+// test thread counts as the UI thread. As on the real backend, evaluate_script from another thread
+// goes through the UI queue (recorded when it runs, dropped when the web view is gone by then), and
+// only a UI-thread call for an unknown web view is refused.
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -79,7 +81,9 @@ class FakeShell final : public Shell {
   Result<void> set_window_fullscreen(const std::string& label, bool on) override;
   Result<void> start_window_drag(const std::string& label) override;
   Result<void> hide_window(const std::string& label) override;
-  Result<void> close_window(const std::string& label) override;  // raises CloseRequested; destroys unless prevented
+  // Queues the close request (one however many calls wait); when it runs: CloseRequested, and the
+  // window is destroyed unless that was prevented.
+  Result<void> close_window(const std::string& label) override;
 
   Result<void> add_child_webview(const std::string& window_label, const WebViewSpec& spec,
                                  LogicalPosition position, LogicalSize size) override;
@@ -117,11 +121,17 @@ class FakeShell final : public Shell {
   // ---- raising events (call on the test thread; handlers run inline like a real event) ---------
   // A top-level navigation of web view `label`: runs its on_navigation handler and returns the answer
   // (true when it has none). When the answer is true, the view's current URL becomes `url` and
-  // on_load_started runs.
-  bool navigate(const std::string& label, const std::string& url);
-  // A sub-frame navigation that the frame hooks of `label` see. Returns whether some handler
-  // cancelled it.
-  bool frame_navigate(const std::string& label, const std::string& url);
+  // on_load_started runs. `referrer` is the Referer of the request (the sending document); none: the
+  // document the view shows sent it. The sender's `document` is the view's current URL, both taken
+  // when navigate() is called. A hook-path URL is answered from the UI queue, as the real backend
+  // does: navigate() returns false at once, and the handler runs (with the sender taken at the call,
+  // and what follows from its answer) at the next run_pending.
+  bool navigate(const std::string& label, const std::string& url,
+                std::optional<std::string> referrer = std::nullopt);
+  // A sub-frame navigation that the frame hooks of `label` see, sent by `referrer` as above. Returns
+  // whether some handler cancelled it.
+  bool frame_navigate(const std::string& label, const std::string& url,
+                      std::optional<std::string> referrer = std::nullopt);
   // The page of `label` asked for a new window; runs on_new_window.
   void request_new_window(const std::string& label, const std::string& url);
   void report_title(const std::string& label, const std::string& title);
@@ -166,6 +176,7 @@ class FakeShell final : public Shell {
 
  private:
   Result<void> check_failure(const std::string& operation);
+  bool answer_navigation(const std::string& label, const std::string& url, const NavigationSender& sender);
   mutable std::mutex mu_;
   std::condition_variable queue_cv_;
   std::thread::id ui_thread_;
@@ -183,6 +194,8 @@ class FakeShell final : public Shell {
   std::vector<std::string> calls_;
   std::map<std::string, std::pair<std::string, int>> failures_;
   std::optional<int> exit_code_;
+  std::set<std::string> close_queued_;
+  size_t deferred_scripts_ = 0;  // evaluations waiting in the queue
   bool accepting_ = true;
 };
 

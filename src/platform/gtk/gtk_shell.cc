@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "platform/gtk/gtk_shell_impl.h"
+#include "platform/ui_thread.h"
 
 namespace zorvel::platform::gtk {
 
@@ -103,12 +104,23 @@ gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) 
 
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   auto* window = static_cast<Window*>(data);
-  bool prevented = false;
-  WindowEvent event;
-  event.kind = WindowEventKind::CloseRequested;
-  event.prevent_close = [&prevented] { prevented = true; };
-  window->shell->raise_window_event(window->label, event);
-  return prevented ? TRUE : FALSE;  // FALSE: GTK destroys the window
+  return window->shell->raise_close_request(*window) ? TRUE : FALSE;  // FALSE: GTK destroys the window
+}
+
+// The window's icons from PNG images; images that do not decode are left out.
+void set_icons(GtkWindow* window, const std::vector<std::string>& pngs) {
+  GList* list = nullptr;
+  for (const auto& png : pngs) {
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    if (loader == nullptr) continue;
+    gboolean ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()), png.size(), nullptr);
+    ok = gdk_pixbuf_loader_close(loader, nullptr) && ok;
+    GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    if (pixbuf != nullptr) list = g_list_append(list, g_object_ref(pixbuf));
+    g_object_unref(loader);
+  }
+  if (list != nullptr) gtk_window_set_icon_list(window, list);
+  g_list_free_full(list, g_object_unref);
 }
 
 gboolean on_focus(GtkWidget*, GdkEventFocus* focus, gpointer data) {
@@ -175,6 +187,7 @@ void GtkShell::defer(std::function<void(GtkShell&)> fn) {
 void GtkShell::set_window_event_handler(WindowEventHandler handler) { window_handler_ = std::move(handler); }
 
 Result<int> GtkShell::run(std::function<Result<void>()> setup) {
+  ui_only("GtkShell::set_window_event_handler");
   ui_thread_ = std::this_thread::get_id();
   if (setup) {
     auto done = setup();
@@ -227,6 +240,8 @@ bool GtkShell::post_after(std::chrono::milliseconds delay, std::function<void()>
 
 bool GtkShell::on_ui_thread() const { return std::this_thread::get_id() == ui_thread_.load(); }
 
+void GtkShell::ui_only(const char* function) const { require_ui_thread(on_ui_thread(), function); }
+
 void GtkShell::raise_window_event(const std::string& window, WindowEvent& event) {
   if (tearing_down_ || !window_handler_) return;
   window_handler_(window, event);
@@ -240,6 +255,7 @@ Window* GtkShell::find_window(const std::string& label) {
 }
 
 Result<void> GtkShell::build_window(const WindowSpec& spec) {
+  ui_only("GtkShell::build_window");
   if (windows_.count(spec.label)) return fail("window exists already: " + spec.label);
   if (views_.count(spec.webview.label)) return fail("web view exists already: " + spec.webview.label);
   auto window = std::make_unique<Window>();
@@ -259,6 +275,7 @@ Result<void> GtkShell::build_window(const WindowSpec& spec) {
     gtk_window_set_geometry_hints(window->widget, nullptr, &hints, GDK_HINT_MIN_SIZE);
   }
   if (spec.centred) gtk_window_set_position(window->widget, GTK_WIN_POS_CENTER);
+  if (!spec.icons.empty()) set_icons(window->widget, spec.icons);
 
   // A GtkLayout, not a GtkFixed: its children's sizes never become the window's minimum.
   GtkWidget* layout = gtk_layout_new(nullptr, nullptr);
@@ -299,6 +316,7 @@ Result<void> GtkShell::build_window(const WindowSpec& spec) {
 bool GtkShell::has_window(const std::string& label) const { return windows_.count(label) != 0; }
 
 double GtkShell::scale_of(const Window& window) const {
+  ui_only("GtkShell::has_window");
   return static_cast<double>(gtk_widget_get_scale_factor(GTK_WIDGET(window.widget)));
 }
 
@@ -310,24 +328,28 @@ PhysicalSize GtkShell::physical_inner_size(const Window& window) const {
 }
 
 Result<double> GtkShell::window_scale_factor(const std::string& label) {
+  ui_only("GtkShell::window_scale_factor");
   Window* window = find_window(label);
   if (!window) return fail("no window " + label);
   return scale_of(*window);
 }
 
 Result<PhysicalSize> GtkShell::window_inner_size(const std::string& label) {
+  ui_only("GtkShell::window_inner_size");
   Window* window = find_window(label);
   if (!window) return fail("no window " + label);
   return physical_inner_size(*window);
 }
 
 Result<bool> GtkShell::is_window_maximized(const std::string& label) {
+  ui_only("GtkShell::is_window_maximized");
   Window* window = find_window(label);
   if (!window) return fail("no window " + label);
   return gtk_window_is_maximized(window->widget) != FALSE;
 }
 
 Result<bool> GtkShell::is_window_fullscreen(const std::string& label) {
+  ui_only("GtkShell::is_window_fullscreen");
   Window* window = find_window(label);
   if (!window) return fail("no window " + label);
   return window->fullscreen;
@@ -344,22 +366,27 @@ Result<void> with_window(GtkShell& shell, const std::string& label, F command) {
 }  // namespace
 
 Result<void> GtkShell::maximize_window(const std::string& label) {
+  ui_only("GtkShell::maximize_window");
   return with_window(*this, label, gtk_window_maximize);
 }
 
 Result<void> GtkShell::unmaximize_window(const std::string& label) {
+  ui_only("GtkShell::unmaximize_window");
   return with_window(*this, label, gtk_window_unmaximize);
 }
 
 Result<void> GtkShell::minimize_window(const std::string& label) {
+  ui_only("GtkShell::minimize_window");
   return with_window(*this, label, gtk_window_iconify);
 }
 
 Result<void> GtkShell::set_window_fullscreen(const std::string& label, bool on) {
+  ui_only("GtkShell::set_window_fullscreen");
   return with_window(*this, label, on ? gtk_window_fullscreen : gtk_window_unfullscreen);
 }
 
 Result<void> GtkShell::start_window_drag(const std::string& label) {
+  ui_only("GtkShell::start_window_drag");
   Window* window = find_window(label);
   if (!window) return fail("no window " + label);
   GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window->widget));
@@ -373,12 +400,38 @@ Result<void> GtkShell::start_window_drag(const std::string& label) {
 }
 
 Result<void> GtkShell::hide_window(const std::string& label) {
+  ui_only("GtkShell::hide_window");
   return with_window(*this, label, [](GtkWindow* w) { gtk_widget_hide(GTK_WIDGET(w)); });
 }
 
+bool GtkShell::raise_close_request(Window& window) {
+  bool prevented = false;
+  WindowEvent event;
+  event.kind = WindowEventKind::CloseRequested;
+  event.prevent_close = [&prevented] { prevented = true; };
+  raise_window_event(window.label, event);
+  return prevented;
+}
+
 Result<void> GtkShell::close_window(const std::string& label) {
-  // The same road as a window manager's close button: delete-event, where the handler may hold it.
-  return with_window(*this, label, gtk_window_close);
+  ui_only("GtkShell::close_window");
+  Window* window = find_window(label);
+  if (!window) return fail("no window " + label);
+  // What a window manager's close button does (the handler may hold the close back, else the window
+  // is destroyed), from the queue and found again by label. Not gtk_window_close: each of its calls
+  // leaves an idle bound to the widget, and the ones after the window was destroyed ran on freed
+  // memory.
+  if (window->close_queued) return {};
+  window->close_queued = true;
+  defer([label](GtkShell& shell) {
+    Window* w = shell.find_window(label);
+    if (!w) return;
+    w->close_queued = false;
+    if (!shell.raise_close_request(*w)) {
+      if (Window* still = shell.find_window(label)) gtk_widget_destroy(GTK_WIDGET(still->widget));
+    }
+  });
+  return {};
 }
 
 // Window size changes arrive as several signals (configure, allocation, state); one idle task per
@@ -425,6 +478,7 @@ void GtkShell::on_window_destroyed(Window& window) {
 // ---- system ------------------------------------------------------------------------------------------
 
 Result<void> GtkShell::launch_process(const std::string& program, const std::vector<std::string>& args) {
+  ui_only("GtkShell::launch_process");
   if (program.empty()) return fail("no program given");
   std::vector<gchar*> argv;
   argv.push_back(const_cast<gchar*>(program.c_str()));

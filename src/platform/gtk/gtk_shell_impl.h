@@ -25,18 +25,24 @@ struct View {
   WebKitWebView* widget = nullptr;
   WebViewHandlers handlers;
   std::vector<FrameNavigationHandler> frame_handlers;
-  // Hook-path URIs (with their fragments) that the policy handler let through; the extension's
-  // reports of cancelled sub-frame loads are matched against them.
-  std::deque<std::string> passed_hooks;
+  // Hook-path navigations (URIs with their fragments) that the policy handler let through, each with
+  // the document the view had committed when it was asked; the extension's reports of cancelled
+  // sub-frame loads are matched against them.
+  struct PassedHook {
+    std::string uri;
+    std::string document;
+  };
+  std::deque<PassedHook> passed_hooks;
   LogicalPosition position;
   LogicalSize size;
   bool fills_window = false;  // the first web view, until it is sized explicitly
   bool zero_size = false;     // sized 0 in some dimension: hidden, reported as 0x0
   bool wanted_visible = true;
   bool load_pending = false;  // a top-level load started and has not committed yet
-  // The address of the document the view shows: taken when a load commits and on same-document
-  // changes. WebKit's own "uri" already names the target of a load on its way (after a redirect, for
-  // one), while the old document still runs and can send hooks.
+  // The address of the document the view shows: taken when a load commits, and on same-document
+  // changes that keep its origin. WebKit's own "uri" already names the target of a load on its way
+  // (after a redirect, or as soon as a back / forward is asked for, before the load starts), while
+  // the old document still runs and can send hooks.
   std::string document_uri;
 };
 
@@ -53,6 +59,7 @@ struct Window {
   bool fill_scheduled = false;
   bool fullscreen = false;
   bool placed = false;  // a position was reported; later changes raise Moved
+  bool close_queued = false;  // a close_window request waits in the queue
   int x = 0, y = 0;
 };
 
@@ -115,9 +122,13 @@ class GtkShell final : public Shell {
   void schedule_resized(Window& window, bool force);
   void schedule_fill(Window& window);
   void on_window_destroyed(Window& window);
+  // Raises CloseRequested for the window; true when the handler held it back.
+  bool raise_close_request(Window& window);
   void on_view_destroyed(View& view);
   void apply_view_geometry(View& view);
   bool tearing_down() const { return tearing_down_; }
+  // Ends the process with a line naming `function` when called off the UI thread.
+  void ui_only(const char* function) const;
 
  private:
   Result<void> create_view(Window& window, const WebViewSpec& spec, bool first, LogicalPosition position,

@@ -31,27 +31,39 @@ void answer(WebKitPolicyDecision* decision, bool proceed) {
   }
 }
 
-bool ask_navigation(const WebViewHandlers& handlers, const std::string& uri) {
-  // A copy: the handler may close and forget its own web view.
-  auto handler = handlers.on_navigation;
-  return !handler || handler(uri);
+// The Referer of the navigation's request: WebKit has set it (after the referrer policy of the
+// sending document or element) by the time it asks for the policy.
+std::string referrer_of(WebKitPolicyDecision* decision) {
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  WebKitURIRequest* request = action ? webkit_navigation_action_get_request(action) : nullptr;
+  SoupMessageHeaders* headers = request ? webkit_uri_request_get_http_headers(request) : nullptr;
+  const char* referrer = headers ? soup_message_headers_get_one(headers, "Referer") : nullptr;
+  return referrer ? referrer : "";
 }
 
-void remember_passed_hook(View& view, const std::string& uri) {
-  view.passed_hooks.push_back(uri);
+bool ask_navigation(const WebViewHandlers& handlers, const std::string& uri, const NavigationSender& sender) {
+  // A copy: the handler may close and forget its own web view.
+  auto handler = handlers.on_navigation;
+  return !handler || handler(uri, sender);
+}
+
+void remember_passed_hook(View& view, const std::string& uri, const std::string& document) {
+  view.passed_hooks.push_back({uri, document});
   while (view.passed_hooks.size() > kPassedHooksKept) view.passed_hooks.pop_front();
 }
 
 // A hook-path navigation. It is answered from the UI queue, so whatever the handler dispatches runs
-// after WebKit's signal has returned; WebKit waits for the answer meanwhile.
-void decide_hook_later(View& view, WebKitPolicyDecision* decision, std::string uri) {
+// after WebKit's signal has returned; WebKit waits for the answer meanwhile. Who sent it is taken
+// now: by the time the task runs, the view may show another document.
+void decide_hook_later(View& view, WebKitPolicyDecision* decision, std::string uri, NavigationSender sender) {
   g_object_ref(decision);
-  view.shell->defer([label = view.label, decision, uri = std::move(uri)](GtkShell& shell) {
+  view.shell->defer([label = view.label, decision, uri = std::move(uri), sender = std::move(sender)](GtkShell& shell) {
     bool proceed = false;
     if (View* v = shell.find_view(label)) {
-      proceed = ask_navigation(v->handlers, uri);
+      proceed = ask_navigation(v->handlers, uri, sender);
       // A sub-frame hook that goes on is stopped by the extension, which reports it back.
-      if (View* still = shell.find_view(label); proceed && still) remember_passed_hook(*still, uri);
+      if (View* still = shell.find_view(label); proceed && still) remember_passed_hook(*still, uri, sender.document);
     }
     answer(decision, proceed);
     g_object_unref(decision);
@@ -70,10 +82,11 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   }
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
   std::string uri = uri_of(decision);
+  NavigationSender sender{referrer_of(decision), view->document_uri};
   if (is_hook_uri(uri.c_str())) {
-    decide_hook_later(*view, decision, std::move(uri));
+    decide_hook_later(*view, decision, std::move(uri), std::move(sender));
   } else {
-    answer(decision, ask_navigation(view->handlers, uri));
+    answer(decision, ask_navigation(view->handlers, uri, sender));
   }
   return TRUE;
 }
@@ -105,18 +118,22 @@ void on_load_changed(WebKitWebView* widget, WebKitLoadEvent event, gpointer data
   view->document_uri = uri;
   if (!view->load_pending) return;
   view->load_pending = false;
-  std::erase_if(view->passed_hooks, [&](const std::string& h) { return without_fragment(h) == without_fragment(uri); });
+  std::erase_if(view->passed_hooks,
+                [&](const View::PassedHook& h) { return without_fragment(h.uri) == without_fragment(uri); });
   auto handler = view->handlers.on_load_started;
   if (handler) handler(uri);
 }
 
 // The address changed without a load of its own: a same-document navigation (fragment, history API),
-// unless a load is on its way, whose address is not yet the document's.
+// unless a load is on its way, whose address is not yet the document's. A back / forward asked of the
+// view moves the address to the history entry before its load starts: a change to another origin is
+// no same-document navigation (a document cannot change its origin), so it waits for the commit.
 void on_uri(GObject* object, GParamSpec*, gpointer data) {
   auto* view = static_cast<View*>(data);
   if (view->load_pending) return;
   const char* raw = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(object));
-  view->document_uri = raw ? raw : "";
+  std::string uri = raw ? raw : "";
+  if (same_origin_uri(view->document_uri, uri)) view->document_uri = std::move(uri);
 }
 
 void on_title(GObject* object, GParamSpec*, gpointer data) {
@@ -129,30 +146,36 @@ void on_title(GObject* object, GParamSpec*, gpointer data) {
 // One sub-frame hook navigation that the extension has already cancelled.
 class CancelledFrameNavigation final : public FrameNavigation {
  public:
-  explicit CancelledFrameNavigation(std::string uri) : uri_(std::move(uri)) {}
+  CancelledFrameNavigation(std::string uri, NavigationSender sender)
+      : uri_(std::move(uri)), sender_(std::move(sender)) {}
   Result<std::string> uri() override { return uri_; }
   Result<void> cancel() override { return {}; }
+  NavigationSender sender() override { return sender_; }
 
  private:
   std::string uri_;
+  NavigationSender sender_;
 };
 
-void deliver_frame_hook(GtkShell& shell, const std::string& label, const std::string& reported) {
+// `referrer`: the Referer of the request as the extension saw it, in the sending document's process
+// when the request was made.
+void deliver_frame_hook(GtkShell& shell, const std::string& label, const std::string& reported,
+                        const std::string& referrer) {
   View* view = shell.find_view(label);
   if (!view) return;
   // The policy handler saw the navigation with its fragment; the request the extension saw may have
   // lost it. A report that matches no passed navigation is a sub-resource (fetch, image) of a hook
   // path, not a frame navigation: it stays cancelled and goes nowhere.
   auto& passed = view->passed_hooks;
-  auto match = std::find_if(passed.begin(), passed.end(), [&](const std::string& h) {
-    return without_fragment(h) == without_fragment(reported);
+  auto match = std::find_if(passed.begin(), passed.end(), [&](const View::PassedHook& h) {
+    return without_fragment(h.uri) == without_fragment(reported);
   });
   if (match == passed.end()) return;
-  std::string uri = *match;
+  View::PassedHook hook = *match;
   passed.erase(match);
   auto handlers = view->frame_handlers;  // a handler may close the web view
   for (auto& handler : handlers) {
-    CancelledFrameNavigation navigation(uri);
+    CancelledFrameNavigation navigation(hook.uri, NavigationSender{referrer, hook.document});
     handler(navigation);
   }
 }
@@ -160,12 +183,13 @@ void deliver_frame_hook(GtkShell& shell, const std::string& label, const std::st
 gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
   if (g_strcmp0(webkit_user_message_get_name(message), kHookMessageName) != 0) return FALSE;
   GVariant* params = webkit_user_message_get_parameters(message);
-  if (params == nullptr || !g_variant_is_of_type(params, G_VARIANT_TYPE("(s)"))) return TRUE;
+  if (params == nullptr || !g_variant_is_of_type(params, G_VARIANT_TYPE("(ss)"))) return TRUE;
   const char* uri = nullptr;
-  g_variant_get(params, "(&s)", &uri);
+  const char* referrer = nullptr;
+  g_variant_get(params, "(&s&s)", &uri, &referrer);
   auto* view = static_cast<View*>(data);
-  view->shell->defer([label = view->label, uri = std::string(uri)](GtkShell& shell) {
-    deliver_frame_hook(shell, label, uri);
+  view->shell->defer([label = view->label, uri = std::string(uri), referrer = std::string(referrer)](GtkShell& shell) {
+    deliver_frame_hook(shell, label, uri, referrer);
   });
   return TRUE;
 }
@@ -347,6 +371,7 @@ void GtkShell::destroy_view_widget(View& view) {
 
 Result<void> GtkShell::add_child_webview(const std::string& window_label, const WebViewSpec& spec,
                                          LogicalPosition position, LogicalSize size) {
+  ui_only("GtkShell::add_child_webview");
   Window* window = find_window(window_label);
   if (!window) return fail("no window " + window_label);
   return create_view(*window, spec, false, position, size);
@@ -361,20 +386,23 @@ View* GtkShell::find_view(const std::string& label) {
 bool GtkShell::has_webview(const std::string& label) const { return views_.count(label) != 0; }
 
 std::vector<std::string> GtkShell::window_webviews(const std::string& window_label) const {
+  ui_only("GtkShell::window_webviews");
+  ui_only("GtkShell::has_webview");
   auto it = windows_.find(window_label);
   if (it == windows_.end()) return {};
   return it->second->views;
 }
 
 Result<void> GtkShell::close_webview(const std::string& label) {
+  ui_only("GtkShell::close_webview");
   auto it = views_.find(label);
   if (it == views_.end()) return fail("no web view " + label);
-  if (it->second->widget == nullptr) return fail("web view already closed: " + label);
-  destroy_view_widget(*it->second);
+  destroy_view_widget(*it->second);  // one destroyed already is closed: nothing to do
   return {};
 }
 
 void GtkShell::forget_webview(const std::string& label) {
+  ui_only("GtkShell::forget_webview");
   auto it = views_.find(label);
   if (it == views_.end()) return;
   destroy_view_widget(*it->second);
@@ -427,6 +455,7 @@ void GtkShell::schedule_fill(Window& window) {
 }
 
 Result<void> GtkShell::set_webview_position(const std::string& label, LogicalPosition position) {
+  ui_only("GtkShell::set_webview_position");
   View* view = find_view(label);
   if (!view) return fail("no web view " + label);
   view->position = position;
@@ -435,6 +464,7 @@ Result<void> GtkShell::set_webview_position(const std::string& label, LogicalPos
 }
 
 Result<void> GtkShell::set_webview_size(const std::string& label, LogicalSize size) {
+  ui_only("GtkShell::set_webview_size");
   View* view = find_view(label);
   if (!view) return fail("no web view " + label);
   view->size = size;
@@ -445,6 +475,7 @@ Result<void> GtkShell::set_webview_size(const std::string& label, LogicalSize si
 }
 
 Result<PhysicalPosition> GtkShell::webview_position(const std::string& label) {
+  ui_only("GtkShell::webview_position");
   View* view = find_view(label);
   if (!view) return fail("no web view " + label);
   Window* window = find_window(view->window);
@@ -454,6 +485,7 @@ Result<PhysicalPosition> GtkShell::webview_position(const std::string& label) {
 }
 
 Result<PhysicalSize> GtkShell::webview_size(const std::string& label) {
+  ui_only("GtkShell::webview_size");
   View* view = find_view(label);
   if (!view) return fail("no web view " + label);
   Window* window = find_window(view->window);
@@ -465,6 +497,7 @@ Result<PhysicalSize> GtkShell::webview_size(const std::string& label) {
 }
 
 Result<void> GtkShell::set_webview_visible(const std::string& label, bool visible) {
+  ui_only("GtkShell::set_webview_visible");
   View* view = find_view(label);
   if (!view) return fail("no web view " + label);
   view->wanted_visible = visible;
@@ -473,6 +506,7 @@ Result<void> GtkShell::set_webview_visible(const std::string& label, bool visibl
 }
 
 Result<void> GtkShell::focus_webview(const std::string& label) {
+  ui_only("GtkShell::focus_webview");
   View* view = find_view(label);
   if (!view) return fail("no web view " + label);
   gtk_widget_grab_focus(GTK_WIDGET(view->widget));
@@ -482,6 +516,7 @@ Result<void> GtkShell::focus_webview(const std::string& label) {
 // ---- content --------------------------------------------------------------------------------------------
 
 Result<std::string> GtkShell::webview_url(const std::string& label) {
+  ui_only("GtkShell::webview_url");
   View* view = find_view(label);
   if (!view) return fail("no web view " + label);
   return view->document_uri;
@@ -504,6 +539,7 @@ Result<void> GtkShell::evaluate_script(const std::string& label, const std::stri
 }
 
 Result<void> GtkShell::with_native_webview(const std::string& label, const std::function<void(NativeWebView&)>& fn) {
+  ui_only("GtkShell::with_native_webview");
   View* view = find_view(label);
   if (!view) return fail("no web view " + label);
   GtkNativeWebView native(*view);
@@ -513,6 +549,7 @@ Result<void> GtkShell::with_native_webview(const std::string& label, const std::
 
 void GtkShell::webview_cookies(const std::string& label, const std::string& url,
                                std::function<void(Result<std::vector<Cookie>>)> done) {
+  ui_only("GtkShell::webview_cookies");
   if (!find_view(label)) {
     defer([label, done = std::move(done)](GtkShell&) { done(fail("no web view " + label)); });
     return;
@@ -524,6 +561,7 @@ void GtkShell::webview_cookies(const std::string& label, const std::string& url,
 }
 
 void GtkShell::register_uri_scheme(const std::string& scheme, SchemeHandler handler) {
+  ui_only("GtkShell::register_uri_scheme");
   schemes_.push_back(std::make_unique<SchemeHandler>(std::move(handler)));
   webkit_web_context_register_uri_scheme(context_, scheme.c_str(), serve_scheme, schemes_.back().get(), nullptr);
   webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context_),

@@ -30,4 +30,29 @@ inline std::string_view without_fragment(std::string_view uri) {
   return hash == std::string_view::npos ? uri : uri.substr(0, hash);
 }
 
+// Whether two document addresses share an origin: scheme, host and port of http and https ones (the
+// default port counted as given); any other address only with itself, fragments aside (data: and
+// about: documents have opaque origins).
+inline bool same_origin_uri(std::string_view a, std::string_view b) {
+  auto origin = [](std::string_view uri) -> std::string {
+    std::string text(uri);
+    GUri* parsed = g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr);
+    if (parsed == nullptr) return "";
+    std::string scheme = g_uri_get_scheme(parsed) ? g_uri_get_scheme(parsed) : "";
+    std::string out;
+    if (scheme == "http" || scheme == "https") {
+      const char* host = g_uri_get_host(parsed);
+      int port = g_uri_get_port(parsed);
+      if (port < 0) port = scheme == "http" ? 80 : 443;
+      out = scheme + "://" + (host ? host : "") + ":" + std::to_string(port);
+    }
+    g_uri_unref(parsed);
+    return out;
+  };
+  std::string oa = origin(a);
+  std::string ob = origin(b);
+  if (!oa.empty() || !ob.empty()) return oa == ob;
+  return without_fragment(a) == without_fragment(b);
+}
+
 }  // namespace zorvel::platform::gtk

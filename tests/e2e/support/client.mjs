@@ -14,7 +14,9 @@ import { startStandin } from '../../support/standin.mjs';
 const run = promisify(execFile);
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const ROOT = path.resolve(here, '../../..');
-export const E2E_BINARY = path.join(ROOT, 'build-e2e', 'zorvel-desktop');
+// ZORVEL_E2E_BINARY runs the tests against another build of the client (an older one, to see a test
+// fail without the change it tests).
+export const E2E_BINARY = process.env.ZORVEL_E2E_BINARY || path.join(ROOT, 'build-e2e', 'zorvel-desktop');
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -60,9 +62,10 @@ export async function startDisplay({ windowManager = false, width = 1920, height
       await sleep(80);
       await run('xdotool', ['click', '1'], { env: xenv });
     },
-    // Real key presses of the given text, to whichever web view has the keyboard focus.
-    async type(text) {
-      await run('xdotool', ['type', '--delay', '50', text], { env: xenv });
+    // Real key presses of the given text, to whichever web view has the keyboard focus; `delayMs`
+    // between keys (half of it between a key's press and its release).
+    async type(text, delayMs = 50) {
+      await run('xdotool', ['type', '--delay', String(delayMs), text], { env: xenv });
     },
     // One real key combination in xdotool's names ("super+bracketleft", "alt+Left"), to whichever web
     // view has the keyboard focus.
@@ -146,7 +149,8 @@ export function startClient({ display, env = {}, binary = E2E_BINARY } = {}) {
         await Promise.race([exited, sleep(3000)]);
         if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
       }
-      rmSync(home, { recursive: true, force: true });
+      // Web processes of the client may still be writing there for a moment.
+      rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
     },
   };
 }

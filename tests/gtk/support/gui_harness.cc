@@ -86,8 +86,9 @@ void GuiTest::TearDown() { shell.reset(); }
 
 platform::WebViewHandlers GuiTest::recording_handlers(std::function<bool(const std::string&)> allow) {
   platform::WebViewHandlers handlers;
-  handlers.on_navigation = [this, allow](const std::string& url) {
+  handlers.on_navigation = [this, allow](const std::string& url, const platform::NavigationSender& sender) {
     rec.add("navigation", url);
+    rec.add("sender", url + " referrer=" + sender.referrer + " document=" + sender.document);
     return allow ? allow(url) : true;
   };
   handlers.on_load_started = [this](const std::string& url) { rec.add("load", url); };

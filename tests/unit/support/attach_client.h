@@ -46,7 +46,9 @@ class AttachClient {
   base::Json act(const std::string& query) {
     auto before = w_.scripts("main").size();
     auto url = base::parse_url("https://www.zorveljobs.com/__desktop_hook__?" + query);
-    (void)shell::dispatch_desktop_hook(w_.app, *url);
+    // Sent by the service page that "main" shows.
+    const std::string page = std::string(kService) + "/";
+    (void)shell::dispatch_desktop_hook(w_.app, *url, shell::hook_sender({page, page}));
     if (w_.scripts("main").size() == before) return "<no reply>";
     return last_callback(w_, "main", "__zorvelAttach");
   }

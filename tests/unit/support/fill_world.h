@@ -57,7 +57,8 @@ struct FillWorld {
     std::string url = origin + "/__desktop_hook__?" + query;
     if (!token.empty()) url += "#zt=" + token + (fragment ? "&" + *fragment : "");
     else if (fragment) url += "#" + *fragment;
-    return shell::dispatch_tab_hook(w.app, label, *base::parse_url(url));
+    // Sent by the tab's own document (its fill world runs in it).
+    return shell::dispatch_tab_hook(w.app, label, *base::parse_url(url), shell::hook_sender({page, page}));
   }
 
   // Runs posted UI tasks until `label`'s fill world has received `n` scripts that start with

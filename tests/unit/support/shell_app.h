@@ -28,6 +28,10 @@ struct FakeApp {
     shell = owned.get();
     app = std::make_shared<platform::App>(std::move(owned), clock, env);
   }
+  // The owner rule (platform/workers.h): every worker is joined before the application goes.
+  ~FakeApp() {
+    if (app) app->workers().stop_and_join();
+  }
 };
 
 // One dispatcher call as the bridge made it.
@@ -46,14 +50,15 @@ class RecordingDispatchers {
 
   shell::Dispatchers table() {
     shell::Dispatchers d;
-    d.desktop = [this](const platform::AppHandle& app, const base::Url& url) {
-      return record({"desktop", "", url.href, app->shell().on_ui_thread()});
+    d.desktop = [this](const platform::AppHandle& app, const base::Url& url, const shell::HookSender& sender) {
+      return record({"desktop", "", url.href, app->shell().on_ui_thread()}, sender);
     };
-    d.tab = [this](const platform::AppHandle& app, const std::string& label, const base::Url& url) {
-      return record({"tab", label, url.href, app->shell().on_ui_thread()});
+    d.tab = [this](const platform::AppHandle& app, const std::string& label, const base::Url& url,
+                   const shell::HookSender& sender) {
+      return record({"tab", label, url.href, app->shell().on_ui_thread()}, sender);
     };
-    d.profile = [this](const platform::AppHandle& app, const base::Url& url) {
-      return record({"profile", "", url.href, app->shell().on_ui_thread()});
+    d.profile = [this](const platform::AppHandle& app, const base::Url& url, const shell::HookSender& sender) {
+      return record({"profile", "", url.href, app->shell().on_ui_thread()}, sender);
     };
     return d;
   }
@@ -62,6 +67,11 @@ class RecordingDispatchers {
     std::lock_guard lock(mu_);
     return calls_;
   }
+  // The sender of each call, as "origin document".
+  std::vector<std::string> senders() const {
+    std::lock_guard lock(mu_);
+    return senders_;
+  }
   std::vector<std::string> hrefs() const {
     std::vector<std::string> out;
     for (const auto& c : calls()) out.push_back(c.href);
@@ -69,13 +79,15 @@ class RecordingDispatchers {
   }
 
  private:
-  bool record(DispatchCall call) {
+  bool record(DispatchCall call, const shell::HookSender& sender) {
     std::lock_guard lock(mu_);
     calls_.push_back(std::move(call));
+    senders_.push_back(sender.origin + " " + sender.document);
     return answer;
   }
   mutable std::mutex mu_;
   std::vector<DispatchCall> calls_;
+  std::vector<std::string> senders_;
 };
 
 }  // namespace zorvel::testing

@@ -40,9 +40,9 @@ class TabsWorld {
     spec.webview.label = "main";
     spec.webview.url = service + "/";
     std::weak_ptr<platform::App> weak = app;
-    spec.webview.handlers.on_navigation = [weak](const std::string& url) {
+    spec.webview.handlers.on_navigation = [weak](const std::string& url, const platform::NavigationSender& sender) {
       auto live = weak.lock();
-      return live ? shell::on_main_navigation(live, url) : true;
+      return live ? shell::on_main_navigation(live, url, sender) : true;
     };
     (void)fake->build_window(spec);
     shell::install_frame_hook(app, "main", shell::HookVariant::Main);
@@ -60,11 +60,9 @@ class TabsWorld {
   shell::Tabs& tabs() { return app->state<shell::Tabs>(); }
 
   std::vector<std::string> order() {
-    std::lock_guard lock(tabs().order_mu);
     return tabs().order;
   }
   std::string active() {
-    std::lock_guard lock(tabs().active_mu);
     return tabs().active;
   }
 

@@ -2,7 +2,8 @@
 // top-level one, so sub-frame loads of hook paths are caught here, where the page's own address is
 // known. Such a load is cancelled before any byte goes out and its URI is sent to the UI process as
 // the user message "hook". Top-level loads are left alone: cancelling one here would replace the
-// page with about:blank; the UI process decides those in its policy handler.
+// page with about:blank; the UI process decides those in its policy handler. The message carries the
+// request's Referer too (see on_send_request).
 #include <webkit2/webkit-web-extension.h>
 
 #include <string_view>
@@ -30,7 +31,12 @@ gboolean on_send_request(WebKitWebPage* page, WebKitURIRequest* request, WebKitU
   // previous hop is the page's address.
   if (same_document(page_uri, uri)) return FALSE;
   if (redirected != nullptr && same_document(page_uri, webkit_uri_response_get_uri(redirected))) return FALSE;
-  WebKitUserMessage* message = webkit_user_message_new(kHookMessageName, g_variant_new("(s)", uri));
+  // With the request's Referer as it is now, in the sending document's own process: it names the
+  // document that started the load, which the UI process may no longer be able to tell.
+  SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
+  const char* referrer = headers ? soup_message_headers_get_one(headers, "Referer") : nullptr;
+  WebKitUserMessage* message =
+      webkit_user_message_new(kHookMessageName, g_variant_new("(ss)", uri, referrer ? referrer : ""));
   webkit_web_page_send_message_to_view(page, message, nullptr, nullptr, nullptr);
   return TRUE;
 }
