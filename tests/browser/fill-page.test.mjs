@@ -285,10 +285,12 @@ describe('typed date boxes read back from the control\'s own model', () => {
   });
 });
 
-describe('cascaders and multi-selects by rules', () => {
+describe('cascaders and multi-selects, by rules and with the per-field agent', () => {
   // A cascader (columns of options in a popper; a branch opens its children, a leaf sets the model
-  // and closes) and a multi-select (each option toggles; the control shows tags).
-  const script = (tree) => `var model={city:[],expected_city:[]};var tree=${JSON.stringify(tree)};
+  // and closes) and a multi-select (each option toggles; the control shows its picks as plain text,
+  // no tag with a close mark; with marks, a chosen option carries the class selected). preset: the
+  // multi-select's picks before the fill.
+  const script = (tree, { marks = true, preset = [] } = {}) => `var model={city:[],expected_city:${JSON.stringify(preset)}};var tree=${JSON.stringify(tree)};var marks=${marks};
     var pop=document.createElement('div');pop.className='cascader-popper';pop.style.cssText='position:absolute;top:120px;left:130px;background:#fff;display:none';document.body.appendChild(pop);
     function col(items,path){var ul=document.createElement('ul');ul.className='cascader-menu';items.forEach(function(it){var li=document.createElement('li');li.className='cascader-node';li.textContent=it.label;
       li.onclick=function(){var p=path.concat(it.label);while(ul.nextSibling)pop.removeChild(ul.nextSibling);
@@ -296,8 +298,9 @@ describe('cascaders and multi-selects by rules', () => {
     document.getElementById('city').onclick=function(){pop.innerHTML='';pop.appendChild(col(tree,[]));pop.style.display='block';};
     var drop=document.createElement('ul');drop.className='select-dropdown is-multiple';drop.style.cssText='position:absolute;top:160px;left:130px;background:#fff;display:none';document.body.appendChild(drop);
     ['北京','上海','杭州','深圳'].forEach(function(n){var li=document.createElement('li');li.className='select-option';li.textContent=n;li.onclick=function(){
-      var i=model.expected_city.indexOf(n);if(i<0)model.expected_city.push(n);else model.expected_city.splice(i,1);li.className='select-option'+(i<0?' selected':'');
-      document.getElementById('tags').textContent=model.expected_city.join(' ');};drop.appendChild(li);});
+      var i=model.expected_city.indexOf(n);if(i<0)model.expected_city.push(n);else model.expected_city.splice(i,1);show();};drop.appendChild(li);});
+    function show(){Array.prototype.forEach.call(drop.children,function(li){li.className='select-option'+(marks&&model.expected_city.indexOf(li.textContent)>=0?' selected':'');});
+      document.getElementById('tags').textContent=model.expected_city.join(' ');}show();
     document.getElementById('multi').onclick=function(){drop.style.display='block';};
     document.addEventListener('mousedown',function(e){if(!drop.contains(e.target)&&!document.getElementById('multi').contains(e.target))drop.style.display='none';});
     window.__model=function(){return model;};`;
@@ -305,23 +308,35 @@ describe('cascaders and multi-selects by rules', () => {
     item('期望城市', '<div class="select select-multiple" id="multi"><span id="tags"></span><input readonly placeholder="请选择"></div>') + BUTTONS;
   const TREE = [{ label: '浙江省', children: [{ label: '杭州市' }, { label: '宁波市' }] }, { label: '江苏省', children: [{ label: '南京市' }] }];
   const TWO = [{ label: '华北', children: [{ label: '北京(华北)' }] }, { label: '华东', children: [{ label: '北京(华东)' }] }];
+  const RULES = { name: 'rules only', bundle: RULES_ONLY };
+  const AGENT = { name: 'with the agent', bundle: undefined };
+  // The agent picks 上海 before it finds no 成都; a failed run takes its own picks back (the option
+  // clicked again, by its chosen mark or, without marks, by what the closed control shows), leaves
+  // what the control held before, and says nothing about a value left in the control.
   const cases = [
-    ['the leaf under its one branch; every wanted option', TREE, { city: '杭州', expected_city: ['上海', '杭州'] }, { city: ['浙江省', '杭州市'], expected_city: ['上海', '杭州'] }],
-    ['two branches match: none; an option missing: none of them', TWO, { city: '北京', expected_city: ['上海', '成都'] }, { city: [], expected_city: [] }],
+    ['the leaf under its one branch; every wanted option', TREE, { city: '杭州', expected_city: ['上海', '杭州'] }, {}, { city: ['浙江省', '杭州市'], expected_city: ['上海', '杭州'] }],
+    ['two branches match: none; an option missing: none of them', TWO, { city: '北京', expected_city: ['上海', '成都'] }, {}, { city: [], expected_city: [] }],
+    ['an option missing, options without a chosen mark: none of them', TWO, { city: '北京', expected_city: ['上海', '成都'] }, { marks: false }, { city: [], expected_city: [] }],
+    ['an option missing: what the control held before stays, nothing more', TWO, { city: '北京', expected_city: ['上海', '成都'] }, { preset: ['北京'] }, { city: [], expected_city: ['北京'] }],
   ];
-  for (const [name, tree, prof, want] of cases) {
-    test(name, async () => {
-      // The rules alone: the per-field agent, run after a rule refused, may leave a partial pick.
-      const { t, got } = await fillInline(body, script(tree), { profile: { name: '林晓舟', ...prof }, bundle: RULES_ONLY });
-      try {
-        assert.deepEqual(got.model, want, JSON.stringify(got.rows));
-        assert.deepEqual(got.clicks, { submit: 0, next: 0 });
-        for (const [label, key] of [['现居城市', 'city'], ['期望城市', 'expected_city']]) {
-          const row = got.rows.find((r) => r.text.includes(label + ' — '));
-          assert.equal(row?.state === '已填', want[key].length > 0, JSON.stringify(row));
-        }
-      } finally { await t.close(); }
-    });
+  for (const [name, tree, prof, opts, want] of cases) {
+    for (const run of [RULES, AGENT]) {
+      test(`${name} (${run.name})`, async () => {
+        const { t, got } = await fillInline(body, script(tree, opts), { profile: { name: '林晓舟', ...prof }, bundle: run.bundle });
+        try {
+          assert.deepEqual(got.model, want, JSON.stringify(got.rows));
+          assert.deepEqual(got.clicks, { submit: 0, next: 0 });
+          for (const [label, key] of [['现居城市', 'city'], ['期望城市', 'expected_city']]) {
+            const row = got.rows.find((r) => r.text.includes(label + ' — '));
+            const filled = key === 'city' ? want.city.length > 0 : want.expected_city.length === prof.expected_city.length;
+            assert.equal(row?.state === '已填', filled, JSON.stringify(row));
+            assert.doesNotMatch(row.text, /控件里留有值/, JSON.stringify(row));
+          }
+          const shown = await t.page.evaluate(() => document.getElementById('tags').textContent);
+          assert.equal(shown, want.expected_city.join(' '));
+        } finally { await t.close(); }
+      });
+    }
   }
 });
 

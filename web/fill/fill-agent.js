@@ -1184,6 +1184,9 @@
       if (submitLikeEl(el) || (isButtonish(el) && SUBMIT_LIKE.test(textOf(el.closest(BUTTON_LIKE_SEL)).replace(/\s+/g, '')))) {
         return { ok: false, reason: 'blocked-submit-like' };
       }
+      // A multi-select toggles: a click on an option already chosen (a retry going over the items
+      // again) would take it back.
+      if (task.kind === 'multi_select' && optionChosen(el)) return { ok: true, already: true };
       var refusedPick = await clickVia(env, el);
       if (refusedPick) return refusedPick;
       await sleep(WAIT.click);
@@ -1245,40 +1248,103 @@
 
   var CLOSE_MARK_SEL = '[class*="close"],[class*="Close"],[class*="remove"],[class*="Remove"],[class*="delete"],' +
     '[aria-label*="删除"],[aria-label*="移除"],[aria-label*="remove"],[aria-label*="close"]';
+  var CHOSEN_CLASS_RE = /(?:^|[\s_-])(?:selected|is-selected|checked|is-checked)(?:$|\s)|-selected(?:$|\s)/;
 
-  // After a failed field: the tags this run added are taken off again by their close marks, the
-  // input is emptied and blurred, and a popup the run opened is closed by a press on the page
-  // itself (outside every control). No Escape key, no click of any save or submit button.
+  // An option the control marks as chosen: its own class or aria state, or its two nearest parents'.
+  function optionChosen(o) {
+    for (var a = o, i = 0; a && i < 3; i++, a = a.parentElement) {
+      if (CHOSEN_CLASS_RE.test(cls(a)) || a.getAttribute('aria-selected') === 'true' || a.getAttribute('aria-checked') === 'true') return true;
+    }
+    return false;
+  }
+
+  // What a closed control shows: its tags, its own text and its input's value, normalised.
+  function shownHay(root, task) {
+    var o = observe(root, task);
+    return normText(o.tags.join('|') + '|' + o.shown + '|' + o.inputValue);
+  }
+
+  function pressPage() {
+    if (!document.body) return;
+    ['pointerdown', 'mousedown', 'pointerup', 'mouseup', 'click'].forEach(function (type) {
+      var E = /^pointer/.test(type) && typeof PointerEvent === 'function' ? PointerEvent : MouseEvent;
+      document.body.dispatchEvent(new E(type, { bubbles: true, cancelable: true, composed: true, clientX: 1, clientY: 1 }));
+    });
+  }
+
+  // Tags the run added, taken off by their close marks one at a time, looked up anew after each
+  // removal (a control re-renders its tags). Returns the texts still to take back.
+  async function dropTags(root, env, drop) {
+    for (var i = 0; i < drop.length + 2; i++) {
+      var tag = tagEls(root).filter(function (t) { return drop.indexOf(normText(t.text)) >= 0; })[0];
+      if (!tag) break;
+      var host = tag.el.parentElement && TAG_CLASS_RE.test(cls(tag.el.parentElement)) ? tag.el.parentElement : tag.el;
+      var next = host.nextElementSibling;
+      var mark = arr(host.querySelectorAll(CLOSE_MARK_SEL)).filter(visible)[0] ||
+        (next && next.matches(CLOSE_MARK_SEL) && visible(next) ? next : null);
+      if (!mark) break;
+      await env.click(mark);
+      await sleep(WAIT.click);
+    }
+  }
+
+  // Picks of a control that shows them as plain text, or whose tags have no close mark: the control
+  // is opened again and each option the run chose is clicked once more (a multi-select toggles), when
+  // the option is marked chosen, or, where the list marks none, when the closed control shows its
+  // text now and did not before the run.
+  async function unpickOptions(root, task, env, drop, hayBefore) {
+    var input = inputIn(root, task);
+    var hay = shownHay(root, task);
+    var shownNow = drop.filter(function (d) { return hay.indexOf(d) >= 0 && hayBefore.indexOf(d) < 0; });
+    if (submitLikeEl(input) || (input.tagName === 'BUTTON' && SUBMIT_LIKE.test(textOf(input)))) return;
+    var ctx = { before: snapshotVisible(), added: new Set(), watch: watchAdded() };
+    await env.click(input);
+    await sleep(WAIT.open);
+    ctx.watch.stop().forEach(function (e) { ctx.added.add(e); });
+    var cands = findCandidates(root, ctx.before, ctx.added);
+    var marks = cands.some(function (c) { return optionChosen(c.el); });
+    for (var i = 0; i < drop.length; i++) {
+      var c = cands.filter(function (x) { return normText(x.text) === drop[i]; })[0];
+      if (!c || !c.el.isConnected || submitLikeEl(c.el)) continue;
+      if (marks ? !optionChosen(c.el) : shownNow.indexOf(drop[i]) < 0) continue;
+      await env.click(c.el);
+      await sleep(WAIT.click);
+    }
+    pressPage();
+    await sleep(WAIT.click);
+  }
+
+  // After a failed field: the picks this run added are taken back (tags by their close marks, else
+  // the chosen options clicked again), the input is emptied and blurred, and a popup the run opened
+  // is closed by a press on the page itself (outside every control). No Escape key, no click of any
+  // save or submit button.
   async function cleanupField(root, task, left) {
     left = left || {};
     try {
       var input = inputIn(root, task);
-      if (isMulti(task.kind) && left.env && (left.added || []).length) {
-        var drop = left.added.map(normText);
-        var keep = (left.tagsBefore || []).map(normText);
-        // One tag at a time, looked up anew: a control re-renders its tags after every removal.
-        for (var i = 0; i < left.added.length + 2; i++) {
-          var tag = tagEls(root).filter(function (t) { var n = normText(t.text); return drop.indexOf(n) >= 0 && keep.indexOf(n) < 0; })[0];
-          if (!tag) break;
-          var host = tag.el.parentElement && TAG_CLASS_RE.test(cls(tag.el.parentElement)) ? tag.el.parentElement : tag.el;
-          var next = host.nextElementSibling;
-          var mark = arr(host.querySelectorAll(CLOSE_MARK_SEL)).filter(visible)[0] ||
-            (next && next.matches(CLOSE_MARK_SEL) && visible(next) ? next : null);
-          if (!mark) break;
-          await left.env.click(mark);
-          await sleep(WAIT.click);
+      var keep = (left.tagsBefore || []).map(normText);
+      var hayBefore = left.shownBefore != null ? normText(left.shownBefore) : null;
+      var drop = [];
+      (left.added || []).map(normText).forEach(function (n) {
+        if (n && drop.indexOf(n) < 0 && keep.indexOf(n) < 0 && (hayBefore == null || hayBefore.indexOf(n) < 0)) drop.push(n);
+      });
+      if (isMulti(task.kind) && left.env && drop.length) {
+        await dropTags(root, left.env, drop);
+        if (task.kind === 'multi_select' && hayBefore != null) {
+          // Close the list first: what the control shows is read with it closed, and the fresh open
+          // must not toggle a list left open shut.
+          if (left.popup && left.popup.isConnected && visible(left.popup)) { pressPage(); await sleep(WAIT.click); }
+          if (input.blur) input.blur();
+          var hay = shownHay(root, task);
+          var stay = drop.filter(function (d) { return hay.indexOf(d) >= 0; });
+          if (stay.length) await unpickOptions(root, task, left.env, drop, hayBefore);
         }
       }
       if (/^(INPUT|TEXTAREA)$/.test(input.tagName) && input.value) emptyInput(input);
       if (input.blur) input.blur();
       var f = document.activeElement;
       if (f && f !== document.body && f.blur) f.blur();
-      if (left.popup && left.popup.isConnected && visible(left.popup) && document.body) {
-        ['pointerdown', 'mousedown', 'pointerup', 'mouseup', 'click'].forEach(function (type) {
-          var E = /^pointer/.test(type) && typeof PointerEvent === 'function' ? PointerEvent : MouseEvent;
-          document.body.dispatchEvent(new E(type, { bubbles: true, cancelable: true, composed: true, clientX: 1, clientY: 1 }));
-        });
-      }
+      if (left.popup && left.popup.isConnected && visible(left.popup)) pressPage();
     } catch (e) { /* the page's handlers may throw */ }
     await sleep(WAIT.cleanup);
   }
@@ -1346,6 +1412,8 @@
     }
     var input = inputIn(root, task);
     var tagsBefore = tagsOf(root);
+    var shownBefore = isMulti(task.kind) ? shownHay(root, task) : null;
+    var chosenBefore = [];
 
     for (var step = 0; step < maxSteps; step++) {
       stopWatch();
@@ -1396,8 +1464,9 @@
         prog.picked = action.text;
         prog.parts[task.kind === 'date_part' ? task.part || 'y' : action.part || ''] = true;
         if (action.part) prog.parts[action.part] = true;
+        if (res.already && prog.items.indexOf(action.text) < 0) chosenBefore.push(action.text);
         if (isMulti(task.kind) || task.kind === 'suggest') prog.items.push(action.text);
-        if (isMulti(task.kind) && obs.tags.length) {
+        if (isMulti(task.kind) && obs.tags.length && !res.already) {
           var after = observe(root, task);
           var grew = after.tags.length > obs.tags.length ||
             after.tags.some(function (t) { return normText(t) === normText(action.text); });
@@ -1433,7 +1502,7 @@
       break;
     }
     stopWatch();
-    await cleanupField(root, task, { env: env, added: prog.items, tagsBefore: tagsBefore, popup: fctx.opened || fctx.popup });
+    await cleanupField(root, task, { env: env, added: prog.items, tagsBefore: tagsBefore.concat(chosenBefore), shownBefore: shownBefore, popup: fctx.opened || fctx.popup });
     return result({ ok: false, low: low, reason: lastReason, steps: history.length, via: via() });
   }
 
