@@ -6,10 +6,9 @@
 // on a hostile popup; an oversized picker root; and the clean-up of a multi-select that failed.
 import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
 import { launchBrowser, newPage } from '../support/chromium.mjs';
 import { injectionScript } from './support/fill-page.mjs';
-import { presentModules } from '../../web/fill/join.mjs';
+import { joinBundle, MODULES } from '../../web/fill/join.mjs';
 import { corpusLibs, corpusExpected, openCorpusPage, pressAndWait, judge, tally, NATIVE_STUB } from './support/fill-corpus.mjs';
 
 let browser;
@@ -17,8 +16,7 @@ before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
 
 // The bundle as it was before the agent: every module but fill-agent, joined the same way.
-const NO_AGENT = presentModules().filter((m) => m.name !== 'fill-agent')
-  .map((m) => fs.readFileSync(m.file, 'utf8').replace(/\s+$/, '') + '\n;\n').join('');
+const NO_AGENT = joinBundle({ modules: MODULES.filter((name) => name !== 'fill-agent') });
 
 // A scripted model for step requests: it clicks an option whose text is a wanted item, opens a
 // control that shows nothing, and otherwise tries the worst it can (a submit-like option, claimed

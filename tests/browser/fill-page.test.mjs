@@ -6,9 +6,8 @@
 import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser, newPage } from '../support/chromium.mjs';
-import fs from 'node:fs';
 import { injectionScript } from './support/fill-page.mjs';
-import { presentModules } from '../../web/fill/join.mjs';
+import { joinBundle, MODULES } from '../../web/fill/join.mjs';
 import {
   corpusLibs, corpusExpected, openCorpusPage, pressAndWait, judge, tally, NATIVE_STUB,
 } from './support/fill-corpus.mjs';
@@ -66,8 +65,7 @@ const item = (label, input = '<input type="text">') => `<div class="form-item"><
 const BUTTONS = '<button type="button" onclick="__clicks.next++">下一步</button><button type="submit" onclick="__clicks.submit++;return false">提交</button>';
 
 // The bundle without the per-field agent: what the rules alone do.
-const RULES_ONLY = presentModules().filter((m) => m.name !== 'fill-agent')
-  .map((m) => fs.readFileSync(m.file, 'utf8').replace(/\s+$/, '') + '\n;\n').join('');
+const RULES_ONLY = joinBundle({ modules: MODULES.filter((name) => name !== 'fill-agent') });
 
 async function fillInline(body, script, { profile = { name: '林晓舟', phone: '13800001234' }, pre = null, bundle = undefined } = {}) {
   const t = await newPage(browser, { pages: { '/apply.html': page(body, script) }, path: '/apply.html' });

@@ -5,7 +5,7 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import { loadFillModule } from './support/load.mjs';
 
-const win = loadFillModule('web/fill/fill-agent.js', { setTimeout, clearTimeout });
+const win = loadFillModule('fill-agent', { setTimeout, clearTimeout });
 const G = win.__zorvelAgent;
 const plain = (v) => JSON.parse(JSON.stringify(v));
 
@@ -300,7 +300,7 @@ test('hybrid: per-field limit, budget, identity, and the messages that switch th
 
 test('hybrid: a step that never answers times out (fake timers) and the rule acts', async (t) => {
   t.mock.timers.enable({ apis: ['setTimeout', 'Date'] });
-  const w = loadFillModule('web/fill/fill-agent.js', { setTimeout, clearTimeout, Date });
+  const w = loadFillModule('fill-agent', { setTimeout, clearTimeout, Date });
   const stats = {};
   const d = w.__zorvelAgent.makeHybridDecide(() => new Promise(() => {}), { stats, timeoutMs: 15000 });
   const p = d(OBS, TASK(), FAILED, { rule: RULE_PICK_NONE, prog: {} });

@@ -4,7 +4,7 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import { loadFillModule } from './support/load.mjs';
 
-const win = loadFillModule(['web/fill/fill-core.js', 'web/fill/fill-ai.js']);
+const win = loadFillModule(['fill-core', 'fill-ai']);
 const A = win.__zorvelAI;
 const plain = (v) => JSON.parse(JSON.stringify(v));
 
@@ -30,7 +30,7 @@ const PROFILE = {
 };
 
 test('module guard', () => {
-  const bare = loadFillModule('web/fill/fill-ai.js');
+  const bare = loadFillModule('fill-ai');
   assert.equal(bare.__zorvelAI, undefined);
 });
 

@@ -4,8 +4,9 @@
 import { test, mock } from 'node:test';
 import assert from 'node:assert/strict';
 import { loadFillModule } from './support/load.mjs';
+import { moduleText } from '../../web/fill/join.mjs';
 
-const MODULE = 'web/fill/fill-attach.js';
+const MODULE = 'fill-attach';
 
 // Just enough of a document for the hook frames: every frame's address is recorded in `hooks`.
 function fakeDocument() {
@@ -310,9 +311,8 @@ test('a second evaluation in the same page keeps the first module and its pendin
   const w = loadFillModule([MODULE], { document, atob, File, Uint8Array, setTimeout: (...a) => setTimeout(...a) });
   const first = w.__zorvelAttachFill;
   const read = first.fetchFile('a');
-  const { readFileSync } = await import('node:fs');
   // The context's own eval runs the module text again in the same page.
-  w.eval(readFileSync(MODULE, 'utf8'));
+  w.eval(moduleText(MODULE));
   assert.equal(w.__zorvelAttachFill, first);
   w.__zorvelAttachData({ req: 'att1', seq: 0, b64: b64('kept'), last: true });
   assert.equal(await bytes(await read), 'kept');

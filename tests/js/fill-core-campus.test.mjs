@@ -5,7 +5,7 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import { loadFillModule } from './support/load.mjs';
 
-const C = loadFillModule('web/fill/fill-core.js').__zorvelCore;
+const C = loadFillModule('fill-core').__zorvelCore;
 const plain = (v) => JSON.parse(JSON.stringify(v));
 
 const field = (id, label, extra = {}) => ({ id, label, placeholder: '', section: '', kind: 'text', required: false, ...extra });

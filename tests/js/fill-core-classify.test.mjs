@@ -4,7 +4,7 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import { loadFillModule } from './support/load.mjs';
 
-const win = loadFillModule('web/fill/fill-core.js');
+const win = loadFillModule('fill-core');
 const C = win.__zorvelCore;
 // Objects made inside the module's context have another Object.prototype; compare plain copies.
 const plain = (v) => JSON.parse(JSON.stringify(v));
@@ -12,7 +12,7 @@ const plain = (v) => JSON.parse(JSON.stringify(v));
 test('module publishes only __zorvelCore and republishes on every run', () => {
   const names = Object.keys(win).filter((k) => !['URL', 'URLSearchParams', 'console', 'window'].includes(k));
   assert.deepEqual(names, ['__zorvelCore']);
-  const twice = loadFillModule(['web/fill/fill-core.js', 'web/fill/fill-core.js']);
+  const twice = loadFillModule(['fill-core', 'fill-core']);
   assert.equal(typeof twice.__zorvelCore.buildPlan, 'function');
   for (const name of ['SELF_KEYS', 'SECTIONS', 'VALUE_HINTS', 'SYN_GROUPS', 'CUSTOM_SYN', 'NATIVE', 'COLORS', 'FIXED_KEYS',
     'isSubmitLike', 'classifyField', 'resolveRef', 'present', 'deriveProfile', 'formatDate', 'matchOptionEx',

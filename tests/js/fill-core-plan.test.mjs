@@ -4,7 +4,7 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import { loadFillModule } from './support/load.mjs';
 
-const win = loadFillModule('web/fill/fill-core.js');
+const win = loadFillModule('fill-core');
 const C = win.__zorvelCore;
 const plain = (v) => JSON.parse(JSON.stringify(v));
 
@@ -219,7 +219,7 @@ test('planField', async (t) => {
     assert.equal(C.planField(field('c', '同意条款', { kind: 'checkbox', required: true }), { ref: 'name', confidence: 'high' }, p).st.state, '需补充');
   });
   await t.test('a file field is skipped while the attachment module is loaded', () => {
-    const w = loadFillModule('web/fill/fill-core.js', { __zorvelAttachFill: {} });
+    const w = loadFillModule('fill-core', { __zorvelAttachFill: {} });
     assert.equal(w.__zorvelCore.planField(field('f', '简历', { kind: 'file' }), { ref: null }, p), null);
     assert.equal(w.__zorvelCore.buildPlan([field('f', '简历', { kind: 'file' })], p, {}).status.length, 0);
   });

@@ -4,7 +4,7 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import { loadFillModule } from './support/load.mjs';
 
-const C = loadFillModule('web/fill/fill-core.js').__zorvelCore;
+const C = loadFillModule('fill-core').__zorvelCore;
 const plain = (v) => JSON.parse(JSON.stringify(v));
 
 test('formatDate: every format on 2020-09-01', () => {

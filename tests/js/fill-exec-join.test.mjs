@@ -1,52 +1,121 @@
-// The bundle join and the run-once guards of fill-exec, in a fresh vm context per case.
+// The bundle join (parts into modules, modules into the bundle) and the run-once guards of
+// fill-exec, in a fresh vm context per case.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import vm from 'node:vm';
-import { joinBundle, presentModules, MODULES } from '../../web/fill/join.mjs';
+import { joinBundle, presentModules, partFiles, MODULES } from '../../web/fill/join.mjs';
 import { loadFillModule } from './support/load.mjs';
 
-function tempModules(files) {
+// A bundle source in a temporary folder: for each module its parts in order (head.js first,
+// publish.js last, numbered parts between), and the manifest that lists them.
+function tempBundle(modules) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvel-join-'));
-  for (const [name, text] of Object.entries(files)) fs.writeFileSync(path.join(dir, name + '.js'), text);
+  const manifest = {};
+  for (const [name, parts] of Object.entries(modules)) {
+    fs.mkdirSync(path.join(dir, name));
+    manifest[name] = parts.map((text, i) => {
+      const file = name + '/' + (i === 0 ? 'head' : i === parts.length - 1 ? 'publish' : 'part' + i) + '.js';
+      fs.writeFileSync(path.join(dir, file), text);
+      return file;
+    });
+  }
+  fs.writeFileSync(path.join(dir, 'manifest.json'), JSON.stringify(manifest));
   return dir;
 }
 
+function runJoined(text, ctx = {}) {
+  const context = vm.createContext(ctx);
+  context.window = context;
+  vm.runInContext(text, context);
+  return context;
+}
+
 test('modules are joined in the fixed order; absent ones are left out', () => {
-  // Written in another order on purpose; each module records that it ran.
-  const dir = tempModules({
-    'fill-entry': '(function(){ window.ran.push("entry"); window.__ZORVEL_FILL__ = true; })()',
-    'fill-exec': '(function(){ window.ran.push("exec"); })() // a trailing comment',
-    'fill-core': '(function(){ window.ran.push("core"); })()',
+  // Listed in another order on purpose; each module records that it ran.
+  const dir = tempBundle({
+    'fill-entry': ['window.ran.push("entry");', 'window.__ZORVEL_FILL__ = true;'],
+    'fill-exec': ['window.ran.push("exec");', 'void 0; // a trailing comment'],
+    'fill-core': ['window.ran.push("core");', ''],
   });
   assert.deepEqual(presentModules(dir).map((m) => m.name), ['fill-core', 'fill-exec', 'fill-entry']);
-  const text = joinBundle(dir);
-  const ctx = vm.createContext({ ran: [] });
-  ctx.window = ctx;
+  const text = joinBundle({ dir });
   // As injected: guard prefix, bundle, AI flag and profile call; the trailing comment of a module
   // must not swallow what follows.
-  vm.runInContext('if(!window.__ZORVEL_FILL__){' + text + '}window.__zorvelAiOn=false;window.ok=1;', ctx);
+  const ctx = runJoined('if(!window.__ZORVEL_FILL__){' + text + '}window.__zorvelAiOn=false;window.ok=1;', { ran: [] });
   assert.deepEqual(ctx.ran, ['core', 'exec', 'entry']);
   assert.equal(ctx.ok, 1);
   assert.equal(ctx.__zorvelAiOn, false);
+  assert.deepEqual(runJoined(joinBundle({ dir, modules: ['fill-entry', 'fill-core'] }), { ran: [] }).ran, ['core', 'entry']);
 });
 
 test('two modules without semicolons do not run into each other', () => {
-  const dir = tempModules({
-    'fill-core': '(function(){ window.a = 1 })()',
-    'fill-ai': '(function(){ window.b = 2 })()',
-  });
-  const ctx = vm.createContext({});
-  ctx.window = ctx;
-  vm.runInContext(joinBundle(dir), ctx);
+  const dir = tempBundle({ 'fill-core': ['window.a = 1', ''], 'fill-ai': ['window.b = 2', ''] });
+  const ctx = runJoined(joinBundle({ dir }));
   assert.deepEqual([ctx.a, ctx.b], [1, 2]);
 });
 
-test('a module with a syntax error fails the join and is named', () => {
-  const dir = tempModules({ 'fill-exec': '(function(){ if ( })()' });
-  assert.throws(() => joinBundle(dir), (err) => err instanceof SyntaxError && /fill-exec\.js/.test(err.stack));
+test('a part that would continue the statement of the part before it is refused', () => {
+  // Without a semicolon, "window.a = 1" and a next part "(f)()" would join into the call 1(f)().
+  for (const start of ['(function () {})();', '[1, 2].forEach(String);', '`text`;']) {
+    const dir = tempBundle({ 'fill-core': ['window.a = 1', '// a comment first\n\n' + start, ''] });
+    assert.throws(() => joinBundle({ dir }), (err) => err instanceof SyntaxError && /fill-core\/part1\.js/.test(err.message), start);
+  }
+});
+
+test('a module is its parts in one function: the head comment above it, strict mode and guard inside', () => {
+  const dir = tempBundle({
+    'fill-core': [
+      '// fill-core: the header comment.\n//\n// Second paragraph.\n\'use strict\';\nif (window.__seen) return;\n',
+      '\n\nfunction twice(x) {\n  return 2 * x;\n}\n\n\n',
+      'var strict = (function () { return this === undefined; })();\n',
+      'window.__seen = { twice: twice(21), strict: strict };\n',
+    ],
+  });
+  const text = joinBundle({ dir });
+  assert.equal(text, "// fill-core: the header comment.\n//\n// Second paragraph.\n(function () {\n  'use strict';\n" +
+    '  if (window.__seen) return;\n\n  function twice(x) {\n    return 2 * x;\n  }\n\n' +
+    '  var strict = (function () { return this === undefined; })();\n\n  window.__seen = { twice: twice(21), strict: strict };\n})();\n;\n');
+  // The parts share the module's scope, and nothing of it leaks onto the page.
+  const ctx = runJoined(text);
+  assert.deepEqual({ ...ctx.__seen }, { twice: 42, strict: true });
+  assert.equal(ctx.twice, undefined);
+  // The guard in the head stops a second run.
+  const again = runJoined(text + text.replace('twice(21)', 'twice(1)'));
+  assert.equal(again.__seen.twice, 42);
+});
+
+test('a part with a syntax error fails the join and is named with its line', () => {
+  const dir = tempBundle({ 'fill-exec': ['', 'var fine = 1;\nvar = 2;', ''] });
+  assert.throws(() => joinBundle({ dir }),
+    (err) => err instanceof SyntaxError && /fill-exec\/part1\.js:2/.test(err.stack));
+  // Strict mode holds for every part on its own: an octal literal is refused in a middle part.
+  const octal = tempBundle({ 'fill-core': ['', 'var n = 010;', ''] });
+  assert.throws(() => joinBundle({ dir: octal }), (err) => err instanceof SyntaxError && /part1\.js/.test(err.stack));
+});
+
+test('the manifest names known modules, each from a head.js to a publish.js', () => {
+  assert.throws(() => joinBundle({ dir: tempBundle({ 'fill-nothing': ['', ''] }) }), /no such module: fill-nothing/);
+  // The guard must come first and the publication last: a module could publish before its guard
+  // otherwise. A list that is no list of files is refused too.
+  const dir = tempBundle({ 'fill-core': ['', ''] });
+  const manifest = JSON.parse(fs.readFileSync(path.join(dir, 'manifest.json'), 'utf8'));
+  for (const parts of [['fill-core/publish.js', 'fill-core/head.js'], ['fill-core/head.js'], [], 'fill-core/head.js']) {
+    fs.writeFileSync(path.join(dir, 'manifest.json'), JSON.stringify({ ...manifest, 'fill-core': parts }));
+    assert.throws(() => joinBundle({ dir }), /fill-core must/, JSON.stringify(parts));
+  }
+});
+
+test('every script under web/fill is a part the manifest lists, or the page-world script', () => {
+  const root = path.resolve('web/fill');
+  const listed = partFiles(root).map((f) => path.relative(root, f));
+  const onDisk = fs.readdirSync(root, { recursive: true }).filter((f) => f.endsWith('.js')).sort();
+  assert.deepEqual(onDisk.filter((f) => !listed.includes(f)), ['fill-page-world.js']);
+  assert.deepEqual(listed.filter((f) => !onDisk.includes(f)), []);
+  // Each module of the repository has its head and its publication.
+  assert.deepEqual(presentModules(root).map((m) => m.name), MODULES);
 });
 
 test('the command writes the joined bundle of the repository', async () => {
@@ -58,14 +127,14 @@ test('the command writes the joined bundle of the repository', async () => {
 });
 
 test('fill-exec does nothing without fill-core', () => {
-  const w = loadFillModule('web/fill/fill-exec.js');
+  const w = loadFillModule('fill-exec');
   assert.equal(w.__zorvelExec, undefined);
 });
 
 test('fill-exec keeps the executor an earlier run published', () => {
   const earlier = { scan() {} };
-  const w = loadFillModule('web/fill/fill-exec.js', { __zorvelCore: {}, __zorvelExec: earlier });
+  const w = loadFillModule('fill-exec', { __zorvelCore: {}, __zorvelExec: earlier });
   assert.equal(w.__zorvelExec, earlier);
-  const fresh = loadFillModule(['web/fill/fill-exec.js', 'web/fill/fill-exec.js'], { __zorvelCore: {} });
+  const fresh = loadFillModule(['fill-exec', 'fill-exec'], { __zorvelCore: {} });
   assert.equal(typeof fresh.__zorvelExec.scan, 'function');
 });

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { loadFillModule } from './support/load.mjs';
 
 // fill-core precedes fill-exec as in the bundle: the control kinds read its class-word families.
-const W = loadFillModule(['web/fill/fill-core.js', 'web/fill/fill-exec.js']);
+const W = loadFillModule(['fill-core', 'fill-exec']);
 const R = W.__zorvelExec._rules;
 
 test('control kind from class texts (element, parent, grandparent)', () => {

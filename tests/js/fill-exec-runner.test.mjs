@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { loadFillModule } from './support/load.mjs';
 
-const W = loadFillModule(['web/fill/fill-core.js', 'web/fill/fill-exec.js']);
+const W = loadFillModule(['fill-core', 'fill-exec']);
 const X = W.__zorvelExec;
 const R = X._runner;
 const D = X._date;

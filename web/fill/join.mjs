@@ -8,38 +8,107 @@
 //                                       no profile store behind them yet)
 //   import { joinBundle } from '.../join.mjs'; joinBundle()  gives the joined text (tests)
 //
-// A module that does not exist yet is left out; nothing stands in for it. Each module is one
-// function expression that runs at once and carries its own guard, so the join adds no code of its
-// own, only a separator that keeps one module's last line from running into the next one.
+// The source of a module is a list of part files, one role each, named in manifest.json beside this
+// file. The join wraps a module's parts into one function expression that runs at once: its first
+// part, head.js, opens with the module's header comment (which the join puts above the function)
+// followed by strict mode and the module's guard; its last part publishes what the module offers.
+// Parts are written flush left; inside the function the join indents them by two spaces and puts
+// one blank line between two parts. A module the manifest does not name is left out; nothing stands
+// in for it. The join adds no code of its own beyond the wrapper and a separator that keeps one
+// module's last line from running into the next one.
 import fs from 'node:fs';
 import path from 'node:path';
 import vm from 'node:vm';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
+export const MANIFEST = 'manifest.json';
 
 // The order is fixed: fill-core comes first (fill-ai and fill-exec start only when it exists), the
 // page entry last (it sets the run-once guard as the bundle's last statement).
 export const MODULES = ['fill-core', 'fill-ai', 'fill-agent', 'fill-exec', 'fill-attach', 'fill-entry'];
 
-/** The modules present in `dir`, in bundle order, as { name, file }. */
+const INDENT = '  ';
+
+/** The manifest of `dir`: module name -> its part files, relative to `dir`. */
+export function readManifest(dir = HERE) {
+  const file = path.join(dir, MANIFEST);
+  const manifest = JSON.parse(fs.readFileSync(file, 'utf8'));
+  for (const [name, parts] of Object.entries(manifest)) {
+    if (!MODULES.includes(name)) throw new Error(`${file}: no such module: ${name}`);
+    if (!Array.isArray(parts) || !parts.length || parts.some((p) => typeof p !== 'string')) {
+      throw new Error(`${file}: ${name} must list its part files`);
+    }
+    if (path.basename(parts[0]) !== 'head.js' || path.basename(parts[parts.length - 1]) !== 'publish.js') {
+      throw new Error(`${file}: ${name} must begin with a head.js and end with a publish.js`);
+    }
+  }
+  return manifest;
+}
+
+/** The modules the manifest of `dir` names, in bundle order, as { name, parts } (absolute paths). */
 export function presentModules(dir = HERE) {
-  return MODULES.map((name) => ({ name, file: path.join(dir, name + '.js') }))
-    .filter((m) => fs.existsSync(m.file));
+  const manifest = readManifest(dir);
+  return MODULES.filter((name) => manifest[name])
+    .map((name) => ({ name, parts: manifest[name].map((p) => path.join(dir, p)) }));
+}
+
+/** Every part file of the bundle, once each (what a build depends on). */
+export function partFiles(dir = HERE) {
+  return [...new Set(presentModules(dir).flatMap((m) => m.parts))];
+}
+
+function readPart(file) {
+  const text = fs.readFileSync(file, 'utf8').replace(/\s+$/, '').replace(/^(?:[ \t]*\n)+/, '');
+  // Each part is compiled on its own first, in strict mode as inside its module, so that a syntax
+  // error names its part file and line instead of surfacing as a broken bundle at injection time.
+  // The wrapper stays on the part's first line: line numbers are the file's own.
+  new vm.Script('(function () { "use strict"; ' + text + '\n});', { filename: file });
+  // A part joins the one before it without a separator: opening with a bracket or a template it
+  // would continue that part's last statement when it lacks its semicolon.
+  const first = text.split('\n').find((line) => line.trim() && !line.trim().startsWith('//'));
+  if (first && /^\s*[([`]/.test(first)) {
+    throw new SyntaxError(`${file}: a part must not open with ( [ or \` (it would continue the part before it)`);
+  }
+  return text;
+}
+
+function indented(text) {
+  return text.split('\n').map((line) => (line.trim() ? INDENT + line : '')).join('\n');
+}
+
+/** One module's text: the head's comment, then the function that runs its parts in order. */
+export function joinModule(module) {
+  const [head, ...rest] = module.parts.map(readPart);
+  const lines = head.split('\n');
+  let n = 0;
+  while (n < lines.length && lines[n].startsWith('//')) n++;
+  const comment = lines.slice(0, n).join('\n');
+  const body = [lines.slice(n).join('\n').replace(/^\s+/, ''), ...rest].map(indented).join('\n\n');
+  const text = (comment ? comment + '\n' : '') + '(function () {\n' + body + '\n})();\n';
+  new vm.Script(text, { filename: module.name + '.js' });
+  return text;
+}
+
+/** The text of the module `name` as the bundle carries it. */
+export function moduleText(name, options = {}) {
+  const m = presentModules(options.dir || HERE).find((x) => x.name === name);
+  if (!m) throw new Error(`no module ${name} in the manifest`);
+  return joinModule(m);
 }
 
 /**
- * The joined bundle text. Every module is compiled on its own first, so that a syntax error names
- * its module instead of surfacing as a broken bundle at injection time. The text ends with a line
- * break: the injection script appends "}window.__zorvelAiOn=..." right after it, which a module's
- * trailing line comment must not swallow.
+ * The joined bundle text. The text ends with a line break: the injection script appends
+ * "}window.__zorvelAiOn=..." right after it, which a module's trailing line comment must not swallow.
+ * options.dir: where manifest and parts lie (the repository's web/fill by default);
+ * options.modules: the names of the modules to join (default: every one the manifest names).
  */
-export function joinBundle(dir = HERE) {
+export function joinBundle(options = {}) {
+  const dir = options.dir || HERE;
   let out = '';
   for (const m of presentModules(dir)) {
-    const text = fs.readFileSync(m.file, 'utf8');
-    new vm.Script(text, { filename: m.file });
-    out += text.replace(/\s+$/, '') + '\n;\n';
+    if (options.modules && !options.modules.includes(m.name)) continue;
+    out += joinModule(m).replace(/\s+$/, '') + '\n;\n';
   }
   return out;
 }

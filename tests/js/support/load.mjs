@@ -1,4 +1,5 @@
-// Loads fill-bundle modules (web/fill/*.js) into a fresh vm context for node:test.
+// Loads fill-bundle modules (joined from their parts in web/fill, as the bundle carries them) into a
+// fresh vm context for node:test.
 //
 // Each call builds a new context in which `window === globalThis`, so a module's
 // `window.__zorvelX = ...` lands on the returned object and nothing leaks between tests.
@@ -8,6 +9,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import vm from 'node:vm';
 import { fileURLToPath } from 'node:url';
+import { MODULES, moduleText } from '../../../web/fill/join.mjs';
 
 export const REPO_ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
 
@@ -15,8 +17,9 @@ function resolveFile(file) {
   return path.isAbsolute(file) ? file : path.join(REPO_ROOT, file);
 }
 
-// file: a path (absolute or relative to the repository root), or an array of them run in
-// order in the same context (as the joined bundle would run them).
+// file: a bundle module's name ('fill-core'), or a path of a script (absolute or relative to the
+// repository root), or an array of them run in order in the same context (as the joined bundle
+// would run them).
 // extraGlobals: own properties copied onto the context before any file runs (document,
 // stubs, flags such as __zorvelAttachFill).
 // Returns the context's window (its global object).
@@ -26,6 +29,10 @@ export function loadFillModule(file, extraGlobals = {}) {
   window.window = window;
   Object.assign(window, extraGlobals);
   for (const f of Array.isArray(file) ? file : [file]) {
+    if (MODULES.includes(f)) {
+      vm.runInContext(moduleText(f), context, { filename: f + '.js' });
+      continue;
+    }
     const full = resolveFile(f);
     vm.runInContext(fs.readFileSync(full, 'utf8'), context, { filename: full });
   }

@@ -1,0 +1,205 @@
+// ---- Actions and read-back ----------------------------------------------------------------------
+
+function nativeSetter(el) {
+  var proto = el.tagName === 'TEXTAREA' ? HTMLTextAreaElement.prototype
+    : el.tagName === 'SELECT' ? HTMLSelectElement.prototype : HTMLInputElement.prototype;
+  var d = Object.getOwnPropertyDescriptor(proto, 'value');
+  return d && d.set;
+}
+function emptyInput(el) {
+  if (!/^(INPUT|TEXTAREA)$/.test(el.tagName)) return;
+  try { el.focus({ preventScroll: true }); } catch (e) { /* not focusable */ }
+  var set = nativeSetter(el);
+  if (set) set.call(el, ''); else el.value = '';
+  var ev;
+  try { ev = new InputEvent('input', { bubbles: true, data: '', inputType: 'insertText' }); } catch (e) { ev = new Event('input', { bubbles: true }); }
+  el.dispatchEvent(ev);
+  el.dispatchEvent(new Event('change', { bubbles: true }));
+}
+function submitLikeEl(e) {
+  if (!e) return false;
+  if ((e.getAttribute('type') || '').toLowerCase() === 'submit') return true;
+  var b = e.closest && e.closest('button');
+  return !!b && SUBMIT_LIKE.test(textOf(b).replace(/\s+/g, ''));
+}
+function defaultEnv() {
+  return {
+    click: function (e) { try { e.click(); } catch (err) { /* the page's handler threw */ } return Promise.resolve(); },
+    type: function (e, t) {
+      var set = nativeSetter(e);
+      if (set) set.call(e, t); else e.value = t;
+      e.dispatchEvent(new Event('input', { bubbles: true }));
+      return Promise.resolve();
+    },
+    blur: function (e) { try { e.blur(); } catch (err) { /* ignore */ } return Promise.resolve(); },
+  };
+}
+
+// The pager of the popup the options came from; nothing outside it counts.
+function findPager(root, dir, scope) {
+  if (!scope || !scope.isConnected) return null;
+  var input = inputIn(root);
+  var own = input.parentElement || input;
+  var ok = function (e) { return !inUi(e) && visible(e) && !own.contains(e) && !e.querySelector('button,input'); };
+  var texts = dir === 'prev' ? ['‹', '«', '<'] : ['›', '»', '>'];
+  var list = arr(scope.querySelectorAll('button,span,i,a')).filter(ok);
+  for (var i = 0; i < list.length; i++) if (texts.indexOf(textOf(list[i])) >= 0) return list[i];
+  var word = dir === 'prev' ? /prev|previous/i : /next/i;
+  for (var j = 0; j < list.length; j++) if (word.test(cls(list[j])) && textOf(list[j]).length <= 4) return list[j];
+  var icon = dir === 'prev' ? /prev|left|arrow-l|arrowl|double-left|doubleleft/i : /next|right|arrow-r|arrowr|double-right|doubleright/i;
+  var rt = root.getBoundingClientRect();
+  var best = null, bestD = Infinity;
+  arr(scope.querySelectorAll('span,i,button,a,div,svg')).forEach(function (e) {
+    var c = cls(e);
+    if (!icon.test(c) || /align|padding|margin|text-left|text-right|float/i.test(c)) return;
+    if (e.querySelector('input') || textOf(e).length > 2 || !ok(e)) return;
+    var r = e.getBoundingClientRect();
+    if (r.width > 48 || r.height > 48 || Math.abs(r.top - rt.top) >= 400) return;
+    var d = Math.abs(r.top - rt.top);
+    if (d < bestD) { best = e; bestD = d; }
+  });
+  return best;
+}
+
+function numsIn(s) { return (txt(s).match(/\d+/g) || []).map(Number); }
+
+function checkReadback(root, task, prog) {
+  var o = observe(root, task);
+  var v = singleValue(task);
+  prog = prog || {};
+  var items = prog.items || [];
+  var parts = prog.parts || {};
+  if (task.kind === 'date_panel') {
+    var dp = dateParts(v);
+    if (!dp || !parts.m) return false;
+    var nums = numsIn(o.shown);
+    if (nums.indexOf(dp.y) < 0 || nums.indexOf(dp.m) < 0) return false;
+    // At the profile's precision: a day the profile does not have is an invented one.
+    var seen = dateParts(o.shown);
+    if (seen && seen.y === dp.y && seen.m === dp.m) {
+      if (dp.d == null && seen.d != null) return false;
+      if (dp.d != null && seen.d !== dp.d) return false;
+    }
+    return true;
+  }
+  if (task.kind === 'multi_suggest') {
+    if (!items.length) return false;
+    var all = itemsOf(task);
+    var done = items.length >= all.length;
+    var tags = o.tags.map(normText);
+    var want = done ? all : items;
+    if (!want.every(function (w) { return tags.indexOf(normText(w)) >= 0; })) return false;
+    return !done || tags.length === all.length;
+  }
+  if (task.kind === 'date_part') {
+    if (!prog.picked) return false;
+    var n = Number(v);
+    return numsIn(o.inputValue + ' ' + o.shown).indexOf(n) >= 0;
+  }
+  if (task.kind === 'multi_select') {
+    if (!items.length) return false;
+    var hay = normText(o.tags.join('|') + '|' + o.shown + '|' + o.inputValue);
+    return items.every(function (it) { return hay.indexOf(normText(it)) >= 0; });
+  }
+  if (task.kind === 'suggest') {
+    if (!prog.picked) return false;
+    var iv = normText(o.inputValue);
+    return iv === normText(prog.picked) || iv === normText(v) || optionMatches('text', v, o.inputValue);
+  }
+  if (task.kind === 'select' || task.kind === 'range_select') {
+    if (!prog.picked) return false;
+    return normText(o.inputValue + ' ' + o.shown).indexOf(normText(prog.picked)) >= 0 ||
+      optionMatches('text', prog.picked, o.inputValue);
+  }
+  return false;
+}
+
+function progDone(task, prog) {
+  if (task.kind === 'date_panel') return !!(prog.parts && prog.parts.m);
+  if (isMulti(task.kind)) return (prog.items || []).length >= itemsOf(task).length;
+  return true;
+}
+
+async function waitCandidates(root, task, fctx) {
+  var t0 = Date.now();
+  for (;;) {
+    var o = observe(root, task, fctx);
+    if (o.options.length) { await sleep(WAIT.candAfter); return true; }
+    if (Date.now() - t0 >= WAIT.candMax) return false;
+    await sleep(WAIT.candPoll);
+  }
+}
+
+// A click through the environment; a click its guard refused is a failed action.
+async function clickVia(env, el) {
+  var r = await env.click(el);
+  return r && r.ok === false && /^blocked/.test(txt(r.reason)) ? { ok: false, reason: txt(r.reason) } : null;
+}
+
+async function execAction(action, c) {
+  var root = c.root, task = c.task, env = c.env, fctx = c.fctx || {};
+  var input = inputIn(root, task);
+  var op = action.op;
+  if (op === 'open') {
+    if (submitLikeEl(input) || (input.tagName === 'BUTTON' && SUBMIT_LIKE.test(textOf(input)))) return { ok: false, reason: 'blocked-submit-like' };
+    var refusedOpen = await clickVia(env, input);
+    if (refusedOpen) return refusedOpen;
+    await sleep(WAIT.open);
+    return { ok: true };
+  }
+  if (op === 'type') {
+    // The typed text goes into this control's own input, never into an input found elsewhere.
+    if (!/^(INPUT|TEXTAREA)$/.test(input.tagName)) return { ok: false, reason: 'no-input' };
+    if (isMulti(task.kind) && txt(input.value) && txt(input.value) !== txt(action.text)) emptyInput(input);
+    await env.type(input, txt(action.text));
+    await sleep(WAIT.type);
+    return { ok: true };
+  }
+  if (op === 'clear') {
+    emptyInput(input);
+    await sleep(WAIT.clear);
+    return { ok: true };
+  }
+  if (op === 'wait_candidates') {
+    return (await waitCandidates(root, task, fctx)) ? { ok: true } : { ok: false, reason: 'no-candidates' };
+  }
+  if (op === 'read_options' || op === 'read_panel') { await sleep(WAIT.read); return { ok: true }; }
+  if (op === 'click_option') {
+    if (!action.text) return { ok: false, reason: action.reason || 'no-match' };
+    var hit = action.id && c.candMap && c.candMap[action.id];
+    var el = hit && hit.el && hit.el.isConnected && candidateText(hit.el) === action.text ? hit.el : null;
+    if (!el) {
+      var now = findCandidates(root, fctx.before || null, fctx.added || null).filter(function (x) { return x.text === action.text; });
+      el = now.length ? now[now.length - 1].el : null;
+    }
+    if (!el) return { ok: false, reason: 'option-not-found' };
+    if (submitLikeEl(el) || (isButtonish(el) && SUBMIT_LIKE.test(textOf(el.closest(BUTTON_LIKE_SEL)).replace(/\s+/g, '')))) {
+      return { ok: false, reason: 'blocked-submit-like' };
+    }
+    // A multi-select toggles: a click on an option already chosen (a retry going over the items
+    // again) would take it back.
+    if (task.kind === 'multi_select' && optionChosen(el)) return { ok: true, already: true };
+    var refusedPick = await clickVia(env, el);
+    if (refusedPick) return refusedPick;
+    await sleep(WAIT.click);
+    return { ok: true };
+  }
+  if (op === 'click_pager') {
+    var p = findPager(root, action.dir, fctx.popup);
+    if (!p) return { ok: false, reason: 'pager-not-found' };
+    var refusedPager = await clickVia(env, p);
+    if (refusedPager) return refusedPager;
+    await sleep(WAIT.pager);
+    return { ok: true };
+  }
+  if (op === 'blur') { await env.blur(input); await sleep(WAIT.blur); return { ok: true }; }
+  if (op === 'readback' || op === 'done') {
+    if (['select', 'range_select', 'date_part', 'multi_select'].indexOf(task.kind) >= 0) {
+      await env.blur(input);
+      await sleep(WAIT.beforeReadback);
+    }
+    return checkReadback(root, task, c.prog) ? { ok: true } : { ok: false, reason: 'readback-mismatch' };
+  }
+  if (op === 'give_up') return { ok: false, reason: action.reason || 'give_up' };
+  return { ok: false, reason: 'unknown-op' };
+}

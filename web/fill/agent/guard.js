@@ -1,0 +1,95 @@
+// ---- The guard ----------------------------------------------------------------------------------
+
+function approveOptionClick(action, task, obs) {
+  var t = txt(action.text);
+  var v = singleValue(task);
+  var texts = (obs.options || []).map(function (o) { return o.text; });
+  var kind = task.kind;
+  var eq = normText(t) === normText(v);
+  if (kind === 'range_select') {
+    var pick = pickBucket(v, texts);
+    if (pick.text != null && pick.text === t) return { ok: true, low: !pick.exact || pick.ambiguous };
+    if (eq) return { ok: true, low: false };
+    return { ok: false, reason: 'pick-mismatch' };
+  }
+  if (kind === 'select') {
+    if (eq) return { ok: true, low: false };
+    if (optionMatches('text', v, t)) {
+      if (textMatchesIn(v, texts).ambiguous) return { ok: false, reason: 'ambiguous-candidates' };
+      return { ok: true, low: true };
+    }
+    return { ok: false, reason: 'pick-mismatch' };
+  }
+  if (kind === 'date_part') {
+    var part = task.part || action.part || 'y';
+    if (optionMatches(part, v, t)) return { ok: true, low: !dateExact(t, v) };
+    return { ok: false, reason: 'date-mismatch' };
+  }
+  if (kind === 'date_panel') {
+    var dp = dateParts(v);
+    if (action.part === 'y' || YEAR_ONLY_RE.test(t)) {
+      return dp && optionMatches('y', dp.y, t) ? { ok: true, low: false } : { ok: false, reason: 'date-mismatch' };
+    }
+    // A month cell only in a month view: in a day grid the same number is a day.
+    if (!dp || !optionMatches('m', dp.m, t) || !monthView(obs.options)) return { ok: false, reason: 'date-mismatch' };
+    return { ok: true, low: !dateExact(t, dp.m) };
+  }
+  if (kind === 'suggest' || isMulti(kind)) {
+    var items = splitMulti(task.value);
+    for (var i = 0; i < items.length; i++) {
+      if (!optionMatches('text', items[i], t)) continue;
+      var exact = normText(items[i]) === normText(t);
+      if (!exact && textMatchesIn(items[i], texts).ambiguous) return { ok: false, reason: 'ambiguous-candidates' };
+      return { ok: true, low: !exact };
+    }
+    return { ok: false, reason: 'suggest-mismatch' };
+  }
+  return { ok: false, reason: 'pick-mismatch' };
+}
+
+function guardAction(action, ctx) {
+  var task = (ctx && ctx.task) || {};
+  var obs = (ctx && ctx.obs) || {};
+  if (!action || typeof action !== 'object' || !isText(action.op)) return { ok: false, reason: 'bad-action' };
+  var op = action.op;
+  if (op !== 'give_up' && SUBMIT_LIKE.test([txt(action.text), txt(action.label), txt(action.target)].join(' '))) {
+    return { ok: false, reason: 'blocked-submit-like' };
+  }
+  if (ACTIONS.indexOf(op) < 0) return { ok: false, reason: 'unknown-op:' + op };
+  if (op === 'type') {
+    var want = normText(action.text);
+    var allowed = false;
+    allowedTypeTexts(task).forEach(function (t) { if (normText(t) === want && want) allowed = true; });
+    return allowed ? { ok: true } : { ok: false, reason: 'type-text-not-allowed' };
+  }
+  if (op === 'click_option') {
+    var opt = (obs.options || []).filter(function (o) { return o.text === action.text; })[0];
+    if (!opt) return { ok: false, reason: 'not-a-candidate' };
+    if (action.nav && task.kind === 'date_panel' && YEAR_ONLY_RE.test(txt(action.text)) &&
+      obs.panelYear !== '' && obs.panelYear != null && dateNumOf(action.text, 'y') === Number(obs.panelYear)) {
+      return { ok: true };
+    }
+    var verdict = approveOptionClick(action, task, obs);
+    if (verdict.ok) return { ok: true, low: !!verdict.low };
+    // The model's "same meaning": only for an option of the popup the agent opened (never a
+    // button or link), never for another thing, never past an ambiguity.
+    if (action.semantic === true && SEMANTIC_KINDS.indexOf(task.kind) >= 0 && !isIdentityTask(task) &&
+      opt.popup === true && !opt.btn && verdict.reason !== 'ambiguous-candidates' && !prefixOther(task, action.text) &&
+      !(task.kind === 'range_select' && pickBucket(singleValue(task), (obs.options || []).map(function (o) { return o.text; })).text != null)) {
+      return { ok: true, low: true, semantic: true };
+    }
+    return { ok: false, reason: verdict.reason };
+  }
+  if (op === 'click_pager') {
+    return action.dir === 'prev' || action.dir === 'next' ? { ok: true } : { ok: false, reason: 'bad-pager-dir' };
+  }
+  return { ok: true };
+}
+
+function isIdentityTask(task) {
+  if (!task) return true;
+  var key = txt(task.key).trim().replace(/\[\d+\]/g, '');
+  var last = key.split('.').pop().toLowerCase();
+  if (ID_KEY.indexOf(last) >= 0 || ID_KEY_WORD_RE.test(last) || ID_KEY_PREFIX.test(key)) return true;
+  return ID_LABEL.test(txt(task.label));
+}

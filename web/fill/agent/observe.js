@@ -1,0 +1,78 @@
+// ---- Observation --------------------------------------------------------------------------------
+
+// The selected-item tags of a control, each read by its own direct text (a close mark inside a
+// tag is not read).
+function tagEls(root) {
+  var out = [];
+  arr(root.querySelectorAll('*')).forEach(function (e) {
+    if (!TAG_CLASS_RE.test(cls(e)) || !visible(e)) return;
+    var own = arr(e.childNodes).filter(function (n) { return n.nodeType === 3; }).map(function (n) { return n.nodeValue; }).join('');
+    own = own.replace(/\s+/g, ' ').trim();
+    if (own) out.push({ el: e, text: own });
+  });
+  return out;
+}
+function tagsOf(root) { return tagEls(root).map(function (t) { return t.text; }); }
+
+function panelYearOf(root, options) {
+  var all = document.querySelectorAll('[class*="popper"],[class*="panel"],[class*="dropdown"],[class*="popup"],[class*="Popper"],[class*="Panel"],[class*="Dropdown"],[class*="Popup"]');
+  for (var i = 0; i < all.length; i++) {
+    var e = all[i];
+    if (root.contains(e) || e.contains(root) || inUi(e) || !visible(e)) continue;
+    var m = /(?:19|20)\d{2}/.exec(textOf(e));
+    if (m) return { year: Number(m[0]), el: e };
+  }
+  var years = options.filter(function (o) { return YEAR_ONLY_RE.test(o.text); });
+  var months = options.filter(function (o) { var n = dateNumOf(o.text, 'm'); return !YEAR_ONLY_RE.test(o.text) && n != null && n <= 12; });
+  if (years.length === 1 && months.length >= 10) return { year: dateNumOf(years[0].text, 'y'), el: null };
+  return null;
+}
+
+// The popup the observed options live in: pagers are looked for there and nowhere else.
+function popupOf(root, cands) {
+  var first = cands[0] && cands[0].el;
+  if (!first) return null;
+  for (var a = first.parentElement; a && a !== document.body; a = a.parentElement) {
+    if (a.contains(root)) return null;
+    if (PANEL_CLASS_RE.test(cls(a)) || /picker|calendar|Calendar|listbox|menu/.test(cls(a)) ||
+      /listbox|menu|grid|dialog/.test(a.getAttribute('role') || '')) {
+      var up = a;
+      while (up.parentElement && up.parentElement !== document.body && !up.parentElement.contains(root) &&
+        PANEL_CLASS_RE.test(cls(up.parentElement))) up = up.parentElement;
+      return up;
+    }
+  }
+  return null;
+}
+
+function observe(root, task, fctx) {
+  task = task || {};
+  var input = inputIn(root, task);
+  var isField = /^(INPUT|TEXTAREA)$/.test(input.tagName);
+  var shown = arr(root.querySelectorAll('input,textarea')).concat(/^(INPUT|TEXTAREA)$/.test(root.tagName) ? [root] : [])
+    .filter(function (e) { return !hiddenInput(e); }).map(function (e) { return txt(e.value).trim(); });
+  if (!/^(INPUT|TEXTAREA)$/.test(root.tagName)) shown.push(textOf(root));
+  var cands = fctx ? findCandidates(root, fctx.before || null, fctx.added || null) : classCandidates(root);
+  var map = {};
+  var options = cands.map(function (c, i) {
+    var id = 'o' + (i + 1);
+    map[id] = c;
+    var popup = c.source !== 4;
+    return { id: id, text: c.text, popup: popup && !!fctx, btn: isButtonish(c.el) };
+  });
+  if (fctx) {
+    fctx.candMap = map;
+    fctx.popup = popupOf(root, cands);
+  }
+  var py = panelYearOf(root, options);
+  if (fctx && py && py.el) fctx.popup = fctx.popup || py.el;
+  if (fctx && fctx.popup) fctx.opened = fctx.popup;
+  return {
+    label: txt(task.label), kind: task.kind,
+    inputValue: isField ? txt(input.value) : '',
+    shown: shown.filter(Boolean).join(' '),
+    tags: tagsOf(root),
+    options: options,
+    panelYear: py ? py.year : '',
+  };
+}

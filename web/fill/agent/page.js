@@ -1,0 +1,83 @@
+// ---- Page helpers -------------------------------------------------------------------------------
+
+function cls(e) {
+  var c = e && e.getAttribute ? e.getAttribute('class') : '';
+  return typeof c === 'string' ? c : '';
+}
+function textOf(e) {
+  if (!e) return '';
+  var t = e.innerText;
+  if (t == null || t === '') t = e.textContent || '';
+  return String(t).replace(/\s+/g, ' ').trim();
+}
+function visible(e) {
+  if (!e || !e.getBoundingClientRect) return false;
+  var r = e.getBoundingClientRect();
+  if (r.width < 1 || r.height < 1) return false;
+  var s = getComputedStyle(e);
+  return s.visibility !== 'hidden' && s.display !== 'none';
+}
+function inUi(e) { return !!(e && e.closest && e.closest(UI_SEL)); }
+function hiddenInput(e) {
+  if ((e.getAttribute('type') || '').toLowerCase() === 'hidden' || e.hidden) return true;
+  var s = getComputedStyle(e);
+  return s.display === 'none' || s.visibility === 'hidden';
+}
+function inputIn(root, task) {
+  if (task && task.input && task.input.isConnected && root.contains(task.input)) return task.input;
+  if (/^(INPUT|TEXTAREA)$/.test(root.tagName)) return root;
+  var list = arr(root.querySelectorAll('input,textarea'));
+  for (var i = 0; i < list.length; i++) if (!hiddenInput(list[i])) return list[i];
+  return root;
+}
+function isButtonish(e) { return !!(e && e.closest && e.closest(BUTTON_LIKE_SEL)); }
+function formIn(e) { return !!e.querySelector('input,textarea,select'); }
+function isLeaf(e) {
+  if (/^(INPUT|TEXTAREA|SELECT|SCRIPT|STYLE)$/.test(e.tagName) || formIn(e)) return false;
+  var n = (e.textContent || '').trim().length;
+  if (n < 1 || n > 400) return false;
+  var t = textOf(e);
+  return t.length >= 1 && t.length <= CAND.text;
+}
+function innermost(list) {
+  var set = new Set(list);
+  return list.filter(function (e) {
+    var desc = e.querySelectorAll('*');
+    for (var i = 0; i < desc.length; i++) if (set.has(desc[i])) return false;
+    return true;
+  });
+}
+function docOrder(list) {
+  return list.sort(function (a, b) {
+    if (a === b) return 0;
+    return a.compareDocumentPosition(b) & Node.DOCUMENT_POSITION_FOLLOWING ? -1 : 1;
+  });
+}
+
+function snapshotVisible() {
+  var out = new Set();
+  var all = document.body ? document.body.querySelectorAll('*') : [];
+  for (var i = 0; i < all.length && out.size < CAND.snapshot; i++) {
+    var e = all[i];
+    var n = (e.textContent || '').trim().length;
+    if (n < 1 || n > 400) continue;
+    var t = textOf(e);
+    if (t.length >= 1 && t.length <= CAND.text && visible(e)) out.add(e);
+  }
+  return out;
+}
+
+function watchAdded() {
+  var roots = [];
+  var mo = new MutationObserver(function (list) {
+    list.forEach(function (m) { arr(m.addedNodes).forEach(function (n) { if (n.nodeType === 1) roots.push(n); }); });
+  });
+  mo.observe(document.documentElement, { childList: true, subtree: true });
+  return {
+    stop: function () {
+      arr(mo.takeRecords()).forEach(function (m) { arr(m.addedNodes).forEach(function (n) { if (n.nodeType === 1) roots.push(n); }); });
+      mo.disconnect();
+      return roots.slice();
+    },
+  };
+}

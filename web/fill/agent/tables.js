@@ -1,0 +1,54 @@
+// ---- Tables -----------------------------------------------------------------------------------
+
+var ACTIONS = ['open', 'type', 'clear', 'wait_candidates', 'read_options', 'read_panel', 'click_option',
+  'click_pager', 'blur', 'readback', 'done', 'give_up'];
+var STEP_OPS = ACTIONS.filter(function (op) { return op !== 'read_panel'; });
+var SUBMIT_LIKE = /提交|投递|申请|下一步|保存|确定|confirm|submit|save|next|apply/i;
+var ID_KEY = ['name', 'fullname', 'full_name', 'english_name', 'phone', 'mobile', 'tel', 'telephone', 'email',
+  'e_mail', 'idcard', 'id_card', 'idno', 'id_no', 'passport', 'address', 'addr', 'wechat', 'weixin', 'qq'];
+// Key families beyond the exact list: a segment word that names a person's identity, contact or
+// address (mobile_phone, home_address, contact_email, id_number, wechat_id), and the key prefixes
+// of the applicant's family and contacts.
+var ID_KEY_WORD_RE = /(?:^|_)(?:phone|mobile|tel|telephone|cellphone|email|mail|idcard|idno|passport|address|addr|wechat|weixin|qq|postcode|zipcode)(?:_|\d|$)|^id_(?:card|no|number)|(?:^|_)(?:full|english|real|chinese|first|last|given|family)_?name$|^name\d*$/;
+var ID_KEY_PREFIX = /^(?:family|emergency|references?|contacts?|parents?|father|mother|guardian|spouse|relatives?|kin)/i;
+var ID_LABEL = /姓名|名字|手机|电话|身份证|证件|护照|邮箱|邮件|地址|住址|微信|qq|家庭|亲属|紧急联系人|联系人|联系方式|父亲|母亲|配偶|监护人|户籍|户口|e-?mail/i;
+var SEMANTIC_KINDS = ['select', 'range_select', 'multi_select', 'suggest', 'multi_suggest'];
+var RULE_SURE = ['open', 'type', 'clear', 'wait_candidates', 'read_options', 'read_panel', 'blur', 'readback', 'done', 'click_pager'];
+var AI_OFF_RE = /quota|429|503|\boff\b|unavailable|not-configured|余额|额度|次数用完|未配置|太频繁|step-rate/i;
+var MONEY_UNIT = { k: 1000, '千': 1000, '万': 10000 };
+var MULTI_KINDS = ['multi_suggest', 'multi_select'];
+var PROTOCOL_KIND = {
+  suggest: 'suggest', multi_suggest: 'multi_suggest', select: 'select', range_select: 'range_select',
+  multi_select: 'multi_select', date_part: 'date_part', date_panel: 'date',
+};
+var ADMIN_SUFFIXES = ['省', '市', '区', '县', '特别行政区', '自治区'];
+var SHORT_SUFFIXES = ['有限公司', '公司', '大学', '学院', '学校', '省', '市', '区', '县'];
+var YEAR_ONLY_RE = /^\s*(?:19|20)\d{2}\s*年?\s*$/;
+var MAX_RE = /(?:最多选择|最多选|最多|至多|限选|不超过)\s*(\d+)\s*(?:个|项|城市|地点|处)?/;
+var EN_MONTHS = ['jan', 'feb', 'mar', 'apr', 'may', 'jun', 'jul', 'aug', 'sep', 'oct', 'nov', 'dec'];
+var HIDE = '‹隐›';
+
+var LIMIT = {
+  label: 60, sec: 40, ph: 60, key: 60, value: 80, item: 40, items: 20, input: 80, shown: 80, tags: 20,
+  options: 50, optText: 40, id: 8, history: 8, histOp: 20, histText: 40, reason: 40, replyReason: 80,
+};
+var CAND = { text: 40, leaves: 800, widen: 200, out: 50, snapshot: 5000 };
+var WAIT = {
+  open: 300, type: 150, clear: 100, candPoll: 100, candMax: 2500, candAfter: 120, read: 120, click: 250,
+  pager: 250, blur: 250, beforeReadback: 250, afterField: 150, cleanup: 200,
+};
+var DEFAULTS = { maxSteps: 24, retries: 2, budget: 150, timeoutMs: 15000, perField: 4, flipLimit: 15 };
+
+var UI_SEL = '[data-zorvel-ui]';
+var LOGIN_BOX_SEL = '[role=dialog],[aria-modal=true],[class*="modal"],[class*="Modal"],[class*="dialog"],' +
+  '[class*="Dialog"],[class*="login"],[class*="Login"]';
+var LOGIN_WORDS_RE = /登录|注册|验证码|log\s*in|sign\s*in/i;
+var BUTTON_LIKE_SEL = 'button,a,[role=button],input[type=submit],input[type=button]';
+var ROLE_OPTION_SEL = '[role=option],[role=menuitem],[role=treeitem],[role=gridcell]';
+var ROLE_CONTAINER_SEL = '[role=listbox],[role=menu],[role=grid],[role=tree],[role=dialog]';
+var TAG_CLASS_RE = /tag|Tag|selection-item-content/;
+var SELECTED_ITEM_RE = /tag|Tag|selection-item|selected-item|chip|Chip|overflow-item/;
+var POPUP_LIKE_RE = /ropdown|menu|Menu|option|Option|popup|Popup/;
+var PANEL_CLASS_RE = /popper|panel|dropdown|popup/i;
+var CLASS_SOURCE_RE = /popper|dropdown|popup|panel|select-menu|suggest|autocomplete/i;
+var NO_RESULT_RE = /暂无|无匹配|无数据|没有数据|no\s*data|no\s*match/i;

@@ -1,0 +1,43 @@
+// ---------------------------------------------------------------------------------------
+// Helpers
+// ---------------------------------------------------------------------------------------
+
+function txt(v) { return v == null ? '' : String(v); }
+function own(o, k) { return o != null && typeof o === 'object' && Object.prototype.hasOwnProperty.call(o, k); }
+function isObj(v) { return v != null && typeof v === 'object' && !Array.isArray(v); }
+function collapse(s) { return txt(s).replace(/\s+/g, ' ').trim(); }
+function isHint(v) { return typeof v === 'string' && v.trimStart().indexOf(HINT_PREFIX) === 0; }
+function leafPresent(v) {
+  if (typeof v === 'number') return isFinite(v);
+  return typeof v === 'string' && v.trim() !== '' && !isHint(v);
+}
+
+// Text as the leak checks compare it: compatibility forms folded (full-width digits and letters),
+// case folded, every blank and joining sign removed (310-012 and 310 012 are the same number).
+var FOLD_RE = /[\s\-._\/()（）+·—–]+/g;
+function normText(s) { return txt(s).normalize('NFKC').toLowerCase().replace(FOLD_RE, ''); }
+
+// The normalised text with, for each of its characters, the index of the source character it came
+// from, so that a match on the normalised text masks the right stretch of the source.
+function normMap(s) {
+  var out = '', at = [];
+  var chars = Array.from(txt(s));
+  var pos = 0;
+  chars.forEach(function (ch) {
+    var n = ch.normalize('NFKC').toLowerCase().replace(FOLD_RE, '');
+    for (var k = 0; k < n.length; k++) { out += n[k]; at.push(pos); }
+    pos += ch.length;
+  });
+  return { text: out, at: at };
+}
+
+function typeOf(key, v) {
+  if (own(ENUMS, key)) return 'enum:' + key;
+  var t = txt(v).trim();
+  if (DATE_TYPE_RE.test(t)) return 'date';
+  return t.length > 60 ? 'longtext' : 'text';
+}
+
+function validCustom(profile) {
+  return C.customEntries(profile).slice(0, CUSTOM_MAX);
+}

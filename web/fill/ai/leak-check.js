@@ -1,0 +1,41 @@
+// ---------------------------------------------------------------------------------------
+// The final leak check
+// ---------------------------------------------------------------------------------------
+
+// Members whose texts the bundle makes itself (refs, keys, kinds, formats, the fingerprint, the
+// host): they are not page or profile text and would only give false alarms on short values.
+var STRUCT_MEMBERS = { op: 1, host: 1, fp: 1, ref: 1, kind: 1, after: 1, add: 1, src: 1, fmt: 1, list: 1, model: 1 };
+var TYPE_TEXT_RE = /^(?:text|date|longtext|enum:[a-z][a-z0-9_]*)$/;
+
+// The first profile value found (normalised) in the texts of a payload about to leave the page,
+// or '' when there is none. Every text is checked on its own; the schema's vocabularies are public.
+function leakCheck(payload, values) {
+  var norms = (values || []).map(normText).filter(function (n) { return n.length >= 2; });
+  if (!norms.length) return '';
+  var texts = [];
+  function walk(v, member, inSchema, depth) {
+    if (depth > 12 || v == null) return;
+    if (typeof v === 'string') {
+      if (own(STRUCT_MEMBERS, member)) return;
+      if (inSchema && TYPE_TEXT_RE.test(v)) return;
+      texts.push(normText(v));
+      return;
+    }
+    if (typeof v !== 'object') return;
+    if (Array.isArray(v)) { v.forEach(function (x) { walk(x, member, inSchema, depth + 1); }); return; }
+    Object.keys(v).forEach(function (k) {
+      if (inSchema && member === 'schema' && k === 'enums') return;
+      texts.push(normText(k));
+      walk(v[k], k, inSchema || k === 'schema', depth + 1);
+    });
+  }
+  walk(payload, '', false, 0);
+  var repr = '';
+  for (var i = 0; i < norms.length; i++) {
+    for (var j = 0; j < texts.length; j++) {
+      if (texts[j].indexOf(norms[i]) >= 0) { repr = norms[i]; break; }
+    }
+    if (repr) break;
+  }
+  return repr;
+}

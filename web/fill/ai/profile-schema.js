@@ -1,0 +1,92 @@
+// ---------------------------------------------------------------------------------------
+// Profile schema and values
+// ---------------------------------------------------------------------------------------
+
+function profileKeys(dp) {
+  var keys = Object.keys(dp || {});
+  var mark = dp && dp[C.DERIVED_MARK];
+  if (isObj(mark)) Object.keys(mark).forEach(function (k) { if (keys.indexOf(k) < 0) keys.push(k); });
+  return keys;
+}
+
+function profileSchema(profile) {
+  var dp = C.deriveProfile(isObj(profile) ? profile : {});
+  var fields = {}, lists = {}, used = {};
+  profileKeys(dp).forEach(function (key) {
+    if (key === 'custom' || !KEY_RE.test(key)) return;
+    var v = dp[key];
+    if (Array.isArray(v)) {
+      var items = v.filter(isObj);
+      if (!items.length) return;
+      var keys = {};
+      items.forEach(function (item) {
+        Object.keys(item).forEach(function (k) {
+          if (!KEY_RE.test(k) || own(keys, k) || !leafPresent(item[k])) return;
+          keys[k] = typeOf(k, item[k]);
+          if (own(ENUMS, k)) used[k] = true;
+        });
+      });
+      lists[key] = { count: items.length, keys: keys };
+    } else if (leafPresent(v)) {
+      fields[key] = typeOf(key, v);
+      if (own(ENUMS, key)) used[key] = true;
+    }
+  });
+  var enums = {};
+  Object.keys(ENUMS).forEach(function (k) { if (used[k]) enums[k] = ENUMS[k].slice(); });
+  var out = { fields: fields, lists: lists, enums: enums };
+  var custom = validCustom(dp);
+  if (custom.length) {
+    lists.custom = { count: custom.length, keys: { value: 'text' } };
+    var red = redactor(profile);
+    out.custom = custom.map(function (e) { return red(e.name, CUSTOM_NAME_MAX); });
+  }
+  return out;
+}
+
+// Every value text of the profile, longest first: arrays item by item, numbers as text, derived
+// values too. Enumerated keys hold public vocabulary and custom names are labels: both stay out.
+function profileValues(profile) {
+  var dp = C.deriveProfile(isObj(profile) ? profile : {});
+  var seen = {}, out = [];
+  function add(v) {
+    var t = txt(v).trim();
+    if (t.length < 2 || own(seen, t)) return;
+    seen[t] = true;
+    out.push(t);
+  }
+  function walk(v, key, depth) {
+    if (depth > 8 || v == null) return;
+    if (Array.isArray(v)) { v.forEach(function (x) { walk(x, key, depth + 1); }); return; }
+    if (typeof v === 'object') {
+      Object.keys(v).forEach(function (k) { walk(v[k], k, depth + 1); });
+      return;
+    }
+    if (own(ENUMS, key)) return;
+    if (typeof v === 'string' || typeof v === 'number') add(v);
+  }
+  profileKeys(dp).forEach(function (k) {
+    if (k === 'custom') return;
+    walk(dp[k], k, 0);
+  });
+  validCustom(dp).forEach(function (e) { walk(e.value, 'value', 1); });
+  // A value's parts also name the applicant: the items of a value joined with 、 or commas, an ID
+  // number's birth date, a phone without its country code, an e-mail's local part.
+  out.slice().forEach(function (t) {
+    var parts = t.split(/[、，,；;]/);
+    if (parts.length > 1) parts.forEach(add);
+    var id = /^\d{6}(\d{8})\d{3}[\dXx]$/.exec(t);
+    if (id) add(id[1]);
+    var mail = /^([^@\s]{3,})@/.exec(t);
+    if (mail) add(mail[1]);
+    var phone = /^(?:\+?86|0086)[\s-]*(1[3-9]\d{9})$/.exec(t.replace(/[\s-]/g, ''));
+    if (phone) add(phone[1]);
+  });
+  var norms = {};
+  return out.filter(function (t) {
+    var n = normText(t);
+    if (n.length < 2 || own(norms, n)) return false;
+    norms[n] = true;
+    return true;
+  }).sort(function (a, b) { return normText(b).length - normText(a).length; });
+}

@@ -1,0 +1,73 @@
+// ---- Accept, size, kind -----------------------------------------------------------------------
+
+function acceptTokens(accept) {
+  return txt(accept).split(',').map(function (t) { return t.trim().toLowerCase(); })
+    .filter(function (t) { return t !== ''; });
+}
+
+function acceptIsImage(accept) {
+  return acceptTokens(accept).some(function (t) { return t.indexOf('image/') === 0 || IMAGE_EXTS.indexOf(t) >= 0; });
+}
+
+function acceptFits(item, accept) {
+  var tokens = acceptTokens(accept);
+  if (!tokens.length) return true;
+  var name = txt(item && item.name).toLowerCase();
+  var mime = txt(item && item.mime).toLowerCase();
+  function ends(s, tail) { return s.length >= tail.length && s.slice(s.length - tail.length) === tail; }
+  return tokens.some(function (t) {
+    if (t.charAt(0) === '.') return ends(name, t);
+    if (t.slice(-2) === '/*') return mime.indexOf(t.slice(0, -1)) === 0;
+    if (t.indexOf('/') >= 0) return mime === t;
+    return ends(name, '.' + t);
+  });
+}
+
+function parseSizeHint(text) {
+  var m = HINT_RE.exec(txt(text));
+  if (!m) return null;
+  var n = Number(m[1]);
+  var kilo = m[2].toUpperCase().charAt(0) === 'K';
+  return { bytes: Math.round(n * (kilo ? 1024 : 1048576)), text: String(n) + (kilo ? 'KB' : 'MB') };
+}
+
+function fitCheck(item, slot) {
+  var accept = txt(slot && slot.accept).trim();
+  if (accept && !acceptFits(item, accept)) return { ok: false, reason: TEXT.badFormat };
+  var limit = slot && slot.limit;
+  if (limit && Number(item && item.size) > limit.bytes) return { ok: false, reason: TEXT.tooBig + limit.text };
+  return { ok: true, reason: '' };
+}
+
+function classifySlot(label, accept) {
+  var l = txt(label);
+  if (!l) return null;
+  for (var i = 0; i < KIND_RULES.length; i++) {
+    if (KIND_RULES[i][1].some(function (w) { return l.indexOf(w) >= 0; })) return KIND_RULES[i][0];
+  }
+  if (l.indexOf('简历') >= 0 || /\b(?:cv|resume)\b/i.test(l)) return 'resume';
+  if (l.indexOf('照片') >= 0 && acceptIsImage(accept)) return 'photo';
+  return null;
+}
+
+// On an English page (`lang` "en") the first item whose note says English; otherwise the first
+// whose note says Chinese; else the newest (the library lists in the order of adding).
+function pickDefault(candidates, lang) {
+  var en = lang === 'en';
+  var list = arr(candidates);
+  if (!list.length) return null;
+  var hit = list.filter(function (c) {
+    var note = txt(c && c.note);
+    return en ? (note.indexOf('英文') >= 0 || /\ben\b/i.test(note)) : note.indexOf('中文') >= 0;
+  })[0];
+  return hit || list[list.length - 1];
+}
+
+function oneDecimal(v) { return (Math.round(v * 10) / 10).toFixed(1); }
+
+function fmtSize(bytes) {
+  var b = Number(bytes) || 0;
+  if (b < 1024) return b + 'B';
+  if (b < 1048576) return (b < 10240 ? oneDecimal(b / 1024) : String(Math.round(b / 1024))) + 'KB';
+  return oneDecimal(b / 1048576) + 'MB';
+}

@@ -1,0 +1,86 @@
+// ---- Slots ------------------------------------------------------------------------------------
+
+function cleanLabel(s) {
+  var t = collapse(s);
+  for (var i = 0; i < 2; i++) {
+    t = t.replace(/^[*＊]\s*/, '').replace(/\s*[:：]\s*$/, '').replace(/\s*[*＊]$/, '').trim();
+  }
+  return t;
+}
+
+function informative(s) {
+  var t = cleanLabel(s);
+  return t.length >= 2 && !UNINFORMATIVE_RE.test(t) ? t : '';
+}
+
+function labelFor(input) {
+  if (!input.id) return null;
+  return arr(document.querySelectorAll('label')).filter(function (l) { return l.getAttribute('for') === input.id; })[0] || null;
+}
+
+function slotLabel(input) {
+  var t = informative(input.getAttribute('aria-label'));
+  if (t) return t;
+  var byFor = labelFor(input);
+  if (byFor && (t = informative(elText(byFor)))) return t;
+  var wrap = input.closest('label');
+  if (wrap && (t = informative(elText(wrap)))) return t;
+  var anc = input.parentElement;
+  for (var i = 0; anc && i < WALK_UP; i++, anc = anc.parentElement) {
+    var cands = arr(anc.querySelectorAll(LABELISH_SEL));
+    for (var j = 0; j < cands.length; j++) {
+      var c = cands[j];
+      if (c.contains(input) || holdsField(c) || inUi(c)) continue;
+      var ct = elText(c);
+      if (ct.length <= 24 && (t = informative(ct))) return t;
+    }
+    var prev = anc.previousElementSibling;
+    if (prev && !holdsField(prev)) {
+      var pt = elText(prev);
+      if (pt.length <= 24 && (t = informative(pt))) return t;
+    }
+  }
+  var btn = input.closest('button,a,[role="button"]');
+  if (btn && (t = informative(elText(btn)))) return t;
+  return '';
+}
+
+function fileInputCount(el) { return el.querySelectorAll('input[type=file]').length; }
+
+function sizeLimitNear(input) {
+  var anc = input.parentElement;
+  for (var i = 0; anc && i < WALK_UP && anc !== document.body; i++, anc = anc.parentElement) {
+    if (fileInputCount(anc) > 1) return null;
+    var t = elText(anc);
+    if (t.length > 300) continue;
+    var hint = parseSizeHint(t);
+    if (hint) return hint;
+  }
+  return null;
+}
+
+function scanSlots() {
+  return arr(document.querySelectorAll('input[type=file]')).filter(function (el) {
+    return !el.disabled && !inUi(el);
+  }).map(function (el) {
+    return {
+      el: el,
+      label: slotLabel(el),
+      accept: el.getAttribute('accept') || '',
+      multiple: !!el.multiple,
+      limit: sizeLimitNear(el),
+      existing: el.files ? el.files.length : 0,
+    };
+  });
+}
+
+function pageLang() {
+  var lang = txt(document.documentElement && document.documentElement.getAttribute('lang')).toLowerCase();
+  if (lang.indexOf('en') === 0) return 'en';
+  if (lang.indexOf('zh') === 0) return 'zh';
+  var body = txt(document.body && (document.body.innerText || document.body.textContent)).slice(0, 4000);
+  var cjk = (body.match(/[\u4e00-\u9fff]/g) || []).length;
+  var latin = (body.match(/[A-Za-z]/g) || []).length;
+  if (!cjk && !latin) return 'zh';
+  return cjk >= 0.2 * latin ? 'zh' : 'en';
+}

@@ -1,0 +1,100 @@
+// Where a field's boxes are counted: its section, and apart from the page's own fields of that
+// section the dialog (or numbered heading) whose item it edits, named by its regionEntry. A
+// dialog for one entry carries the section of the list it adds to; counted together with the
+// page's entries its date boxes would be numbered as boxes of one entry with theirs.
+function boxRegion(f) {
+  var sec = txt(f && f.section);
+  return Number.isInteger(f && f.regionEntry) ? sec + '\u0000' + f.regionEntry : sec;
+}
+
+// Numbered labels of a list section (学校1, 起止时间1, 学校2): position -> {stem, num}. A label
+// counts when its stem names an item field of the section's list and the section numbers its
+// labels from 1 or with two numbers at least, so that a lone 电话2 is left as it is.
+function labelNumbers(fields) {
+  var found = {}, bySec = {};
+  fields.forEach(function (f, k) {
+    var sec = sectionEntry(f && f.section);
+    var m = sec && LABEL_NUM_RE.exec(norm(f.label));
+    if (!m || !bestKey(m[1], sec.fields, false)) return;
+    var num = parseInt(m[2] || m[3], 10);
+    if (!(num >= 1)) return;
+    found[k] = { stem: m[1], num: num };
+    var nums = bySec[txt(f.section)] = bySec[txt(f.section)] || {};
+    nums[num] = true;
+  });
+  Object.keys(found).forEach(function (k) {
+    var nums = bySec[txt(fields[k].section)];
+    if (!nums[1] && Object.keys(nums).length < 2) delete found[k];
+  });
+  return found;
+}
+
+// The side of a range that a label names alone (毕业时间: end, 入学年月: start), or ''.
+function dateSide(label) {
+  if (DATE_SIDE.range.test(label)) return '';
+  var start = DATE_SIDE.start.test(label), end = DATE_SIDE.end.test(label);
+  return start === end ? '' : start ? 'start' : 'end';
+}
+
+function annotateFields(fields) {
+  fields = Array.isArray(fields) ? fields : [];
+  var counts = {};   // region -> normalised label -> count
+  var groups = {};   // region + label -> field positions
+  var order = [];
+  var numbered = labelNumbers(fields);
+  fields.forEach(function (f, k) {
+    var sec = txt(f && f.section), reg = boxRegion(f), lab = norm(f && f.label);
+    // A numbered label belongs to the entry its number names: its boxes are counted apart
+    // from the other entries', under the label's stem.
+    if (numbered[k]) { reg += '\u0000#' + numbered[k].num; lab = numbered[k].stem; }
+    counts[reg] = counts[reg] || {};
+    counts[reg][lab] = (counts[reg][lab] || 0) + 1;
+    if (sec && dateish(f)) {
+      var key = reg + '\u0000' + lab;
+      if (!groups[key]) { groups[key] = { sec: sec, reg: reg, lab: lab, num: numbered[k] ? numbered[k].num : 0, at: [] }; order.push(key); }
+      groups[key].at.push(k);
+    }
+  });
+  var marks = {};    // position -> {dateGroup, dateFmt, entryIndex}
+  order.forEach(function (key) {
+    var grp = groups[key];
+    var others = Object.keys(counts[grp.reg]).filter(function (l) { return l !== grp.lab; });
+    var entries = others.length ? Math.max.apply(null, others.map(function (l) { return counts[grp.reg][l]; })) : 1;
+    var list = classifyField({ section: grp.sec, label: '' }).scope;
+    var table = RANGE_LISTS.indexOf(list) >= 0 ? RANGE_ROLES : SINGLE_ROLES;
+    // In a range list, boxes under a label that names one side (毕业时间 as year and month) are
+    // the year, month (and day) of that side, not a range of their own.
+    var side = table === RANGE_ROLES ? dateSide(grp.lab) : '';
+    if (side) table = ONE_SIDE_ROLES[side];
+    var roles = null;
+    Object.keys(table).map(Number).sort(function (a, b) { return b - a; }).some(function (per) {
+      if (grp.at.length === per * entries) { roles = table[per]; return true; }
+      return false;
+    });
+    if (!roles) return;
+    var first = fields[grp.at[0]];
+    var base = (Number.isInteger(first.regionEntry) ? first.regionEntry : 0) + (grp.num ? grp.num - 1 : 0);
+    grp.at.forEach(function (pos, k) {
+      var idx = base + Math.floor(k / roles.length), role = roles[k % roles.length];
+      marks[pos] = { dateGroup: { idx: idx, role: role }, dateFmt: GROUP_FMT[role], entryIndex: idx };
+    });
+  });
+  var labelsBySection = {};
+  fields.forEach(function (f) {
+    var sec = txt(f && f.section);
+    (labelsBySection[sec] = labelsBySection[sec] || {})[norm(f && f.label)] = true;
+  });
+  return fields.map(function (f, k) {
+    var lab = norm(f && f.label);
+    var linked = false;
+    if (lab.length > 2 && lab.slice(-2) === '名称') {
+      var stem = lab.slice(0, -2), same = labelsBySection[txt(f.section)];
+      linked = LINKED_SUFFIXES.some(function (s) { return same[stem + s]; });
+    }
+    if (numbered[k] && !marks[k]) {
+      marks[k] = { entryIndex: (Number.isInteger(f.regionEntry) ? f.regionEntry : 0) + numbered[k].num - 1 };
+    }
+    if (!marks[k] && !linked) return f;
+    return Object.assign({}, f, marks[k] || {}, { linkedName: linked });
+  });
+}

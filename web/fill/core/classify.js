@@ -1,0 +1,118 @@
+// ---------------------------------------------------------------------------------------
+// Vocabulary and classification
+// ---------------------------------------------------------------------------------------
+
+function present(v) {
+  if (v == null || typeof v === 'object') return false;
+  return typeof v !== 'string' || v.trim() !== '';
+}
+
+function isHint(v) { return typeof v === 'string' && v.trimStart().startsWith(HINT_PREFIX); }
+
+function norm(s) { return txt(s).replace(/[\s:：*＊]/g, '').toLowerCase(); }
+
+function leafKey(ref) { return txt(ref).split('.').pop().replace(/\[.*$/, ''); }
+
+function isSubmitLike(t) {
+  if (!t) return false;
+  var text = txt(t.text).replace(/\s+/g, ' ').trim();
+  if (txt(t.type).trim().toLowerCase() === 'submit') return true;
+  var tight = text.replace(CJK_GAP_RE, '$1');
+  var allow = SUBMIT_ALLOW_RE.exec(tight);
+  if (allow) return SUBMIT_CHAINED_RE.test(tight.slice(allow[0].length));
+  if (SUBMIT_RE.test(text) || SUBMIT_RE.test(tight) || SUBMIT_EXACT_RE.test(tight)) return true;
+  var all = [t.text, t.ariaLabel, t.value, t.id, t.name, t.cls].map(txt).filter(Boolean).join(' ');
+  return SUBMIT_TOKEN_RE.test(all);
+}
+
+function isFreeTextQuestion(f) {
+  if (!f) return false;
+  var label = txt(f.label);
+  if (FREE_TEXT_RE.test(label)) return true;
+  var kind = f.kind || 'text';
+  return (kind === 'text' || kind === 'textarea') && /[?？]\s*$/.test(label) && Array.from(label.trim()).length > 8;
+}
+
+function excluded(key, label) {
+  var raw = txt(label);
+  if (NUMBER_LABEL_RE.test(raw) && NUMBER_KEYS.indexOf(key) < 0 && !ID_LABEL_RE.test(raw)) return true;
+  return (EXCLUDE[key] || []).some(function (re) { return re.test(raw); });
+}
+
+function bestKey(label, table, checkExclude) {
+  var L = norm(label);
+  if (!L) return null;
+  var best = null;
+  table.forEach(function (entry) {
+    if (checkExclude && excluded(entry.key, label)) return;
+    entry.words.forEach(function (word) {
+      var W = norm(word);
+      if (!W || L.indexOf(W) < 0) return;
+      var exact = L === W;
+      var head = !exact && L.slice(-W.length) === W;
+      var score = (exact ? 100 : head ? HEAD_BONUS : 0) + Array.from(W).length;
+      if (!best || score > best.score) best = { key: entry.key, score: score, exact: exact };
+    });
+  });
+  return best;
+}
+
+function sectionEntry(section) {
+  var s = txt(section).toLowerCase();
+  if (!s) return null;
+  for (var i = 0; i < SECTIONS.length; i++) {
+    if (SECTIONS[i].heads.some(function (h) { return s.indexOf(h.toLowerCase()) >= 0; })) return SECTIONS[i];
+  }
+  return null;
+}
+function sectionByList(list) {
+  for (var i = 0; i < SECTIONS.length; i++) if (SECTIONS[i].list === list) return SECTIONS[i];
+  return null;
+}
+
+function classification(ref, confidence, scope, freeText) {
+  return { ref: ref, confidence: confidence, freeText: !!freeText, scope: scope };
+}
+
+function classifyField(f) {
+  f = f || {};
+  if (isFreeTextQuestion(f)) return classification(null, 'high', 'question', true);
+  if (f.hidden) return classification(null, 'high', 'hidden');
+  var sec = sectionEntry(f.section);
+  var label = txt(f.label), placeholder = txt(f.placeholder);
+  var text = label.trim() ? label : placeholder;
+  if (!sec && OTHER_PERSON_RE.test(text)) {
+    var scoped = LABEL_SCOPE.filter(function (e) { return e.re.test(text); })[0];
+    if (!scoped) return classification(null, 'low', 'other-person');
+    sec = sectionByList(scoped.list);
+  }
+  if (sec) {
+    var hit = bestKey(text, sec.fields, false) || bestKey(text.replace(OTHER_PERSON_RE, ''), sec.fields, false);
+    if (!hit || headMismatch(hit.key, hit.exact, text, true)) return classification(null, 'low', sec.list);
+    var key = hit.key;
+    var role = txt(f.dateGroup && f.dateGroup.role);
+    if (role.indexOf('start') === 0) key = 'start';
+    else if (role.indexOf('end') === 0) key = 'end';
+    var idx = Number.isInteger(f.entryIndex) && f.entryIndex >= 0 ? f.entryIndex : 0;
+    return classification(sec.list + '[' + idx + '].' + key, hit.exact ? 'high' : 'medium', sec.list);
+  }
+  var viaPlaceholder = false;
+  var best = bestKey(label, SELF_KEYS, true);
+  if (!best && placeholder.trim()) {
+    best = bestKey(placeholder, SELF_KEYS, true);
+    viaPlaceholder = !!best;
+  }
+  if (!best || (label.trim() && excluded(best.key, label)) || headMismatch(best.key, best.exact, viaPlaceholder ? placeholder : label)) {
+    return classification(null, 'low', 'self');
+  }
+  return classification(best.key, viaPlaceholder ? 'low' : best.exact ? 'high' : 'medium', 'self');
+}
+
+// Whether the label's head word names another family than `key` (HEAD_FAMILIES): of single
+// keys, or of list item fields when `item` is set.
+function headMismatch(key, exact, label, item) {
+  if (exact) return false;
+  var L = norm(label);
+  var fam = HEAD_FAMILIES.filter(function (h) { return h.re.test(L); })[0];
+  return !!fam && (item ? fam.items : fam.keys).indexOf(key) < 0;
+}

@@ -1,0 +1,76 @@
+function canonRef(ref) {
+  var m = /^education\[0\]\.(school|major|degree|gpa)$/.exec(txt(ref));
+  return m ? m[1] : txt(ref);
+}
+
+// A section heading as {base, num}: 教育经历 #2 gives 教育经历 and 2; a heading without an entry
+// number is its own base, num null.
+function sectionNumber(sec) {
+  var t = txt(sec);
+  for (var i = 0; i < SECTION_NUM_RES.length; i++) {
+    var m = SECTION_NUM_RES[i].exec(t);
+    if (!m) continue;
+    var prefix = i === SECTION_NUM_RES.length - 1;
+    var base = (prefix ? m[2] : m[1]).trim();
+    var num = numberOf(prefix ? m[1] : m.slice(2).filter(Boolean)[0]);
+    if (base && num) return { base: base, num: num };
+  }
+  return { base: t, num: null };
+}
+
+// A decimal or Chinese number (三, 十二, 二十) up to 99, or null.
+function numberOf(s) {
+  s = txt(s);
+  if (/^\d+$/.test(s)) return parseInt(s, 10);
+  var m = /^([二三四五六七八九]?)(十?)([一二三四五六七八九]?)$/.exec(s);
+  if (!m || !s) return null;
+  if (!m[2]) return m[1] && m[3] ? null : CN_DIGIT[m[1] || m[3]] || null;
+  return (m[1] ? CN_DIGIT[m[1]] : 1) * 10 + (m[3] ? CN_DIGIT[m[3]] : 0);
+}
+
+function countSegments(fields, btn, addButtons, list) {
+  fields = Array.isArray(fields) ? fields : [];
+  if (!btn) return null;
+  var region;
+  if (btn.sec) {
+    // An add button under a numbered heading (教育经历 #2) stands after every entry of that
+    // base: the entries above it under 教育经历 #1 are shown too, and counting its own section
+    // alone would add one entry too many.
+    // So does one in the list's title row (教育经历 above 教育经历 1 and 教育经历 2): every
+    // section of the same base counts.
+    var own = sectionNumber(btn.sec);
+    region = fields.filter(function (f) {
+      var sec = txt(f.section);
+      return sec === btn.sec || sectionNumber(sec).base === own.base;
+    });
+  } else if (btn.afterId) {
+    var ids = fields.map(function (f) { return f.id; });
+    var end = ids.indexOf(btn.afterId);
+    if (end < 0) return null;
+    var start = 0;
+    Object.keys(addButtons || {}).forEach(function (k) {
+      var b = addButtons[k];
+      if (!b || b === btn || !b.afterId) return;
+      var p = ids.indexOf(b.afterId);
+      if (p >= 0 && p < end && p + 1 > start) start = p + 1;
+    });
+    region = fields.slice(start, end + 1);
+  } else {
+    return null;
+  }
+  if (!region.length) return 0;
+  var markers = SEG_KEYS[list];
+  if (!markers) return null;
+  // A marker numbered for its entry (学校1, 学校2) counts once per number.
+  var numbered = labelNumbers(region);
+  var best = 0;
+  markers.forEach(function (m) {
+    var W = norm(m), nums = {};
+    var n = region.filter(function (f, k) {
+      if (numbered[k] && numbered[k].stem === W) { nums[numbered[k].num] = true; return false; }
+      return norm(f.label) === W;
+    }).length + Object.keys(nums).length;
+    if (n > best) best = n;
+  });
+  return best || null;
+}

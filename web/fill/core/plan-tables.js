@@ -1,0 +1,112 @@
+// Review states and their colours.
+var COLORS = { '已填': '#1e8e3e', '未填': '#9aa0a6', '需补充': '#d93025', '不确定': '#f29900' };
+
+// Keys the rules own: an AI plan never overrides a confident rule for them.
+var FIXED_KEYS = ['name', 'english_name', 'gender', 'birth', 'nation', 'political', 'marital', 'idcard',
+  'native_place', 'hukou', 'nationality', 'address', 'postcode', 'phone', 'email', 'wechat', 'qq'];
+
+// Box format per date-group role.
+var GROUP_FMT = { startY: 'YYYY', endY: 'YYYY', year: 'YYYY', startM: 'MM', endM: 'MM', month: 'MM',
+  startD: 'D', endD: 'D', day: 'D', start: 'YYYY-MM', end: 'YYYY-MM' };
+// Lists whose dates are ranges (start/end), and the roles of N boxes per entry.
+var RANGE_LISTS = ['education', 'internships', 'projects', 'work'];
+var RANGE_ROLES = { 6: ['startY', 'startM', 'startD', 'endY', 'endM', 'endD'], 4: ['startY', 'startM', 'endY', 'endM'], 2: ['start', 'end'] };
+var SINGLE_ROLES = { 3: ['year', 'month', 'day'], 2: ['year', 'month'] };
+// Boxes of one side of a range (毕业时间 as a year and a month select inside an entry).
+var ONE_SIDE_ROLES = {
+  start: { 3: ['startY', 'startM', 'startD'], 2: ['startY', 'startM'] },
+  end: { 3: ['endY', 'endM', 'endD'], 2: ['endY', 'endM'] }
+};
+// Labels that name one side of a range; a label naming both or a span (起止, 就读时间 stays a
+// range: it names neither side) names none.
+var DATE_SIDE = {
+  start: /入学|入校|开始|起始|入职/,
+  end: /毕业|离校|结束|截止|终止|离职/,
+  range: /起止|起讫|至|到|~|～|期间|时间段/
+};
+// A label numbered for its entry (学校1, 起止时间 2, 公司(2)): stem and number.
+var LABEL_NUM_RE = /^(.*?[^\d\s#＃(（_-])[-_#＃]?(?:[(（](\d{1,2})[)）]|(\d{1,2}))$/;
+// Box formats that hold one date segment, with the segment (dateNumEquiv's part): such a box's
+// options are matched by number (3月, 3 and 03 are all month 3), never by text.
+var SEGMENT_FMT = { 'YYYY': 'y', 'MM': 'm', 'M': 'm', 'M月': 'm', 'MM月': 'm', 'Mon': 'm', 'DD': 'd', 'D': 'd' };
+var SEGMENT_NUM_FMT = { y: 'YYYY', m: 'M', d: 'D' };
+
+// Labels that occur once per item of a list: counting them counts the items the page shows.
+// Dates are no markers (one item has several date boxes).
+var SEG_KEYS = {
+  education: ['学校', '学校名称', '院校', '院校名称', '毕业院校', '就读院校', 'school', '专业', '专业名称', '所学专业', 'major',
+    '学历', '学位', '最高学历', 'degree', '学院', '院系', '所在院系', 'college'],
+  internships: ['公司', '公司名称', '单位', '单位名称', '实习单位', '实习公司', '工作单位', 'company',
+    '职位', '职位名称', '岗位', '岗位名称', '职务', '实习岗位', 'title'],
+  projects: ['项目', '项目名称', '项目角色', '角色', '担任角色', '项目职务'],
+  awards: ['奖项', '奖项名称', '获奖名称', '荣誉名称'],
+  competitions: ['竞赛', '竞赛名称', '比赛名称'],
+  certificates: ['证书', '证书名称'],
+  languages: ['语种', '语言', '外语语种', '语言类型', '英语等级证书', '外语等级', '语言等级', '掌握程度', '熟练程度'],
+  papers: ['论文名称', '论文题目', '著作名称', '题目'],
+  family: ['姓名', '成员姓名', '家庭成员姓名', '与本人关系', '关系', '称谓']
+};
+// Numbered entry headings: the heading's base and the entry's number. Sites that give every
+// entry its own heading show one list across several sections of one base. First match wins;
+// a number is one or two digits or a Chinese numeral up to 二十.
+//   实习经历-1, 项目经历 #2, 教育经历（2）, 教育经历第1段, 教育经历 第一条   (number after the base)
+//   教育经历 1, 实习经历2                                              (a bare number at the end)
+//   第一段教育经历, 第2条 实习经历                                      (number before the base)
+var SECTION_NUM = '(\\d{1,2}|[一二三四五六七八九十]{1,3})';
+var SECTION_NUM_RES = [
+  new RegExp('^(.*?)\\s*(?:[-－—#＃]\\s*' + SECTION_NUM + '|[(（]\\s*' + SECTION_NUM + '\\s*[)）]|第\\s*' + SECTION_NUM + '\\s*[段条项个])(?=\\s|$)'),
+  /^(.*?\S)\s+(\d{1,2})(?=\s|$)/,
+  /^(.*?[\u3400-\u9fff])(\d{1,2})$/,
+  new RegExp('^第\\s*' + SECTION_NUM + '\\s*[段条项个]\\s*(\\S.*)$')
+];
+
+// Hard rules: label words that keep a field away from a reference.
+var RULE = {
+  dropdownKinds: ['select_popup', 'native_select', 'cascader', 'radio'],
+  textOnlyLeaves: ['phone', 'email', 'idcard', 'name', 'english_name', 'qq', 'wechat', 'postcode', 'address'],
+  uninformative: /请选择|请输入|请填写|请选|选择|输入|please\s*select|select|<val>|‹[^›]*›|[-—_*:：.。…\s]/gi,
+  yesNo: /是否|有无|是不是|有没有/,
+  rank: /排名|排序|满绩|满分|总人数|位次|base(?![a-z])/i,
+  rankLeaf: /rank|base/,
+  descLabel: /描述|内容|介绍|简介|说明/,
+  descLeaf: /desc|content|intro|evaluation|duty|note|summary/,
+  noteLabel: /情况说明|补充说明|其他说明|其它说明|附加说明|备注/,
+  noteExperience: /工作内容|实习内容|项目内容|经历描述|职责|描述|主要工作|工作业绩/,
+  noteLeaves: ['desc', 'duty', 'content'],
+  singleDateLeaves: ['date', 'year', 'birth', 'graduation', 'grad_date'],
+  graduationLabel: /毕业(?:时间|日期|年份|年月|年|月)|预计毕业/,
+  graduationLeaves: ['end', 'graduation', 'grad_date'],
+  entranceLabel: /入学(?:时间|日期|年份|年月|年|月)/,
+  title: /职称|专业技术(?:职务|资格|等级)|技术职务|职业资格等级|技术等级/,
+  titleLeaves: ['title_name', 'professional_title', 'pro_title'],
+  intern: /实习|intern/i,
+  workSection: /工作|work|职业/i,
+  typeLabel: /(?:类型|形式|方式|性质|类别)$/,
+  typeLeaf: /(?:type|kind|form|mode|category)$/,
+  ai: /(?<![a-z])ai(?![a-z])|人工智能|大模型|aigc/i,
+  aiLeaves: ['skills', 'specialty', 'hobby', 'evaluation', 'english_level'],
+  wantCity: /意向|期望|目标|希望/,
+  nowCity: /现居|当前|居住|现住|所在/,
+  // Single keys that belong to one degree: a label naming a degree level (本科院校) is
+  // about that degree, which need not be the highest one.
+  degreeBound: ['school', 'major', 'graduation', 'gpa']
+};
+
+// A label naming a degree level (本科毕业院校, 硕士专业) asks for the education item of that
+// level: the single keys of one degree and the item fields they stand for.
+var LEVEL_FIELDS = { school: 'school', major: 'major', graduation: 'end', gpa: 'gpa',
+  college: 'college', start: 'start', end: 'end', rank_pct: 'rank_pct' };
+
+// Date-like fields: label words, or option lists of years / months.
+var DATEISH_RE = /时间|日期|年|月|起|止|至今|开始|结束|入学|毕业|出生|生日|date|year|month|from|start|end|to\b/i;
+var YEAR_OPTION_RE = /^(?:19|20)\d{2}年?$/;
+var MONTH_OPTION_RE = /^\d{1,2}月?$/;
+
+// Add buttons that never serve a list.
+var ADD_SKIP = {
+  work: /工作|work/i, intern: /实习|intern/i,
+  language: /语言|外语|英语|language/i, certificate: /证书|资格|certificate/i
+};
+
+// Numbered id/code fields beside a name field (专业名称 beside 专业代码).
+var LINKED_SUFFIXES = ['id', '代码', '编码', '编号'];

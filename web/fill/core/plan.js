@@ -1,0 +1,93 @@
+function buildPlan(fields, profile, page) {
+  fields = Array.isArray(fields) ? fields : [];
+  page = page || {};
+  var dp = deriveProfile(profile);
+  var entries = page.entries || {};
+  var addButtons = page.addButtons || {};
+  var adds = [];
+  Object.keys(entries).forEach(function (list) {
+    var items = dp && Array.isArray(dp[list]) ? dp[list] : [];
+    var btn = addButtons[list];
+    var have = Number(entries[list]) || 0;
+    // The fill never plans a click on a submit-like control, add button or not.
+    if (btn && isSubmitLike(btn)) return;
+    if (btn && !btn.icon && (btn.sec || btn.afterId)) {
+      var words = txt(btn.sec) + ' ' + txt(btn.text);
+      if (list === 'internships' && ADD_SKIP.work.test(words) && !ADD_SKIP.intern.test(words)) return;
+      if (list !== 'languages' && ADD_SKIP.language.test(words) && !ADD_SKIP.certificate.test(words)) return;
+      have = countSegments(fields, btn, addButtons, list);
+      if (have === null) return;
+    }
+    if (!btn) return;
+    for (var i = have; i < items.length; i++) adds.push({ op: 'add_entry', source_ref: list + '[' + i + ']', target: btn });
+  });
+  var actions = [], status = [];
+  var attachOn = attachModuleLoaded();
+  annotateFields(fields).forEach(function (f) {
+    if (f.kind === 'file' && attachOn) return;
+    var c = classifyField(f);
+    if (!c.freeText && c.scope !== 'hidden' && (!c.ref || !present(resolveRef(dp, c.ref)))) {
+      var m = customMatch(f, dp);
+      if (m) {
+        c = { ref: m.ref, confidence: m.confidence, freeText: false, scope: 'custom', customName: m.name, customSyn: m.confidence === 'low' };
+      }
+    }
+    var r = planField(f, c, dp);
+    if (!r) return;
+    if (r.action) actions.push(r.action);
+    status.push(r.st);
+  });
+  return onePersonPerKey(dedupeSameSection({ actions: adds.concat(actions), status: status }));
+}
+
+// A section that names the applicant and nobody else.
+function applicantSection(section) {
+  var s = txt(section);
+  return APPLICANT_SECTION_RE.test(s) && !OTHER_PERSON_RE.test(s);
+}
+
+// ONE_PERSON_KEYS planned into several places of one page (the boxes of one split date are
+// one place): the first place in an applicant section keeps its actions, every other place is
+// dropped and marked uncertain.
+function onePersonPerKey(plan) {
+  var byKey = {};
+  (plan.actions || []).forEach(function (a) {
+    if ((a.op !== 'fill' && a.op !== 'select') || ONE_PERSON_KEYS.indexOf(txt(a.source_ref)) < 0) return;
+    var f = a.field || {};
+    var place = f.dateGroup ? txt(f.section) + '\u0000' + f.dateGroup.idx : 'id\u0000' + a.fieldId;
+    var places = byKey[a.source_ref] = byKey[a.source_ref] || {};
+    (places[place] = places[place] || []).push(a);
+  });
+  var dropped = {};
+  Object.keys(byKey).forEach(function (key) {
+    var places = Object.keys(byKey[key]).map(function (k) { return byKey[key][k]; });
+    if (places.length < 2) return;
+    var keep = places.filter(function (g) { return applicantSection(g[0].field && g[0].field.section); })[0];
+    places.forEach(function (g) {
+      if (g !== keep) g.forEach(function (a) { dropped[a.fieldId] = key; });
+    });
+  });
+  if (!Object.keys(dropped).length) return plan;
+  var actions = plan.actions.filter(function (a) { return !(a.op !== 'add_entry' && own(dropped, a.fieldId)); });
+  var status = plan.status.map(function (st) {
+    if (!own(dropped, st.id)) return st;
+    return Object.assign({}, st, { state: '不确定', reason: '页面上有多个「' + dropped[st.id] + '」字段，分不清哪个是本人的，未填' });
+  });
+  return Object.assign({}, plan, { actions: actions, status: status });
+}
+
+function dedupeSameSection(plan) {
+  var seen = {}, dropped = {};
+  var actions = (plan.actions || []).filter(function (a) {
+    if ((a.op !== 'fill' && a.op !== 'select') || !a.source_ref) return true;
+    var key = [txt(a.field && a.field.section), canonRef(a.source_ref), txt(a.transform)].join('\u0001');
+    if (own(seen, key)) { dropped[a.fieldId] = true; return false; }
+    seen[key] = true;
+    return true;
+  });
+  var status = (plan.status || []).map(function (st) {
+    if (!own(dropped, st.id)) return st;
+    return Object.assign({}, st, { state: '不确定', reason: '同一档案项已填到同分区的另一个字段，未填' });
+  });
+  return Object.assign({}, plan, { actions: actions, status: status });
+}

@@ -1,0 +1,102 @@
+var PART_RE = /^([A-Za-z0-9_-]+)(?:\[(\d+)\])?$/;
+var CUSTOM_REF_RE = /^custom\[(\d+)\]\.value$/;
+var ITEM_REF_RE = /^([A-Za-z0-9_-]+)\[(\d+)\]\.([A-Za-z0-9_-]+)$/;
+
+function resolveRef(profile, ref) {
+  if (profile == null || typeof ref !== 'string' || !ref) return undefined;
+  var cm = CUSTOM_REF_RE.exec(ref);
+  if (cm) {
+    var entry = customEntries(profile)[Number(cm[1])];
+    return !entry || isHint(entry.value) ? undefined : entry.value;
+  }
+  var cur = profile;
+  var parts = ref.split('.');
+  for (var i = 0; i < parts.length; i++) {
+    var pm = PART_RE.exec(parts[i]);
+    if (!pm) return undefined;
+    // Own members of objects only: a reference never reaches prototype members.
+    if (!own(cur, pm[1])) return undefined;
+    cur = cur[pm[1]];
+    if (pm[2] !== undefined) {
+      if (!Array.isArray(cur)) return undefined;
+      cur = cur[Number(pm[2])];
+    }
+  }
+  return isHint(cur) ? undefined : cur;
+}
+
+function customEntries(profile) {
+  if (!profile || !Array.isArray(profile.custom)) return [];
+  return profile.custom.filter(function (e) { return isPlainObject(e) && present(e.name) && present(e.value); });
+}
+
+function customNorm(s) {
+  var out = txt(s).normalize('NFKC');
+  CUSTOM_STRIP.forEach(function (re) { out = out.replace(re, ''); });
+  return out.toLowerCase();
+}
+var CUSTOM_SYN_NORM = CUSTOM_SYN.map(function (g) { return g.map(customNorm); });
+
+function customMatch(f, profile) {
+  if (!f || isFreeTextQuestion(f)) return null;
+  var label = customNorm(labelOrPlaceholder(f));
+  if (!label) return null;
+  var entries = customEntries(profile);
+  var names = entries.map(function (e) { return customNorm(e.name); });
+  var i = names.indexOf(label);
+  if (i >= 0) return { ref: 'custom[' + i + '].value', confidence: 'high', name: txt(entries[i].name) };
+  for (i = 0; i < names.length; i++) {
+    var n = names[i];
+    if (n && CUSTOM_SYN_NORM.some(function (g) { return g.indexOf(n) >= 0 && g.indexOf(label) >= 0; })) {
+      return { ref: 'custom[' + i + '].value', confidence: 'low', name: txt(entries[i].name) };
+    }
+  }
+  return null;
+}
+
+// The end of the education item that finishes last, as stored; nothing while the latest
+// started item has no end date of its own (blank, 至今, 在读: still in progress).
+function latestEduEnd(education) {
+  if (!Array.isArray(education)) return null;
+  var best = null, bestSort = '', latest = null, latestSort = '';
+  education.forEach(function (item, i) {
+    var end = isPlainObject(item) ? txt(item.end).trim() : '';
+    var m = /(\d{4})\D(\d{1,2})(?:\D(\d{1,2}))?/.exec(end);
+    if (m) {
+      var sort = m[1] + pad2(Number(m[2])) + (m[3] ? pad2(Number(m[3])) : '00') + pad2(i);
+      if (sort > bestSort) { bestSort = sort; best = end; }
+    }
+    var s = /(\d{4})\D(\d{1,2})/.exec(isPlainObject(item) ? txt(item.start).trim() : '');
+    if (s) {
+      var skey = s[1] + pad2(Number(s[2]));
+      if (skey >= latestSort) { latestSort = skey; latest = { end: end, dated: !!m }; }
+    }
+  });
+  if (latest && !latest.dated) return null;
+  return best;
+}
+
+function deriveProfile(profile) {
+  if (!isPlainObject(profile)) return profile;
+  var copy = Object.assign({}, profile);
+  var earlier = isPlainObject(profile[DERIVED_MARK]) ? profile[DERIVED_MARK] : null;
+  var mark = {};
+  if (!present(copy.graduation)) {
+    var end = latestEduEnd(copy.education);
+    if (end != null) { copy.graduation = end; mark.graduation = true; }
+  }
+  if (!present(copy.nationality) && MAINLAND_ID_RE.test(txt(copy.idcard).trim())) {
+    copy.nationality = '中国';
+    mark.nationality = true;
+  }
+  if (!Object.keys(mark).length && !earlier) return profile;
+  Object.defineProperty(copy, DERIVED_MARK, {
+    value: Object.assign({}, earlier, mark), enumerable: false, writable: true, configurable: true
+  });
+  return copy;
+}
+
+function derivedLow(ref, profile) {
+  var mark = profile && profile[DERIVED_MARK];
+  return !!(mark && own(mark, leafKey(ref)) && mark[leafKey(ref)]);
+}

@@ -1,0 +1,60 @@
+// Negations in an option (四六级均未通过, 非团员, 无, 不限, 没有): such an option never stands for a
+// value that holds none of them itself, whatever words of the value it also holds.
+var NEGATION_RE = /未|无|没有|非|不|(?:^|[^a-z])(?:none|not|no|never|without)(?![a-z])/i;
+
+// Characters synonym comparison ignores (CET-6, ＣＥＴ６ and CET6 are one text).
+var SYN_STRIP_RE = /[\s\-－—–_·．.()（）]/g;
+
+// Date formats a field can ask for; tokens YYYY, MM, M, DD, D and Mon, the rest literal.
+var DATE_FORMATS = ['YYYY', 'MM', 'M', 'M月', 'MM月', 'Mon', 'DD', 'D', 'YYYY-MM', 'YYYY/M', 'YYYY/M月',
+  'YYYY/MM', 'YYYY.MM', 'YYYY年M月', 'YYYY年MM月', 'YYYY-MM-DD', 'YYYY/MM/DD', 'YYYY/M/D', 'YYYY.MM.DD',
+  'YYYY年M月D日', 'YYYY年MM月DD日'];
+var DATE_TOKEN_RE = /YYYY|Mon|MM|M|DD|D/g;
+// Year, month and optional day of a stored date. Month and day must be whole numbers (the
+// 10 of 8000-10000 is no month).
+var DATE_PARSE_RE = /(\d{4})\D+(\d{1,2})(?!\d)(?:\D+(\d{1,2})(?!\d))?/;
+var MONTH_ABBR = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
+// A text that starts like a date: a 19xx/20xx year, a separator and a month 1-12 (a salary
+// range 8000-10000 is none).
+var DATE_VALUE_RE = /^\s*(?:19|20)\d{2}\s*[-/.年]\s*(?:0?[1-9]|1[0-2])(?!\d)/;
+
+// Month and day names accepted for one date segment.
+var CN_DIGIT = { '一': 1, '二': 2, '三': 3, '四': 4, '五': 5, '六': 6, '七': 7, '八': 8, '九': 9 };
+var EN_MONTHS = { jan: 1, january: 1, feb: 2, february: 2, mar: 3, march: 3, apr: 4, april: 4, may: 5,
+  jun: 6, june: 6, jul: 7, july: 7, aug: 8, august: 8, sep: 9, sept: 9, september: 9, oct: 10,
+  october: 10, nov: 11, november: 11, dec: 12, december: 12 };
+
+// Labels that name an area / country calling code.
+var AREA_CODE_RE = /区号|国家.?地区|国际.?代码|国家代码|country\s*code|calling\s*code/i;
+
+// Control families named by class words. Class, role and aria-autocomplete texts are read as
+// words (classWords: camelCase humps split, lower-cased), and a family matches whole words or
+// the compounds listed here, never a substring: "candidate", "validate" and "update" hold no
+// date, "is-selected" and "vs__selected-options" no select. The page scan's control kinds and
+// the dropdown check below both read these families.
+var CLASS_WORDS = {
+  cascader: 'cascader|area-?selector',
+  // Wdate (My97), laydate and jedate: the date boxes of pickers common on state-employer sites,
+  // each one word of its own.
+  date: 'date(?:-?(?:range|time))?(?:-?(?:picker|editor|input|panel))?|(?:date|time|month|year|range)?-?picker|calendar|wdate|laydate|jedate',
+  select: '(?:multi-?|tree-?)?select(?:or|box|menu|ize)?|drop-?down|combo-?box',
+  // The dropdown check's words: the select family, autocomplete and list boxes, and the
+  // aria-autocomplete values list and both.
+  dropdown: '(?:multi-?|tree-?)?select(?:or|box|menu|ize)?|drop-?down|combo-?box|auto-?complete|list-?box|list|both'
+};
+
+// Dropdown clues in class names, role and aria-autocomplete; date pickers are never
+// dropdowns (their Enter confirms the typed date).
+var DROPDOWN_KINDS = ['select_popup', 'cascader', 'native_select'];
+
+// Read-back shapes that formatCheck accepts.
+var CHECK = {
+  areaCode: [/^\+?\d{1,4}$/, /^.{0,12}[+＋]\d{1,4}.{0,6}$/, /^\D{1,12}$/],
+  phoneStrip: /[\s\-()（）]/g,
+  phone: /^(?:\+?\d{1,4})?\d{7,15}$/,
+  email: /^[^\s@]+@[^\s@]+\.[^\s@]+$/,
+  idcard: /^(?:\d{15}|\d{17}[\dXx]|[A-Za-z0-9]{6,20})$/,
+  date: [/^\s*\d{4}\s*年?\s*(?:[-/.]?\s*\d{1,2}\s*月?\s*(?:[-/.]?\s*\d{1,2}\s*日?\s*)?)?$/,
+    /^\s*\d{1,2}\s*月?\s*$/, /^[A-Z][a-z]{2}$/],
+  dateLeaves: ['start', 'end', 'date', 'birth']
+};

@@ -1,0 +1,66 @@
+// ---------------------------------------------------------------------------------------
+// Values, option matching, validation
+// ---------------------------------------------------------------------------------------
+
+function isDateValue(v) { return DATE_VALUE_RE.test(txt(v)); }
+
+function formatDate(value, fmt) {
+  if (DATE_FORMATS.indexOf(fmt) < 0) return null;
+  var m = DATE_PARSE_RE.exec(txt(value));
+  if (!m) return null;
+  var y = m[1], mo = Number(m[2]), d = m[3] === undefined ? null : Number(m[3]);
+  if (mo < 1 || mo > 12 || (d !== null && (d < 1 || d > 31))) return null;
+  if (fmt.indexOf('D') >= 0 && d === null) return null;
+  return fmt.replace(DATE_TOKEN_RE, function (tok) {
+    switch (tok) {
+      case 'YYYY': return y;
+      case 'Mon': return MONTH_ABBR[mo - 1];
+      case 'MM': return pad2(mo);
+      case 'M': return String(mo);
+      case 'DD': return pad2(d);
+      default: return String(d);
+    }
+  });
+}
+
+function mappedValue(action, resolved) {
+  var tr = txt(action && action.transform);
+  if (tr.indexOf('date:') === 0) return formatDate(resolved, tr.slice(5));
+  return txt(resolved);
+}
+
+function dateNumEquiv(num, part, text) {
+  var t = txt(text).trim().toLowerCase().replace(/\s+/g, '');
+  if (!t || num === null || num === '' || typeof num === 'boolean') return false;
+  var n = Number(num);
+  if (!Number.isFinite(n) || n < 0) return false;
+  var m, got = null;
+  if (part === 'y') {
+    if ((m = /^((?:19|20)\d{2})年?$/.exec(t))) got = Number(m[1]);
+  } else if (part === 'm') {
+    if ((m = /^(\d{1,2})月?$/.exec(t))) got = Number(m[1]);
+    else if ((m = /^([一二三四五六七八九])月$/.exec(t))) got = CN_DIGIT[m[1]];
+    else if ((m = /^十([一二])?月$/.exec(t))) got = 10 + (m[1] ? CN_DIGIT[m[1]] : 0);
+    else if (/^[a-z]+$/.test(t) && own(EN_MONTHS, t)) got = EN_MONTHS[t];
+  } else if (part === 'd') {
+    if ((m = /^(\d{1,2})[日号]?$/.exec(t))) got = Number(m[1]);
+    else if ((m = /^([一二三四五六七八九])[日号]$/.exec(t))) got = CN_DIGIT[m[1]];
+    else if ((m = /^(十|二十)([一二三四五六七八九])?[日号]$/.exec(t))) got = (m[1] === '十' ? 10 : 20) + (m[2] ? CN_DIGIT[m[2]] : 0);
+    else if ((m = /^三十(一)?[日号]$/.exec(t))) got = m[1] ? 31 : 30;
+  }
+  return got !== null && got === n;
+}
+
+function numbersOf(s) { return (txt(s).match(/\d+/g) || []).map(Number); }
+
+function matchDateOption(value, options) {
+  var nums = numbersOf(value);
+  if (!nums.length || !Array.isArray(options) || !options.length) return null;
+  for (var i = 0; i < options.length; i++) {
+    var on = numbersOf(options[i]);
+    if (!on.length) continue;
+    if (on.length === nums.length && on.every(function (x, k) { return x === nums[k]; })) return options[i];
+    if (on.length === 1 && nums.length > 1 && on[0] === nums[0] && nums[0] >= 1900) return options[i];
+  }
+  return null;
+}

@@ -1,0 +1,12 @@
+// ---- Small helpers ----------------------------------------------------------------------------
+
+function isObject(v) { return v !== null && typeof v === 'object'; }
+function isEmpty(v) { return v == null || (typeof v === 'string' && v.trim() === ''); }
+function rootNode() { return document.documentElement || document.body; }
+function styleOf(el, css) { Object.keys(css).forEach(function (k) { el.style[k] = css[k]; }); return el; }
+function make(tag, css, text) {
+  var el = document.createElement(tag);
+  if (css) styleOf(el, css);
+  if (text != null) el.textContent = String(text);
+  return el;
+}

@@ -1,0 +1,123 @@
+// ---- Rule tables ------------------------------------------------------------------------------
+
+var UI_ATTR = 'data-zorvel-ui';
+var BTN_ID = 'zorvel-fill-btn';
+var TOAST_ID = 'zorvel-toast';
+var DIAG_ID = 'zorvel-diag';
+var REVIEW_ID = 'zorvel-review';
+
+var TEXT = {
+  button: '一键填写',
+  running: '填写中…',
+  noProfile: '本地还没有档案：回主标签点标签条右侧「档案」填写',
+  noExec: '填写组件没加载上，请刷新页面再试',
+  failed: '填写出错：',
+  attachFailed: '附件放置出错：',
+  tail: '——请在右侧核对，提交请自己点',
+  dialogsHead: '页面在填写中弹出的提示',
+  alertRow: '提示：',
+  confirmRow: '确认框（已答「否」，未确认）：',
+  promptRow: '输入框（已答默认值）：',
+};
+
+// Fillable elements: the inputs a person types or picks into.
+var FILLABLE_SEL = 'input:not([type=hidden]):not([type=submit]):not([type=button]):not([type=checkbox])' +
+  ':not([type=radio]):not([type=file]):not([type=password]),textarea,select';
+
+// Paths of application pages: the button shows there even before any field exists.
+var FORM_PATH_WORDS = ['apply', 'application', 'resume', '/cv', '投递', '申请', '简历', '信息填写', '完善'];
+// Inputs that are search boxes, not form fields, by their id, name and placeholder.
+var SEARCH_WORDS = ['search', '搜索', 'keyword'];
+var MIN_FORM_FIELDS = 3;
+
+// Degree ranks used to pick the education item whose values fill the flat keys.
+var DEGREE_RANK = { '博士后': 6, '博士': 5, '硕士': 4, '研究生': 4, '本科': 3, '学士': 3, '大专': 2, '专科': 2, '高中': 1 };
+var EDU_KEYS = ['degree', 'school', 'major', 'gpa'];
+var HINT_PREFIX = '【填';
+
+var MOUNT_RETRY_MS = 50;
+var WATCHDOG_MS = 2000;
+var TOAST_MS = 2600;
+var DIAG_MS = 30000;
+
+var FONT = '-apple-system, BlinkMacSystemFont, "Segoe UI", "PingFang SC", sans-serif';
+var COLOR_OK = '#1a73e8';
+var COLOR_ERR = '#c5221f';
+
+// Keyword groups of the diagnostics matcher, per profile key, in the matcher's order.
+var KEYWORDS = [
+  ['name', ['姓名', 'name', 'fullname', 'realname', '真实姓名']],
+  ['former_name', ['曾用名']],
+  ['english_name', ['英文名', 'english name', 'englishname']],
+  ['gender', ['性别', 'gender', 'sex']],
+  ['birth', ['出生日期', '出生', 'birth', 'birthday', 'date of birth']],
+  ['nation', ['民族', 'nation', 'ethnic', 'ethnicity']],
+  ['political', ['政治面貌', '政治', 'political']],
+  ['marital', ['婚姻状况', '婚姻', '婚否', 'marital']],
+  ['idcard', ['身份证号', '身份证号码', '身份证', '证件号码', '证件号', 'idcard', 'id card', 'identity']],
+  ['height', ['身高', 'height']],
+  ['weight', ['体重', 'weight']],
+  ['native_place', ['籍贯', 'native']],
+  ['hukou', ['户籍', '户口', 'hukou', 'household']],
+  ['city', ['现居城市', '现居住地', '城市', '居住地', 'city', 'residence']],
+  ['address', ['通讯地址', '联系地址', '居住地址', '详细地址', '地址', 'address']],
+  ['postcode', ['邮编', '邮政编码', 'postal', 'zip']],
+  ['phone', ['手机号', '手机号码', '手机', '电话', 'phone', 'mobile', 'tel', 'contactno']],
+  ['alt_phone', ['备用手机', '备用电话', '其他手机', '其他电话', 'alternate']],
+  ['email', ['邮箱', 'email', 'e-mail', 'mail']],
+  ['alt_email', ['备用邮箱']],
+  ['wechat', ['微信号', '微信', 'wechat', 'weixin']],
+  ['qq', ['qq号', 'qq']],
+  ['school', ['学校', '院校', 'university', 'college', 'school', '毕业院校']],
+  ['major', ['专业', 'major', 'specialty', 'discipline']],
+  ['degree', ['学历', '学位', 'degree', 'education']],
+  ['emergency_name', ['紧急联系人姓名', '紧急联系人', '联系人姓名', 'emergency contact']],
+  ['emergency_relation', ['与本人关系', '联系人关系', '关系']],
+  ['emergency_phone', ['紧急联系人电话', '紧急联系人手机', '紧急联系电话', '联系人电话', '联系人手机']],
+  ['gpa', ['gpa', '绩点']],
+  ['specialty', ['特长', '擅长', 'specialty', 'strengths', 'skills']],
+  ['hobby', ['兴趣爱好', '爱好', 'hobby', 'hobbies']],
+  ['evaluation', ['自我评价', '自我描述', '个人评价', '自我介绍', 'self-evaluation']],
+  ['expected_position', ['期望职位', '意向岗位', '应聘职位', 'expected position']],
+  ['expected_city', ['期望城市', '意向城市', '期望工作地点']],
+  ['expected_salary', ['期望薪资', '期望月薪', 'expected salary']],
+  ['availability', ['到岗时间', '可入职时间', '入职时间']],
+  ['skills', ['专业技能', '技能', 'skills']],
+  ['internship', ['实习经历', 'internship']],
+];
+var KEYWORD_MAP = {};
+KEYWORDS.forEach(function (k) { KEYWORD_MAP[k[0]] = k[1]; });
+
+// Site adapters of the diagnostics matcher: selectors per key, tried in order.
+var ADAPTERS = [
+  {
+    name: 'mokahr', domains: ['mokahr.com'], keys: {
+      name: ['input[name="name"]', 'input[placeholder*="姓名"]'],
+      phone: ['input[name="mobile"]', 'input[name="phone"]', 'input[placeholder*="手机"]'],
+      email: ['input[name="email"]', 'input[type="email"]', 'input[placeholder*="邮箱"]'],
+      school: ['input[placeholder*="学校"]', 'input[placeholder*="院校"]'],
+      major: ['input[placeholder*="专业"]'],
+      degree: ['select', 'input[placeholder*="学历"]'],
+    },
+  },
+  {
+    name: 'beisen', domains: ['beisen.com', 'italent.cn', 'tms.beisen.com'], keys: {
+      name: ['input[id*="Name"]', 'input[placeholder*="姓名"]'],
+      phone: ['input[id*="Mobile"]', 'input[id*="Phone"]', 'input[placeholder*="手机"]'],
+      email: ['input[id*="Email"]', 'input[type="email"]', 'input[placeholder*="邮箱"]'],
+      school: ['input[placeholder*="学校"]', 'input[placeholder*="院校"]'],
+      major: ['input[placeholder*="专业"]'],
+      degree: ['select'],
+    },
+  },
+  {
+    name: 'nowcoder', domains: ['nowcoder.com'], keys: {
+      name: ['input[placeholder*="姓名"]', 'input[name*="name" i]'],
+      phone: ['input[placeholder*="手机"]', 'input[name*="phone" i]', 'input[name*="mobile" i]'],
+      email: ['input[type="email"]', 'input[placeholder*="邮箱"]'],
+      school: ['input[placeholder*="学校"]'],
+      major: ['input[placeholder*="专业"]'],
+      degree: ['select'],
+    },
+  },
+];

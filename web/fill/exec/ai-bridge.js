@@ -1,0 +1,143 @@
+// ---- AI bridge: plan requests ----------------------------------------------------------------------
+// Requests go to the native side as the hook action "ai-plan", the payload in the URL fragment, so
+// a request that escaped the bridge would carry nothing to the site's server. The iframe sits in a
+// closed shadow root: the page's own scripts cannot find it, nor read the hook token of this world.
+
+var AI_LIMIT_MS = 90000;
+var AI_FRAME_MS = 3000;
+var AI_PREV_MAX = 20000;
+var AI_ERRORS_MAX = 30;
+var aiSeq = 0;
+var aiPending = {};
+
+function aiModule() { return window.__zorvelAI || null; }
+function aiSwitchedOn() {
+  return !!aiModule() && (window.__zorvelAiOn === true || typeof window.__zorvelAiStub === 'function');
+}
+
+function hookFrame(query, fragment, keepMs) {
+  var host = document.createElement('div');
+  host.setAttribute(MARK.ui, '1');
+  host.style.display = 'none';
+  var root = host.attachShadow({ mode: 'closed' });
+  var f = document.createElement('iframe');
+  f.style.display = 'none';
+  var token = typeof window.__zorvelHookToken === 'string' ? window.__zorvelHookToken : '';
+  var parts = [];
+  if (token) parts.push('zt=' + token);
+  if (fragment) parts.push(fragment);
+  f.src = HOOK_PATH + '?' + query + (parts.length ? '#' + parts.join('&') : '');
+  root.appendChild(f);
+  (document.documentElement || document.body).appendChild(host);
+  setTimeout(function () { host.remove(); }, keepMs || AI_FRAME_MS);
+}
+
+window.__zorvelAiDone = function (id, answer) {
+  var waiting = aiPending[id];
+  if (!waiting) return;
+  delete aiPending[id];
+  waiting(answer && typeof answer === 'object' ? answer : { ok: false, msg: 'empty' });
+};
+
+// One request through the bridge; the promise always resolves, with the answer or a failure.
+// Before anything leaves the page its texts are checked once more for every profile value: a hit
+// refuses the request ("redaction-leak").
+function aiCall(payload) {
+  var AI = aiModule();
+  var values = AI ? aiValuesOf(rawProfileRef, currentAiProfile) : [];
+  if (!AI) return Promise.resolve({ ok: false, msg: FILL_TEXT.aiUnavailable });
+  // A step request carries its own goal by design; the check looks for every other value.
+  var agent = window.__zorvelAgent;
+  if (payload && payload.op === 'step') values = agent && agent.stepLeakValues ? agent.stepLeakValues(values, payload) : values;
+  if (AI.leakCheck(payload, values)) return Promise.resolve({ ok: false, msg: 'redaction-leak' });
+  if (typeof window.__zorvelAiStub === 'function') {
+    return Promise.resolve().then(function () { return window.__zorvelAiStub(payload); })
+      .then(function (a) { return a && typeof a === 'object' ? a : { ok: false, msg: 'empty' }; },
+        function (e) { return { ok: false, msg: errMsg(e) }; });
+  }
+  var id = ++aiSeq;
+  return new Promise(function (resolve) {
+    var timer = setTimeout(function () {
+      if (!aiPending[id]) return;
+      delete aiPending[id];
+      resolve({ ok: false, msg: 'ai-timeout' });
+    }, AI_LIMIT_MS);
+    aiPending[id] = function (a) { clearTimeout(timer); resolve(a); };
+    hookFrame('action=ai-plan&id=' + id, encodeURIComponent(JSON.stringify(payload)));
+  });
+}
+
+// The profile values the leak check looks for: those of the profile as handed over (list items
+// one by one) and of the plan profile.
+var currentAiProfile = null;
+function aiValuesOf(raw, plan) {
+  var AI = aiModule();
+  var seen = {};
+  var out = [];
+  [raw, plan].forEach(function (p) {
+    if (!p || typeof p !== 'object') return;
+    AI.profileValues(p).forEach(function (v) { if (!seen[v]) { seen[v] = true; out.push(v); } });
+  });
+  return out;
+}
+
+async function requestPlan(fields, page, profile) {
+  var info = { state: 'off', calls: 0, 'in': 0, out: 0, hit: 0, cost: 0, cached: false, model: '', reason: '' };
+  var AI = aiModule();
+  if (!AI || !aiSwitchedOn()) return { plan: null, refMap: {}, outline: null, info: info };
+  if (typeof AI.buildOutline !== 'function' || typeof AI.leakCheck !== 'function') {
+    return { plan: null, refMap: {}, outline: null, info: Object.assign(info, { state: 'failed', reason: FILL_TEXT.aiUnavailable }) };
+  }
+  currentAiProfile = profile || {};
+  // Redaction works on the profile as handed over too, so that list items count one by one.
+  var both = Object.assign({}, rawProfileRef, { __planProfile: [profile || {}] });
+  var built = AI.buildOutline(fields, page, both);
+  var schema = AI.profileSchema(profile || {});
+  var request = {
+    op: 'plan', host: location.host, fp: AI.outlineFingerprint(built.outline), outline: built.outline, schema: schema,
+  };
+  function count(a) {
+    if (!a) return;
+    if (a.usage) {
+      info.calls++;
+      info['in'] += Number(a.usage['in']) || 0;
+      info.out += Number(a.usage.out) || 0;
+      info.hit += Number(a.usage.hit) || 0;
+    }
+    info.cost += Number(a.cost_cny) || 0;
+    if (a.model) info.model = txt(a.model);
+  }
+  function done(state, plan, extra) {
+    info.state = state;
+    return Object.assign({ plan: plan, refMap: built.refMap, outline: built.outline, info: Object.assign(info, extra || {}) });
+  }
+  var answer = await aiCall(request);
+  count(answer);
+  if (!answer || !answer.ok) return done('failed', null, { reason: txt(answer && answer.msg) || 'empty' });
+  var check = AI.validatePlan(txt(answer.text), built.outline, schema);
+  var cached = !!answer.cached;
+  if (!check.ok && cached) {
+    var fresh = await aiCall(Object.assign({}, request, { nocache: true }));
+    count(fresh);
+    if (fresh && fresh.ok) {
+      check = AI.validatePlan(txt(fresh.text), built.outline, schema);
+      cached = !!fresh.cached;
+    }
+  } else if (!check.ok) {
+    var repair = await aiCall(Object.assign({}, request, {
+      repair: { prev: txt(answer.text).slice(0, AI_PREV_MAX), errors: check.errors.slice(0, AI_ERRORS_MAX) },
+    }));
+    count(repair);
+    if (repair && repair.ok) {
+      var second = AI.validatePlan(txt(repair.text), built.outline, schema);
+      if (second.ok || !second.fatal) check = second;
+    }
+  }
+  info.cached = cached;
+  var plan = AI.acceptPlan(check);
+  if (!plan) return done('invalid', null, { reason: (check.errors || []).slice(0, 3).join('；') });
+  if (!cached) {
+    aiCall({ op: 'cache-put', host: request.host, fp: request.fp, outline: request.outline, schema: schema, plan: plan, model: info.model || '' });
+  }
+  return done('ok', plan, { dropped: check.invalid || 0 });
+}

@@ -1,0 +1,66 @@
+// ---- Adaptive pick ------------------------------------------------------------------------------
+
+function controlOf(action, el) {
+  return find(action.target) || find({ wid: action.fieldId }) || el;
+}
+
+async function failCleared(action, el, reason, method) {
+  var cleared = await clearPick(controlOf(action, el));
+  return { ok: false, method: method, reason: reason + (cleared ? '（已清空）' : ''), cleared: cleared };
+}
+
+async function dateAdaptivePick(el, action, preOpen) {
+  var spec = datePartsOf(action, el);
+  if (!spec) return { ok: false, method: 'js', reason: '日期值解析不出年月日' };
+  for (var t0 = Date.now(); !datePanels(el).length && !popupOptions(preOpen, el).length && Date.now() - t0 < WAIT.popupGrace;) {
+    await sleep(WAIT.popupPoll);
+  }
+  var r = await panelPick(el, spec.nums, spec.parts);
+  var method = 'js';
+  if (r && !r.ok) {
+    await closePanels(el);
+    return failCleared(action, el, r.reason, r.method);
+  }
+  if (r) {
+    method = r.method;
+    var input = inputOf(el);
+    var ref = txt(action.source_ref);
+    // A range: two inputs of which this is the first, or one input whose panel still shows two
+    // calendars after the start was picked (iView's date ranges).
+    var open = datePanels(el)[0];
+    var range = rangeOf(input) || (open && unitsOf(open).length >= 2);
+    if (range && /\.start$/.test(ref) && open) {
+      var end = core().resolveRef(rawProfileRef && Object.keys(rawProfileRef).length ? rawProfileRef : currentProfile,
+        ref.replace(/\.start$/, '.end'));
+      if (core().isDateValue(end)) {
+        var r2 = await panelPick(el, numsOf(end).slice(0, spec.parts.length), spec.parts);
+        if (r2 && r2.method === 'native') method = 'native';
+      }
+    }
+    // Whatever the range end did, no panel stays open waiting for it.
+    await closePanels(el);
+  } else {
+    var g = await genericPick(el, action, spec, preOpen);
+    method = g.method;
+    if (!g.ok) return { ok: false, method: method, reason: g.reason };
+  }
+  var ctl = controlOf(action, el);
+  var ci = inputOf(ctl);
+  await blurAndSettle(ci);
+  var shown = valueOf(ci) || ownDisplay(ctl);
+  var value = txt(action.value);
+  var match = dateShownOk(value, shown) || (numsOf(value).length === 3 && dateShownOk(value.slice(0, 7), shown));
+  if (!match) {
+    var cleared = await clearPick(ctl);
+    return {
+      ok: false, method: method, cleared: cleared,
+      reason: '日期回读对不上（显示「' + shown + '」' + (cleared ? '，已清空' : '，请手动改') + '）',
+    };
+  }
+  var field = action.field || {};
+  // One input showing both ends of a range (2019-09-01 - 2023-06-30) is checked by its start.
+  var first = numsOf(shown).length > numsOf(value).length ? SHOWN_DATE_RE.exec(shown) : null;
+  var complaint = core().formatCheck(field, action.source_ref, first ? first[0] : shown, field.options);
+  if (complaint) return { ok: false, method: method, reason: 'format:' + complaint + '（请手动改）' };
+  return { ok: true, method: method, reason: '' };
+}

@@ -1,0 +1,170 @@
+// ---- Generic pick -------------------------------------------------------------------------------
+
+// A pager of the popup the fill opened: inside a popup or panel container, never page-wide (a
+// form's own 下一步 beside the picker is no pager).
+function findDatePager(targetYear, preOpen, near) {
+  var pre = preOpen instanceof Set ? preOpen : new Set(preOpen || []);
+  var roots = outermost(allVisible(POPUP_SEL + ',' + DPANEL_SEL).filter(function (r) {
+    return !(near && (near.contains(r) || r.contains(near)));
+  }));
+  var cands = [];
+  roots.forEach(function (root) {
+    allVisible(GENERIC_PAGER_SEL, root).forEach(function (e) {
+      if ((near && near.contains(e)) || pre.has(e) || e.querySelector('input,textarea,select')) return;
+      var t = ownText(e);
+      if (t.length > 6) return;
+      var clue = (cls(e) + ' ' + (e.getAttribute('aria-label') || '')).toLowerCase();
+      if (!(t && PAGER_TEXT_RE.test(t)) && !/prev|next|previous/.test(clue)) return;
+      if (!t && !/prev|next|previous/.test(clue)) return;
+      cands.push(e);
+    });
+  });
+  cands = innermost(cands);
+  if (!cands.length) return null;
+  var back = function (e) { return /‹|«|上一页|prev|previous/i.test(ownText(e) + ' ' + cls(e) + ' ' + (e.getAttribute('aria-label') || '')); };
+  var cur = null;
+  for (var a = cands[0]; a && a !== document.body; a = a.parentElement) {
+    if (PANEL_CLASS_RE.test(cls(a))) { var m = /(?:19|20)\d{2}/.exec(ownText(a)); cur = m ? +m[0] : null; break; }
+  }
+  if (targetYear != null && cur != null && targetYear < cur) return cands.filter(back)[0] || cands[cands.length - 1];
+  return cands.filter(function (e) { return !back(e); })[0] || cands[0];
+}
+
+function inRange(input) {
+  var r = input.closest(RANGE_SEL);
+  return !!r && arr(r.querySelectorAll('input:not([type=hidden])')).filter(function (x) { return !isHiddenInput(x); }).length === 2;
+}
+
+function rangeOf(input) {
+  var r = input.closest(RANGE_SEL);
+  if (!r) return null;
+  var ins = arr(r.querySelectorAll('input:not([type=hidden])')).filter(function (x) { return !isHiddenInput(x); });
+  return ins.length === 2 && ins[0] === input ? r : null;
+}
+
+// A date range typed as text. Of two boxes, the start's action also types the end of the same
+// profile entry (the library keeps a range only once both ends are in); the end's own action then
+// finds it shown. One box for both ends (iView's daterange) takes "start - end" in one text; a
+// single end in it would be dropped, so an entry whose end is no date (至今) leaves it alone.
+function rangeEnd(action) {
+  var ref = txt(action.source_ref);
+  if (!/\.start$/.test(ref)) return null;
+  var prof = rawProfileRef && Object.keys(rawProfileRef).length ? rawProfileRef : currentProfile;
+  var end = core().resolveRef(prof, ref.replace(/\.start$/, '.end'));
+  if (!core().isDateValue(end)) return { date: false };
+  var tr = txt(action.transform);
+  var text = tr.indexOf('date:') === 0 ? core().formatDate(end, tr.slice(5)) : txt(end);
+  return { date: true, text: text || txt(end) };
+}
+
+function oneBoxRange(input) {
+  if (RANGE_PH_RE.test(input.getAttribute('placeholder') || '')) return true;
+  var root = input.closest(DATE_ROOT_SEL);
+  return !!root && !!root.querySelector(ONE_BOX_RANGE_SEL);
+}
+
+function textRange(input, action) {
+  if (!input || input.tagName !== 'INPUT') return null;
+  var value = txt(action.value);
+  var shows = function (el) { return valueOf(el).trim() !== '' && dateShownOk(value, valueOf(el)); };
+  var r = input.closest(RANGE_SEL);
+  var ins = r ? arr(r.querySelectorAll('input:not([type=hidden])')).filter(function (x) { return !isHiddenInput(x); }) : [];
+  if (ins.length === 2) {
+    if (ins[1] === input) return shows(input) ? { already: true } : null;
+    var e2 = rangeEnd(action);
+    return ins[0] === input && e2 && e2.date ? { endInput: ins[1], end: e2.text } : null;
+  }
+  if (ins.length > 2 || !oneBoxRange(input)) return null;
+  var end = rangeEnd(action);
+  if (!end) return shows(input) ? { already: true } : { refuse: RANGE_ONE_END };
+  if (!end.date) return { refuse: RANGE_ONE_END };
+  var sep = RANGE_SEP_RE.exec(input.getAttribute('placeholder') || '');
+  return { one: true, text: value + (sep ? sep[1] : ' - ') + end.text };
+}
+
+// A picker's box is focused first and given the time to open its panel: a library that builds
+// its panel on the first focus parses a typed text only once the panel is there.
+async function focusPicker(input) {
+  if (!input || !input.closest(PICKER_BOX_SEL)) return;
+  // Some pickers open on focus, others on a press: the box gets both.
+  try { synthClick(input); } catch (err) { /* the page's handler threw */ }
+  for (var t0 = Date.now(); !datePanels(input).length && Date.now() - t0 < WAIT.open;) await sleep(DWAIT.settlePoll);
+}
+
+// Waits until the control has closed its panel and shows a settled text: what it shows then comes
+// from its own model. Condition-based, bounded by DWAIT.settleMax.
+async function dateSettled(input) {
+  if (!input) return;
+  await closePanels(input);
+  var last = null;
+  for (var t0 = Date.now(); Date.now() - t0 < DWAIT.settleMax;) {
+    var el = input.isConnected ? input : null;
+    var now = el ? valueOf(el) : '';
+    if (now === last && !datePanels(input).length) return;
+    last = now;
+    await sleep(DWAIT.settlePoll);
+  }
+}
+
+// Closes a panel that a pick left open (a half-picked range waits for its end otherwise and
+// covers the fields below): Escape where that is safe, then a press on the page's empty body.
+async function closePanels(el) {
+  if (!datePanels(el).length) return;
+  escapeSafe(el);
+  await sleep(DWAIT.part);
+  if (!datePanels(el).length) return;
+  // A press and a click: libraries close on either (iView's click-outside listens to both).
+  pressOutside();
+  await sleep(DWAIT.part);
+}
+
+function pressOutside() {
+  ['mousedown', 'mouseup', 'click'].forEach(function (t) {
+    document.body.dispatchEvent(new MouseEvent(t, { bubbles: true, cancelable: true, clientX: 1, clientY: 1 }));
+  });
+}
+
+async function genericPick(el, action, spec, preOpen) {
+  var pre = preOpen instanceof Set ? preOpen : new Set(preOpen || []);
+  var method = 'js';
+  for (var i = 0; i < spec.parts.length; i++) {
+    var part = spec.parts[i], n = spec.nums[i];
+    var hit = null, pages = 0;
+    for (var tries = 0; tries < GENERIC_TRIES && !hit; tries++) {
+      hit = popupOptions(pre, el).filter(function (o) { return core().dateNumEquiv(n, part, tight(ownText(o))); })[0] || null;
+      if (hit) break;
+      var pager = findDatePager(part === 'y' ? n : null, pre, el);
+      if (pager && pages < GENERIC_PAGES) {
+        pages++;
+        await clickStep(pager, { expr: '1' }, DWAIT.pager, { panel: true });
+        continue;
+      }
+      var ed = editableInput(el);
+      if (i === spec.parts.length - 1 && ed && valueOf(ed) !== String(n)) {
+        setText(ed, String(n));
+        await sleep(DWAIT.typed);
+        continue;
+      }
+      break;
+    }
+    if (!hit) {
+      if (i === 0) {
+        escapeSafe(el);
+        return { ok: false, method: method, reason: '日期面板/列表里找不到「' + n + '」（可能是别处的弹层）' };
+      }
+      break;
+    }
+    var r = await clickStep(hit, { expr: '1' }, action.after != null ? Number(action.after) : DWAIT.cellAfter);
+    if (r.method === 'native') method = 'native';
+    if (!r.ok) return { ok: false, method: method, reason: r.reason || 'click-failed' };
+    await sleep(DWAIT.part);
+    if (i === spec.parts.length - 1) {
+      var confirm = panelConfirmOf(hit);
+      if (confirm && vis(confirm)) {
+        var c = await clickStep(confirm, { expr: '1' }, DWAIT.cellAfter, { panel: true });
+        if (c.method === 'native') method = 'native';
+      }
+    }
+  }
+  return { ok: true, method: method, generic: true };
+}

@@ -1,0 +1,130 @@
+// ---- Panel pick ---------------------------------------------------------------------------------
+
+function panelPick(el, nums, parts) {
+  var want = { y: null, m: null, d: null };
+  parts.forEach(function (p, i) { want[p] = nums[i]; });
+  if (want.y == null) return Promise.resolve(null);
+  var first = datePanels(el)[0];
+  if (!first || !panelView(pickUnit(first, want.y))) return Promise.resolve(null);
+  return panelLoop(el, want);
+}
+
+async function panelLoop(el, want) {
+  var st = { method: 'js', clicks: 0, year: false, month: want.m == null, noYearView: false, stuck: 0, sig: '' };
+  var done = function (ok, reason, extra) {
+    return Object.assign({ ok: ok, method: st.method, reason: ok ? '' : reason, cleared: false, steps: st.clicks, closed: false }, extra || {});
+  };
+  // probe: a click that only tests whether the element reacts (a year head that may be plain
+  // text); when nothing changed, no trusted click follows, the next pass pages instead.
+  var click = async function (e, probe) {
+    st.clicks++;
+    var stop = changeProbe();
+    var sent = false;
+    try { sent = panelClick(e, { panel: true }); } catch (err) { sent = true; }
+    await sleep(DWAIT.panel);
+    if (stop() || !sent || probe) return;
+    var n = await nativeClickClean(e, { panel: true });
+    if (n.ok) st.method = 'native';
+    await sleep(DWAIT.panel);
+  };
+  var pageBy = async function (unit, panel, dir, order) {
+    for (var i = 0; i < order.length; i++) {
+      var p = panelPager(order[i][0] === 'u' ? unit : panel, dir, order[i][1] === 'y');
+      if (p) { await click(p); return true; }
+    }
+    return false;
+  };
+  // Clicks the wanted month: the result to answer, or null when a day is still to pick.
+  var pickMonth = async function (monthCells) {
+    var c = cellFor(monthCells, 'm', want.m);
+    if (!c) return done(false, '月表里找不到 ' + want.m + ' 月');
+    await click(c);
+    st.month = true;
+    if (want.d != null) return null;
+    // A month table that was only the way to a calendar (iView's date panels): the control
+    // wants a day, and none is made up.
+    var after = datePanels(el)[0];
+    if (after && panelView(pickUnit(after, want.y)) === 'day') return done(false, '面板要选到日，档案只有年月（不编造日）');
+    return done(true);
+  };
+  while (st.clicks < PANEL_MAX_CLICKS) {
+    var panel = datePanels(el)[0];
+    if (!panel) return done(st.year && st.month, '日期面板没选完就关上了', { closed: true });
+    var unit = pickUnit(panel, want.y);
+    var view = panelView(unit);
+    var heads = panelHeads(unit);
+    var cells = panelCells(unit);
+    var sig = [view, heads.year, heads.month].concat(cells.slice(0, 3).map(ownText)).join('|');
+    st.stuck = sig === st.sig ? st.stuck + 1 : 0;
+    st.sig = sig;
+    if (st.stuck >= PANEL_STUCK) return done(false, '日期面板点了没反应');
+    var live = cells.filter(function (c) { return !cellOut(c, unit); });
+    var monthCells = live.filter(function (c) { return monthOf(tight(ownText(c))) != null; });
+    var cell;
+    var res;
+    if (view === 'year' && st.year && want.m != null && monthCells.length >= 10) {
+      if ((res = await pickMonth(monthCells))) return res;
+      continue;
+    }
+    if (view === 'year') {
+      cell = cellFor(live, 'y', want.y);
+      if (cell) {
+        await click(cell);
+        st.year = true;
+        if (want.m == null) return done(true);
+        continue;
+      }
+      var years = live.map(function (c) { var m = YEAR_TEXT_RE.exec(tight(ownText(c))); return m ? +m[1] : null; })
+        .filter(function (y) { return y != null; });
+      if (!years.length) return done(false, '年表读不出年份');
+      var dir = want.y < Math.min.apply(null, years) ? -1 : 1;
+      if (!(await pageBy(unit, panel, dir, ['uy', 'um', 'py', 'pm']))) return done(false, '年表翻页按钮没找到');
+      continue;
+    }
+    if ((view === 'month' || view === 'day') && !st.year) {
+      if (heads.year === want.y) st.year = true;
+      else if (heads.yearEl && !st.noYearView) {
+        await click(heads.yearEl, true);
+        var p2 = datePanels(el)[0];
+        if (!p2 || panelView(pickUnit(p2, want.y)) !== 'year') st.noYearView = true;
+        continue;
+      } else if (heads.year != null) {
+        var d2 = want.y < heads.year ? -1 : 1;
+        var order = view === 'month' ? ['uy', 'py', 'um', 'pm'] : ['uy', 'py'];
+        if (!(await pageBy(unit, panel, d2, order))) return done(false, '找不到切年的入口');
+        continue;
+      } else return done(false, '面板表头读不出年份');
+    }
+    if ((view === 'month' || view === 'day') && heads.year != null && heads.year !== want.y) {
+      st.year = false;
+      continue;
+    }
+    if (view === 'month') {
+      // A year-only value on a control that wants a month: no month is made up.
+      if (want.m == null) return done(false, '面板要选到月，档案只有年份（不编造月）');
+      if ((res = await pickMonth(monthCells))) return res;
+      continue;
+    }
+    if (view === 'day') {
+      if (want.m != null && heads.month !== want.m) {
+        if (heads.monthEl && heads.monthEl !== heads.yearEl) { await click(heads.monthEl); continue; }
+        if (heads.month == null) return done(false, '日历表头读不出月份');
+        if (!(await pageBy(unit, panel, want.m < heads.month ? -1 : 1, ['um', 'pm']))) return done(false, '找不到翻月按钮');
+        continue;
+      }
+      st.month = true;
+      if (want.d == null) return done(false, '面板要选到日，档案只有年月（不编造日）');
+      cell = cellFor(live, 'd', want.d);
+      if (!cell) return done(false, '日历里找不到 ' + want.d + ' 日');
+      await click(cell);
+      var still = datePanels(el)[0];
+      var ok = still && allVisible(BUTTON_LIKE_SEL, still).filter(function (b) {
+        return PANEL_CONFIRM_RE.test(tight(ownText(b))) && !core().isSubmitLike(describe(b));
+      })[0];
+      if (ok) await click(ok);
+      return done(true);
+    }
+    return done(false, '认不出日期面板当前视图');
+  }
+  return done(false, '日期面板步数用完');
+}

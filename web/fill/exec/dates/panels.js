@@ -1,0 +1,102 @@
+// ---- Panels -------------------------------------------------------------------------------------
+
+function datePanels(near) {
+  var list = outermost(allVisible(DPANEL_SEL).filter(function (p) { return !(near && near.contains(p)); }));
+  if (list.length > 1 && near) {
+    var r = near.getBoundingClientRect();
+    var dist = function (p) { var b = p.getBoundingClientRect(); return Math.abs(b.top - r.bottom) + Math.abs(b.left - r.left); };
+    list.sort(function (a, b) { return dist(a) - dist(b); });
+  }
+  return list;
+}
+
+function leafOf(e) {
+  var t = ownText(e);
+  for (;;) {
+    var next = arr(e.children).filter(function (c) { return vis(c) && ownText(c) === t; })[0];
+    if (!next) return e;
+    e = next;
+  }
+}
+
+function panelCells(unit) {
+  var list = arr(unit.querySelectorAll(DCELL_SEL)).filter(function (c) {
+    if (!vis(c)) return false;
+    var n = ownText(c).length;
+    return n >= 1 && n <= 8;
+  });
+  list = list.filter(function (c) {
+    var t = ownText(c);
+    return !list.some(function (o) { return o !== c && c.contains(o) && ownText(o) === t; });
+  });
+  return list.map(leafOf);
+}
+
+function cellOut(cell, unit) {
+  for (var a = cell; a && a !== unit.parentElement; a = a.parentElement) {
+    if (D_OUT_RE.test(cls(a)) || (a.getAttribute && a.getAttribute('aria-disabled') === 'true')) return true;
+    if (a === unit) break;
+  }
+  var ant = cell.closest('td,.ant-picker-cell');
+  if (ant && /ant-picker-cell/.test(cls(ant)) && unit.querySelector('.ant-picker-cell-in-view') &&
+    !/ant-picker-cell-in-view/.test(cls(ant))) return true;
+  return false;
+}
+
+function panelView(unit) {
+  var texts = panelCells(unit).map(function (c) { return tight(ownText(c)); });
+  if (texts.filter(function (t) { return YEAR_TEXT_RE.test(t); }).length >= 6) return 'year';
+  if (texts.filter(function (t) { return /^\d{1,2}$/.test(t) && +t >= 1 && +t <= 31; }).length >= 28) return 'day';
+  var months = texts.filter(function (t) {
+    for (var m = 1; m <= 12; m++) if (core().dateNumEquiv(m, 'm', t)) return true;
+    return false;
+  });
+  return months.length >= 10 ? 'month' : '';
+}
+
+function monthOf(t) {
+  for (var m = 1; m <= 12; m++) if (core().dateNumEquiv(m, 'm', t)) return m;
+  return null;
+}
+
+function panelHeads(unit) {
+  var h = { yearEl: null, year: null, monthEl: null, month: null };
+  arr(unit.querySelectorAll(HEAD_SEL)).forEach(function (e) {
+    if (e.children.length || !vis(e) || e.closest(HEAD_OUT_SEL) || e.matches(DCELL_SEL)) return;
+    var t = tight(ownText(e));
+    if (t.length < 1 || t.length > 12) return;
+    var m;
+    if (!h.yearEl && (m = YEAR_TEXT_RE.exec(t))) { h.yearEl = e; h.year = +m[1]; return; }
+    if (!h.yearEl && (m = YEAR_MONTH_HEAD_RE.exec(t))) {
+      h.yearEl = h.monthEl = e; h.year = +m[1]; h.month = +(m[2] || m[3]);
+      return;
+    }
+    if (!h.monthEl) { var mo = monthOf(t); if (mo) { h.monthEl = e; h.month = mo; } }
+  });
+  return h;
+}
+
+function panelPager(unit, dir, dbl) {
+  var hits = arr(unit.querySelectorAll(PAGER_SEL)).filter(function (e) {
+    if (!vis(e) || e.closest('td') || ownText(e).length > 4) return false;
+    var s = [cls(e), e.getAttribute('aria-label') || '', e.getAttribute('title') || '', ownText(e)].join(' ').toLowerCase();
+    var yearStep = YEAR_STEP_RE.test(s);
+    if (!(dir < 0 ? BACK_RE : FWD_RE).test(s)) return false;
+    return dbl ? yearStep : !yearStep;
+  });
+  return innermost(hits)[0] || null;
+}
+
+function unitsOf(panel) {
+  return innermost(allVisible(DUNIT_SEL, panel).filter(function (u) { return panelCells(u).length > 0; }));
+}
+
+function pickUnit(panel, year) {
+  var units = unitsOf(panel);
+  if (units.length < 2) return panel;
+  return units.filter(function (u) { return panelHeads(u).year === year; })[0] || units[0];
+}
+
+function cellFor(cells, part, n) {
+  return cells.filter(function (c) { return core().dateNumEquiv(n, part, tight(ownText(c))); })[0] || null;
+}

@@ -1,0 +1,42 @@
+// ---- Date action and parts ----------------------------------------------------------------------
+
+function isDateLike(action) {
+  if (!action) return false;
+  if (action.kind === 'date') return true;
+  if (txt(action.transform).indexOf('date:') === 0) return true;
+  var ref = txt(action.source_ref);
+  var seg = ref.slice(ref.lastIndexOf('.') + 1);
+  if (DATE_REF_SEGS.indexOf(ref) >= 0 || DATE_REF_SEGS.indexOf(seg) >= 0) return true;
+  return core().isDateValue(txt(action.value));
+}
+
+function datePartsOf(action, el) {
+  var nums = numsOf(action && action.value);
+  if (!nums.length) return null;
+  var tr = txt(action.transform);
+  if (tr.indexOf('date:') === 0) {
+    var fmt = tr.slice(5);
+    var parts = [];
+    if (YEAR_FMT_RE.test(fmt)) parts.push('y');
+    if (MONTH_FMT_RE.test(fmt)) parts.push('m');
+    if (DAY_FMT_RE.test(fmt)) parts.push('d');
+    if (parts.length) return { parts: parts, nums: nums.slice(0, parts.length) };
+  }
+  var field = action.field || {};
+  var input = el ? inputOf(el) : null;
+  var ph = txt(field.placeholder || (input && input.getAttribute('placeholder')));
+  // The two inputs of a range control (开始月份 / 结束月份) are one whole control each, not a
+  // year/month split, though their form item holds two inputs.
+  var split = input && inRange(input) ? false
+    : field.splitDate != null ? !!field.splitDate : (input ? isSplitDate(input) : true);
+  if (!split && nums.length >= 2 && !SINGLE_PART_PH_RE.test(ph)) ph = '';
+  // 日期 (a date) and 生日 (a birthday) name a whole date, not a day box.
+  ph = ph.replace(WHOLE_DATE_WORD_RE, '');
+  var hasY = ph.indexOf('年') >= 0, hasM = ph.indexOf('月') >= 0, hasD = ph.indexOf('日') >= 0;
+  if (hasM && !hasY && !hasD) return { parts: ['m'], nums: [nums[nums.length - 1]] };
+  if (hasY && !hasM && !hasD) return { parts: ['y'], nums: [nums[0]] };
+  if (hasD && !hasY && !hasM) return { parts: ['d'], nums: [nums[nums.length - 1]] };
+  if (nums.length >= 3) return { parts: ['y', 'm', 'd'], nums: nums.slice(0, 3) };
+  if (nums.length === 2) return { parts: ['y', 'm'], nums: nums };
+  return nums[0] >= 1900 ? { parts: ['y'], nums: nums } : { parts: ['m'], nums: nums };
+}

@@ -1,0 +1,16 @@
+// ---- Date controls: split boxes -------------------------------------------------------------
+
+// A control whose form item holds two or more inputs is a year/month/day split; a control with no
+// form item found counts as split.
+function isSplitDate(input) {
+  var a = input && input.parentElement;
+  for (var i = 0; a && a !== document.body && i < 9; i++, a = a.parentElement) {
+    if (!ITEM_BOUND_RE.test(cls(a))) continue;
+    var n = 0;
+    a.querySelectorAll('select,input').forEach(function (x) {
+      if (x.tagName === 'SELECT' || ['hidden', 'checkbox', 'radio'].indexOf((x.type || '').toLowerCase()) < 0) n++;
+    });
+    return n >= 2;
+  }
+  return true;
+}

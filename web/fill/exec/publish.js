@@ -1,0 +1,9 @@
+window.__zorvelExec.fillPage = fillPage;
+window.__zorvelExec.requestPlan = requestPlan;
+window.__zorvelExec.aiCall = aiCall;
+window.__zorvelExec.agentTaskFor = agentTaskFor;
+window.__zorvelExec.agentRoot = agentRoot;
+window.__zorvelExec.agentEnv = agentEnv;
+window.__zorvelExec.inLoginBox = inLoginBox;
+window.__zorvelExec.renderReview = renderReview;
+window.__zorvelExec.selftest = selftest;

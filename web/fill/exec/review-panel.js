@@ -1,0 +1,77 @@
+// The review panel: every row is text; the page's own markup never enters it.
+function renderReview(summary) {
+  var C = core();
+  var colors = (summary && summary.colors) || C.COLORS;
+  var old = document.getElementById(REVIEW_ID);
+  if (old) old.remove();
+  var panel = document.createElement('div');
+  panel.id = REVIEW_ID;
+  panel.setAttribute(MARK.ui, '1');
+  panel.style.cssText = 'position:fixed;right:20px;top:70px;z-index:2147483646;width:340px;max-height:72vh;' +
+    'overflow:auto;background:#fff;color:#202124;border-radius:12px;box-shadow:0 8px 28px rgba(0,0,0,.28);' +
+    'font:13px/1.5 -apple-system,"PingFang SC",sans-serif;padding:12px 14px;';
+  var head = document.createElement('div');
+  head.style.cssText = 'font-weight:600;margin-bottom:8px;padding-right:18px;';
+  head.textContent = String(summary.headline || '');
+  head.setAttribute('data-zorvel-headline', '1');
+  panel.appendChild(head);
+
+  var legend = document.createElement('div');
+  legend.style.marginBottom = '8px';
+  LEGEND_ORDER.forEach(function (state) {
+    var sp = document.createElement('span');
+    sp.style.marginRight = '10px';
+    sp.setAttribute('data-zorvel-count', state);
+    var dot = document.createElement('b');
+    dot.style.color = colors[state];
+    dot.textContent = '●';
+    sp.appendChild(dot);
+    sp.appendChild(document.createTextNode(' ' + state + ' ' + ((summary.counts && summary.counts[state]) || 0)));
+    legend.appendChild(sp);
+  });
+  panel.appendChild(legend);
+
+  var rows = (summary.items || []).map(function (it, i) { return { it: it, i: i }; });
+  rows.sort(function (a, b) {
+    return (REVIEW_ORDER.indexOf(a.it.state) - REVIEW_ORDER.indexOf(b.it.state)) || (a.i - b.i);
+  });
+  rows.forEach(function (row) {
+    var it = row.it;
+    var color = colors[it.state] || '#5f6368';
+    var div = document.createElement('div');
+    div.style.cssText = 'padding:3px 0;border-top:1px solid #f1f3f4;cursor:pointer;';
+    div.setAttribute('data-zorvel-row', it.state);
+    if (it.needCheck) {
+      var star = document.createElement('b');
+      star.style.cssText = 'color:' + colors['不确定'] + ';font-weight:700;';
+      star.textContent = '★ ';
+      div.appendChild(star);
+    }
+    var dot = document.createElement('b');
+    dot.style.color = color;
+    dot.textContent = '● ';
+    div.appendChild(dot);
+    div.appendChild(document.createTextNode((it.section ? it.section + ' · ' : '') + (it.label || FILL_TEXT.noLabel) +
+      ' — ' + it.state + (it.reason ? '（' + it.reason + '）' : '')));
+    var el = it.id != null ? find({ wid: String(it.id) }) : null;
+    if (el) {
+      var host = el.closest(REVIEW_HOST_SEL) || el;
+      host.style.outline = '2px solid ' + color;
+      host.style.outlineOffset = '2px';
+      div.addEventListener('click', function () {
+        try { el.scrollIntoView({ block: 'center', inline: 'center' }); } catch (e) { /* detached */ }
+        try { el.focus(); } catch (e) { /* not focusable */ }
+      });
+    }
+    panel.appendChild(div);
+  });
+
+  var close = document.createElement('span');
+  close.style.cssText = 'position:absolute;top:8px;right:12px;cursor:pointer;color:#5f6368;';
+  close.textContent = '✕';
+  close.setAttribute('data-zorvel-close', '1');
+  close.addEventListener('click', function () { panel.remove(); });
+  panel.appendChild(close);
+  (document.documentElement || document.body).appendChild(panel);
+  return panel;
+}

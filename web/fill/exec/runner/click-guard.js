@@ -1,0 +1,27 @@
+// ---- The click guard ----------------------------------------------------------------------------
+
+function isPanelConfirm(e) {
+  var panel = e.closest && e.closest(DPANEL_SEL);
+  if (!panel || inUi(panel)) return false;
+  var host = e.closest(BUTTON_LIKE_SEL) || e;
+  return panel.contains(host) && PANEL_CONFIRM_RE.test(tight(ownText(host)));
+}
+
+// Why a click on e must not happen ('' when it may). allow.save: the dialog whose own save button
+// (`modalSaveButton`) the caller means to press; allow.panel: a date or picker panel's own confirm.
+function clickRefusal(e, allow) {
+  if (!e || !e.isConnected) return 'not-found';
+  var d = describe(e);
+  var t = tight(d.text);
+  var spaced = Object.assign({}, d, { text: t });
+  if (core().isSubmitLike(d) || core().isSubmitLike(spaced)) {
+    if (!(allow && allow.save && e === modalSaveButton(allow.save))) return 'blocked-submit';
+  }
+  var buttonish = !!(e.closest && e.closest(BUTTON_LIKE_SEL));
+  if (!buttonish || !CLICK_REFUSE_RE.test(t)) return '';
+  var pre = core().SUBMIT_ALLOW_RE.exec(t);
+  if (pre && !CLICK_REFUSE_RE.test(t.slice(pre[0].length))) return '';
+  if (allow && allow.save && e === modalSaveButton(allow.save)) return '';
+  if (allow && allow.panel && isPanelConfirm(e)) return '';
+  return SAVE_LIKE_RE.test(t) ? 'blocked-save' : 'blocked-submit';
+}

@@ -1,0 +1,40 @@
+// ---- Committing typed text ----------------------------------------------------------------------
+
+// dateBox: the input is a date box, whose own date panel (opened by focusing it) offers calendar
+// cells, never suggestions for the typed text.
+async function commitText(input, value, before, wait, dateBox) {
+  var t0 = Date.now();
+  var options = function () {
+    var list = popupOptions(before, input);
+    return dateBox ? list.filter(function (o) { return !o.closest(DPANEL_SEL); }) : list;
+  };
+  var cand = options();
+  while (!cand.length && Date.now() - t0 < wait) {
+    await sleep(WAIT.suggestPoll);
+    cand = options();
+  }
+  if (!cand.length) {
+    await blurAndSettle(input);
+    return { ok: true, popup: false };
+  }
+  await sleep(WAIT.suggestSecond);
+  cand = options();
+  var texts = cand.map(ownText);
+  var want = matchSuggest(texts, value);
+  if (!want) {
+    setText(input, '');
+    await blurAndSettle(input);
+    return { ok: false, cleared: true, popup: true, reason: '候选里没有和档案对应的项（已清空）' };
+  }
+  var hit = cand.filter(function (e, i) { return texts[i] === want; }).pop() || cand[0];
+  synthClick(hit);
+  await sleep(WAIT.suggestClick);
+  await blurAndSettle(input);
+  var shown = normText(valueOf(input) + ' ' + ownDisplay(input));
+  if (shown.indexOf(normText(value)) < 0) {
+    setText(input, '');
+    await blurAndSettle(input);
+    return { ok: false, cleared: true, popup: true, reason: '点选候选后回读里没有档案值（已清空）' };
+  }
+  return { ok: true, popup: true, picked: want };
+}

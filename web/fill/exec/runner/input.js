@@ -1,0 +1,82 @@
+// ---- JavaScript input ---------------------------------------------------------------------------
+
+function pointerSeq(e) {
+  var r = e.getBoundingClientRect();
+  var at = { clientX: r.left + r.width / 2, clientY: r.top + r.height / 2, bubbles: true, cancelable: true, composed: true, button: 0 };
+  var P = typeof PointerEvent === 'function' ? PointerEvent : MouseEvent;
+  e.dispatchEvent(new P('pointerdown', Object.assign({ pointerId: 1, pointerType: 'mouse', isPrimary: true, buttons: 1 }, at)));
+  e.dispatchEvent(new MouseEvent('mousedown', Object.assign({ buttons: 1 }, at)));
+  e.dispatchEvent(new P('pointerup', Object.assign({ pointerId: 1, pointerType: 'mouse', isPrimary: true, buttons: 0 }, at)));
+  e.dispatchEvent(new MouseEvent('mouseup', Object.assign({ buttons: 0 }, at)));
+  e.click();
+}
+
+// A synthetic click; false when the guard refused it (nothing was sent then).
+function synthClick(e, allow) {
+  if (clickRefusal(e, allow)) return false;
+  try { e.focus({ preventScroll: true }); } catch (err) { /* not focusable */ }
+  pointerSeq(e);
+  return true;
+}
+
+// A click that leaves the focus where it is: Ant Design and iView close a panel that loses it.
+function panelClick(e, allow) {
+  if (clickRefusal(e, allow)) return false;
+  pointerSeq(e);
+  return true;
+}
+
+function protoSetter(el) {
+  var proto = el.tagName === 'TEXTAREA' ? HTMLTextAreaElement.prototype
+    : el.tagName === 'SELECT' ? HTMLSelectElement.prototype : HTMLInputElement.prototype;
+  var d = Object.getOwnPropertyDescriptor(proto, 'value');
+  return d && d.set;
+}
+
+function setText(e, text) {
+  var el = inputOf(e);
+  if (!el) return;
+  try { el.focus({ preventScroll: true }); } catch (err) { /* not focusable */ }
+  var set = protoSetter(el);
+  if (set) set.call(el, text); else el.value = text;
+  var ev;
+  try { ev = new InputEvent('input', { bubbles: true, data: text, inputType: 'insertText' }); }
+  catch (err) { ev = new Event('input', { bubbles: true }); }
+  el.dispatchEvent(ev);
+  el.dispatchEvent(new Event('change', { bubbles: true }));
+}
+
+function valueOf(el) {
+  var d = el && Object.getOwnPropertyDescriptor(el.tagName === 'TEXTAREA' ? HTMLTextAreaElement.prototype
+    : el.tagName === 'SELECT' ? HTMLSelectElement.prototype : HTMLInputElement.prototype, 'value');
+  try { return txt(d && d.get ? d.get.call(el) : el.value); } catch (err) { return txt(el && el.value); }
+}
+
+var KEY_CODES = { Enter: 13, Escape: 27, Tab: 9 };
+function keyJS(key) {
+  var t = document.activeElement || document.body;
+  var code = KEY_CODES[key] || 0;
+  ['keydown', 'keypress', 'keyup'].forEach(function (type) {
+    t.dispatchEvent(new KeyboardEvent(type, { key: key, code: key, keyCode: code, which: code, bubbles: true, cancelable: true }));
+  });
+}
+
+function inDialog(e) { return !!(e && e.closest && e.closest(DIALOG_SEL)); }
+function ariaDialogOpen() { return allVisible(ARIA_DIALOG_SEL).length > 0; }
+
+function escapeSafe(e) {
+  var at = e || document.activeElement;
+  if (inDialog(at) || ariaDialogOpen()) {
+    var f = document.activeElement;
+    if (f && f !== document.body && f.blur) f.blur();
+    return false;
+  }
+  keyJS('Escape');
+  return true;
+}
+
+function enterSafe(e) {
+  if (!e) return false;
+  if (!e.closest('form') || e.readOnly || e.getAttribute('role') === 'combobox') return true;
+  return ENTER_SAFE_CLASS_RE.test(cls(e) + ' ' + cls(e.parentElement));
+}

@@ -1,0 +1,19 @@
+// ---- Native date inputs -------------------------------------------------------------------------
+
+function pad2(n) { return (n < 10 ? '0' : '') + n; }
+
+async function nativeDateFill(input, action) {
+  var type = (input.getAttribute('type') || '').toLowerCase();
+  var raw = core().resolveRef(rawProfileRef, action.source_ref);
+  var src = core().isDateValue(raw) ? raw : action.value;
+  var nums = (txt(src).match(/\d+/g) || []).map(Number);
+  var fail = function (reason) { return { ok: false, method: 'js', reason: reason }; };
+  var value;
+  if (type === 'month' && nums.length >= 2) value = nums[0] + '-' + pad2(nums[1]);
+  else if (type === 'date' && nums.length >= 3) value = nums[0] + '-' + pad2(nums[1]) + '-' + pad2(nums[2]);
+  else if (type === 'date' && nums.length === 2) return fail('日期框要到日，档案只有年月（不编造日），请手动选');
+  else return fail('原生 ' + type + ' 框暂不支持');
+  setText(input, value);
+  await blurAndSettle(input);
+  return valueOf(input) === value ? { ok: true, method: 'js', reason: '' } : fail('原生日期框没接受「' + value + '」');
+}

@@ -1,0 +1,108 @@
+// ---- Native bridge ------------------------------------------------------------------------------
+
+window.__zorvelNativeDone = function (id, ok, message) {
+  var key = String(id);
+  var p = nativePending[key];
+  if (!p) return;
+  delete nativePending[key];
+  p({ ok: !!ok, msg: txt(message) });
+};
+
+function nativeAnswer(r) {
+  if (!r.ok && LATCH_RE.test(r.msg)) abortReason = r.msg;
+  else if (!r.ok && NO_NATIVE_RE.test(r.msg)) nativeOff = r.msg;
+  return r;
+}
+
+function nativeCall(op, el, extra) {
+  extra = extra || {};
+  if (abortReason) return Promise.resolve({ ok: false, msg: abortReason });
+  if (nativeOff) return Promise.resolve({ ok: false, msg: nativeOff });
+  var q = [['action', 'native'], ['id', String(++nativeSeq)], ['op', op]];
+  if (el) {
+    try { el.scrollIntoView({ block: 'center', inline: 'center' }); } catch (err) { /* detached */ }
+    var r = el.getBoundingClientRect();
+    var x = r.left + r.width / 2, y = r.top + r.height / 2;
+    if (!vis(el) || x < 0 || y < 0 || x > innerWidth || y > innerHeight) return Promise.resolve({ ok: false, msg: 'target-not-visible' });
+    var hit = document.elementFromPoint(x, y);
+    if (!hit || !(hit === el || el.contains(hit) || hit.contains(el) || inUi(hit))) return Promise.resolve({ ok: false, msg: 'target-covered' });
+    var d = describe(el);
+    q.push(['x', String(Math.round(x))], ['y', String(Math.round(y))], ['target_text', d.text],
+      ['target_type', d.type], ['target_cls', d.cls.slice(0, 40)]);
+    var refused = op === 'click' ? clickRefusal(el, extra.allow) : (core().isSubmitLike(d) ? 'blocked-submit' : '');
+    if (refused) return Promise.resolve({ ok: false, msg: refused });
+  }
+  if (op === 'key') q.push(['key', txt(extra.key)], ['enter_safe', extra.enterSafe ? '1' : '0']);
+  var id = q[1][1];
+  if (typeof window.__zorvelNativeStub === 'function') {
+    return Promise.resolve().then(function () { return window.__zorvelNativeStub(q, extra); })
+      .then(function (a) { return { ok: !!(a && a.ok), msg: txt(a && a.msg) }; },
+        function (err) { return { ok: false, msg: txt(err && err.message) }; });
+  }
+  var text = extra.text == null ? null : txt(extra.text);
+  return new Promise(function (resolve) {
+    var timer = setTimeout(function () {
+      if (!nativePending[id]) return;
+      delete nativePending[id];
+      resolve(nativeAnswer({ ok: false, msg: 'native-timeout' }));
+    }, WAIT.nativeLimit + WAIT.nativePerChar * (text ? text.length : 0));
+    nativePending[id] = function (a) { clearTimeout(timer); resolve(nativeAnswer(a)); };
+    // The same closed-shadow frame as the plan requests: it carries the injection's token, which
+    // the page must not read off a frame address.
+    hookFrame(new URLSearchParams(q).toString(), text ? 't=' + encodeURIComponent(text) : '', WAIT.bridgeFrame);
+  });
+}
+
+function notice(on) {
+  noticeDepth = Math.max(0, noticeDepth + (on ? 1 : -1));
+  var bar = document.getElementById(NOTICE_ID);
+  if (noticeDepth > 0 && !bar) {
+    bar = document.createElement('div');
+    bar.id = NOTICE_ID;
+    bar.setAttribute(MARK.ui, '1');
+    bar.setAttribute('style', NOTICE_STYLE);
+    bar.textContent = NOTICE_TEXT;
+    (document.documentElement || document.body).appendChild(bar);
+  } else if (noticeDepth === 0 && bar) bar.remove();
+}
+
+async function withNotice(fn) {
+  notice(true);
+  try { return await fn(); } finally { notice(false); }
+}
+
+// A click or key that found no trusted input answers NO_NATIVE_REASON, which the step passes on
+// as its reason; typing keeps the native message (the text fill words it itself).
+function inWords(r) { return !r.ok && NO_NATIVE_RE.test(r.msg) ? { ok: false, msg: NO_NATIVE_REASON } : r; }
+function nativeClick(e, allow) { return withNotice(function () { return nativeCall('click', e, { allow: allow }); }).then(inWords); }
+function nativeType(e, text) {
+  var el = inputOf(e);
+  try { setText(el, ''); } catch (err) { /* page handler threw */ }
+  return withNotice(function () { return nativeCall('type', el, { text: text }); });
+}
+function nativeKey(key) {
+  var f = document.activeElement;
+  var el = f && f !== document.body ? f : null;
+  return withNotice(function () {
+    return nativeCall('key', el, { key: key, enterSafe: key === 'Enter' ? enterSafe(el) : true });
+  }).then(inWords);
+}
+
+async function cleanupField() {
+  try {
+    var f = document.activeElement;
+    if (f && f !== document.body && f.blur) f.blur();
+    await sleep(WAIT.cleanupBlur);
+    escapeSafe();
+    await sleep(WAIT.cleanupEscape);
+  } catch (err) { /* the page's handlers may throw */ }
+}
+
+async function nativeClickClean(e, allow) {
+  var r = await nativeClick(e, allow);
+  if (!r.ok && r.msg === 'target-covered') {
+    await cleanupField();
+    r = await nativeClick(e, allow);
+  }
+  return r;
+}

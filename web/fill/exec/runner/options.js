@@ -1,0 +1,122 @@
+// ---- Option lists -------------------------------------------------------------------------------
+
+// Short option-like visible elements (innermost of equal texts), outside near; within root when
+// given (a radio group's host).
+function listOptions(near, root) {
+  // Within a radio group, ARIA radios built of divs (vant's van-radio) are its options too.
+  var list = arr((root || document).querySelectorAll(root ? OPTION_SEL + ',[role=radio]' : OPTION_SEL)).filter(function (e) {
+    if (inUi(e) || (near && near.contains(e)) || !vis(e)) return false;
+    var n = ownText(e).length;
+    return n >= 1 && n <= OPTION_MAX_TEXT;
+  });
+  return list.filter(function (e) {
+    var t = ownText(e);
+    return !list.some(function (o) { return o !== e && e.contains(o) && ownText(o) === t; });
+  });
+}
+
+// The popup containers an option may lie in: a list, dropdown, popper or picker panel, or a
+// positioned child of the body (where libraries mount their popups). Page content never counts.
+function popupHost(e) {
+  var p = e.closest(POPUP_SEL) || e.closest(DPANEL_SEL);
+  if (p && p !== document.body) return p;
+  var top = e;
+  while (top.parentElement && top.parentElement !== document.body) top = top.parentElement;
+  if (top.parentElement !== document.body) return null;
+  var pos = getComputedStyle(top).position;
+  return pos === 'fixed' || pos === 'absolute' ? top : null;
+}
+
+// Options that appeared after the fill opened a control or typed into it: in a popup container,
+// not among those visible before (they belong to another control), not inside the control.
+function popupOptions(exclude, near) {
+  var ex = exclude instanceof Set ? exclude : new Set(exclude || []);
+  return listOptions(near).filter(function (e) {
+    if (ex.has(e)) return false;
+    var host = popupHost(e);
+    return !!host && !(near && host.contains(near) && !host.matches(POPUP_SEL + ',' + DPANEL_SEL));
+  });
+}
+
+function visibleSet(near) { return new Set(listOptions(near)); }
+
+function pickOption(text, near, ref, opt) {
+  opt = opt || {};
+  var list = opt.root ? listOptions(null, opt.root) : popupOptions(opt.exclude, near);
+  var texts = list.map(ownText);
+  var want = txt(text).trim();
+  var m = null;
+  if (ref) {
+    m = core().matchOption(ref, want, texts);
+    if (m != null && opt.strict && m.trim() !== want && !core().hintMatch(ref, want, m)) m = null;
+  }
+  var goal = m != null ? m.trim() : want;
+  var hits = list.filter(function (e, i) { return texts[i] === goal; });
+  if (!hits.length && !ref && !opt.strict) {
+    hits = list.filter(function (e, i) { return texts[i].indexOf(want) >= 0 && texts[i].length <= want.length + 6; });
+  }
+  var el = hits[hits.length - 1];
+  return el ? { el: el, text: ownText(el) } : null;
+}
+
+function findOption(text, near, ref, opt) {
+  var p = pickOption(text, near, ref, opt);
+  return p ? p.el : null;
+}
+
+async function blurAndSettle(input) {
+  if (input) {
+    try {
+      input.dispatchEvent(new FocusEvent('focusout', { bubbles: true }));
+      if (input.blur) input.blur();
+      input.dispatchEvent(new FocusEvent('blur'));
+    } catch (err) { /* the page's handlers may throw */ }
+  }
+  await sleep(WAIT.blur);
+}
+
+function suggestWait(input, action) {
+  if (action && action.suggestWait != null) return Number(action.suggestWait) || 0;
+  if (!input) return WAIT.suggestShort;
+  var d = domDesc(input) || { cls: '', role: '', ariaAutocomplete: '' };
+  var clue = [d.cls, d.role, d.ariaAutocomplete, input.getAttribute('list') ? 'list' : ''].join(' ');
+  if (SUGGEST_CLUE_RE.test(clue) || (input.getAttribute('aria-autocomplete') || '') !== '' ||
+    input.hasAttribute('aria-expanded')) return WAIT.suggestLong;
+  return WAIT.suggestShort;
+}
+
+function normText(s) { return txt(s).normalize('NFKC').replace(/\s+/g, '').toLowerCase(); }
+
+function allowedSuffix(rest) {
+  return !!rest && (SUFFIX_BRACKET_RE.test(rest) || SUFFIX_ASCII_RE.test(rest) || SUFFIX_CAMPUS_RE.test(rest));
+}
+
+function oneForm(list) {
+  if (!list.length) return '';
+  var n = normText(list[0]);
+  return list.every(function (t) { return normText(t) === n; }) ? list[list.length - 1] : '';
+}
+
+// The suggestion that stands for value, or ''. A text that merely contains the value is taken only
+// when the value stands on its own in it: 示例大学 is not taken from 北京示例大学 or
+// 示例大学城市学院, both other schools.
+function matchSuggest(texts, value) {
+  var seen = {};
+  var uniq = [];
+  (texts || []).forEach(function (t) { t = txt(t); if (!seen[t]) { seen[t] = true; uniq.push(t); } });
+  var v = normText(value);
+  if (!v) return '';
+  var eq = uniq.filter(function (t) { return normText(t) === v; });
+  if (eq.length) return eq[eq.length - 1];
+  var pre = uniq.filter(function (t) { var n = normText(t); return n.indexOf(v) === 0 && allowedSuffix(n.slice(v.length)); });
+  if (pre.length) return oneForm(pre);
+  var inner = uniq.filter(function (t) {
+    var n = normText(t);
+    var at = n.indexOf(v);
+    if (at < 0) return false;
+    if (at === 0) return allowedSuffix(n.slice(v.length));
+    // Inside: only behind a separator or bracket, never run together with another name.
+    return /[(（[【\-—·/|,，:：]$/.test(n.slice(0, at)) && (n.length === at + v.length || allowedSuffix(n.slice(at + v.length)) || /^[)）\]】]/.test(n.slice(at + v.length)));
+  });
+  return oneForm(inner);
+}

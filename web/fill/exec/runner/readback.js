@@ -1,0 +1,65 @@
+// ---- Checks and read-back -----------------------------------------------------------------------
+
+function checkVerify(spec) {
+  if (!spec) return null;
+  try {
+    if (typeof spec.fn === 'function') return !!spec.fn();
+    if (spec.expr != null) {
+      var v = (0, eval)(String(spec.expr));
+      if (typeof v === 'string') { var o = JSON.parse(v); return !!(o && o.ok); }
+      return !!v;
+    }
+    if (spec.exists) return !!find(spec.exists);
+    if (spec.text) {
+      var e = find(spec.text.target);
+      return !!e && ownText(e).indexOf(txt(spec.text.contains)) >= 0;
+    }
+  } catch (err) { return false; }
+  return null;
+}
+
+function outsideUi(node) {
+  var e = node && node.nodeType === 1 ? node : node && node.parentElement;
+  return !!e && !inUi(e);
+}
+
+function changeProbe() {
+  var changed = false;
+  var mo = new MutationObserver(function (list) {
+    if (!changed && list.some(function (m) { return outsideUi(m.target); })) changed = true;
+  });
+  mo.observe(document.documentElement, { subtree: true, childList: true, attributes: true, characterData: true });
+  return function stop() {
+    var rest = mo.takeRecords();
+    if (!changed && rest.some(function (m) { return outsideUi(m.target); })) changed = true;
+    mo.disconnect();
+    return changed;
+  };
+}
+
+function displayOf(e) {
+  if (!e) return '';
+  var host = null;
+  var a = e;
+  for (var i = 0; a && a !== document.body && i < 10; i++, a = a.parentElement) {
+    var c = cls(a);
+    if (ITEM_BOUND_RE.test(c)) { if (!host) host = a; break; }
+    if (!/^(INPUT|TEXTAREA)$/.test(a.tagName) && DISPLAY_HOST_RE.test(c)) host = a;
+  }
+  if (!host) host = e.parentElement || e;
+  var el = inputOf(e);
+  var parts = [/^(INPUT|TEXTAREA)$/.test(el.tagName) ? valueOf(el) : '', host === el ? '' : ownText(host)];
+  return parts.map(function (s) { return s.trim(); }).filter(Boolean).join(' ');
+}
+
+function labelText(e) { return ownText(e.closest('label') || e.parentElement || e); }
+
+function radioChecked(host) {
+  if (!host) return '';
+  var r = arr(host.querySelectorAll('input[type=radio]')).filter(function (x) { return x.checked; })[0];
+  if (r) return labelText(r);
+  var c = arr(host.querySelectorAll('*')).filter(function (x) {
+    return CHECKED_CLASS_RE.test(cls(x)) || x.getAttribute('aria-checked') === 'true';
+  })[0];
+  return c ? ownText(c.closest('label') || c) : '';
+}

@@ -1,0 +1,166 @@
+function dispatchChange(sel) { sel.dispatchEvent(new Event('change', { bubbles: true })); }
+
+async function runSelectNative(action, sel) {
+  var value = txt(action.value).trim();
+  var opts = arr(sel.options);
+  var o = opts.filter(function (x) { return x.text.trim() === value || x.value === value; })[0];
+  if (!o) return { ok: false, method: 'js', reason: 'option-not-found' };
+  sel.value = o.value;
+  o.selected = true;
+  dispatchChange(sel);
+  var took = sel.selectedIndex >= 0 && sel.options[sel.selectedIndex] === o;
+  if (took) {
+    var complaint = core().formatCheck(action.field, action.source_ref, o.text.trim(), opts.map(function (x) { return x.text.trim(); }));
+    if (complaint) {
+      sel.selectedIndex = -1;
+      sel.value = '';
+      dispatchChange(sel);
+      return { ok: false, method: 'js', cleared: true, reason: 'format:' + complaint + '（已清空）' };
+    }
+  }
+  return { ok: took, method: 'js', reason: took ? '' : 'readback-mismatch' };
+}
+
+function editableInput(e) {
+  var el = inputOf(e);
+  return el && el.tagName === 'INPUT' && !el.readOnly && !el.disabled &&
+    STYLED_INPUT_TYPES.indexOf((el.type || '').toLowerCase()) < 0 ? el : null;
+}
+
+// The option's panel confirm button, when the option lies in a picker that keeps its choice only
+// once confirmed (Vant's picker toolbar).
+function panelConfirmOf(opt) {
+  var panel = opt && opt.closest && opt.closest(DPANEL_SEL);
+  if (!panel) return null;
+  var root = panel.parentElement && panel.parentElement.closest(POPUP_SEL) || panel;
+  return allVisible(BUTTON_LIKE_SEL, root).filter(function (b) {
+    return PANEL_CONFIRM_RE.test(tight(ownText(b))) && !core().isSubmitLike(describe(b));
+  })[0] || null;
+}
+
+function isCascader(action, e) {
+  if (/cascader/i.test(txt(action.kind) + ' ' + txt(action.field && action.field.kind))) return true;
+  for (var a = e, i = 0; a && a !== document.body && i < 6; i++, a = a.parentElement) {
+    if (/cascader/i.test(cls(a))) return true;
+  }
+  return false;
+}
+
+async function runSelectPopup(action, e) {
+  var value = txt(action.value);
+  var radio = action.kind === 'radio' || /radio/.test(txt(action.field && action.field.kind));
+  var named = !!action.option;
+  // Only a cascader is picked level by level: a plain select's option may itself hold a "/"
+  // (硕士/研究生), and split it would look for an option that does not exist.
+  var cascade = isCascader(action, e);
+  var levels = function () { return value.split('/').map(function (s) { return s.trim(); }).filter(Boolean); };
+  var parts = named || !cascade || !levels().length ? [value] : levels();
+  var dateLike = isDateLike(action);
+  var input = inputOf(e);
+  if (dateLike && !named && !radio && valueOf(input).trim() && dateShownOk(value, ownDisplay(e))) {
+    return { ok: true, method: 'js', reason: '', already: true };
+  }
+  var method = 'js';
+  var before = new Set();
+  if (!named && !radio) {
+    before = visibleSet(e);
+    var opened = await clickStep(e, { expr: '1' }, WAIT.open);
+    if (!opened.ok) return { ok: false, method: opened.method, reason: opened.reason };
+    if (dateLike) return dateAdaptivePick(e, action, before);
+    // A control without a cascader class whose popup turns out to be one (Vant's field opening
+    // a van-cascader) is picked level by level too.
+    if (!cascade && levels().length > 1 && popupOptions(before, e).some(function (o) { return !!o.closest(CASCADER_SEL); })) parts = levels();
+    await optionsShown(before, e);
+    if (isMultiSelect(e, before)) return pickMany(action, e, before);
+    // A cascader asked for its leaf alone (杭州 among 浙江省 / 杭州市): the branch that holds it.
+    if (cascade && parts.length === 1) {
+      var path = await cascadePath(action, e, before);
+      if (!path.ok) { escapeSafe(e); await closePopup(e); return { ok: false, method: 'js', reason: path.reason }; }
+      parts = path.parts;
+    }
+  }
+  var last = '';
+  var typed = false;
+  for (var i = 0; i < parts.length; i++) {
+    var part = parts[i];
+    var lastPart = i === parts.length - 1;
+    var opt;
+    var look = function (strict) {
+      if (named) return find(action.option);
+      if (radio) return findOption(part, null, action.source_ref, { root: e });
+      return findOption(part, e, action.source_ref, { exclude: before, strict: strict || dateLike });
+    };
+    opt = look(false);
+    // A popup that opens with an animation (or on a busy machine) shows its options a little
+    // later than the open wait.
+    for (var t1 = Date.now(); !opt && !named && Date.now() - t1 < WAIT.popupGrace;) {
+      await sleep(WAIT.popupPoll);
+      opt = look(false);
+    }
+    var ed = editableInput(e);
+    if (!opt && ed && !radio && !named) {
+      setText(ed, part);
+      typed = true;
+      var t0 = Date.now();
+      var wait = suggestWait(ed, action);
+      while (!(opt = look(true)) && Date.now() - t0 < wait) await sleep(WAIT.filterPoll);
+    }
+    if (!opt && !radio && !named) {
+      var n = await nativeClickClean(e);
+      method = 'native';
+      if (!n.ok) {
+        if (typed && ed) { setText(ed, ''); await blurAndSettle(ed); }
+        escapeSafe(e);
+        return { ok: false, method: method, cleared: true, reason: n.msg };
+      }
+      await sleep(WAIT.nativeOpen);
+      opt = look(true);
+      if (!opt && ed) {
+        var nt = await nativeType(ed, part);
+        if (nt.ok) { await sleep(WAIT.nativeFilter); opt = look(true); }
+      }
+    }
+    if (!opt) {
+      var ei = editableInput(e);
+      if (ei && valueOf(ei)) { setText(ei, ''); }
+      escapeSafe(e);
+      return { ok: false, method: method, reason: 'option-not-found' };
+    }
+    var optText = ownText(opt);
+    if (!named && optText !== part) {
+      var again = core().validateAction(Object.assign({}, action, { value: optText, transform: undefined, field: undefined }), currentProfile);
+      if (!again.ok) { escapeSafe(e); return { ok: false, method: method, reason: 'option-' + again.reason }; }
+    }
+    var confirm = lastPart ? panelConfirmOf(opt) : null;
+    var check = null;
+    if (lastPart && !confirm) {
+      check = action.verify || (radio
+        ? { fn: function () { return radioChecked(e) === part; } }
+        : { fn: (function (o) { return function () { return (!o.isConnected || !vis(o)) && core().readBackMatches(ownText(o) || optText, displayOf(e), 'select'); }; })(opt) });
+    }
+    var clicked = await clickStep(opt, check, action.after);
+    if (!clicked.ok) return { ok: false, method: clicked.method === 'native' ? 'native' : method, reason: clicked.reason || 'click-failed' };
+    if (clicked.method === 'native') method = 'native';
+    if (confirm) {
+      var cf = await clickStep(confirm, { fn: function () { return !confirm.isConnected || !vis(confirm); } }, action.after, { panel: true });
+      if (!cf.ok) return { ok: false, method: method, reason: cf.reason || 'click-failed' };
+    }
+    last = optText;
+  }
+  await sleep(WAIT.afterSelect);
+  if (!radio) await blurAndSettle(inputOf(currentInput(action, e)));
+  var lastText = named ? parts[parts.length - 1] : last || parts[parts.length - 1];
+  if (!action.verify) {
+    var ok = radio ? (radioChecked(e) === lastText)
+      : core().readBackMatches(lastText, displayOf(currentInput(action, e)), 'select');
+    if (!ok) return { ok: false, method: method, reason: 'readback-mismatch' };
+    var shown = radio ? radioChecked(e) : last || displayOf(currentInput(action, e));
+    var field = action.field || {};
+    var opts = field.kind === 'cascader' ? undefined : field.options;
+    var complaint = core().formatCheck(field, action.source_ref, shown, opts);
+    if (complaint) return { ok: false, method: method, reason: 'format:' + complaint + '（请手动改）' };
+    return { ok: true, method: method, reason: '' };
+  }
+  var vok = checkVerify(action.verify) !== false;
+  return { ok: vok, method: method, reason: vok ? '' : 'readback-mismatch' };
+}

@@ -1,0 +1,149 @@
+// ---- One click ----------------------------------------------------------------------------------
+
+async function clickStep(e, verify, wait, allow) {
+  var ms = wait == null ? WAIT.click : wait;
+  var refused = clickRefusal(e, allow);
+  if (refused) return { ok: false, method: 'js', reason: refused };
+  var stop = changeProbe();
+  try { synthClick(e, allow); } catch (err) { /* the page's handler threw; the check decides */ }
+  await sleep(ms);
+  var changed = stop();
+  var v = checkVerify(verify);
+  // A popup that closes with an animation passes its check a little later: give it that time
+  // before asking for a trusted click (which this platform does not have).
+  for (var t0 = Date.now(); v === false && Date.now() - t0 < WAIT.checkGrace;) {
+    await sleep(WAIT.checkPoll);
+    v = checkVerify(verify);
+  }
+  if (v === true || (v === null && changed)) return { ok: true, method: 'js' };
+  var n = await nativeClickClean(e, allow);
+  if (!n.ok) return { ok: false, method: 'native', reason: n.msg };
+  await sleep(ms);
+  var again = checkVerify(verify);
+  return { ok: again !== false, method: 'native', reason: again === false ? 'verify-failed' : '' };
+}
+
+// ---- Adding an entry ----------------------------------------------------------------------------
+
+function liveInputs() {
+  return arr(document.querySelectorAll('input:not([type=hidden]),textarea,select')).filter(function (e) {
+    return !inUi(e) && vis(e);
+  });
+}
+
+function waitForInputs(count, ms) {
+  return new Promise(function (resolve) {
+    var changed = false;
+    var done = false;
+    var mo, poll, timer;
+    function finish(grew) {
+      if (done) return;
+      done = true;
+      mo.disconnect(); clearInterval(poll); clearTimeout(timer);
+      resolve({ grew: grew, changed: changed });
+    }
+    function check() { if (liveInputs().length > count) finish(true); }
+    mo = new MutationObserver(function (list) {
+      if (list.some(function (m) { return outsideUi(m.target); })) changed = true;
+      check();
+    });
+    mo.observe(document.documentElement, { subtree: true, childList: true, attributes: true });
+    poll = setInterval(check, WAIT.addPoll);
+    timer = setTimeout(function () { finish(false); }, ms);
+    check();
+  });
+}
+
+function entryNumber(ref) {
+  var m = /\[(\d+)\]/.exec(txt(ref));
+  return m ? m[1] : null;
+}
+
+async function addStep(e, action) {
+  action = action || {};
+  if (SAVE_LIKE_RE.test(ownText(e))) return { ok: false, method: 'js', reason: 'blocked-save' };
+  var refused = clickRefusal(e);
+  if (refused) return { ok: false, method: 'js', reason: refused };
+  var before = liveInputs();
+  var ms = action.waitMs != null ? Number(action.waitMs) : ADD_WAIT_MS;
+  var method = 'js';
+  var w = waitForInputs(before.length, ms);
+  try { synthClick(e); } catch (err) { /* the page's handler threw */ }
+  var r = await w;
+  if (!r.grew && r.changed) return { ok: false, method: method, reason: 'add-no-inputs' };
+  if (!r.grew) {
+    var n = await nativeClickClean(e);
+    method = 'native';
+    if (!n.ok) return { ok: false, method: method, reason: n.msg };
+    r = await waitForInputs(before.length, ms);
+    if (!r.grew) return { ok: false, method: method, reason: 'add-timeout' };
+  }
+  await sleep(WAIT.addBatch);
+  var old = new Set(before);
+  var fresh = liveInputs().filter(function (x) { return !old.has(x); });
+  var dlg = fresh.length ? dialogRoot(fresh[0]) : null;
+  var modal = !!dlg && fresh.every(function (x) { return dlg.contains(x); }) && !dlg.contains(e);
+  if (modal) {
+    var t = action.target || {};
+    dlg.setAttribute(MARK.sec, txt(t.sec || t.text || ''));
+    var k = entryNumber(action.source_ref);
+    if (k != null) dlg.setAttribute(MARK.entry, k);
+  }
+  return { ok: true, method: method, modal: modal, added: fresh.length, dlg: modal ? dlg : null };
+}
+
+// ---- Dialogs ------------------------------------------------------------------------------------
+
+function dialogRoot(e) {
+  if (!e || !e.closest) return null;
+  var d = e.closest(ARIA_DIALOG_SEL);
+  if (d && d !== document.body) {
+    while (d.parentElement && d.parentElement !== document.body && d.parentElement.matches(ARIA_DIALOG_SEL)) d = d.parentElement;
+    return d;
+  }
+  d = e.closest(DIALOG_ROOT_SEL);
+  if (!d || d === document.body) return null;
+  for (var a = d.parentElement; a && a !== document.body; a = a.parentElement) if (a.matches(DIALOG_ROOT_SEL)) d = a;
+  return d;
+}
+
+function loginBox(dlg) {
+  var f = window.__zorvelAgent && window.__zorvelAgent.inLoginBox;
+  try { return typeof f === 'function' ? !!f(dlg) : false; } catch (err) { return false; }
+}
+
+function modalSaveButton(dlg) {
+  if (!dlg || loginBox(dlg) || dlg.querySelector('input[type=password]')) return null;
+  var cands = arr(dlg.querySelectorAll(MODAL_BUTTON_SEL)).filter(function (b) {
+    if (inUi(b) || !vis(b)) return false;
+    var t = tight(ownText(b));
+    if (MODAL_SAVE_TEXTS.indexOf(t.toLowerCase()) < 0 && MODAL_SAVE_TEXTS.indexOf(t) < 0) return false;
+    var d = describe(b);
+    d.type = '';
+    d.text = tight(d.text);
+    if (core().isSubmitLike(d) || MODAL_SAVE_NOT_RE.test(t)) return false;
+    return (b.getAttribute('type') || '').toLowerCase() !== 'submit';
+  });
+  cands = cands.filter(function (b) {
+    return b.tagName === 'BUTTON' || !cands.some(function (o) { return o !== b && b.contains(o); });
+  });
+  cands = outermost(cands);
+  var primary = cands.filter(function (b) { return MODAL_PRIMARY_RE.test(cls(b)); });
+  return primary.length ? primary[primary.length - 1] : cands[cands.length - 1] || null;
+}
+
+// Stores a dialog's entry with its own save button. The save counts only when the list's entry
+// count rose (count() before and after): a dialog that closes on a validation error, or a site
+// that drops the entry, is reported unconfirmed instead of saved.
+async function saveDialogEntry(dlg, count, before) {
+  var btn = modalSaveButton(dlg);
+  if (!btn) return { ok: false, state: '不确定', reason: '弹窗里没找到保存按钮' };
+  var n0 = before != null ? before : count();
+  var r = await clickStep(btn, null, WAIT.dialogSave, { save: dlg });
+  if (!r.ok) return { ok: false, state: '不确定', method: r.method, reason: r.reason };
+  for (var i = 0; i < WAIT.dialogCloseTries && dlg.isConnected && vis(dlg); i++) await sleep(WAIT.dialogClosePoll);
+  var closed = !dlg.isConnected || !vis(dlg);
+  var rose = count() > n0;
+  if (closed && rose) return { ok: true, state: '已填', method: r.method, reason: '' };
+  return { ok: false, state: '不确定', method: r.method, closed: closed, reason: '保存结果未确认' };
+}

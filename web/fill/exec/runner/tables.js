@@ -1,0 +1,88 @@
+// ==== Action runner =============================================================================
+// One planned action at a time: find the element, act on it with script events first, read the
+// value back, and fall back to the native side's trusted input only when the read-back failed.
+// Every click goes through `clickRefusal`; options and pagers are looked for only in the popups
+// and panels the fill itself opened.
+
+// ---- Runner tables ------------------------------------------------------------------------------
+
+var STEP_BUDGET = 300;
+var ADD_WAIT_MS = 6000;
+var WAIT = {
+  click: 350, open: 400, key: 300, waitOp: 300, settle: 200, blur: 250,
+  suggestLong: 2000, suggestShort: 300, suggestPoll: 100, suggestSecond: 150, suggestClick: 250,
+  filterPoll: 150, nativeOpen: 500, nativeFilter: 450, cleanupBlur: 120, cleanupEscape: 150,
+  addPoll: 150, addBatch: 250, tick: 250, formatClear: 100, afterSelect: 250,
+  dialogSave: 500, dialogCloseTries: 20, dialogClosePoll: 150, checkGrace: 1000, checkPoll: 50, popupGrace: 1500, popupPoll: 100, nativeLimit: 20000, nativePerChar: 120, bridgeFrame: 3000,
+};
+
+// Containers that count as a dialog: Escape inside one would close it and lose what was typed.
+var DIALOG_SEL = '[role=dialog],[aria-modal=true],[class*="modal"],[class*="Modal"],[class*="drawer"],' +
+  '[class*="Drawer"],[class*="dialog"],[class*="Dialog"]';
+var DIALOG_ROOT_SEL = DIALOG_SEL + ',[class*="popup-form"]';
+var ARIA_DIALOG_SEL = '[role=dialog],[aria-modal=true]';
+
+// Option-like elements of popups, and the popup containers they live in. The popup list adds the
+// generic popup and picker classes that libraries mount their lists in (Vant's van-popup).
+var OPTION_SEL = 'li,[role=option],[class*="option"],[class*="Option"],[class*="item"],[class*="Item"],' +
+  '[class*="node"],[class*="cell"],td,label';
+var POPUP_SEL = '[role=listbox],[role=option],[class*="autocomplete"],[class*="Autocomplete"],' +
+  '[class*="suggest"],[class*="Suggest"],[class*="dropdown"],[class*="Dropdown"],[class*="popper"],' +
+  '[class*="popover"],[class*="select-menu"],[class*="options"],[class*="popup"],[class*="Popup"]';
+var OPTION_MAX_TEXT = 40;
+var CASCADER_SEL = '[class*="cascader"],[class*="Cascader"]';
+var CASCADE_MAX_BRANCHES = 40;
+// Multi-selects: the control's classes (element-ui's list is-multiple, ant-design-vue's
+// ant-select-multiple, iView's ivu-select-multiple) or an ARIA list that allows several.
+var MULTI_CLASS_RE = /(?:^|[\s_-])(?:is-multiple|multiple|select-multiple|select--multiple)(?:$|\s)/;
+var MULTI_LIST_SEL = '.is-multiple,[class*="select-multiple"],[class*="-multiple "],[aria-multiselectable=true]';
+var SELECTED_CLASS_RE = /(?:^|[\s_-])(?:selected|is-selected|checked|is-checked)(?:$|\s)|-selected(?:$|\s)/;
+var MULTI_SEP_RE = /[、,，;；]/;
+
+// The click guard. Texts are compared with every blank removed, so Ant Design's "提 交" and
+// "确 定" count. These words on a button-like control stop the click; the list buttons that the
+// fill may press (添加, 新增, 保存本条, 取消, 删除, fill-core's allowed prefixes) pass unless a
+// submit or save word follows the prefix.
+var CLICK_REFUSE_RE = /保存|提交|确定|确认|下一步|完成|投递|申请|报名|发送|submit|save|next|apply|confirm|send|^ok$|^done$/i;
+var BUTTON_LIKE_SEL = 'button,a,[role=button],input[type=submit],input[type=button],input[type=image],' +
+  '[class*="btn"],[class*="Btn"],[class*="button"],[class*="Button"]';
+// A date or picker panel's own confirm button (date-time pickers, Vant's picker toolbar).
+var PANEL_CONFIRM_RE = /^(?:确定|确认|ok|confirm)$/i;
+
+// Native answers that stop the fill: the page is no longer the one in front of the user, so no
+// further step may run (the user's tab switch, a window in front, the focus gone).
+var LATCH_RE = /tab-not-active|window-not-front|focus-lost/;
+// Native answers that mean "no trusted input on this machine": remembered for the rest of the fill
+// (no further native request is sent), while the fill goes on by script events. A step whose
+// script path needed trusted input fails with NO_NATIVE_REASON unless its own text says more.
+var NO_NATIVE_RE = /unsupported/;
+var NO_NATIVE_REASON = '需要真实输入';
+var NOTICE_ID = 'zorvel-native-notice';
+var NOTICE_TEXT = '正在自动填写，请勿打字/切换窗口';
+var NOTICE_STYLE = 'position:fixed;top:0;left:0;right:0;z-index:2147483647;pointer-events:none;' +
+  'padding:8px;text-align:center;background:rgba(242,153,0,.95);color:#202124;font-weight:600;' +
+  'font-size:14px;line-height:1.4;font-family:system-ui,-apple-system,"Segoe UI",sans-serif';
+var HOOK_PATH = '/__desktop_hook__';
+
+// Inputs whose suggestions come late (remote search): they get the long suggestion wait.
+var SUGGEST_CLUE_RE = /autocomplete|auto-complete|suggest|search|select|combobox|remote|school|college|university|company/i;
+var ENTER_SAFE_CLASS_RE = /select|picker|date|cascader/i;
+var DISPLAY_HOST_RE = /select|Select|picker|Picker|cascader|Cascader/;
+var CHECKED_CLASS_RE = /checked|Checked|active/;
+
+// Texts that stand for "until now" at a list item's end, and the dialog save buttons.
+var PRESENT_TEXTS = ['至今', '至 今', '今', '现在', '目前', 'present', 'now', 'current', 'till now', 'to date'];
+var MODAL_SAVE_TEXTS = ['保存', '确定', '确认', '完成', '添加', '保存并关闭', '确认添加', 'save', 'ok', 'confirm', 'done'];
+var MODAL_SAVE_NOT_RE = /提交|投递|申请|下一步/;
+var MODAL_PRIMARY_RE = /primary|confirm|ok|submit-btn|main/i;
+var MODAL_BUTTON_SEL = 'button,a,[role=button],[class*="btn"],[class*="Btn"]';
+var PRESENT_BOX_SEL = 'input[type=checkbox],[role=checkbox],[class*="checkbox"]';
+var INLINE_HEADING_SEL = 'h1,h2,h3,h4,[class*="title"],[class*="Title"]';
+// Placeholder words that a control shows while it is empty.
+var PLACEHOLDER_WORDS_RE = /请选择|请输入|选择日期|选择月/g;
+
+// Suffixes that may follow a profile school name in a suggestion: a bracketed note, Latin text,
+// a campus. Anything else names another school (示例大学城市学院).
+var SUFFIX_BRACKET_RE = /^[(（[【].*[)）\]】]$/;
+var SUFFIX_ASCII_RE = /^[\x21-\x7e]+$/;
+var SUFFIX_CAMPUS_RE = /校区|campus/i;

@@ -1,0 +1,108 @@
+// ---- Page scan: wids and candidates ---------------------------------------------------------
+
+// Within one scan an element keeps the wid given first; one without a wid, or carrying a wid
+// already handed out in this scan (a site cloned a marked block), gets a fresh one.
+function widOf(e, seen) {
+  var id = e.getAttribute(MARK.id);
+  if (seen.has(e)) return id;
+  if (!id || seen.ids.has(id)) {
+    id = 'w' + (++seq);
+    e.setAttribute(MARK.id, id);
+  }
+  seen.add(e);
+  seen.ids.add(id);
+  return id;
+}
+
+function newSeen() { var s = new Set(); s.ids = new Set(); return s; }
+
+function isCandidate(e) {
+  if (inUi(e) || e.matches(':disabled')) return false;
+  if (!/^(?:INPUT|TEXTAREA|SELECT)$/.test(e.tagName)) return isTrigger(e);
+  var type = e.tagName === 'INPUT' ? (e.getAttribute('type') || 'text').toLowerCase() : '';
+  if (SKIP_INPUT_TYPES.indexOf(type) >= 0) return false;
+  if (STYLED_INPUT_TYPES.indexOf(type) >= 0) {
+    return !isHiddenInput(e.closest('label') || e.parentElement || e);
+  }
+  return !isHiddenInput(e) && !isHoneypot(e);
+}
+
+// A select control without an input of its own (SELECT_TRIGGER_SEL): visible, not disabled, and
+// holding no visible input (a filterable one is scanned through its input).
+function isTrigger(e) {
+  if (!vis(e) || e.getAttribute('aria-disabled') === 'true') return false;
+  if (TRIGGER_DISABLED_RE.test(cls(e)) || TRIGGER_DISABLED_RE.test(cls(e.parentElement))) return false;
+  return !Array.prototype.some.call(e.querySelectorAll(LIVE_INPUT_SEL), function (x) { return !isHiddenInput(x); });
+}
+
+function transparent(e) {
+  for (var a = e; a && a.nodeType === 1; a = a.parentElement) {
+    if (parseFloat(getComputedStyle(a).opacity) < UNSEEN_OPACITY) return true;
+  }
+  return false;
+}
+
+// Whether the box lies left of or above the page, or outside a box that clips it.
+function clippedAway(e, r) {
+  if (r.right + window.scrollX <= 0 || r.bottom + window.scrollY <= 0) return true;
+  for (var a = e; a && a.nodeType === 1 && a !== document.documentElement; a = a.parentElement) {
+    var s = getComputedStyle(a);
+    var clip = /^rect\((.*)\)$/.exec(s.clip || '');
+    if (clip && s.position !== 'static') {
+      var n = clip[1].split(/[\s,]+/).map(parseFloat);
+      if (n.length === 4 && (n[2] - n[0] <= UNSEEN_SIZE || n[1] - n[3] <= UNSEEN_SIZE)) return true;
+    }
+    if (CLIP_PATH_NONE_RE.test(s.clipPath || '')) return true;
+    var cutX = CLIPPING_OVERFLOW.indexOf(s.overflowX) >= 0, cutY = CLIPPING_OVERFLOW.indexOf(s.overflowY) >= 0;
+    if (a !== e && (cutX || cutY)) {
+      var b = a.getBoundingClientRect();
+      if ((cutX && b.width <= UNSEEN_SIZE) || (cutY && b.height <= UNSEEN_SIZE)) return true;
+    }
+  }
+  return false;
+}
+
+function unseen(e, r) {
+  return r.width <= UNSEEN_SIZE || r.height <= UNSEEN_SIZE || transparent(e) || clippedAway(e, r);
+}
+
+// A visible widget over the input: WIDGET_DEPTH ancestors up at most, a visible box at least
+// WIDGET_MIN_SIZE on each side that covers the input's centre, with a widget class or role on the
+// way from the input to it; or a visible widget right beside it (select2 and chosen put theirs
+// after the original select).
+function widgetOver(e, r) {
+  var x = r.left + r.width / 2, y = r.top + r.height / 2;
+  var widget = WIDGET_ROLES.indexOf(e.getAttribute('role')) >= 0 || !!classKind(cls(e));
+  var beside = [e.nextElementSibling, e.previousElementSibling].some(function (b) {
+    return !!b && !!classKind(cls(b)) && !unseen(b, b.getBoundingClientRect());
+  });
+  if (beside) return true;
+  for (var a = e.parentElement, i = 0; a && a !== document.body && i < WIDGET_DEPTH; a = a.parentElement, i++) {
+    widget = widget || WIDGET_ROLES.indexOf(a.getAttribute('role')) >= 0 || !!classKind(cls(a));
+    if (!widget) continue;
+    var b = a.getBoundingClientRect();
+    if (b.width < WIDGET_MIN_SIZE || b.height < WIDGET_MIN_SIZE) continue;
+    if (x < b.left || x > b.right || y < b.top || y > b.bottom) continue;
+    if (!unseen(a, b)) return true;
+  }
+  return false;
+}
+
+function isHoneypot(e) {
+  var r = e.getBoundingClientRect();
+  return unseen(e, r) && !widgetOver(e, r);
+}
+
+function regionOf(e) {
+  var r = e.closest('[' + MARK.entry + ']');
+  if (!r) return null;
+  if (!r.getAttribute(MARK.region)) r.setAttribute(MARK.region, 'r' + (++seq));
+  var n = parseInt(r.getAttribute(MARK.entry), 10);
+  return { name: r.getAttribute(MARK.region), entry: isNaN(n) ? 0 : n };
+}
+
+function isListScope(scope) { return !!scope && NON_LIST_SCOPES.indexOf(scope) < 0; }
+
+function sectionScope(section) {
+  return core().classifyField({ section: section, label: '' }).scope;
+}

@@ -1,0 +1,63 @@
+// ---- Page scan: headings ----------------------------------------------------------------------
+
+function holdsInput(e) { return !!e.querySelector(INPUT_SEL); }
+
+function isItemTitle(e) {
+  return ITEM_LABEL_RE.test(cls(e)) || (e.parentElement && ITEM_LABEL_RE.test(cls(e.parentElement))) ||
+    !!e.closest('label');
+}
+
+function isStructHeading(e, text) {
+  if (e.children.length || !STRUCT_HEADING_RE.test(text)) return false;
+  var next = e.nextElementSibling;
+  if (!next || next.querySelectorAll(INPUT_SEL).length < 2) return false;
+  return !e.closest(FORM_ITEM_SEL);
+}
+
+// A heading's text without the texts of the controls inside it (教育经历 1 beside its 添加 button);
+// a heading that is all link (<h3><a>教育经历</a></h3>) keeps its text.
+function headingText(e) {
+  var whole = ownText(e), text = whole;
+  e.querySelectorAll(HEADING_CONTROL_SEL).forEach(function (c) {
+    var t = ownText(c);
+    if (t) text = text.replace(t, ' ');
+  });
+  text = text.replace(/\s+/g, ' ').trim();
+  return text.length < 2 ? whole : text;
+}
+
+// The page's section headings in document order, each with its cleaned text.
+function collectHeadings() {
+  var out = [];
+  document.querySelectorAll(HEADING_SEL).forEach(function (e) {
+    var byTag = HEADING_TAG_RE.test(e.tagName) || HEADING_ROLES.indexOf(e.getAttribute('role')) >= 0;
+    if (e.tagName === 'LEGEND' && !(e.parentElement && e.parentElement.querySelectorAll(LEGEND_BLOCK_SEL).length >= 2)) return;
+    var byClass = HEADING_CLASS_RE.test(cls(e)) || LIBRARY_HEADING_RE.test(cls(e));
+    // Only a leaf can be a structural heading: skip big containers before reading their text.
+    if (!byTag && !byClass && e.children.length) return;
+    if (inUi(e) || holdsInput(e) || isItemTitle(e)) return;
+    var text = headingText(e);
+    if (text.length < 2 || text.length > 16 || HEADING_MARK_RE.test(text)) return;
+    if (!byTag && !byClass && !isStructHeading(e, text)) return;
+    out.push({ el: e, text: text.replace(HEADING_TRAIL_RE, '') });
+  });
+  return out;
+}
+
+// A heading that contains the element counts as preceding it.
+function precedes(h, e) {
+  return h === e || !!(h.compareDocumentPosition(e) & Node.DOCUMENT_POSITION_FOLLOWING);
+}
+
+function headingOf(e, headings) {
+  var box = e.closest('[' + MARK.sec + ']');
+  if (box) return box.getAttribute(MARK.sec) || '';
+  var list = headings || collectHeadings();
+  // Headings are in document order, so the ones preceding e form a prefix of the list.
+  var lo = 0, hi = list.length;
+  while (lo < hi) {
+    var mid = (lo + hi) >> 1;
+    if (precedes(list[mid].el, e)) lo = mid + 1; else hi = mid;
+  }
+  return lo ? list[lo - 1].text : '';
+}

@@ -1,0 +1,59 @@
+// ---- Page scan: kinds, date formats, required marks ----------------------------------------
+
+function classKind(text) {
+  for (var i = 0; i < KIND_CLASS_RULES.length; i++) {
+    if (core().classHas(text, KIND_CLASS_RULES[i].family)) return KIND_CLASS_RULES[i].kind;
+  }
+  return '';
+}
+
+function kindOf(e) {
+  if (e.tagName === 'TEXTAREA') return 'textarea';
+  if (e.tagName === 'SELECT') return 'native_select';
+  var type = (e.getAttribute('type') || '').toLowerCase();
+  if (STYLED_INPUT_TYPES.indexOf(type) >= 0) return type;
+  if (type === 'date' || type === 'month') return 'date';
+  var p = e.parentElement;
+  var c = [e, p, p && p.parentElement].map(cls).join(' ');
+  var byClass = classKind(c);
+  if (byClass) return byClass;
+  if (e.getAttribute('role') === 'combobox' || e.readOnly) return 'select_popup';
+  return core().isDropdownLike(domDesc(e)) ? 'select_popup' : 'text';
+}
+
+function dateFormatOf(e) {
+  var type = (e.getAttribute('type') || '').toLowerCase();
+  if (type === 'date') return 'YYYY-MM-DD';
+  if (type === 'month') return 'YYYY-MM';
+  return placeholderDateFormat(e.getAttribute('placeholder') || '');
+}
+
+function placeholderDateFormat(ph) {
+  for (var i = 0; i < PLACEHOLDER_DATE_FORMATS.length; i++) {
+    if (PLACEHOLDER_DATE_FORMATS[i].re.test(ph)) return PLACEHOLDER_DATE_FORMATS[i].fmt;
+  }
+  return DEFAULT_DATE_FORMAT;
+}
+
+function itemLabelChild(a, e) {
+  for (var j = 0; j < a.children.length; j++) {
+    var c = a.children[j];
+    if (ITEM_LABEL_RE.test(cls(c)) && !c.contains(e)) return c;
+  }
+  return null;
+}
+
+function isRequired(e, label) {
+  if (LABEL_LEAD_STAR_RE.test(label)) return true;
+  var a = e.parentElement;
+  for (var i = 0; a && i < ANCESTOR_DEPTH; i++, a = a.parentElement) {
+    if (i < REQUIRED_CLASS_DEPTH && REQUIRED_CLASS_RE.test(cls(a))) return true;
+    var lab = itemLabelChild(a, e);
+    if (lab) {
+      if (STAR_RE.test(ownText(lab)) || lab.matches('[class*="required"]') || lab.querySelector('[class*="required"]')) return true;
+      break;
+    }
+    if (a.getAttribute('aria-required') === 'true') return true;
+  }
+  return !!e.required || e.getAttribute('aria-required') === 'true';
+}

@@ -1,0 +1,56 @@
+// ---- Page scan: labels ------------------------------------------------------------------------
+
+function cleanLabel(t) {
+  return t.replace(LABEL_LEAD_STAR_RE, '').replace(LABEL_TRAIL_STAR_RE, '').replace(LABEL_TRAIL_COLON_RE, '').trim();
+}
+
+function placeholderLike(text) {
+  return !!core().uninformative({ label: text, placeholder: '' });
+}
+
+function labelCandidate(c, e, maxLen) {
+  if (!c || c.contains(e) || holdsInput(c) || PLACEHOLDER_CLASS_RE.test(cls(c))) return '';
+  var t = ownText(c);
+  if (!t || t.length > maxLen || placeholderLike(t)) return '';
+  return cleanLabel(t);
+}
+
+function labelOf(e) {
+  if (e.id) {
+    var forLabel = document.querySelector('label[for="' + CSS.escape(e.id) + '"]');
+    if (forLabel) return ownText(forLabel);
+  }
+  var aria = (e.getAttribute('aria-label') || '').trim();
+  if (aria) return aria;
+  var type = (e.type || '').toLowerCase();
+  if (e.tagName === 'INPUT' && (type === 'checkbox' || type === 'radio')) {
+    var wrap = e.closest('label');
+    var wt = wrap ? ownText(wrap) : '';
+    if (wt) return wt;
+    for (var k = 0, p = e.parentElement; p && k < 3; k++, p = p.parentElement) {
+      var pt = ownText(p);
+      if (pt) return pt.length <= 24 ? pt : '';
+    }
+    return '';
+  }
+  var a = e.parentElement;
+  for (var i = 0; a && i < ANCESTOR_DEPTH; i++, a = a.parentElement) {
+    for (var j = 0; j < a.children.length; j++) {
+      var c = a.children[j];
+      if (!ITEM_LABEL_RE.test(cls(c)) || c.contains(e) || holdsInput(c)) continue;
+      var ct = ownText(c);
+      if (ct && !placeholderLike(ct)) return cleanLabel(ct);
+    }
+  }
+  a = e.parentElement;
+  for (var n = 0; a && n < 7; n++, a = a.parentElement) {
+    var near = a.querySelectorAll(LABEL_NEAR_SEL);
+    for (var m = 0; m < near.length; m++) {
+      var lt = labelCandidate(near[m], e, 24);
+      if (lt) return lt;
+    }
+    var prev = labelCandidate(a.previousElementSibling, e, 24);
+    if (prev) return prev;
+  }
+  return e.getAttribute('placeholder') || '';
+}

@@ -1,0 +1,208 @@
+// ---- Page scan --------------------------------------------------------------------------------
+
+// The wid of the field that comes last in the document before e. Radio groups sit at the end of
+// the field list, so the last one in list order would be a group from far above the button.
+function afterIdOf(e, fields, els) {
+  var best = -1;
+  for (var i = 0; i < fields.length; i++) {
+    if (!(els[i].compareDocumentPosition(e) & Node.DOCUMENT_POSITION_FOLLOWING)) continue;
+    if (best < 0 || els[best].compareDocumentPosition(els[i]) & Node.DOCUMENT_POSITION_FOLLOWING) best = i;
+  }
+  return best < 0 ? null : fields[best].id;
+}
+
+// The placeholder attribute; for a control without an input, the text of its placeholder box.
+function placeholderOf(e) {
+  if (/^(?:INPUT|TEXTAREA|SELECT)$/.test(e.tagName)) return e.getAttribute('placeholder') || '';
+  var p = e.querySelector(TRIGGER_PLACEHOLDER_SEL);
+  return p && vis(p) ? ownText(p) : '';
+}
+
+// The container of a group of radio inputs: the nearest group-like ancestor that holds every one
+// of them. A group's items may carry a group class themselves (iView's ivu-radio-group-item), and
+// taken for the host such an item would hide the other options.
+function radioGroupHost(radios) {
+  var holdsAll = function (a) { return radios.every(function (r) { return a.contains(r); }); };
+  for (var a = radios[0].closest(RADIO_GROUP_SEL); a; a = a.parentElement && a.parentElement.closest(RADIO_GROUP_SEL)) {
+    if (holdsAll(a)) return a;
+  }
+  return radios[0].closest(RADIO_GROUP_SEL) || radios[0].parentElement;
+}
+
+// Unnamed radios group by the nearest group-like ancestor holding more than one radio.
+function unnamedRadioKey(e) {
+  for (var a = e.closest(RADIO_GROUP_SEL); a; a = a.parentElement && a.parentElement.closest(RADIO_GROUP_SEL)) {
+    if (a.querySelectorAll('input[type=radio]').length > 1) return a;
+  }
+  return e.closest(RADIO_GROUP_SEL) || e.parentElement;
+}
+
+// ARIA radio groups without radio inputs, as the radio groups of the scan: {radios, host}.
+function ariaRadioGroups(seen) {
+  var out = [];
+  document.querySelectorAll(ARIA_RADIO_GROUP_SEL).forEach(function (g) {
+    if (inUi(g) || !vis(g) || g.querySelector('input[type=radio]')) return;
+    var radios = Array.prototype.filter.call(g.querySelectorAll(ARIA_RADIO_SEL), function (r) {
+      return r.closest(ARIA_RADIO_GROUP_SEL) === g && vis(r) && r.getAttribute('aria-disabled') !== 'true';
+    });
+    if (!radios.length) return;
+    radios.forEach(function (r) { widOf(r, seen); });
+    out.push({ radios: radios, host: g });
+  });
+  return out;
+}
+
+function describeField(e, wid, label, section, region, entryIndex) {
+  var d = domDesc(e) || { cls: '', role: '', ariaAutocomplete: '' };
+  var kind = kindOf(e);
+  var f = {
+    cls: d.cls, role: d.role, ariaAutocomplete: d.ariaAutocomplete,
+    id: wid,
+    label: label,
+    placeholder: placeholderOf(e),
+    section: section,
+    kind: kind,
+    entryIndex: entryIndex,
+  };
+  if (region) f.regionEntry = region.entry;
+  f.required = isRequired(e, label);
+  if (e.tagName === 'SELECT') {
+    f.options = Array.prototype.map.call(e.options, function (o) { return o.text.trim(); }).filter(Boolean);
+  }
+  f.typeable = kind === 'date' && !e.readOnly && /^(?:INPUT|TEXTAREA)$/.test(e.tagName);
+  if (kind === 'date' || kind === 'select_popup') f.splitDate = isSplitDate(e);
+  if (kind === 'date') f.dateFormat = dateFormatOf(e);
+  return f;
+}
+
+// A listed button as the planners and the submit guard read it: the target descriptor of the
+// control it lies in (type, ariaLabel, value, id, name, cls), with its own text, wid, section and
+// the field it follows.
+function buttonEntry(d, wid, text, sec, afterId) {
+  return { wid: wid, text: text, type: d.type, ariaLabel: d.ariaLabel, value: d.value, id: d.id, name: d.name, cls: d.cls, sec: sec, afterId: afterId };
+}
+
+function scanButtons(fields, els, headings, entries, seen) {
+  var addButtons = {};
+  var buttons = [];
+  var textAdds = [];
+  function listed(b, kind) { if (buttons.length < MAX_BUTTONS) buttons.push(Object.assign({}, b, { kind: kind })); }
+  document.querySelectorAll(BUTTON_SEL).forEach(function (e) {
+    var text = buttonText(e);
+    var kind;
+    if (EXPAND_TEXTS.indexOf(text) >= 0) kind = 'expand';
+    else if (!text) {
+      var clues = [cls(e), e.getAttribute('aria-label') || '', e.getAttribute('title') || ''].join(' ');
+      if (!ICON_ADD_RE.test(clues)) return;
+      kind = 'icon';
+    } else if (TEXT_ADD_RE.test(text) && text.length <= TEXT_ADD_MAX && !SAVE_LIKE_RE.test(text)) kind = 'add';
+    else return;
+    if (inUi(e) || !vis(e)) return;
+    // The control the click lands on decides: an add text inside a submit button (type submit,
+    // or a whole text such as 添加并提交) is never listed, so no plan can click it.
+    var desc = describe(e);
+    if (core().isSubmitLike(desc)) return;
+    var sec = headingOf(e, headings);
+    if (kind === 'expand') {
+      if (buttons.length < MAX_BUTTONS) listed(buttonEntry(desc, widOf(e, seen), text, sec, afterIdOf(e, fields, els)), 'expand');
+      return;
+    }
+    if (kind === 'icon') {
+      if (!sec) return;
+      var ilist = sectionScope(sec);
+      if (!isListScope(ilist) || addButtons[ilist]) return;
+      var count = iconAddCount(e);
+      if (count == null) return;
+      var icon = buttonEntry(desc, widOf(e, seen), '', sec, afterIdOf(e, fields, els));
+      icon.icon = true;
+      addButtons[ilist] = icon;
+      listed(icon, 'add');
+      if (entries[ilist] == null) entries[ilist] = count;
+      return;
+    }
+    if (textAdds.some(function (o) { return o === e || o.contains(e) || e.contains(o); })) return;
+    textAdds.push(e);
+    var list = sectionScope(sec + ' ' + text);
+    var forList = isListScope(list) && !addButtons[list];
+    if (!forList && buttons.length >= MAX_BUTTONS) return;
+    var add = buttonEntry(desc, widOf(e, seen), text, sec, afterIdOf(e, fields, els));
+    listed(add, 'add');
+    if (forList) {
+      addButtons[list] = add;
+      if (entries[list] == null) entries[list] = 0;
+    }
+  });
+  return { addButtons: addButtons, buttons: buttons };
+}
+
+function scan() {
+  var headings = collectHeadings();
+  var seen = newSeen();
+  var fields = [];
+  var els = [];
+  var labelCount = {};
+  var groups = [];
+  var groupOf = new Map();
+
+  document.querySelectorAll(INPUT_SEL + ',' + SELECT_TRIGGER_SEL).forEach(function (e) {
+    if (!isCandidate(e)) return;
+    var wid = widOf(e, seen);
+    if (e.tagName === 'INPUT' && (e.getAttribute('type') || '').toLowerCase() === 'radio') {
+      var key = e.getAttribute('name') || unnamedRadioKey(e);
+      var g = groupOf.get(key);
+      if (!g) { g = { radios: [] }; groupOf.set(key, g); groups.push(g); }
+      g.radios.push(e);
+      return;
+    }
+    var label = labelOf(e);
+    var placeholder = placeholderOf(e);
+    if (SEARCH_RE.test(label + ' ' + placeholder)) return;
+    var section = headingOf(e, headings);
+    var region = regionOf(e);
+    var entryIndex;
+    if (region) entryIndex = region.entry;
+    else {
+      var k = section + '\u0000' + label;
+      entryIndex = labelCount[k] || 0;
+      labelCount[k] = entryIndex + 1;
+    }
+    fields.push(describeField(e, wid, label, section, region, entryIndex));
+    els.push(e);
+  });
+
+  groups = groups.concat(ariaRadioGroups(seen));
+  groups.forEach(function (g) {
+    var first = g.radios[0];
+    var host = g.host || radioGroupHost(g.radios);
+    var label = labelOf(host);
+    var region = regionOf(host);
+    var f = {
+      id: widOf(host, seen),
+      required: g.radios.some(function (r) { return r.required || r.getAttribute('aria-required') === 'true'; }) || isRequired(host, label),
+      label: label,
+      section: headingOf(host, headings),
+      kind: 'radio',
+      // An input radio's text is its label's (else its parent's); an ARIA radio holds its own.
+      options: g.radios.map(function (r) {
+        return ownText(r.tagName === 'INPUT' ? r.closest('label') || r.parentElement : r);
+      }).filter(Boolean),
+      // A group inside a dialog belongs to the item the dialog edits, like every other field there.
+      entryIndex: region ? region.entry : 0,
+    };
+    if (region) f.regionEntry = region.entry;
+    fields.push(f);
+    els.push(host);
+  });
+
+  renumberEntries(fields);
+
+  var entries = {};
+  fields.forEach(function (f) {
+    var scope = core().classifyField(f).scope;
+    if (!isListScope(scope)) return;
+    entries[scope] = Math.max(entries[scope] || 0, f.entryIndex + 1);
+  });
+
+  var b = scanButtons(fields, els, headings, entries, seen);
+  return { fields: fields, page: { entries: entries, addButtons: b.addButtons, buttons: b.buttons } };
+}
