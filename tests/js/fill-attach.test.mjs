@@ -33,6 +33,7 @@ function load(extra = {}) {
     document, atob, File, Uint8Array, location: { href: 'https://jobs.example.com/apply' },
     // Looked up at call time, so that node:test's mocked timers take effect.
     setTimeout: (...a) => setTimeout(...a),
+    clearTimeout: (...a) => clearTimeout(...a),
     ...extra,
   });
   // The browser's report of a blocked frame, as the document's listeners receive it.
@@ -308,7 +309,7 @@ test('library list: one shared request, the answer or the empty list', async (t)
 
 test('a second evaluation in the same page keeps the first module and its pending reads', async () => {
   const { hooks, document } = fakeDocument();
-  const w = loadFillModule([MODULE], { document, atob, File, Uint8Array, setTimeout: (...a) => setTimeout(...a) });
+  const w = loadFillModule([MODULE], { document, atob, File, Uint8Array, setTimeout: (...a) => setTimeout(...a), clearTimeout: (...a) => clearTimeout(...a) });
   const first = w.__zorvelAttachFill;
   const read = first.fetchFile('a');
   // The context's own eval runs the module text again in the same page.

@@ -96,6 +96,23 @@ test('a part with a syntax error fails the join and is named with its line', () 
   assert.throws(() => joinBundle({ dir: octal }), (err) => err instanceof SyntaxError && /part1\.js/.test(err.stack));
 });
 
+test('a name declared twice among the parts of a module is refused, naming both parts', () => {
+  // One scope for all parts: a later declaration would silently replace an earlier one (a shared
+  // helper and a module's own of the same name). Each row: the two declarations.
+  const rows = [
+    ['function txt(v) { return String(v); }', 'function txt(v) { return v; }'],
+    ['var MARK = {};', 'async function MARK() {}'],
+    ['const LIMIT = 1;', 'var LIMIT = 2;'],
+  ];
+  for (const [a, b] of rows) {
+    const dir = tempBundle({ 'fill-exec': ['', a, 'function inner() {\n  var ok = 1;\n}', b, ''] });
+    assert.throws(() => joinBundle({ dir }), (err) => /fill-exec\/part3\.js: \w+ is declared already in .*fill-exec\/part1\.js/.test(err.message), a);
+  }
+  // Names inside a function are its own, not the module's.
+  const fine = tempBundle({ 'fill-exec': ['', 'function a() {\n  var x = 1;\n}', 'function b() {\n  var x = 2;\n}', ''] });
+  assert.doesNotThrow(() => joinBundle({ dir: fine }));
+});
+
 test('the manifest names known modules, each from a head.js to a publish.js', () => {
   assert.throws(() => joinBundle({ dir: tempBundle({ 'fill-nothing': ['', ''] }) }), /no such module: fill-nothing/);
   // The guard must come first and the publication last: a module could publish before its guard

@@ -77,9 +77,29 @@ function indented(text) {
   return text.split('\n').map((line) => (line.trim() ? INDENT + line : '')).join('\n');
 }
 
+// The names a part declares at its top level (flush left): functions and variables.
+const TOP_DECLARATION_RE = /^(?:async\s+)?function\s*\*?\s*([A-Za-z_$][\w$]*)|^(?:var|let|const)\s+([A-Za-z_$][\w$]*)/gm;
+
+// All parts of a module share one scope, where a second declaration of a name would silently
+// replace the first (a module's own helper and a shared one of the same name): refused.
+function checkDeclarations(module, texts) {
+  const first = new Map();
+  texts.forEach((text, i) => {
+    for (const m of text.matchAll(TOP_DECLARATION_RE)) {
+      const name = m[1] || m[2];
+      if (first.has(name)) {
+        throw new SyntaxError(`${module.parts[i]}: ${name} is declared already in ${first.get(name)} (${module.name})`);
+      }
+      first.set(name, module.parts[i]);
+    }
+  });
+}
+
 /** One module's text: the head's comment, then the function that runs its parts in order. */
 export function joinModule(module) {
-  const [head, ...rest] = module.parts.map(readPart);
+  const texts = module.parts.map(readPart);
+  checkDeclarations(module, texts);
+  const [head, ...rest] = texts;
   const lines = head.split('\n');
   let n = 0;
   while (n < lines.length && lines[n].startsWith('//')) n++;

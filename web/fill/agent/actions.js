@@ -20,7 +20,7 @@ function submitLikeEl(e) {
   if (!e) return false;
   if ((e.getAttribute('type') || '').toLowerCase() === 'submit') return true;
   var b = e.closest && e.closest('button');
-  return !!b && SUBMIT_LIKE.test(textOf(b).replace(/\s+/g, ''));
+  return !!b && SUBMIT_LIKE.test(ownText(b).replace(/\s+/g, ''));
 }
 function defaultEnv() {
   return {
@@ -40,19 +40,19 @@ function findPager(root, dir, scope) {
   if (!scope || !scope.isConnected) return null;
   var input = inputIn(root);
   var own = input.parentElement || input;
-  var ok = function (e) { return !inUi(e) && visible(e) && !own.contains(e) && !e.querySelector('button,input'); };
+  var ok = function (e) { return !inUi(e) && visAnyOpacity(e) && !own.contains(e) && !e.querySelector('button,input'); };
   var texts = dir === 'prev' ? ['‹', '«', '<'] : ['›', '»', '>'];
   var list = arr(scope.querySelectorAll('button,span,i,a')).filter(ok);
-  for (var i = 0; i < list.length; i++) if (texts.indexOf(textOf(list[i])) >= 0) return list[i];
+  for (var i = 0; i < list.length; i++) if (texts.indexOf(ownText(list[i])) >= 0) return list[i];
   var word = dir === 'prev' ? /prev|previous/i : /next/i;
-  for (var j = 0; j < list.length; j++) if (word.test(cls(list[j])) && textOf(list[j]).length <= 4) return list[j];
+  for (var j = 0; j < list.length; j++) if (word.test(cls(list[j])) && ownText(list[j]).length <= 4) return list[j];
   var icon = dir === 'prev' ? /prev|left|arrow-l|arrowl|double-left|doubleleft/i : /next|right|arrow-r|arrowr|double-right|doubleright/i;
   var rt = root.getBoundingClientRect();
   var best = null, bestD = Infinity;
   arr(scope.querySelectorAll('span,i,button,a,div,svg')).forEach(function (e) {
     var c = cls(e);
     if (!icon.test(c) || /align|padding|margin|text-left|text-right|float/i.test(c)) return;
-    if (e.querySelector('input') || textOf(e).length > 2 || !ok(e)) return;
+    if (e.querySelector('input') || ownText(e).length > 2 || !ok(e)) return;
     var r = e.getBoundingClientRect();
     if (r.width > 48 || r.height > 48 || Math.abs(r.top - rt.top) >= 400) return;
     var d = Math.abs(r.top - rt.top);
@@ -141,7 +141,7 @@ async function execAction(action, c) {
   var input = inputIn(root, task);
   var op = action.op;
   if (op === 'open') {
-    if (submitLikeEl(input) || (input.tagName === 'BUTTON' && SUBMIT_LIKE.test(textOf(input)))) return { ok: false, reason: 'blocked-submit-like' };
+    if (submitLikeEl(input) || (input.tagName === 'BUTTON' && SUBMIT_LIKE.test(ownText(input)))) return { ok: false, reason: 'blocked-submit-like' };
     var refusedOpen = await clickVia(env, input);
     if (refusedOpen) return refusedOpen;
     await sleep(WAIT.open);
@@ -173,7 +173,7 @@ async function execAction(action, c) {
       el = now.length ? now[now.length - 1].el : null;
     }
     if (!el) return { ok: false, reason: 'option-not-found' };
-    if (submitLikeEl(el) || (isButtonish(el) && SUBMIT_LIKE.test(textOf(el.closest(BUTTON_LIKE_SEL)).replace(/\s+/g, '')))) {
+    if (submitLikeEl(el) || (isButtonish(el) && SUBMIT_LIKE.test(ownText(el.closest(BUTTON_LIKE_SEL)).replace(/\s+/g, '')))) {
       return { ok: false, reason: 'blocked-submit-like' };
     }
     // A multi-select toggles: a click on an option already chosen (a retry going over the items

@@ -1,19 +1,19 @@
 // ---- Candidate discovery ------------------------------------------------------------------------
 
 function candidateText(e) {
-  var t = textOf(e);
+  var t = ownText(e);
   if (!t && e.tagName === 'OPTION') t = txt(e.getAttribute('value')).trim();
   return t;
 }
 
 function optionsOfContainer(c) {
   var roles = arr(c.querySelectorAll(ROLE_OPTION_SEL)).filter(function (e) {
-    var t = textOf(e);
-    return !inUi(e) && t.length >= 1 && t.length <= CAND.text && visible(e);
+    var t = ownText(e);
+    return !inUi(e) && t.length >= 1 && t.length <= CAND.text && visAnyOpacity(e);
   });
   roles = innermost(roles);
   if (roles.length) return roles;
-  return innermost(arr(c.querySelectorAll('*')).filter(function (e) { return !inUi(e) && isLeaf(e) && visible(e); }));
+  return innermost(arr(c.querySelectorAll('*')).filter(function (e) { return !inUi(e) && isLeaf(e) && visAnyOpacity(e); }));
 }
 
 function referencedContainers(root) {
@@ -62,7 +62,7 @@ function newLeaves(root, before, added) {
   for (var i = 0; i < all.length && leaves.length < CAND.leaves; i++) {
     var e = all[i];
     if (before.has(e) && !insideAdded(e, added)) continue;
-    if (!isLeaf(e) || inUi(e) || !visible(e)) continue;
+    if (!isLeaf(e) || inUi(e) || !visAnyOpacity(e)) continue;
     if (root.contains(e)) {
       var pop = e.closest('[class*="ropdown"],[class*="menu"],[class*="Menu"],[class*="option"],[class*="Option"],[class*="popup"],[class*="Popup"],[role=listbox],[role=option]');
       if (box.contains(e) && !(pop && box.contains(pop))) continue;
@@ -86,7 +86,7 @@ function newLeaves(root, before, added) {
   });
   var group = groups.get(best);
   if (best !== document.body && !best.contains(input) && !inUi(best)) {
-    var wide = innermost(arr(best.querySelectorAll('*')).filter(function (e) { return isLeaf(e) && visible(e); }));
+    var wide = innermost(arr(best.querySelectorAll('*')).filter(function (e) { return isLeaf(e) && visAnyOpacity(e); }));
     if (wide.length > group.length && wide.length <= CAND.widen) group = wide;
   }
   return group;
@@ -108,7 +108,7 @@ function classCandidates(root) {
     var c = e.closest('[class*="popper"],[class*="Popper"],[class*="dropdown"],[class*="Dropdown"],[class*="popup"],[class*="Popup"],[class*="panel"],[class*="Panel"],[role=listbox]');
     if (!c || c.contains(root)) continue;
     if (!CLASS_SOURCE_RE.test(cls(e) + ' ' + cls(e.parentElement) + ' ' + cls(c))) continue;
-    if (!visible(e)) continue;
+    if (!visAnyOpacity(e)) continue;
     list.push(e);
   }
   innermost(list).forEach(function (e) {
@@ -133,7 +133,7 @@ function findCandidates(root, before, added) {
   if (got.length) return finish(got, 1);
   if (before) {
     var conts = arr(document.querySelectorAll(ROLE_CONTAINER_SEL)).filter(function (c) {
-      if (before.has(c) || inUi(c) || !visible(c)) return false;
+      if (before.has(c) || inUi(c) || !visAnyOpacity(c)) return false;
       var inner = c.querySelectorAll('*');
       for (var i = 0; i < inner.length; i++) if (before.has(inner[i]) && !insideAdded(inner[i], addedSet)) return false;
       return true;

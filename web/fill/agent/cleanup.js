@@ -32,8 +32,8 @@ async function dropTags(root, env, drop) {
     if (!tag) break;
     var host = tag.el.parentElement && TAG_CLASS_RE.test(cls(tag.el.parentElement)) ? tag.el.parentElement : tag.el;
     var next = host.nextElementSibling;
-    var mark = arr(host.querySelectorAll(CLOSE_MARK_SEL)).filter(visible)[0] ||
-      (next && next.matches(CLOSE_MARK_SEL) && visible(next) ? next : null);
+    var mark = arr(host.querySelectorAll(CLOSE_MARK_SEL)).filter(visAnyOpacity)[0] ||
+      (next && next.matches(CLOSE_MARK_SEL) && visAnyOpacity(next) ? next : null);
     if (!mark) break;
     await env.click(mark);
     await sleep(WAIT.click);
@@ -48,7 +48,7 @@ async function unpickOptions(root, task, env, drop, hayBefore) {
   var input = inputIn(root, task);
   var hay = shownHay(root, task);
   var shownNow = drop.filter(function (d) { return hay.indexOf(d) >= 0 && hayBefore.indexOf(d) < 0; });
-  if (submitLikeEl(input) || (input.tagName === 'BUTTON' && SUBMIT_LIKE.test(textOf(input)))) return;
+  if (submitLikeEl(input) || (input.tagName === 'BUTTON' && SUBMIT_LIKE.test(ownText(input)))) return;
   var ctx = { before: snapshotVisible(), added: new Set(), watch: watchAdded() };
   await env.click(input);
   await sleep(WAIT.open);
@@ -85,7 +85,7 @@ async function cleanupField(root, task, left) {
       if (task.kind === 'multi_select' && hayBefore != null) {
         // Close the list first: what the control shows is read with it closed, and the fresh open
         // must not toggle a list left open shut.
-        if (left.popup && left.popup.isConnected && visible(left.popup)) { pressPage(); await sleep(WAIT.click); }
+        if (left.popup && left.popup.isConnected && visAnyOpacity(left.popup)) { pressPage(); await sleep(WAIT.click); }
         if (input.blur) input.blur();
         var hay = shownHay(root, task);
         var stay = drop.filter(function (d) { return hay.indexOf(d) >= 0; });
@@ -96,7 +96,7 @@ async function cleanupField(root, task, left) {
     if (input.blur) input.blur();
     var f = document.activeElement;
     if (f && f !== document.body && f.blur) f.blur();
-    if (left.popup && left.popup.isConnected && visible(left.popup)) pressPage();
+    if (left.popup && left.popup.isConnected && visAnyOpacity(left.popup)) pressPage();
   } catch (e) { /* the page's handlers may throw */ }
   await sleep(WAIT.cleanup);
 }

@@ -1,6 +1,6 @@
 function nativeSelectOf(root) {
   var s = root.tagName === 'SELECT' ? root : root.querySelector('select');
-  return s && !s.multiple && visible(s) ? s : null;
+  return s && !s.multiple && visAnyOpacity(s) ? s : null;
 }
 
 function nativeSelectFill(task, sel) {

@@ -5,7 +5,7 @@
 function tagEls(root) {
   var out = [];
   arr(root.querySelectorAll('*')).forEach(function (e) {
-    if (!TAG_CLASS_RE.test(cls(e)) || !visible(e)) return;
+    if (!TAG_CLASS_RE.test(cls(e)) || !visAnyOpacity(e)) return;
     var own = arr(e.childNodes).filter(function (n) { return n.nodeType === 3; }).map(function (n) { return n.nodeValue; }).join('');
     own = own.replace(/\s+/g, ' ').trim();
     if (own) out.push({ el: e, text: own });
@@ -18,8 +18,8 @@ function panelYearOf(root, options) {
   var all = document.querySelectorAll('[class*="popper"],[class*="panel"],[class*="dropdown"],[class*="popup"],[class*="Popper"],[class*="Panel"],[class*="Dropdown"],[class*="Popup"]');
   for (var i = 0; i < all.length; i++) {
     var e = all[i];
-    if (root.contains(e) || e.contains(root) || inUi(e) || !visible(e)) continue;
-    var m = /(?:19|20)\d{2}/.exec(textOf(e));
+    if (root.contains(e) || e.contains(root) || inUi(e) || !visAnyOpacity(e)) continue;
+    var m = /(?:19|20)\d{2}/.exec(ownText(e));
     if (m) return { year: Number(m[0]), el: e };
   }
   var years = options.filter(function (o) { return YEAR_ONLY_RE.test(o.text); });
@@ -50,8 +50,8 @@ function observe(root, task, fctx) {
   var input = inputIn(root, task);
   var isField = /^(INPUT|TEXTAREA)$/.test(input.tagName);
   var shown = arr(root.querySelectorAll('input,textarea')).concat(/^(INPUT|TEXTAREA)$/.test(root.tagName) ? [root] : [])
-    .filter(function (e) { return !hiddenInput(e); }).map(function (e) { return txt(e.value).trim(); });
-  if (!/^(INPUT|TEXTAREA)$/.test(root.tagName)) shown.push(textOf(root));
+    .filter(function (e) { return !hiddenByStyle(e); }).map(function (e) { return txt(e.value).trim(); });
+  if (!/^(INPUT|TEXTAREA)$/.test(root.tagName)) shown.push(ownText(root));
   var cands = fctx ? findCandidates(root, fctx.before || null, fctx.added || null) : classCandidates(root);
   var map = {};
   var options = cands.map(function (c, i) {

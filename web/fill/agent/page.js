@@ -1,33 +1,11 @@
 // ---- Page helpers -------------------------------------------------------------------------------
 
-function cls(e) {
-  var c = e && e.getAttribute ? e.getAttribute('class') : '';
-  return typeof c === 'string' ? c : '';
-}
-function textOf(e) {
-  if (!e) return '';
-  var t = e.innerText;
-  if (t == null || t === '') t = e.textContent || '';
-  return String(t).replace(/\s+/g, ' ').trim();
-}
-function visible(e) {
-  if (!e || !e.getBoundingClientRect) return false;
-  var r = e.getBoundingClientRect();
-  if (r.width < 1 || r.height < 1) return false;
-  var s = getComputedStyle(e);
-  return s.visibility !== 'hidden' && s.display !== 'none';
-}
-function inUi(e) { return !!(e && e.closest && e.closest(UI_SEL)); }
-function hiddenInput(e) {
-  if ((e.getAttribute('type') || '').toLowerCase() === 'hidden' || e.hidden) return true;
-  var s = getComputedStyle(e);
-  return s.display === 'none' || s.visibility === 'hidden';
-}
+// The agent sees the page through visAnyOpacity: a transparent control counts as visible.
 function inputIn(root, task) {
   if (task && task.input && task.input.isConnected && root.contains(task.input)) return task.input;
   if (/^(INPUT|TEXTAREA)$/.test(root.tagName)) return root;
   var list = arr(root.querySelectorAll('input,textarea'));
-  for (var i = 0; i < list.length; i++) if (!hiddenInput(list[i])) return list[i];
+  for (var i = 0; i < list.length; i++) if (!hiddenByStyle(list[i])) return list[i];
   return root;
 }
 function isButtonish(e) { return !!(e && e.closest && e.closest(BUTTON_LIKE_SEL)); }
@@ -36,7 +14,7 @@ function isLeaf(e) {
   if (/^(INPUT|TEXTAREA|SELECT|SCRIPT|STYLE)$/.test(e.tagName) || formIn(e)) return false;
   var n = (e.textContent || '').trim().length;
   if (n < 1 || n > 400) return false;
-  var t = textOf(e);
+  var t = ownText(e);
   return t.length >= 1 && t.length <= CAND.text;
 }
 function innermost(list) {
@@ -61,8 +39,8 @@ function snapshotVisible() {
     var e = all[i];
     var n = (e.textContent || '').trim().length;
     if (n < 1 || n > 400) continue;
-    var t = textOf(e);
-    if (t.length >= 1 && t.length <= CAND.text && visible(e)) out.add(e);
+    var t = ownText(e);
+    if (t.length >= 1 && t.length <= CAND.text && visAnyOpacity(e)) out.add(e);
   }
   return out;
 }

@@ -66,15 +66,6 @@ function buildStepRequest(task, obs, history, prog) {
 
 // The profile values a step request carries by design (its goal) and every value that lies inside
 // one of them: the final leak check of a step looks for all the others.
-function stepLeakValues(values, payload) {
-  var g = payload && payload.goal;
-  if (!g) return values;
-  var own = [g.value].concat(g.items || [], g.done || []).filter(isText).map(normText).filter(Boolean);
-  return (values || []).filter(function (v) {
-    var n = normText(v).replace(/[\-._\/()（）+·—–]+/g, '');
-    return !own.some(function (o) { return o.replace(/[\-._\/()（）+·—–]+/g, '').indexOf(n) >= 0; });
-  });
-}
 
 function parseStepResponse(reply, obs) {
   if (!reply || typeof reply !== 'object') return null;

@@ -39,10 +39,6 @@ var WAIT = {
 };
 var DEFAULTS = { maxSteps: 24, retries: 2, budget: 150, timeoutMs: 15000, perField: 4, flipLimit: 15 };
 
-var UI_SEL = '[data-zorvel-ui]';
-var LOGIN_BOX_SEL = '[role=dialog],[aria-modal=true],[class*="modal"],[class*="Modal"],[class*="dialog"],' +
-  '[class*="Dialog"],[class*="login"],[class*="Login"]';
-var LOGIN_WORDS_RE = /登录|注册|验证码|log\s*in|sign\s*in/i;
 var BUTTON_LIKE_SEL = 'button,a,[role=button],input[type=submit],input[type=button]';
 var ROLE_OPTION_SEL = '[role=option],[role=menuitem],[role=treeitem],[role=gridcell]';
 var ROLE_CONTAINER_SEL = '[role=listbox],[role=menu],[role=grid],[role=tree],[role=dialog]';
@@ -51,4 +47,3 @@ var SELECTED_ITEM_RE = /tag|Tag|selection-item|selected-item|chip|Chip|overflow-
 var POPUP_LIKE_RE = /ropdown|menu|Menu|option|Option|popup|Popup/;
 var PANEL_CLASS_RE = /popper|panel|dropdown|popup/i;
 var CLASS_SOURCE_RE = /popper|dropdown|popup|panel|select-menu|suggest|autocomplete/i;
-var NO_RESULT_RE = /暂无|无匹配|无数据|没有数据|no\s*data|no\s*match/i;

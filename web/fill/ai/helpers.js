@@ -2,11 +2,8 @@
 // Helpers
 // ---------------------------------------------------------------------------------------
 
-function txt(v) { return v == null ? '' : String(v); }
 function own(o, k) { return o != null && typeof o === 'object' && Object.prototype.hasOwnProperty.call(o, k); }
 function isObj(v) { return v != null && typeof v === 'object' && !Array.isArray(v); }
-function collapse(s) { return txt(s).replace(/\s+/g, ' ').trim(); }
-function isHint(v) { return typeof v === 'string' && v.trimStart().indexOf(HINT_PREFIX) === 0; }
 function leafPresent(v) {
   if (typeof v === 'number') return isFinite(v);
   return typeof v === 'string' && v.trim() !== '' && !isHint(v);
@@ -15,7 +12,7 @@ function leafPresent(v) {
 // Text as the leak checks compare it: compatibility forms folded (full-width digits and letters),
 // case folded, every blank and joining sign removed (310-012 and 310 012 are the same number).
 var FOLD_RE = /[\s\-._\/()（）+·—–]+/g;
-function normText(s) { return txt(s).normalize('NFKC').toLowerCase().replace(FOLD_RE, ''); }
+function foldText(s) { return txt(s).normalize('NFKC').toLowerCase().replace(FOLD_RE, ''); }
 
 // The normalised text with, for each of its characters, the index of the source character it came
 // from, so that a match on the normalised text masks the right stretch of the source.

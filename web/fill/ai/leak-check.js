@@ -10,7 +10,7 @@ var TYPE_TEXT_RE = /^(?:text|date|longtext|enum:[a-z][a-z0-9_]*)$/;
 // The first profile value found (normalised) in the texts of a payload about to leave the page,
 // or '' when there is none. Every text is checked on its own; the schema's vocabularies are public.
 function leakCheck(payload, values) {
-  var norms = (values || []).map(normText).filter(function (n) { return n.length >= 2; });
+  var norms = (values || []).map(foldText).filter(function (n) { return n.length >= 2; });
   if (!norms.length) return '';
   var texts = [];
   function walk(v, member, inSchema, depth) {
@@ -18,14 +18,14 @@ function leakCheck(payload, values) {
     if (typeof v === 'string') {
       if (own(STRUCT_MEMBERS, member)) return;
       if (inSchema && TYPE_TEXT_RE.test(v)) return;
-      texts.push(normText(v));
+      texts.push(foldText(v));
       return;
     }
     if (typeof v !== 'object') return;
     if (Array.isArray(v)) { v.forEach(function (x) { walk(x, member, inSchema, depth + 1); }); return; }
     Object.keys(v).forEach(function (k) {
       if (inSchema && member === 'schema' && k === 'enums') return;
-      texts.push(normText(k));
+      texts.push(foldText(k));
       walk(v[k], k, inSchema || k === 'schema', depth + 1);
     });
   }

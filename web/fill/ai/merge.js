@@ -6,7 +6,7 @@ function markEntryReliability(fields) {
   var bySec = {};
   fields.forEach(function (f) {
     var sec = txt(f.section);
-    var lab = C.norm(f.label);
+    var lab = norm(f.label);
     bySec[sec] = bySec[sec] || {};
     bySec[sec][lab] = (bySec[sec][lab] || 0) + 1;
   });

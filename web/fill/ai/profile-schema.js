@@ -4,7 +4,7 @@
 
 function profileKeys(dp) {
   var keys = Object.keys(dp || {});
-  var mark = dp && dp[C.DERIVED_MARK];
+  var mark = dp && dp[DERIVED_MARK];
   if (isObj(mark)) Object.keys(mark).forEach(function (k) { if (keys.indexOf(k) < 0) keys.push(k); });
   return keys;
 }
@@ -84,9 +84,9 @@ function profileValues(profile) {
   });
   var norms = {};
   return out.filter(function (t) {
-    var n = normText(t);
+    var n = foldText(t);
     if (n.length < 2 || own(norms, n)) return false;
     norms[n] = true;
     return true;
-  }).sort(function (a, b) { return normText(b).length - normText(a).length; });
+  }).sort(function (a, b) { return foldText(b).length - foldText(a).length; });
 }

@@ -47,7 +47,7 @@ function cut(s, max) { return max != null && Array.from(s).length > max ? Array.
 
 function redactor(profile) {
   var values = profileValues(profile);
-  var norms = values.map(normText);
+  var norms = values.map(foldText);
   function red(text, max) {
     var s = collapse(text);
     s = maskValues(s, norms);

@@ -17,7 +17,6 @@ var OPS = ['fill', 'select', 'ask_user', 'skip'];
 var DROPDOWN = ['select_popup', 'cascader', 'native_select', 'radio'];
 var KEY_RE = /^[a-z][a-z0-9_]{0,31}$/;
 var DATE_TYPE_RE = /^\d{4}\D\d{1,2}(?:\D\d{1,2})?\D?$/;
-var HINT_PREFIX = '【填';
 
 var MARK = { value: '‹值›', email: '‹邮箱›', phone: '‹手机›', id: '‹证件›', date: '‹日期›', number: '‹数字›' };
 var MAX = { sec: 30, label: 40, ph: 40, opt: 24, opts: 40, btn: 16, prev: 20000, errors: 30 };

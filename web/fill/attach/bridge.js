@@ -1,25 +1,5 @@
 // ---- Bridge -----------------------------------------------------------------------------------
 
-// A hook request through a hidden, unnamed frame inside a fresh closed shadow root, so that page
-// scripts can read neither the address nor the hook token it carries in the fragment.
-function bridgeIframe(params) {
-  var root = rootNode();
-  if (!root) return false;
-  var host = document.createElement('div');
-  host.setAttribute(UI_ATTR, '1');
-  host.style.display = 'none';
-  var shadow = host.attachShadow({ mode: 'closed' });
-  var frame = document.createElement('iframe');
-  frame.style.display = 'none';
-  frame.setAttribute(UI_ATTR, '1');
-  var token = window.__zorvelHookToken;
-  frame.src = HOOK_PATH + new URLSearchParams(params).toString() + (token ? '#zt=' + token : '');
-  shadow.appendChild(frame);
-  root.appendChild(host);
-  setTimeout(function () { if (host.parentNode) host.parentNode.removeChild(host); }, HOOK_REMOVE_MS);
-  return true;
-}
-
 function stub() {
   var s = window.__zorvelAttachStub;
   return s && typeof s === 'object' ? s : null;
@@ -30,13 +10,11 @@ function stub() {
 function listLibrary() {
   var s = stub();
   if (s && 'meta' in s) return Promise.resolve({ list: Array.isArray(s.meta) ? s.meta : [], blocked: false });
-  if (metaPending) return metaPending.promise;
-  var p = {};
-  p.promise = new Promise(function (resolve) { p.resolve = resolve; });
-  metaPending = p;
-  setTimeout(function () { if (metaPending === p) { metaPending = null; p.resolve({ list: [], blocked: false }); } }, META_WAIT_MS);
+  var asked = LIST_REQUESTS.get(LIBRARY_LIST);
+  if (asked) return asked.promise;
+  var req = LIST_REQUESTS.wait(LIBRARY_LIST, META_WAIT_MS, function () { return { list: [], blocked: false }; });
   bridgeIframe([['action', 'attach-meta']]);
-  return p.promise;
+  return req.promise;
 }
 
 function getMeta() {
@@ -44,10 +22,7 @@ function getMeta() {
 }
 
 window.__zorvelAttachMeta = function (list) {
-  var p = metaPending;
-  if (!p) return;
-  metaPending = null;
-  p.resolve({ list: Array.isArray(list) ? list : [], blocked: false });
+  LIST_REQUESTS.end(LIBRARY_LIST, { list: Array.isArray(list) ? list : [], blocked: false });
 };
 
 // A page whose Content-Security-Policy forbids frames stops the hook frames before they leave the
@@ -61,17 +36,9 @@ function onBlocked(ev) {
   try { u = new URL(txt(ev.blockedURI), location.href); } catch (e) { return; }
   if (u.pathname !== HOOK_PATHNAME) return;
   var action = u.searchParams.get('action');
-  if (action === 'attach-meta' && metaPending) {
-    var p = metaPending;
-    metaPending = null;
-    p.resolve({ list: [], blocked: true });
-  }
+  if (action === 'attach-meta') LIST_REQUESTS.end(LIBRARY_LIST, { list: [], blocked: true });
   var req = u.searchParams.get('req');
-  if (action === 'attach-get' && req != null && Object.prototype.hasOwnProperty.call(filePending, req)) {
-    var f = filePending[req];
-    delete filePending[req];
-    f.reject(new Error(TEXT.getBlocked));
-  }
+  if (action === 'attach-get' && req != null) FILE_REQUESTS.fail(req, new Error(TEXT.getBlocked));
 }
 if (typeof document !== 'undefined' && document && typeof document.addEventListener === 'function') {
   document.addEventListener('securitypolicyviolation', onBlocked, true);
@@ -104,37 +71,35 @@ function fetchFile(id) {
       resolve(fileFromParts([txt(f.b64)], f.name, f.mime));
     });
   }
-  return new Promise(function (resolve, reject) {
-    var req = 'att' + (++reqCounter);
-    filePending[req] = { parts: [], name: '', mime: '', resolve: resolve, reject: reject };
-    setTimeout(function () {
-      if (!filePending[req]) return;
-      delete filePending[req];
-      reject(new Error(TEXT.timeout));
-    }, FILE_WAIT_MS);
-    bridgeIframe([['action', 'attach-get'], ['id', txt(id)], ['req', req]]);
-  });
+  var reqId = FILE_REQUESTS.nextId();
+  var req = FILE_REQUESTS.wait(reqId, FILE_WAIT_MS, function () { return new Error(TEXT.timeout); });
+  req.parts = [];
+  req.name = '';
+  req.mime = '';
+  bridgeIframe([['action', 'attach-get'], ['id', txt(id)], ['req', reqId]]);
+  return req.promise;
 }
 
 window.__zorvelAttachData = function (msg) {
   if (!msg || typeof msg !== 'object' || msg.req == null) return;
   var req = String(msg.req);
-  if (!Object.prototype.hasOwnProperty.call(filePending, req)) return;
-  var p = filePending[req];
+  var p = FILE_REQUESTS.get(req);
+  if (!p) return;
   if (msg.ok === false) {
-    delete filePending[req];
-    p.reject(new Error(txt(msg.msg) || TEXT.readDefault));
+    FILE_REQUESTS.fail(req, new Error(txt(msg.msg) || TEXT.readDefault));
     return;
   }
   if (typeof msg.name === 'string' && msg.name) p.name = msg.name;
   if (typeof msg.mime === 'string' && msg.mime) p.mime = msg.mime;
   if (typeof msg.b64 === 'string' && msg.b64) p.parts.push({ seq: typeof msg.seq === 'number' ? msg.seq : 0, b64: msg.b64 });
   if (msg.last !== true) return;
-  delete filePending[req];
+  var file;
   try {
     var parts = p.parts.slice().sort(function (a, b) { return a.seq - b.seq; });
-    p.resolve(fileFromParts(parts.map(function (x) { return x.b64; }), p.name, p.mime));
+    file = fileFromParts(parts.map(function (x) { return x.b64; }), p.name, p.mime);
   } catch (e) {
-    p.reject(e);
+    FILE_REQUESTS.fail(req, e);
+    return;
   }
+  FILE_REQUESTS.end(req, file);
 };

@@ -44,7 +44,7 @@ function slotScope(input) {
 // Notes what the slot's part of the page shows before the placement and watches it change.
 function watchSlot(input) {
   var scope = slotScope(input);
-  var w = { scope: scope, text: elText(scope), images: scope.querySelectorAll('img').length, added: 0, observer: null };
+  var w = { scope: scope, text: ownText(scope), images: scope.querySelectorAll('img').length, added: 0, observer: null };
   if (typeof MutationObserver === 'function') {
     w.observer = new MutationObserver(function (list) {
       list.forEach(function (m) {
@@ -63,7 +63,7 @@ function watchSlot(input) {
 // container. A name or picture that was already there counts for nothing.
 function waitFeedback(name, w) {
   function changed() {
-    var now = elText(w.scope);
+    var now = ownText(w.scope);
     if (name && now.indexOf(name) >= 0 && w.text.indexOf(name) < 0) return true;
     if (BUSY_WORDS.some(function (b) { return now.indexOf(b) >= 0 && w.text.indexOf(b) < 0; })) return true;
     if (w.scope.querySelectorAll('img').length > w.images) return true;

@@ -22,26 +22,26 @@ function slotLabel(input) {
   var t = informative(input.getAttribute('aria-label'));
   if (t) return t;
   var byFor = labelFor(input);
-  if (byFor && (t = informative(elText(byFor)))) return t;
+  if (byFor && (t = informative(ownText(byFor)))) return t;
   var wrap = input.closest('label');
-  if (wrap && (t = informative(elText(wrap)))) return t;
+  if (wrap && (t = informative(ownText(wrap)))) return t;
   var anc = input.parentElement;
   for (var i = 0; anc && i < WALK_UP; i++, anc = anc.parentElement) {
     var cands = arr(anc.querySelectorAll(LABELISH_SEL));
     for (var j = 0; j < cands.length; j++) {
       var c = cands[j];
       if (c.contains(input) || holdsField(c) || inUi(c)) continue;
-      var ct = elText(c);
+      var ct = ownText(c);
       if (ct.length <= 24 && (t = informative(ct))) return t;
     }
     var prev = anc.previousElementSibling;
     if (prev && !holdsField(prev)) {
-      var pt = elText(prev);
+      var pt = ownText(prev);
       if (pt.length <= 24 && (t = informative(pt))) return t;
     }
   }
   var btn = input.closest('button,a,[role="button"]');
-  if (btn && (t = informative(elText(btn)))) return t;
+  if (btn && (t = informative(ownText(btn)))) return t;
   return '';
 }
 
@@ -51,7 +51,7 @@ function sizeLimitNear(input) {
   var anc = input.parentElement;
   for (var i = 0; anc && i < WALK_UP && anc !== document.body; i++, anc = anc.parentElement) {
     if (fileInputCount(anc) > 1) return null;
-    var t = elText(anc);
+    var t = ownText(anc);
     if (t.length > 300) continue;
     var hint = parseSizeHint(t);
     if (hint) return hint;

@@ -1,10 +1,5 @@
 // ---- Tables -----------------------------------------------------------------------------------
 
-var UI_ATTR = 'data-zorvel-ui';
-var REVIEW_ID = 'zorvel-review';
-var HOOK_PATH = '/__desktop_hook__?';
-var HOOK_PATHNAME = '/__desktop_hook__';
-var HOOK_REMOVE_MS = 3000;
 var META_WAIT_MS = 5000;
 var FILE_WAIT_MS = 20000;
 var FEEDBACK_EVERY_MS = 300;
@@ -19,8 +14,6 @@ var KIND_RULES = [
   ['cert', ['证书', '资格证', '获奖证明', '成绩单扫描']],
 ];
 var IMAGE_EXTS = ['.png', '.jpg', '.jpeg', '.gif', '.webp', '.bmp'];
-var OWN_COLORS = { '已填': '#1e8e3e', '未填': '#9aa0a6', '需补充': '#d93025', '不确定': '#f29900' };
-var STATE_ORDER = ['需补充', '不确定', '未填', '已填'];
 
 var HINT_RE = /(?:不超过|小于|≤|最大|上限)\s*(\d+(?:\.\d+)?)\s*(MB|M|KB|K)/i;
 var UNINFORMATIVE_RE = /^请?(?:点击|上传|选择|附件|文件|浏览|上传文件|选择文件|点击上传|browse|upload|choose|file)$/i;

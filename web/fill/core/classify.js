@@ -7,23 +7,7 @@ function present(v) {
   return typeof v !== 'string' || v.trim() !== '';
 }
 
-function isHint(v) { return typeof v === 'string' && v.trimStart().startsWith(HINT_PREFIX); }
-
-function norm(s) { return txt(s).replace(/[\s:：*＊]/g, '').toLowerCase(); }
-
 function leafKey(ref) { return txt(ref).split('.').pop().replace(/\[.*$/, ''); }
-
-function isSubmitLike(t) {
-  if (!t) return false;
-  var text = txt(t.text).replace(/\s+/g, ' ').trim();
-  if (txt(t.type).trim().toLowerCase() === 'submit') return true;
-  var tight = text.replace(CJK_GAP_RE, '$1');
-  var allow = SUBMIT_ALLOW_RE.exec(tight);
-  if (allow) return SUBMIT_CHAINED_RE.test(tight.slice(allow[0].length));
-  if (SUBMIT_RE.test(text) || SUBMIT_RE.test(tight) || SUBMIT_EXACT_RE.test(tight)) return true;
-  var all = [t.text, t.ariaLabel, t.value, t.id, t.name, t.cls].map(txt).filter(Boolean).join(' ');
-  return SUBMIT_TOKEN_RE.test(all);
-}
 
 function isFreeTextQuestion(f) {
   if (!f) return false;

@@ -3,31 +3,6 @@ function canonRef(ref) {
   return m ? m[1] : txt(ref);
 }
 
-// A section heading as {base, num}: 教育经历 #2 gives 教育经历 and 2; a heading without an entry
-// number is its own base, num null.
-function sectionNumber(sec) {
-  var t = txt(sec);
-  for (var i = 0; i < SECTION_NUM_RES.length; i++) {
-    var m = SECTION_NUM_RES[i].exec(t);
-    if (!m) continue;
-    var prefix = i === SECTION_NUM_RES.length - 1;
-    var base = (prefix ? m[2] : m[1]).trim();
-    var num = numberOf(prefix ? m[1] : m.slice(2).filter(Boolean)[0]);
-    if (base && num) return { base: base, num: num };
-  }
-  return { base: t, num: null };
-}
-
-// A decimal or Chinese number (三, 十二, 二十) up to 99, or null.
-function numberOf(s) {
-  s = txt(s);
-  if (/^\d+$/.test(s)) return parseInt(s, 10);
-  var m = /^([二三四五六七八九]?)(十?)([一二三四五六七八九]?)$/.exec(s);
-  if (!m || !s) return null;
-  if (!m[2]) return m[1] && m[3] ? null : CN_DIGIT[m[1] || m[3]] || null;
-  return (m[1] ? CN_DIGIT[m[1]] : 1) * 10 + (m[3] ? CN_DIGIT[m[3]] : 0);
-}
-
 function countSegments(fields, btn, addButtons, list) {
   fields = Array.isArray(fields) ? fields : [];
   if (!btn) return null;

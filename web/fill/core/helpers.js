@@ -2,7 +2,6 @@
 // Small helpers
 // ---------------------------------------------------------------------------------------
 
-function txt(v) { return v == null ? '' : String(v); }
 function own(obj, key) { return obj != null && typeof obj === 'object' && Object.prototype.hasOwnProperty.call(obj, key); }
 function isPlainObject(v) { return v != null && typeof v === 'object' && !Array.isArray(v); }
 function pad2(n) { return (n < 10 ? '0' : '') + n; }

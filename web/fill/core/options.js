@@ -96,22 +96,6 @@ function mapEntryFits(ref, want, entry) {
   return !hints.some(function (h) { return h.value !== c && holdsHint(key, h.value, e); });
 }
 
-// Class text as lower-case words: camelCase humps become hyphen-separated words (isSelected
-// is is-selected, DatePicker is date-picker).
-function classWords(text) { return txt(text).replace(/([a-z0-9])([A-Z])/g, '$1-$2').toLowerCase(); }
-
-// A family's words, bounded on each side by the start or end or a character that is no letter.
-var CLASS_WORD_RE = {};
-Object.keys(CLASS_WORDS).forEach(function (k) {
-  CLASS_WORD_RE[k] = new RegExp('(?:^|[^a-z])(?:' + CLASS_WORDS[k] + ')(?![a-z])');
-});
-
-// Whether class (or role, aria-autocomplete) text holds a word of the family (CLASS_WORDS).
-function classHas(text, family) {
-  var re = CLASS_WORD_RE[family];
-  return !!re && re.test(classWords(text));
-}
-
 function isDropdownLike(f) {
   if (!f) return false;
   if (DROPDOWN_KINDS.indexOf(f.kind) >= 0) return true;

@@ -1,6 +1,3 @@
-// Review states and their colours.
-var COLORS = { '已填': '#1e8e3e', '未填': '#9aa0a6', '需补充': '#d93025', '不确定': '#f29900' };
-
 // Keys the rules own: an AI plan never overrides a confident rule for them.
 var FIXED_KEYS = ['name', 'english_name', 'gender', 'birth', 'nation', 'political', 'marital', 'idcard',
   'native_place', 'hukou', 'nationality', 'address', 'postcode', 'phone', 'email', 'wechat', 'qq'];
@@ -46,19 +43,6 @@ var SEG_KEYS = {
   papers: ['论文名称', '论文题目', '著作名称', '题目'],
   family: ['姓名', '成员姓名', '家庭成员姓名', '与本人关系', '关系', '称谓']
 };
-// Numbered entry headings: the heading's base and the entry's number. Sites that give every
-// entry its own heading show one list across several sections of one base. First match wins;
-// a number is one or two digits or a Chinese numeral up to 二十.
-//   实习经历-1, 项目经历 #2, 教育经历（2）, 教育经历第1段, 教育经历 第一条   (number after the base)
-//   教育经历 1, 实习经历2                                              (a bare number at the end)
-//   第一段教育经历, 第2条 实习经历                                      (number before the base)
-var SECTION_NUM = '(\\d{1,2}|[一二三四五六七八九十]{1,3})';
-var SECTION_NUM_RES = [
-  new RegExp('^(.*?)\\s*(?:[-－—#＃]\\s*' + SECTION_NUM + '|[(（]\\s*' + SECTION_NUM + '\\s*[)）]|第\\s*' + SECTION_NUM + '\\s*[段条项个])(?=\\s|$)'),
-  /^(.*?\S)\s+(\d{1,2})(?=\s|$)/,
-  /^(.*?[\u3400-\u9fff])(\d{1,2})$/,
-  new RegExp('^第\\s*' + SECTION_NUM + '\\s*[段条项个]\\s*(\\S.*)$')
-];
 
 // Hard rules: label words that keep a field away from a reference.
 var RULE = {

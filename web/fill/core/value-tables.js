@@ -19,29 +19,12 @@ var MONTH_ABBR = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep',
 var DATE_VALUE_RE = /^\s*(?:19|20)\d{2}\s*[-/.年]\s*(?:0?[1-9]|1[0-2])(?!\d)/;
 
 // Month and day names accepted for one date segment.
-var CN_DIGIT = { '一': 1, '二': 2, '三': 3, '四': 4, '五': 5, '六': 6, '七': 7, '八': 8, '九': 9 };
 var EN_MONTHS = { jan: 1, january: 1, feb: 2, february: 2, mar: 3, march: 3, apr: 4, april: 4, may: 5,
   jun: 6, june: 6, jul: 7, july: 7, aug: 8, august: 8, sep: 9, sept: 9, september: 9, oct: 10,
   october: 10, nov: 11, november: 11, dec: 12, december: 12 };
 
 // Labels that name an area / country calling code.
 var AREA_CODE_RE = /区号|国家.?地区|国际.?代码|国家代码|country\s*code|calling\s*code/i;
-
-// Control families named by class words. Class, role and aria-autocomplete texts are read as
-// words (classWords: camelCase humps split, lower-cased), and a family matches whole words or
-// the compounds listed here, never a substring: "candidate", "validate" and "update" hold no
-// date, "is-selected" and "vs__selected-options" no select. The page scan's control kinds and
-// the dropdown check below both read these families.
-var CLASS_WORDS = {
-  cascader: 'cascader|area-?selector',
-  // Wdate (My97), laydate and jedate: the date boxes of pickers common on state-employer sites,
-  // each one word of its own.
-  date: 'date(?:-?(?:range|time))?(?:-?(?:picker|editor|input|panel))?|(?:date|time|month|year|range)?-?picker|calendar|wdate|laydate|jedate',
-  select: '(?:multi-?|tree-?)?select(?:or|box|menu|ize)?|drop-?down|combo-?box',
-  // The dropdown check's words: the select family, autocomplete and list boxes, and the
-  // aria-autocomplete values list and both.
-  dropdown: '(?:multi-?|tree-?)?select(?:or|box|menu|ize)?|drop-?down|combo-?box|auto-?complete|list-?box|list|both'
-};
 
 // Dropdown clues in class names, role and aria-autocomplete; date pickers are never
 // dropdowns (their Enter confirms the typed date).

@@ -2,13 +2,6 @@
 // Rule tables
 // ---------------------------------------------------------------------------------------
 
-// A profile text starting with this is a fill-in hint left by the profile editor; it is
-// never a value.
-var HINT_PREFIX = '【填';
-
-// Non-enumerable property of a derived profile copy naming the keys that were derived.
-var DERIVED_MARK = '__zorvelDerived';
-
 // Native typing rhythm (ms): wait after focus, interval between keys (25 ms dropped
 // characters, 70 ms is stable), key down to key up.
 var NATIVE = { FOCUS_WAIT_MS: 250, KEY_INTERVAL_MS: 70, KEY_DOWN_UP_MS: 15 };
@@ -118,21 +111,6 @@ var PERSON_LISTS = ['family', 'emergency', 'references'];
 // applicant, and into none when no such section holds one.
 var ONE_PERSON_KEYS = ['name', 'phone', 'idcard', 'email', 'gender', 'birth'];
 var APPLICANT_SECTION_RE = /基本信息|个人信息|个人资料|个人基本|本人|申请人|应聘人|应聘者|求职者|考生|学生信息|联系方式|basic|personal|applicant/i;
-
-// Submit guard. Allowed: the add, save-entry, cancel and delete buttons of multi-entry
-// lists (anchored at the start, case-sensitive).
-var SUBMIT_ALLOW_RE = /^\+?\s*(?:添加|新增|增加|继续添加|保存本条|保存此条|取消|删除)/;
-// ...unless what follows the allowed word chains a submit onto it (添加并提交, 保存本条后下一步).
-var SUBMIT_CHAINED_RE = /(?:并|后|再|然后|&|\+|\band\b|\bthen\b)\s*(?:提交|投递|申请|报名|下一步|完成|发送|submit|apply|send|next)/i;
-// Words that make a button submit-like anywhere in its text.
-var SUBMIT_RE = /提交|投递|申请职位|立即申请|确认申请|我要申请|报名|下一步|完成并|发送|submit|apply|send|next\s*step|confirm\s*(?:and|&)?\s*send/i;
-// Texts that are submit-like only as the whole text.
-var SUBMIT_EXACT_RE = /^(?:申请|next)$/i;
-// submit/apply as a token of text, aria-label, value, id, name or class (btn-submit, not submitted).
-var SUBMIT_TOKEN_RE = /(?:^|[\s_-])(?:submit|apply)(?=$|[\s_-])/i;
-// Ant-style buttons put a blank between two CJK characters ("提 交"); word tests run on the
-// text with such blanks taken out.
-var CJK_GAP_RE = /([\u3400-\u9fff\uf900-\ufaff])\s+(?=[\u3400-\u9fff\uf900-\ufaff])/g;
 
 // Free-text questions (why, motivation, describe yourself): never filled.
 var FREE_TEXT_RE = /为什么|为何|原因|动机|谈谈|请描述|请简述|简要描述|请说明|如何看待|你认为|你觉得|职业规划|你的优势|最大的|why|describe|tell us|explain|motivation|what makes you|对.{0,6}的?(?:理解|看法|认识)/i;

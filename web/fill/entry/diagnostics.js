@@ -1,36 +1,34 @@
 // ---- Diagnostics ------------------------------------------------------------------------------
 
 function usable(e) { return !e.disabled && !e.readOnly; }
-function clsOf(e) { var c = e && e.getAttribute ? e.getAttribute('class') : ''; return typeof c === 'string' ? c : ''; }
-function textOf(e) { return e ? (e.innerText || e.textContent || '').replace(/\s+/g, ' ').trim() : ''; }
 
 function labelTextOf(e) {
   var id = e.id;
   if (id) {
     var byFor = Array.prototype.find.call(document.querySelectorAll('label[for]'), function (l) { return l.getAttribute('for') === id; });
-    if (byFor) return textOf(byFor);
+    if (byFor) return ownText(byFor);
   }
   var parent = e.parentElement;
   if (parent) {
-    if (parent.tagName === 'LABEL') return textOf(parent);
+    if (parent.tagName === 'LABEL') return ownText(parent);
     var direct = Array.prototype.find.call(parent.children, function (c) { return c.tagName === 'LABEL'; });
-    if (direct) return textOf(direct);
+    if (direct) return ownText(direct);
     var any = parent.querySelector('label');
-    if (any) return textOf(any);
+    if (any) return ownText(any);
   }
   var item = e.closest('[class*="form-item"],[class*="formItem"],[class*="form_item"]');
   if (item) {
     var l = item.querySelector('label,[class*="label"]');
-    if (l && !l.contains(e)) return textOf(l);
+    if (l && !l.contains(e)) return ownText(l);
   }
   var box = e.parentElement && e.parentElement.closest('.form-item,.form-group,.el-form-item,.ant-form-item,[class*="form"],td,li,div');
   if (box) {
     var t = box.querySelector('label,.label,[class*="label"],[class*="title"]');
-    if (t && !t.contains(e)) return textOf(t);
+    if (t && !t.contains(e)) return ownText(t);
   }
   var ctl = e.closest('[class*="form-item"],[class*="formItem"],[class*="form_item"],[class*="control"]');
   var prev = ctl && ctl.previousElementSibling;
-  var pt = textOf(prev);
+  var pt = ownText(prev);
   return pt.length >= 2 && pt.length <= 24 ? pt : '';
 }
 
@@ -73,7 +71,7 @@ function diagMatch(profile) {
       var clue = clueOf(e);
       var s = scoreOf(clue, words);
       if (s > anyScore) { any = clue; anyScore = s; }
-      if (taken.has(e) || /phoenix-select__input/.test(clsOf(e))) return;
+      if (taken.has(e) || /phoenix-select__input/.test(cls(e))) return;
       if (s > bestScore) { best = e; bestScore = s; }
     });
     if (best) { taken.add(best); matched.push(k); } else unmatched.push({ key: k, score: anyScore, clue: any });
@@ -85,10 +83,10 @@ function sampleLine(e) {
   var chain = [];
   var a = e.parentElement;
   while (a && chain.length < 3 && a !== document.body && a !== document.documentElement) {
-    var first = clsOf(a).trim().split(/\s+/)[0] || '';
+    var first = cls(a).trim().split(/\s+/)[0] || '';
     var piece = a.tagName.toLowerCase() + (first ? '.' + first.slice(0, 18) : '');
     var prev = a.previousElementSibling;
-    var pt = textOf(prev);
+    var pt = ownText(prev);
     if (pt) piece += '(前兄:' + pt.slice(0, 12) + ')';
     chain.push(piece);
     a = a.parentElement;

@@ -2,7 +2,6 @@
 
 function isObject(v) { return v !== null && typeof v === 'object'; }
 function isEmpty(v) { return v == null || (typeof v === 'string' && v.trim() === ''); }
-function rootNode() { return document.documentElement || document.body; }
 function styleOf(el, css) { Object.keys(css).forEach(function (k) { el.style[k] = css[k]; }); return el; }
 function make(tag, css, text) {
   var el = document.createElement(tag);

@@ -2,7 +2,7 @@
 
 // Appends the page's dialog texts of the last fill to the review panel, one row each.
 function appendDialogRows(list, count) {
-  var panel = document.getElementById(REVIEW_ID);
+  var panel = reviewPanel();
   if (!panel || !list.length) return;
   var box = make('div', { marginTop: '8px', paddingTop: '6px', borderTop: '1px solid #dadce0' });
   box.setAttribute('data-zorvel-dialogs', String(count));

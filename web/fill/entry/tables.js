@@ -1,10 +1,8 @@
 // ---- Rule tables ------------------------------------------------------------------------------
 
-var UI_ATTR = 'data-zorvel-ui';
 var BTN_ID = 'zorvel-fill-btn';
 var TOAST_ID = 'zorvel-toast';
 var DIAG_ID = 'zorvel-diag';
-var REVIEW_ID = 'zorvel-review';
 
 var TEXT = {
   button: '一键填写',
@@ -33,7 +31,6 @@ var MIN_FORM_FIELDS = 3;
 // Degree ranks used to pick the education item whose values fill the flat keys.
 var DEGREE_RANK = { '博士后': 6, '博士': 5, '硕士': 4, '研究生': 4, '本科': 3, '学士': 3, '大专': 2, '专科': 2, '高中': 1 };
 var EDU_KEYS = ['degree', 'school', 'major', 'gpa'];
-var HINT_PREFIX = '【填';
 
 var MOUNT_RETRY_MS = 50;
 var WATCHDOG_MS = 2000;

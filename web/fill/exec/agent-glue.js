@@ -125,12 +125,10 @@ function agentEnv() {
     type: async function (e, text) {
       setText(e, text);
       await sleep(AGENT_TYPE_MS);
-      var A = window.__zorvelAgent;
       var root = agentRoot(e);
-      if (valueOf(e) !== text || (A && A.NO_RESULT_RE.test(ownText(root)))) await nativeType(e, text);
+      if (valueOf(e) !== text || NO_RESULT_RE.test(ownText(root))) await nativeType(e, text);
     },
     blur: function (e) { return blurAndSettle(e); },
   };
 }
 
-function inLoginBox(el) { return loginBox(el); }

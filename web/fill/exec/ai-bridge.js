@@ -4,39 +4,18 @@
 // closed shadow root: the page's own scripts cannot find it, nor read the hook token of this world.
 
 var AI_LIMIT_MS = 90000;
-var AI_FRAME_MS = 3000;
 var AI_PREV_MAX = 20000;
 var AI_ERRORS_MAX = 30;
-var aiSeq = 0;
-var aiPending = {};
+// AI calls waiting for their answer, by id (from 1 for the life of the page).
+var AI_REQUESTS = pendingRequests('');
 
 function aiModule() { return window.__zorvelAI || null; }
 function aiSwitchedOn() {
   return !!aiModule() && (window.__zorvelAiOn === true || typeof window.__zorvelAiStub === 'function');
 }
 
-function hookFrame(query, fragment, keepMs) {
-  var host = document.createElement('div');
-  host.setAttribute(MARK.ui, '1');
-  host.style.display = 'none';
-  var root = host.attachShadow({ mode: 'closed' });
-  var f = document.createElement('iframe');
-  f.style.display = 'none';
-  var token = typeof window.__zorvelHookToken === 'string' ? window.__zorvelHookToken : '';
-  var parts = [];
-  if (token) parts.push('zt=' + token);
-  if (fragment) parts.push(fragment);
-  f.src = HOOK_PATH + '?' + query + (parts.length ? '#' + parts.join('&') : '');
-  root.appendChild(f);
-  (document.documentElement || document.body).appendChild(host);
-  setTimeout(function () { host.remove(); }, keepMs || AI_FRAME_MS);
-}
-
 window.__zorvelAiDone = function (id, answer) {
-  var waiting = aiPending[id];
-  if (!waiting) return;
-  delete aiPending[id];
-  waiting(answer && typeof answer === 'object' ? answer : { ok: false, msg: 'empty' });
+  AI_REQUESTS.end(id, answer && typeof answer === 'object' ? answer : { ok: false, msg: 'empty' });
 };
 
 // One request through the bridge; the promise always resolves, with the answer or a failure.
@@ -47,24 +26,17 @@ function aiCall(payload) {
   var values = AI ? aiValuesOf(rawProfileRef, currentAiProfile) : [];
   if (!AI) return Promise.resolve({ ok: false, msg: FILL_TEXT.aiUnavailable });
   // A step request carries its own goal by design; the check looks for every other value.
-  var agent = window.__zorvelAgent;
-  if (payload && payload.op === 'step') values = agent && agent.stepLeakValues ? agent.stepLeakValues(values, payload) : values;
+  if (payload && payload.op === 'step') values = stepLeakValues(values, payload);
   if (AI.leakCheck(payload, values)) return Promise.resolve({ ok: false, msg: 'redaction-leak' });
   if (typeof window.__zorvelAiStub === 'function') {
     return Promise.resolve().then(function () { return window.__zorvelAiStub(payload); })
       .then(function (a) { return a && typeof a === 'object' ? a : { ok: false, msg: 'empty' }; },
         function (e) { return { ok: false, msg: errMsg(e) }; });
   }
-  var id = ++aiSeq;
-  return new Promise(function (resolve) {
-    var timer = setTimeout(function () {
-      if (!aiPending[id]) return;
-      delete aiPending[id];
-      resolve({ ok: false, msg: 'ai-timeout' });
-    }, AI_LIMIT_MS);
-    aiPending[id] = function (a) { clearTimeout(timer); resolve(a); };
-    hookFrame('action=ai-plan&id=' + id, encodeURIComponent(JSON.stringify(payload)));
-  });
+  var id = AI_REQUESTS.nextId();
+  var req = AI_REQUESTS.wait(id, AI_LIMIT_MS, function () { return { ok: false, msg: 'ai-timeout' }; });
+  bridgeIframe('action=ai-plan&id=' + id, encodeURIComponent(JSON.stringify(payload)));
+  return req.promise;
 }
 
 // The profile values the leak check looks for: those of the profile as handed over (list items

@@ -6,39 +6,7 @@ var seq = 0;
 function core() { return window.__zorvelCore; }
 
 // ---- Element tests ----------------------------------------------------------------------------
-
-function cls(e) {
-  var c = e && e.getAttribute ? e.getAttribute('class') : '';
-  return typeof c === 'string' ? c : '';
-}
-
-function ownText(e) {
-  if (!e) return '';
-  var t = e.innerText;
-  if (t == null || t === '') t = e.textContent || '';
-  return String(t).replace(/\s+/g, ' ').trim();
-}
-
-function vis(e) {
-  if (!e || !e.getBoundingClientRect) return false;
-  var r = e.getBoundingClientRect();
-  if (r.width < 1 || r.height < 1) return false;
-  var s = getComputedStyle(e);
-  return s.visibility !== 'hidden' && s.display !== 'none' && s.opacity !== '0';
-}
-
-// Opacity does not count: component libraries make their real inputs transparent.
-function isHiddenInput(e) {
-  if (!e) return true;
-  if (e.hidden || (e.getAttribute && (e.getAttribute('type') || '').toLowerCase() === 'hidden')) return true;
-  var s = getComputedStyle(e);
-  if (s.display === 'none' || s.visibility === 'hidden') return true;
-  if (e.offsetParent === null && s.position !== 'fixed') return true;
-  var r = e.getBoundingClientRect();
-  return r.width < 1 && r.height < 1;
-}
-
-function inUi(e) { return !!(e && e.closest && e.closest(UI_SEL)); }
+// vis, isHiddenInput, ownText, cls and inUi come with the bundle's shared DOM helpers.
 
 function inputOf(e) {
   if (!e) return e;

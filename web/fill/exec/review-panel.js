@@ -1,8 +1,7 @@
 // The review panel: every row is text; the page's own markup never enters it.
 function renderReview(summary) {
-  var C = core();
-  var colors = (summary && summary.colors) || C.COLORS;
-  var old = document.getElementById(REVIEW_ID);
+  var colors = (summary && summary.colors) || COLORS;
+  var old = reviewPanel();
   if (old) old.remove();
   var panel = document.createElement('div');
   panel.id = REVIEW_ID;
@@ -18,7 +17,7 @@ function renderReview(summary) {
 
   var legend = document.createElement('div');
   legend.style.marginBottom = '8px';
-  LEGEND_ORDER.forEach(function (state) {
+  Object.keys(COLORS).forEach(function (state) {
     var sp = document.createElement('span');
     sp.style.marginRight = '10px';
     sp.setAttribute('data-zorvel-count', state);
@@ -31,10 +30,7 @@ function renderReview(summary) {
   });
   panel.appendChild(legend);
 
-  var rows = (summary.items || []).map(function (it, i) { return { it: it, i: i }; });
-  rows.sort(function (a, b) {
-    return (REVIEW_ORDER.indexOf(a.it.state) - REVIEW_ORDER.indexOf(b.it.state)) || (a.i - b.i);
-  });
+  var rows = inReviewOrder(summary.items || []);
   rows.forEach(function (row) {
     var it = row.it;
     var color = colors[it.state] || '#5f6368';

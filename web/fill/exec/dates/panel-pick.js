@@ -119,7 +119,7 @@ async function panelLoop(el, want) {
       await click(cell);
       var still = datePanels(el)[0];
       var ok = still && allVisible(BUTTON_LIKE_SEL, still).filter(function (b) {
-        return PANEL_CONFIRM_RE.test(tight(ownText(b))) && !core().isSubmitLike(describe(b));
+        return PANEL_CONFIRM_RE.test(tight(ownText(b))) && !isSubmitLike(describe(b));
       })[0];
       if (ok) await click(ok);
       return done(true);

@@ -144,7 +144,7 @@ async function fillPage(profile) {
     };
   }
 
-  function loginBoxed(el) { return !!el && loginBox(el); }
+  function loginBoxed(el) { return !!el && inLoginBox(el); }
 
   async function fillOne(action) {
     var el = elOfField(action.fieldId);

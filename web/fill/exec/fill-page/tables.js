@@ -13,9 +13,6 @@ var AGENT_FAIL_LIMIT = 3;
 var AGENT_TRACE_MAX = 400;
 // Plan failures after which the model is not asked for single fields either.
 var DEAD_MODEL_RE = /quota|429|503|402|off|unavailable|未配置|登录|余额|额度/i;
-var REVIEW_ORDER = ['需补充', '不确定', '未填', '已填'];
-var LEGEND_ORDER = ['已填', '未填', '需补充', '不确定'];
-var REVIEW_ID = 'zorvel-review';
 var REVIEW_HOST_SEL = '[class*="form-item"], [class*="formItem"], [class*="field"]';
 var PAUSE_WORDS = {
   'tab-not-active': '目标标签不是当前标签', 'window-not-front': '窗口没在最前', 'focus-lost': '中途切换了窗口',

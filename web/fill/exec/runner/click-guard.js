@@ -14,12 +14,12 @@ function clickRefusal(e, allow) {
   var d = describe(e);
   var t = tight(d.text);
   var spaced = Object.assign({}, d, { text: t });
-  if (core().isSubmitLike(d) || core().isSubmitLike(spaced)) {
+  if (isSubmitLike(d) || isSubmitLike(spaced)) {
     if (!(allow && allow.save && e === modalSaveButton(allow.save))) return 'blocked-submit';
   }
   var buttonish = !!(e.closest && e.closest(BUTTON_LIKE_SEL));
   if (!buttonish || !CLICK_REFUSE_RE.test(t)) return '';
-  var pre = core().SUBMIT_ALLOW_RE.exec(t);
+  var pre = SUBMIT_ALLOW_RE.exec(t);
   if (pre && !CLICK_REFUSE_RE.test(t.slice(pre[0].length))) return '';
   if (allow && allow.save && e === modalSaveButton(allow.save)) return '';
   if (allow && allow.panel && isPanelConfirm(e)) return '';

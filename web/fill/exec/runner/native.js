@@ -1,11 +1,7 @@
 // ---- Native bridge ------------------------------------------------------------------------------
 
 window.__zorvelNativeDone = function (id, ok, message) {
-  var key = String(id);
-  var p = nativePending[key];
-  if (!p) return;
-  delete nativePending[key];
-  p({ ok: !!ok, msg: txt(message) });
+  NATIVE_REQUESTS.end(id, { ok: !!ok, msg: txt(message) });
 };
 
 function nativeAnswer(r) {
@@ -18,7 +14,7 @@ function nativeCall(op, el, extra) {
   extra = extra || {};
   if (abortReason) return Promise.resolve({ ok: false, msg: abortReason });
   if (nativeOff) return Promise.resolve({ ok: false, msg: nativeOff });
-  var q = [['action', 'native'], ['id', String(++nativeSeq)], ['op', op]];
+  var q = [['action', 'native'], ['id', NATIVE_REQUESTS.nextId()], ['op', op]];
   if (el) {
     try { el.scrollIntoView({ block: 'center', inline: 'center' }); } catch (err) { /* detached */ }
     var r = el.getBoundingClientRect();
@@ -29,7 +25,7 @@ function nativeCall(op, el, extra) {
     var d = describe(el);
     q.push(['x', String(Math.round(x))], ['y', String(Math.round(y))], ['target_text', d.text],
       ['target_type', d.type], ['target_cls', d.cls.slice(0, 40)]);
-    var refused = op === 'click' ? clickRefusal(el, extra.allow) : (core().isSubmitLike(d) ? 'blocked-submit' : '');
+    var refused = op === 'click' ? clickRefusal(el, extra.allow) : (isSubmitLike(d) ? 'blocked-submit' : '');
     if (refused) return Promise.resolve({ ok: false, msg: refused });
   }
   if (op === 'key') q.push(['key', txt(extra.key)], ['enter_safe', extra.enterSafe ? '1' : '0']);
@@ -40,17 +36,12 @@ function nativeCall(op, el, extra) {
         function (err) { return { ok: false, msg: txt(err && err.message) }; });
   }
   var text = extra.text == null ? null : txt(extra.text);
-  return new Promise(function (resolve) {
-    var timer = setTimeout(function () {
-      if (!nativePending[id]) return;
-      delete nativePending[id];
-      resolve(nativeAnswer({ ok: false, msg: 'native-timeout' }));
-    }, WAIT.nativeLimit + WAIT.nativePerChar * (text ? text.length : 0));
-    nativePending[id] = function (a) { clearTimeout(timer); resolve(nativeAnswer(a)); };
-    // The same closed-shadow frame as the plan requests: it carries the injection's token, which
-    // the page must not read off a frame address.
-    hookFrame(new URLSearchParams(q).toString(), text ? 't=' + encodeURIComponent(text) : '', WAIT.bridgeFrame);
-  });
+  var req = NATIVE_REQUESTS.wait(id, WAIT.nativeLimit + WAIT.nativePerChar * (text ? text.length : 0),
+    function () { return { ok: false, msg: 'native-timeout' }; });
+  // The typed text travels in the fragment only, beside the injection's token, so it never
+  // reaches the site's server.
+  bridgeIframe(q, text ? 't=' + encodeURIComponent(text) : '');
+  return req.promise.then(nativeAnswer);
 }
 
 function notice(on) {

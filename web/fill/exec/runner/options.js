@@ -85,8 +85,6 @@ function suggestWait(input, action) {
   return WAIT.suggestShort;
 }
 
-function normText(s) { return txt(s).normalize('NFKC').replace(/\s+/g, '').toLowerCase(); }
-
 function allowedSuffix(rest) {
   return !!rest && (SUFFIX_BRACKET_RE.test(rest) || SUFFIX_ASCII_RE.test(rest) || SUFFIX_CAMPUS_RE.test(rest));
 }

@@ -33,7 +33,7 @@ async function runAction(action, profile) {
   if (op === 'key') return runKey(action);
   var e = find(action.target) || find({ wid: action.fieldId });
   if (!e) return result(action, { reason: 'not-found' });
-  if (core().isSubmitLike(describe(e))) return result(action, { reason: 'blocked-submit' });
+  if (isSubmitLike(describe(e))) return result(action, { reason: 'blocked-submit' });
   if (op === 'add_entry') return result(action, await addStep(e, action));
   if (op === 'click' || op === 'open') {
     if (op === 'click' && SAVE_LIKE_RE.test(ownText(e))) return result(action, { reason: 'blocked-save' });

@@ -34,7 +34,7 @@ function panelConfirmOf(opt) {
   if (!panel) return null;
   var root = panel.parentElement && panel.parentElement.closest(POPUP_SEL) || panel;
   return allVisible(BUTTON_LIKE_SEL, root).filter(function (b) {
-    return PANEL_CONFIRM_RE.test(tight(ownText(b))) && !core().isSubmitLike(describe(b));
+    return PANEL_CONFIRM_RE.test(tight(ownText(b))) && !isSubmitLike(describe(b));
   })[0] || null;
 }
 

@@ -1,7 +1,7 @@
 // ---- Runner state -------------------------------------------------------------------------------
 
-var nativeSeq = 0;
-var nativePending = {};
+// Native requests waiting for their answer, by request number.
+var NATIVE_REQUESTS = pendingRequests('');
 var abortReason = '';
 var nativeOff = '';
 var noticeDepth = 0;
@@ -11,10 +11,6 @@ var currentProfile = {};
 // js actions run only while a self-test of the bundle runs; a page cannot reach this counter.
 var selftestDepth = 0;
 
-function sleep(ms) { return new Promise(function (r) { setTimeout(r, ms); }); }
-function txt(v) { return v == null ? '' : String(v); }
-function tight(s) { return txt(s).replace(/\s+/g, ''); }
-function arr(list) { return Array.prototype.slice.call(list || []); }
 function allVisible(sel, root) {
   return arr((root || document).querySelectorAll(sel)).filter(function (e) { return !inUi(e) && vis(e); });
 }

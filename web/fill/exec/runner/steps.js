@@ -107,13 +107,8 @@ function dialogRoot(e) {
   return d;
 }
 
-function loginBox(dlg) {
-  var f = window.__zorvelAgent && window.__zorvelAgent.inLoginBox;
-  try { return typeof f === 'function' ? !!f(dlg) : false; } catch (err) { return false; }
-}
-
 function modalSaveButton(dlg) {
-  if (!dlg || loginBox(dlg) || dlg.querySelector('input[type=password]')) return null;
+  if (!dlg || inLoginBox(dlg) || dlg.querySelector('input[type=password]')) return null;
   var cands = arr(dlg.querySelectorAll(MODAL_BUTTON_SEL)).filter(function (b) {
     if (inUi(b) || !vis(b)) return false;
     var t = tight(ownText(b));
@@ -121,7 +116,7 @@ function modalSaveButton(dlg) {
     var d = describe(b);
     d.type = '';
     d.text = tight(d.text);
-    if (core().isSubmitLike(d) || MODAL_SAVE_NOT_RE.test(t)) return false;
+    if (isSubmitLike(d) || MODAL_SAVE_NOT_RE.test(t)) return false;
     return (b.getAttribute('type') || '').toLowerCase() !== 'submit';
   });
   cands = cands.filter(function (b) {

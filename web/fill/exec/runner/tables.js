@@ -13,7 +13,7 @@ var WAIT = {
   suggestLong: 2000, suggestShort: 300, suggestPoll: 100, suggestSecond: 150, suggestClick: 250,
   filterPoll: 150, nativeOpen: 500, nativeFilter: 450, cleanupBlur: 120, cleanupEscape: 150,
   addPoll: 150, addBatch: 250, tick: 250, formatClear: 100, afterSelect: 250,
-  dialogSave: 500, dialogCloseTries: 20, dialogClosePoll: 150, checkGrace: 1000, checkPoll: 50, popupGrace: 1500, popupPoll: 100, nativeLimit: 20000, nativePerChar: 120, bridgeFrame: 3000,
+  dialogSave: 500, dialogCloseTries: 20, dialogClosePoll: 150, checkGrace: 1000, checkPoll: 50, popupGrace: 1500, popupPoll: 100, nativeLimit: 20000, nativePerChar: 120,
 };
 
 // Containers that count as a dialog: Escape inside one would close it and lose what was typed.
@@ -62,7 +62,6 @@ var NOTICE_TEXT = '正在自动填写，请勿打字/切换窗口';
 var NOTICE_STYLE = 'position:fixed;top:0;left:0;right:0;z-index:2147483647;pointer-events:none;' +
   'padding:8px;text-align:center;background:rgba(242,153,0,.95);color:#202124;font-weight:600;' +
   'font-size:14px;line-height:1.4;font-family:system-ui,-apple-system,"Segoe UI",sans-serif';
-var HOOK_PATH = '/__desktop_hook__';
 
 // Inputs whose suggestions come late (remote search): they get the long suggestion wait.
 var SUGGEST_CLUE_RE = /autocomplete|auto-complete|suggest|search|select|combobox|remote|school|college|university|company/i;

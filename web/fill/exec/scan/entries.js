@@ -2,7 +2,7 @@
 
 // Numbered entry headings (实习经历-1, 实习经历 #2, 教育经历第1段) are read by fill-core, whose
 // item count for an add button groups the same headings.
-function parseSection(sec) { return core().sectionNumber(sec); }
+function parseSection(sec) { return sectionNumber(sec); }
 
 // Sites that give every entry its own heading (实习经历-1, 实习经历-2) would otherwise have every
 // entry counted as item 0. Fields of a dialog keep the item their dialog edits.

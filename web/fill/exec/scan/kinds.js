@@ -2,7 +2,7 @@
 
 function classKind(text) {
   for (var i = 0; i < KIND_CLASS_RULES.length; i++) {
-    if (core().classHas(text, KIND_CLASS_RULES[i].family)) return KIND_CLASS_RULES[i].kind;
+    if (classHas(text, KIND_CLASS_RULES[i].family)) return KIND_CLASS_RULES[i].kind;
   }
   return '';
 }

@@ -101,7 +101,7 @@ function scanButtons(fields, els, headings, entries, seen) {
     // The control the click lands on decides: an add text inside a submit button (type submit,
     // or a whole text such as 添加并提交) is never listed, so no plan can click it.
     var desc = describe(e);
-    if (core().isSubmitLike(desc)) return;
+    if (isSubmitLike(desc)) return;
     var sec = headingOf(e, headings);
     if (kind === 'expand') {
       if (buttons.length < MAX_BUTTONS) listed(buttonEntry(desc, widOf(e, seen), text, sec, afterIdOf(e, fields, els)), 'expand');

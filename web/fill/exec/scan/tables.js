@@ -2,13 +2,12 @@
 
 // DOM marks shared with the rest of the bundle.
 var MARK = {
-  ui: 'data-zorvel-ui',          // elements the bundle adds; everything inside is ignored
+  ui: UI_ATTR,                   // elements the bundle adds; everything inside is ignored
   id: 'data-zorvel-id',          // wid of a field, radio-group host or listed button
   sec: 'data-zorvel-sec',        // section of a dialog opened by an add button
   entry: 'data-zorvel-entry',    // profile item index that such a dialog edits
   region: 'data-zorvel-region',  // region name given to a dialog carrying data-zorvel-entry
 };
-var UI_SEL = '[' + MARK.ui + ']';
 
 // Controls that count as inputs when a block is tested for holding one.
 var INPUT_SEL = 'input,textarea,select';

@@ -1,0 +1,68 @@
+// ---- DOM helpers ----------------------------------------------------------------------------
+// The element tests every module of the bundle reads the page with.
+
+// Elements the bundle adds carry this mark; everything inside one is the bundle's own and is
+// ignored by every scan, option list and change watch.
+var UI_ATTR = 'data-zorvel-ui';
+var UI_SEL = '[' + UI_ATTR + ']';
+
+function inUi(e) { return !!(e && e.closest && e.closest(UI_SEL)); }
+
+// Where the bundle mounts what it adds.
+function rootNode() { return document.documentElement || document.body; }
+
+function cls(e) {
+  var c = e && e.getAttribute ? e.getAttribute('class') : '';
+  return typeof c === 'string' ? c : '';
+}
+
+// The element's text (innerText, else textContent), blanks collapsed, trimmed.
+function ownText(e) {
+  if (!e) return '';
+  var t = e.innerText;
+  if (t == null || t === '') t = e.textContent || '';
+  return String(t).replace(/\s+/g, ' ').trim();
+}
+
+// Two visibility tests, which differ in transparency only. Both want a box of at least 1 × 1 px,
+// not display none and not visibility hidden. vis is what a person sees: an element at opacity "0"
+// is unseen. visAnyOpacity does not look at opacity: component libraries make the real control
+// transparent and show a styled one over it, and the per-field agent works on the real one.
+function vis(e) {
+  var s = laidOutStyle(e);
+  return !!s && s.opacity !== '0';
+}
+
+function visAnyOpacity(e) { return !!laidOutStyle(e); }
+
+// The computed style of an element that has a box and is neither undisplayed nor hidden, else null.
+function laidOutStyle(e) {
+  if (!e || !e.getBoundingClientRect) return null;
+  var r = e.getBoundingClientRect();
+  if (r.width < 1 || r.height < 1) return null;
+  var s = getComputedStyle(e);
+  return s.visibility !== 'hidden' && s.display !== 'none' ? s : null;
+}
+
+// Two tests of a hidden input, neither of which looks at opacity (libraries make real inputs
+// transparent). hiddenByStyle: hidden by its markup or style (type hidden, the hidden attribute,
+// display none, visibility hidden). isHiddenInput also takes an input that is laid out nowhere (no
+// offset parent unless fixed) or has no box for hidden, and no element at all.
+function hiddenByStyle(e) { return hiddenByMarkup(e) || styleHides(getComputedStyle(e)); }
+
+function isHiddenInput(e) {
+  if (!e || hiddenByMarkup(e)) return true;
+  var s = getComputedStyle(e);
+  if (styleHides(s)) return true;
+  if (e.offsetParent === null && s.position !== 'fixed') return true;
+  var r = e.getBoundingClientRect();
+  return r.width < 1 && r.height < 1;
+}
+
+function hiddenByMarkup(e) {
+  return !!e.hidden || !!(e.getAttribute && (e.getAttribute('type') || '').toLowerCase() === 'hidden');
+}
+
+function styleHides(s) { return s.display === 'none' || s.visibility === 'hidden'; }
+
+function sleep(ms) { return new Promise(function (r) { setTimeout(r, ms); }); }
