@@ -411,8 +411,23 @@ describe('pages that fight the fill', () => {
 
 describe('a machine without trusted input', () => {
   // The native side as the client's: every "native" hook is answered with `reply` through the
-  // bundle's callback, the way the client evaluates it. The first field throws away what script
-  // events put in, so its script path fails and asks for native typing.
+  // bundle's callback, the way the client evaluates it, until stop().
+  function answerNative(t, reply) {
+    let answering = true;
+    const done = (async () => {
+      const answered = new Set();
+      while (answering) {
+        for (const h of t.hooks.filter((x) => x.action === 'native' && !answered.has(x.params.id))) {
+          answered.add(h.params.id);
+          await t.page.evaluate(([id, msg]) => window.__zorvelNativeDone(Number(id), false, msg), [h.params.id, reply]);
+        }
+        await new Promise((r) => setTimeout(r, 30));
+      }
+    })();
+    return { stop() { answering = false; return done; } };
+  }
+  // The first field throws away what script events put in, so its script path fails and asks for
+  // native typing.
   const body = '<form>' + item('姓名', '<input id="name">') + item('手机号码', '<input id="phone">') + item('邮箱', '<input id="email">') + BUTTONS + '</form>';
   const script = "document.getElementById('name').addEventListener('input',function(e){e.target.value='';});" +
     "window.__model=function(){return {name:document.getElementById('name').value,phone:document.getElementById('phone').value,email:document.getElementById('email').value}};";
@@ -425,17 +440,7 @@ describe('a machine without trusted input', () => {
   for (const [reply, head, why, rest] of cases) {
     test(`native reply ${reply}: ${rest ? 'the fill goes on by script events' : 'the fill stops there'}`, async () => {
       const t = await newPage(browser, { pages: { '/apply.html': page(body, script) }, path: '/apply.html' });
-      let answering = true;
-      const answered = new Set();
-      const responder = (async () => {
-        while (answering) {
-          for (const h of t.hooks.filter((x) => x.action === 'native' && !answered.has(x.params.id))) {
-            answered.add(h.params.id);
-            await t.page.evaluate(([id, msg]) => window.__zorvelNativeDone(Number(id), false, msg), [h.params.id, reply]);
-          }
-          await new Promise((r) => setTimeout(r, 30));
-        }
-      })();
+      const responder = answerNative(t, reply);
       try {
         await t.page.addScriptTag({ content: injectionScript(profile) });
         const got = await pressAndWait(t.page, 60000);
@@ -451,8 +456,37 @@ describe('a machine without trusted input', () => {
         assert.equal(row('手机号码').state === '已填', rest);
         assert.equal(row('邮箱').state === '已填', rest);
       } finally {
-        answering = false;
-        await responder;
+        await responder.stop();
+        await t.close();
+      }
+    });
+  }
+
+  // A field the per-field agent may take over (a school name, typed with suggestions) whose script
+  // path fails: the native side's refusal of the typing is the guard's word and stands, so the
+  // agent does not try the field again; a machine without trusted input hands it to the agent.
+  // [native reply, what the field's review reason must match, whether the agent took the field]
+  const school = '<form>' + item('毕业院校', '<input id="school">') + BUTTONS + '</form>';
+  const clears = "document.getElementById('school').addEventListener('input',function(e){if(!e.isTrusted)e.target.value='';});" +
+    "window.__model=function(){return {school:document.getElementById('school').value}};";
+  const refusals = [
+    ['blocked-submit', /填写后回读不一致（blocked-submit（已清空））/, false],
+    ['blocked-enter', /填写后回读不一致（blocked-enter（已清空））/, false],
+    ['unsupported-platform', /^(?!.*失焦后回读不一致)/, true],
+  ];
+  for (const [reply, why, agentRan] of refusals) {
+    test(`native reply ${reply} on a field the agent could take: ${agentRan ? 'the agent takes it' : 'it stays refused'}`, async () => {
+      const t = await newPage(browser, { pages: { '/apply.html': page(school, clears) }, path: '/apply.html' });
+      const responder = answerNative(t, reply);
+      try {
+        await t.page.addScriptTag({ content: injectionScript({ name: '林晓舟', school: '示例大学' }) });
+        const got = await pressAndWait(t.page, 60000);
+        const row = got.rows.find((r) => r.text.includes('毕业院校 — '));
+        assert.match(row.text.split(' — ')[1], why);
+        assert.notEqual(row.state, '已填');
+        assert.equal(got.model.school, '');
+      } finally {
+        await responder.stop();
         await t.close();
       }
     });

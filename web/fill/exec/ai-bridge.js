@@ -15,7 +15,7 @@ function aiSwitchedOn() {
 }
 
 window.__zorvelAiDone = function (id, answer) {
-  AI_REQUESTS.end(id, answer && typeof answer === 'object' ? answer : { ok: false, msg: 'empty' });
+  AI_REQUESTS.end(id, answer && typeof answer === 'object' ? answer : { ok: false, msg: REASON.EMPTY_ANSWER });
 };
 
 // One request through the bridge; the promise always resolves, with the answer or a failure.
@@ -27,14 +27,14 @@ function aiCall(payload) {
   if (!AI) return Promise.resolve({ ok: false, msg: FILL_TEXT.aiUnavailable });
   // A step request carries its own goal by design; the check looks for every other value.
   if (payload && payload.op === 'step') values = stepLeakValues(values, payload);
-  if (AI.leakCheck(payload, values)) return Promise.resolve({ ok: false, msg: 'redaction-leak' });
+  if (AI.leakCheck(payload, values)) return Promise.resolve({ ok: false, msg: REASON.REDACTION_LEAK });
   if (typeof window.__zorvelAiStub === 'function') {
     return Promise.resolve().then(function () { return window.__zorvelAiStub(payload); })
-      .then(function (a) { return a && typeof a === 'object' ? a : { ok: false, msg: 'empty' }; },
+      .then(function (a) { return a && typeof a === 'object' ? a : { ok: false, msg: REASON.EMPTY_ANSWER }; },
         function (e) { return { ok: false, msg: errMsg(e) }; });
   }
   var id = AI_REQUESTS.nextId();
-  var req = AI_REQUESTS.wait(id, AI_LIMIT_MS, function () { return { ok: false, msg: 'ai-timeout' }; });
+  var req = AI_REQUESTS.wait(id, AI_LIMIT_MS, function () { return { ok: false, msg: REASON.AI_TIMEOUT }; });
   bridgeIframe('action=ai-plan&id=' + id, encodeURIComponent(JSON.stringify(payload)));
   return req.promise;
 }
@@ -85,7 +85,7 @@ async function requestPlan(fields, page, profile) {
   }
   var answer = await aiCall(request);
   count(answer);
-  if (!answer || !answer.ok) return done('failed', null, { reason: txt(answer && answer.msg) || 'empty' });
+  if (!answer || !answer.ok) return done('failed', null, { reason: txt(answer && answer.msg) || REASON.EMPTY_ANSWER });
   var check = AI.validatePlan(txt(answer.text), built.outline, schema);
   var cached = !!answer.cached;
   if (!check.ok && cached) {

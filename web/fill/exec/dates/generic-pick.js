@@ -156,7 +156,7 @@ async function genericPick(el, action, spec, preOpen) {
     }
     var r = await clickStep(hit, { expr: '1' }, action.after != null ? Number(action.after) : DWAIT.cellAfter);
     if (r.method === 'native') method = 'native';
-    if (!r.ok) return { ok: false, method: method, reason: r.reason || 'click-failed' };
+    if (!r.ok) return { ok: false, method: method, reason: r.reason || REASON.CLICK_FAILED };
     await sleep(DWAIT.part);
     if (i === spec.parts.length - 1) {
       var confirm = panelConfirmOf(hit);

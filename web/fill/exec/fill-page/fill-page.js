@@ -157,7 +157,7 @@ async function fillPage(profile) {
     if (taskInfo && taskInfo.direct) r = await runAgent(taskInfo, action);
     else {
       r = await runAction(action);
-      if (!r.ok && taskInfo && !r.rejected && !/^blocked/.test(r.reason || '') && !abortLatched()) {
+      if (!r.ok && taskInfo && !r.rejected && !isBlocked(r.reason) && !abortLatched()) {
         await cleanupField();
         var rule = r.reason;
         r = await runAgent(taskInfo, action);

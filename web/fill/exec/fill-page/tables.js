@@ -15,7 +15,7 @@ var AGENT_TRACE_MAX = 400;
 var DEAD_MODEL_RE = /quota|429|503|402|off|unavailable|未配置|登录|余额|额度/i;
 var REVIEW_HOST_SEL = '[class*="form-item"], [class*="formItem"], [class*="field"]';
 var PAUSE_WORDS = {
-  'tab-not-active': '目标标签不是当前标签', 'window-not-front': '窗口没在最前', 'focus-lost': '中途切换了窗口',
+  [REASON.TAB_NOT_ACTIVE]: '目标标签不是当前标签', [REASON.WINDOW_NOT_FRONT]: '窗口没在最前', [REASON.FOCUS_LOST]: '中途切换了窗口',
 };
 var FILL_TEXT = {
   threw: '执行异常：',

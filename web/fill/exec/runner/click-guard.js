@@ -10,12 +10,12 @@ function isPanelConfirm(e) {
 // Why a click on e must not happen ('' when it may). allow.save: the dialog whose own save button
 // (`modalSaveButton`) the caller means to press; allow.panel: a date or picker panel's own confirm.
 function clickRefusal(e, allow) {
-  if (!e || !e.isConnected) return 'not-found';
+  if (!e || !e.isConnected) return REASON.NOT_FOUND;
   var d = describe(e);
   var t = tight(d.text);
   var spaced = Object.assign({}, d, { text: t });
   if (isSubmitLike(d) || isSubmitLike(spaced)) {
-    if (!(allow && allow.save && e === modalSaveButton(allow.save))) return 'blocked-submit';
+    if (!(allow && allow.save && e === modalSaveButton(allow.save))) return REASON.BLOCKED_SUBMIT;
   }
   var buttonish = !!(e.closest && e.closest(BUTTON_LIKE_SEL));
   if (!buttonish || !CLICK_REFUSE_RE.test(t)) return '';
@@ -23,5 +23,5 @@ function clickRefusal(e, allow) {
   if (pre && !CLICK_REFUSE_RE.test(t.slice(pre[0].length))) return '';
   if (allow && allow.save && e === modalSaveButton(allow.save)) return '';
   if (allow && allow.panel && isPanelConfirm(e)) return '';
-  return SAVE_LIKE_RE.test(t) ? 'blocked-save' : 'blocked-submit';
+  return SAVE_LIKE_RE.test(t) ? REASON.BLOCKED_SAVE : REASON.BLOCKED_SUBMIT;
 }

@@ -57,13 +57,13 @@ async function runFill(action, e) {
     method = 'native';
     before = visibleSet(cur());
     var n = await nativeType(cur(), typed);
-    if (!n.ok) out = { reason: /unsupported/.test(n.msg) ? '失焦后回读不一致' : n.msg };
+    if (!n.ok) out = { reason: NO_NATIVE_REASONS.indexOf(n.msg) >= 0 ? '失焦后回读不一致' : n.msg };
     else {
       await sleep(settle);
       c = await commitText(cur(), typed, before, suggestWait(cur(), action), dateLike);
       if (c.cleared) return { ok: false, method: method, cleared: true, reason: c.reason, popup: c.popup };
       if (dateLike) await dateSettled(cur());
-      if (!good(c.picked)) out = { reason: 'readback-mismatch' };
+      if (!good(c.picked)) out = { reason: REASON.READBACK_MISMATCH };
     }
   }
   if (out) {

@@ -33,7 +33,7 @@ async function pickMany(action, e, before) {
   var picks = [];
   for (var i = 0; i < wants.length; i++) {
     var o = findOption(wants[i], e, action.source_ref, { exclude: before, strict: true });
-    if (!o) { escapeSafe(e); await closePopup(e); return { ok: false, method: 'js', reason: 'option-not-found' }; }
+    if (!o) { escapeSafe(e); await closePopup(e); return { ok: false, method: 'js', reason: REASON.OPTION_NOT_FOUND }; }
     var t = ownText(o);
     if (t !== wants[i]) {
       var again = core().validateAction(Object.assign({}, action, { value: t, transform: undefined, field: undefined }), currentProfile);
@@ -69,7 +69,7 @@ async function pickMany(action, e, before) {
     escapeSafe(e);
     await closePopup(e);
   }
-  return { ok: false, method: 'js', reason: 'readback-mismatch' };
+  return { ok: false, method: 'js', reason: REASON.READBACK_MISMATCH };
 }
 
 // The path to a cascader leaf named alone by the profile: a first-level option that matches is
@@ -96,5 +96,5 @@ async function cascadePath(action, e, before) {
     if (km != null) found.push([names[i], km.trim()]);
   }
   if (found.length === 1) return { ok: true, parts: found[0] };
-  return { ok: false, reason: found.length ? '级联里有多个分支都对得上「' + value + '」，未选' : 'option-not-found' };
+  return { ok: false, reason: found.length ? '级联里有多个分支都对得上「' + value + '」，未选' : REASON.OPTION_NOT_FOUND };
 }

@@ -5,8 +5,8 @@ window.__zorvelNativeDone = function (id, ok, message) {
 };
 
 function nativeAnswer(r) {
-  if (!r.ok && LATCH_RE.test(r.msg)) abortReason = r.msg;
-  else if (!r.ok && NO_NATIVE_RE.test(r.msg)) nativeOff = r.msg;
+  if (!r.ok && LATCH_REASONS.indexOf(r.msg) >= 0) abortReason = r.msg;
+  else if (!r.ok && NO_NATIVE_REASONS.indexOf(r.msg) >= 0) nativeOff = r.msg;
   return r;
 }
 
@@ -19,13 +19,13 @@ function nativeCall(op, el, extra) {
     try { el.scrollIntoView({ block: 'center', inline: 'center' }); } catch (err) { /* detached */ }
     var r = el.getBoundingClientRect();
     var x = r.left + r.width / 2, y = r.top + r.height / 2;
-    if (!vis(el) || x < 0 || y < 0 || x > innerWidth || y > innerHeight) return Promise.resolve({ ok: false, msg: 'target-not-visible' });
+    if (!vis(el) || x < 0 || y < 0 || x > innerWidth || y > innerHeight) return Promise.resolve({ ok: false, msg: REASON.TARGET_NOT_VISIBLE });
     var hit = document.elementFromPoint(x, y);
-    if (!hit || !(hit === el || el.contains(hit) || hit.contains(el) || inUi(hit))) return Promise.resolve({ ok: false, msg: 'target-covered' });
+    if (!hit || !(hit === el || el.contains(hit) || hit.contains(el) || inUi(hit))) return Promise.resolve({ ok: false, msg: REASON.TARGET_COVERED });
     var d = describe(el);
     q.push(['x', String(Math.round(x))], ['y', String(Math.round(y))], ['target_text', d.text],
       ['target_type', d.type], ['target_cls', d.cls.slice(0, 40)]);
-    var refused = op === 'click' ? clickRefusal(el, extra.allow) : (isSubmitLike(d) ? 'blocked-submit' : '');
+    var refused = op === 'click' ? clickRefusal(el, extra.allow) : (isSubmitLike(d) ? REASON.BLOCKED_SUBMIT : '');
     if (refused) return Promise.resolve({ ok: false, msg: refused });
   }
   if (op === 'key') q.push(['key', txt(extra.key)], ['enter_safe', extra.enterSafe ? '1' : '0']);
@@ -37,7 +37,7 @@ function nativeCall(op, el, extra) {
   }
   var text = extra.text == null ? null : txt(extra.text);
   var req = NATIVE_REQUESTS.wait(id, WAIT.nativeLimit + WAIT.nativePerChar * (text ? text.length : 0),
-    function () { return { ok: false, msg: 'native-timeout' }; });
+    function () { return { ok: false, msg: REASON.NATIVE_TIMEOUT }; });
   // The typed text travels in the fragment only, beside the injection's token, so it never
   // reaches the site's server.
   bridgeIframe(q, text ? 't=' + encodeURIComponent(text) : '');
@@ -64,7 +64,7 @@ async function withNotice(fn) {
 
 // A click or key that found no trusted input answers NO_NATIVE_REASON, which the step passes on
 // as its reason; typing keeps the native message (the text fill words it itself).
-function inWords(r) { return !r.ok && NO_NATIVE_RE.test(r.msg) ? { ok: false, msg: NO_NATIVE_REASON } : r; }
+function inWords(r) { return !r.ok && NO_NATIVE_REASONS.indexOf(r.msg) >= 0 ? { ok: false, msg: NO_NATIVE_REASON } : r; }
 function nativeClick(e, allow) { return withNotice(function () { return nativeCall('click', e, { allow: allow }); }).then(inWords); }
 function nativeType(e, text) {
   var el = inputOf(e);
@@ -91,7 +91,7 @@ async function cleanupField() {
 
 async function nativeClickClean(e, allow) {
   var r = await nativeClick(e, allow);
-  if (!r.ok && r.msg === 'target-covered') {
+  if (!r.ok && r.msg === REASON.TARGET_COVERED) {
     await cleanupField();
     r = await nativeClick(e, allow);
   }

@@ -23,30 +23,57 @@ async function runAction(action, profile) {
   currentProfile = profile;
   var v = core().validateAction(action, profile);
   if (!v.ok) return { fieldId: action.fieldId, ok: false, rejected: true, reason: v.reason };
-  var op = action.op;
-  if (op === 'wait') { await sleep(action.ms != null ? Number(action.ms) : WAIT.waitOp); return result(action, { ok: true }); }
-  if (op === 'js') {
-    if (!selftestDepth) return result(action, { reason: 'js-step-selftest-only' });
-    try { (0, eval)(String(action.code || '')); } catch (err) { /* a self-test step's own error */ }
-    return result(action, { ok: true });
-  }
-  if (op === 'key') return runKey(action);
+  var handler = Object.prototype.hasOwnProperty.call(OPS, action.op) ? OPS[action.op] : null;
+  if (handler && handler.alone) return handler.run(action);
   var e = find(action.target) || find({ wid: action.fieldId });
-  if (!e) return result(action, { reason: 'not-found' });
-  if (isSubmitLike(describe(e))) return result(action, { reason: 'blocked-submit' });
-  if (op === 'add_entry') return result(action, await addStep(e, action));
-  if (op === 'click' || op === 'open') {
-    if (op === 'click' && SAVE_LIKE_RE.test(ownText(e))) return result(action, { reason: 'blocked-save' });
-    return result(action, await clickStep(e, action.verify, action.after));
-  }
+  if (!e) return result(action, { reason: REASON.NOT_FOUND });
+  if (isSubmitLike(describe(e))) return result(action, { reason: REASON.BLOCKED_SUBMIT });
+  if (!handler) return result(action, { reason: REASON.UNKNOWN_OP });
+  return handler.run(action, e);
+}
+
+// How each op runs, once validateAction let the action through. An op marked alone runs without
+// an element; every other one runs on its element (the target, else the field's wid), which must
+// exist and must not be submit-like.
+var OPS = {
+  wait: { alone: true, run: runWait },
+  js: { alone: true, run: runJs },
+  key: { alone: true, run: runKey },
+  add_entry: { run: async function (action, e) { return result(action, await addStep(e, action)); } },
+  click: { run: runClick },
+  open: { run: runClick },
+  fill: { run: async function (action, e) {
+    var date = nativeDateInput(e);
+    return result(action, date ? await nativeDateFill(date, action) : await runFill(action, e));
+  } },
+  select: { run: async function (action, e) {
+    var date = nativeDateInput(e);
+    if (date) return result(action, await nativeDateFill(date, action));
+    return result(action, e.tagName === 'SELECT' ? await runSelectNative(action, e) : await runSelectPopup(action, e));
+  } },
+};
+
+async function runWait(action) {
+  await sleep(action.ms != null ? Number(action.ms) : WAIT.waitOp);
+  return result(action, { ok: true });
+}
+
+// js actions run only while the bundle's own self-test runs.
+function runJs(action) {
+  if (!selftestDepth) return result(action, { reason: REASON.JS_SELFTEST_ONLY });
+  try { (0, eval)(String(action.code || '')); } catch (err) { /* a self-test step's own error */ }
+  return result(action, { ok: true });
+}
+
+async function runClick(action, e) {
+  if (action.op === 'click' && SAVE_LIKE_RE.test(ownText(e))) return result(action, { reason: REASON.BLOCKED_SAVE });
+  return result(action, await clickStep(e, action.verify, action.after));
+}
+
+// The element's input when it is a browser's own date or month box.
+function nativeDateInput(e) {
   var input = inputOf(e);
-  if ((op === 'fill' || op === 'select') && input.tagName === 'INPUT' && /^(date|month)$/i.test(input.type)) {
-    return result(action, await nativeDateFill(input, action));
-  }
-  if (op === 'fill') return result(action, await runFill(action, e));
-  if (op === 'select' && e.tagName === 'SELECT') return result(action, await runSelectNative(action, e));
-  if (op === 'select') return result(action, await runSelectPopup(action, e));
-  return result(action, { reason: 'unknown-op' });
+  return input.tagName === 'INPUT' && /^(date|month)$/i.test(input.type) ? input : null;
 }
 
 async function runKey(action) {
@@ -57,5 +84,5 @@ async function runKey(action) {
   var n = await nativeKey(action.key);
   await sleep(after);
   var ok = n.ok && checkVerify(action.verify) !== false;
-  return result(action, { ok: ok, method: 'native', reason: ok ? '' : n.msg || 'verify-failed' });
+  return result(action, { ok: ok, method: 'native', reason: ok ? '' : n.msg || REASON.VERIFY_FAILED });
 }

@@ -4,7 +4,7 @@ async function runSelectNative(action, sel) {
   var value = txt(action.value).trim();
   var opts = arr(sel.options);
   var o = opts.filter(function (x) { return x.text.trim() === value || x.value === value; })[0];
-  if (!o) return { ok: false, method: 'js', reason: 'option-not-found' };
+  if (!o) return { ok: false, method: 'js', reason: REASON.OPTION_NOT_FOUND };
   sel.value = o.value;
   o.selected = true;
   dispatchChange(sel);
@@ -18,7 +18,7 @@ async function runSelectNative(action, sel) {
       return { ok: false, method: 'js', cleared: true, reason: 'format:' + complaint + '（已清空）' };
     }
   }
-  return { ok: took, method: 'js', reason: took ? '' : 'readback-mismatch' };
+  return { ok: took, method: 'js', reason: took ? '' : REASON.READBACK_MISMATCH };
 }
 
 function editableInput(e) {
@@ -124,7 +124,7 @@ async function runSelectPopup(action, e) {
       var ei = editableInput(e);
       if (ei && valueOf(ei)) { setText(ei, ''); }
       escapeSafe(e);
-      return { ok: false, method: method, reason: 'option-not-found' };
+      return { ok: false, method: method, reason: REASON.OPTION_NOT_FOUND };
     }
     var optText = ownText(opt);
     if (!named && optText !== part) {
@@ -139,11 +139,11 @@ async function runSelectPopup(action, e) {
         : { fn: (function (o) { return function () { return (!o.isConnected || !vis(o)) && core().readBackMatches(ownText(o) || optText, displayOf(e), 'select'); }; })(opt) });
     }
     var clicked = await clickStep(opt, check, action.after);
-    if (!clicked.ok) return { ok: false, method: clicked.method === 'native' ? 'native' : method, reason: clicked.reason || 'click-failed' };
+    if (!clicked.ok) return { ok: false, method: clicked.method === 'native' ? 'native' : method, reason: clicked.reason || REASON.CLICK_FAILED };
     if (clicked.method === 'native') method = 'native';
     if (confirm) {
       var cf = await clickStep(confirm, { fn: function () { return !confirm.isConnected || !vis(confirm); } }, action.after, { panel: true });
-      if (!cf.ok) return { ok: false, method: method, reason: cf.reason || 'click-failed' };
+      if (!cf.ok) return { ok: false, method: method, reason: cf.reason || REASON.CLICK_FAILED };
     }
     last = optText;
   }
@@ -153,7 +153,7 @@ async function runSelectPopup(action, e) {
   if (!action.verify) {
     var ok = radio ? (radioChecked(e) === lastText)
       : core().readBackMatches(lastText, displayOf(currentInput(action, e)), 'select');
-    if (!ok) return { ok: false, method: method, reason: 'readback-mismatch' };
+    if (!ok) return { ok: false, method: method, reason: REASON.READBACK_MISMATCH };
     var shown = radio ? radioChecked(e) : last || displayOf(currentInput(action, e));
     var field = action.field || {};
     var opts = field.kind === 'cascader' ? undefined : field.options;
@@ -162,5 +162,5 @@ async function runSelectPopup(action, e) {
     return { ok: true, method: method, reason: '' };
   }
   var vok = checkVerify(action.verify) !== false;
-  return { ok: vok, method: method, reason: vok ? '' : 'readback-mismatch' };
+  return { ok: vok, method: method, reason: vok ? '' : REASON.READBACK_MISMATCH };
 }

@@ -20,7 +20,7 @@ async function clickStep(e, verify, wait, allow) {
   if (!n.ok) return { ok: false, method: 'native', reason: n.msg };
   await sleep(ms);
   var again = checkVerify(verify);
-  return { ok: again !== false, method: 'native', reason: again === false ? 'verify-failed' : '' };
+  return { ok: again !== false, method: 'native', reason: again === false ? REASON.VERIFY_FAILED : '' };
 }
 
 // ---- Adding an entry ----------------------------------------------------------------------------
@@ -61,7 +61,7 @@ function entryNumber(ref) {
 
 async function addStep(e, action) {
   action = action || {};
-  if (SAVE_LIKE_RE.test(ownText(e))) return { ok: false, method: 'js', reason: 'blocked-save' };
+  if (SAVE_LIKE_RE.test(ownText(e))) return { ok: false, method: 'js', reason: REASON.BLOCKED_SAVE };
   var refused = clickRefusal(e);
   if (refused) return { ok: false, method: 'js', reason: refused };
   var before = liveInputs();
@@ -70,13 +70,13 @@ async function addStep(e, action) {
   var w = waitForInputs(before.length, ms);
   try { synthClick(e); } catch (err) { /* the page's handler threw */ }
   var r = await w;
-  if (!r.grew && r.changed) return { ok: false, method: method, reason: 'add-no-inputs' };
+  if (!r.grew && r.changed) return { ok: false, method: method, reason: REASON.ADD_NO_INPUTS };
   if (!r.grew) {
     var n = await nativeClickClean(e);
     method = 'native';
     if (!n.ok) return { ok: false, method: method, reason: n.msg };
     r = await waitForInputs(before.length, ms);
-    if (!r.grew) return { ok: false, method: method, reason: 'add-timeout' };
+    if (!r.grew) return { ok: false, method: method, reason: REASON.ADD_TIMEOUT };
   }
   await sleep(WAIT.addBatch);
   var old = new Set(before);

@@ -49,14 +49,6 @@ var BUTTON_LIKE_SEL = 'button,a,[role=button],input[type=submit],input[type=butt
 // A date or picker panel's own confirm button (date-time pickers, Vant's picker toolbar).
 var PANEL_CONFIRM_RE = /^(?:确定|确认|ok|confirm)$/i;
 
-// Native answers that stop the fill: the page is no longer the one in front of the user, so no
-// further step may run (the user's tab switch, a window in front, the focus gone).
-var LATCH_RE = /tab-not-active|window-not-front|focus-lost/;
-// Native answers that mean "no trusted input on this machine": remembered for the rest of the fill
-// (no further native request is sent), while the fill goes on by script events. A step whose
-// script path needed trusted input fails with NO_NATIVE_REASON unless its own text says more.
-var NO_NATIVE_RE = /unsupported/;
-var NO_NATIVE_REASON = '需要真实输入';
 var NOTICE_ID = 'zorvel-native-notice';
 var NOTICE_TEXT = '正在自动填写，请勿打字/切换窗口';
 var NOTICE_STYLE = 'position:fixed;top:0;left:0;right:0;z-index:2147483647;pointer-events:none;' +
