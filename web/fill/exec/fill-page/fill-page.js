@@ -1,372 +1,414 @@
+// ---- The one-click fill -----------------------------------------------------------------------
+//
+// fillPage(profile) runs one PageFill: the steps of the fill as methods, each headed by its step
+// and called in order by fillPage; what the steps share lives in the fields of the fill, each with
+// a comment. Steps 3, 6 and 7 (run an action, run the agent on a field, fill one field) and step 9
+// (fill an add dialog) are called by the steps around them.
+
 async function fillPage(profile) {
-  var C = core();
+  var fill = new PageFill(profile);
+  fill.start();
+  await fill.planPage();
+  await fill.expand();
+  fill.setUpAgent();
+  await fill.addEntries();
+  await fill.afterAdds();
+  await fill.mainPass();
+  return fill.finish(fill.summarize());
+}
+
+function PageFill(profile) {
+  // The profile as the page entry handed it over.
+  this.given = profile || {};
+  // The working profiles (step 1): raw (derived, lists kept) and the plan profile.
+  this.raw = null;
+  this.prof = null;
+  // The AI plan module and the per-field agent when they are loaded, and whether the AI path is on.
+  this.AI = window.__zorvelAI || null;
+  this.agent = window.__zorvelAgent || null;
+  this.aiOn = !!this.AI && (window.__zorvelAiOn === true || typeof window.__zorvelAiStub === 'function');
+  this.askPlan = typeof requestPlan === 'function' ? requestPlan : null;
+  // The AI info: the plan request's, with the counts of the supplementary requests added.
+  this.ai = { state: 'off', calls: 0, 'in': 0, out: 0, hit: 0, cost: 0, cached: false, model: '', reason: '' };
+  // The latest scan of the page, and the plan of its fields.
+  this.page = null;
+  this.plan = null;
+  // The AI plan (null: the rules plan alone), its items by field id and its reference map.
+  this.plan0 = null;
+  this.items = null;
+  this.refs = null;
+  // The expand clicks of the plan (step 4) and its add actions (step 8).
+  this.clicks = [];
+  this.adds = [];
+  // The agent (step 5): its decision (null: its rules alone), its statistics and counts, the run of
+  // fields on which its model calls led to nothing, the fields it filled with low confidence, and
+  // the notes per field (profile items left over).
+  this.decide = null;
+  this.stats = { calls: 0, ms: 0, errors: 0, disabled: '', tokensIn: 0, tokensOut: 0, cost: 0 };
+  this.counts = { fields: 0, ok: 0, steps: 0 };
+  this.failRun = 0;
+  this.lowIds = new Set();
+  this.notes = {};
+  // Every run's result, in order.
+  this.results = [];
+  // Adds (steps 8 to 10): the fields filled in add dialogs (never filled again), the dialogs' status
+  // entries, the add actions skipped, the lists whose add failed, the reason of a dialog that stayed
+  // open, and the field ids the page had before the adds.
+  this.doneInDialog = new Set();
+  this.dialogStatus = [];
+  this.skipped = [];
+  this.failedLists = new Set();
+  this.dialogOpen = '';
+  this.before = null;
+  // The status entries of the main pass (step 11).
+  this.status = [];
+}
+
+// 1. Clear the abort latch; build the raw and the plan profile and keep the raw one for the runner.
+PageFill.prototype.start = function () {
   clearAbort();
-  var raw = C.deriveProfile(profile || {});
-  setRawProfile(raw);
-  var prof = planProfileOf(profile || {});
+  this.raw = core().deriveProfile(this.given);
+  setRawProfile(this.raw);
+  this.prof = planProfileOf(this.given);
+};
 
-  var AI = window.__zorvelAI || null;
-  var agent = window.__zorvelAgent || null;
-  var aiOn = !!AI && (window.__zorvelAiOn === true || typeof window.__zorvelAiStub === 'function');
-  var askPlan = typeof requestPlan === 'function' ? requestPlan : null;
-  var ai = { state: 'off', calls: 0, 'in': 0, out: 0, hit: 0, cost: 0, cached: false, model: '', reason: '' };
-
-  function addCounts(info) {
-    if (!info) return;
-    ['calls', 'in', 'out', 'hit', 'cost'].forEach(function (k) { ai[k] = (ai[k] || 0) + (Number(info[k]) || 0); });
-    if (info.model && !ai.model) ai.model = info.model;
-  }
-  async function ask(fields, page) {
-    if (!askPlan) return { plan: null, info: null };
-    try {
-      var got = await askPlan(fields, page, prof);
-      return { plan: got && got.plan ? got.plan : null, refMap: got && got.refMap ? got.refMap : {}, info: got ? got.info || got.ai || null : null };
-    } catch (e) {
-      return { plan: null, info: { state: 'failed', reason: errMsg(e) } };
-    }
-  }
-
+// 2. Scan the page, ask for the AI plan (none when the AI is off) and its items, and merge.
+PageFill.prototype.planPage = async function () {
   var s = scan();
-  var plan0 = null, items = null, refs = null;
-  if (aiOn && askPlan) {
-    var first = await ask(s.fields, s.page);
-    if (first.info) Object.assign(ai, first.info);
-    plan0 = first.plan;
-    if (plan0 && memberFn('itemsById', AI)) {
-      try { refs = first.refMap || {}; items = AI.itemsById(plan0, refs); } catch (e) { items = null; }
+  if (this.aiOn && this.askPlan) {
+    var first = await this.ask(s.fields, s.page);
+    if (first.info) Object.assign(this.ai, first.info);
+    this.plan0 = first.plan;
+    if (this.plan0 && memberFn('itemsById', this.AI)) {
+      try { this.refs = first.refMap || {}; this.items = this.AI.itemsById(this.plan0, this.refs); } catch (e) { this.items = null; }
     }
-    if (plan0 && !items) plan0 = null;
-  } else if (aiOn) {
-    ai.state = 'failed';
-    ai.reason = FILL_TEXT.aiUnavailable;
+    if (this.plan0 && !this.items) this.plan0 = null;
+  } else if (this.aiOn) {
+    this.ai.state = 'failed';
+    this.ai.reason = FILL_TEXT.aiUnavailable;
   }
+  this.page = s;
+  this.plan = this.merge(s.fields, s.page, false);
+};
 
-  function merge(fields, page, noAdds) {
-    if (plan0 && memberFn('mergePlan', AI)) {
-      return AI.mergePlan(fields, prof, plan0, items, refs, { noAdds: noAdds, pageEntries: page.entries });
-    }
-    return C.buildPlan(fields, prof, noAdds ? {} : page);
+// 2. A plan request for these fields: {plan, refMap, info}; a throw is a failed request.
+PageFill.prototype.ask = async function (fields, page) {
+  if (!this.askPlan) return { plan: null, info: null };
+  try {
+    var got = await this.askPlan(fields, page, this.prof);
+    return { plan: got && got.plan ? got.plan : null, refMap: got && got.refMap ? got.refMap : {}, info: got ? got.info || got.ai || null : null };
+  } catch (e) {
+    return { plan: null, info: { state: 'failed', reason: errMsg(e) } };
   }
-  function extend(fields) { if (plan0 && memberFn('extendItems', AI)) items = AI.extendItems(items, fields) || items; }
+};
 
-  async function runAction(a) {
-    try {
-      var r = await run(a, prof);
-      return r || { ok: false, fieldId: a.fieldId, op: a.op, reason: FILL_TEXT.threw + 'no result' };
-    } catch (e) {
-      return { ok: false, fieldId: a.fieldId, op: a.op, reason: FILL_TEXT.threw + errMsg(e) };
-    }
+// 2. The counts of a supplementary plan request, added to the AI info.
+PageFill.prototype.addCounts = function (info) {
+  if (!info) return;
+  var ai = this.ai;
+  ['calls', 'in', 'out', 'hit', 'cost'].forEach(function (k) { ai[k] = (ai[k] || 0) + (Number(info[k]) || 0); });
+  if (info.model && !ai.model) ai.model = info.model;
+};
+
+// 2. A merge of a field list: with an AI plan its merge with the rules, else the rules plan.
+PageFill.prototype.merge = function (fields, page, noAdds) {
+  if (this.plan0 && memberFn('mergePlan', this.AI)) {
+    return this.AI.mergePlan(fields, this.prof, this.plan0, this.items, this.refs, { noAdds: noAdds, pageEntries: page.entries });
   }
+  return core().buildPlan(fields, this.prof, noAdds ? {} : page);
+};
 
-  var plan = merge(s.fields, s.page, false);
+// 2. The plan items extended to fields that appeared since.
+PageFill.prototype.extend = function (fields) {
+  if (this.plan0 && memberFn('extendItems', this.AI)) this.items = this.AI.extendItems(this.items, fields) || this.items;
+};
 
-  // Folded sections first: the AI plan's expand buttons.
-  var clicks = plan.actions.filter(function (a) { return a.op === 'click'; });
-  for (var ci = 0; ci < clicks.length; ci++) {
-    await runAction(clicks[ci]);
+// 3. One run of an action, with the plan profile; an exception becomes a failed result.
+PageFill.prototype.runAction = async function (a) {
+  try {
+    var r = await run(a, this.prof);
+    return r || { ok: false, fieldId: a.fieldId, op: a.op, reason: FILL_TEXT.threw + 'no result' };
+  } catch (e) {
+    return { ok: false, fieldId: a.fieldId, op: a.op, reason: FILL_TEXT.threw + errMsg(e) };
+  }
+};
+
+// 4. Expand: the plan's click actions (the AI plan's expand buttons), then scan and merge again.
+PageFill.prototype.expand = async function () {
+  this.clicks = this.plan.actions.filter(function (a) { return a.op === 'click'; });
+  for (var ci = 0; ci < this.clicks.length; ci++) {
+    await this.runAction(this.clicks[ci]);
     await sleep(FILL_WAIT.expand);
   }
-  if (clicks.length) {
-    s = scan();
-    extend(s.fields);
-    plan = merge(s.fields, s.page, false);
+  if (this.clicks.length) {
+    this.page = scan();
+    this.extend(this.page.fields);
+    this.plan = this.merge(this.page.fields, this.page.page, false);
   }
+};
 
-  // The per-field agent: its model only while the AI is on and the plan said nothing fatal.
-  var stats = { calls: 0, ms: 0, errors: 0, disabled: '', tokensIn: 0, tokensOut: 0, cost: 0 };
+// 5. Agent set-up: its model only while the AI is on and the plan request said nothing fatal.
+PageFill.prototype.setUpAgent = function () {
+  var ai = this.ai;
   if (ai.state !== 'ok' && ai.state !== 'off') {
     var why = ai.reason || ai.state || '';
-    if (DEAD_MODEL_RE.test(why)) stats.disabled = ai.reason || FILL_TEXT.aiUnavailable;
+    if (DEAD_MODEL_RE.test(why)) this.stats.disabled = ai.reason || FILL_TEXT.aiUnavailable;
   }
-  var decide = null;
   var aiStep = typeof aiCall === 'function' ? aiCall : null;
-  if (aiOn && agent && memberFn('makeHybridDecide', agent) && aiStep) {
-    decide = agent.makeHybridDecide(function (req) { return aiStep(Object.assign({ op: 'step' }, req)); },
-      { budget: { left: STEP_BUDGET }, timeoutMs: AGENT_STEP_MS, stats: stats });
+  if (this.aiOn && this.agent && memberFn('makeHybridDecide', this.agent) && aiStep) {
+    this.decide = this.agent.makeHybridDecide(function (req) { return aiStep(Object.assign({ op: 'step' }, req)); },
+      { budget: { left: STEP_BUDGET }, timeoutMs: AGENT_STEP_MS, stats: this.stats });
   }
-  var counts = { fields: 0, ok: 0, steps: 0 };
-  var failRun = 0;
-  var lowIds = new Set();
-  var notes = {};
+};
 
-  function trace(rec) {
-    if (window.__zorvelAgentDebug !== true) return;
-    var t = window.__zorvelAgentTrace;
-    if (!Array.isArray(t)) t = window.__zorvelAgentTrace = [];
-    if (t.length < AGENT_TRACE_MAX) t.push(rec);
-  }
-  function shownOf(input) {
-    try { return typeof ownDisplay === 'function' ? String(ownDisplay(input) || '') : String(input.value || ''); } catch (e) { return ''; }
-  }
-
-  async function runAgent(taskInfo, action) {
-    var task = taskInfo.task;
-    counts.fields++;
-    var root = task && task.root;
-    var input = root && root.tagName !== 'SELECT' ? inputOf(root) : root;
-    var before = input ? shownOf(input) : '';
-    var callsBefore = stats.calls;
-    var r;
-    try {
-      r = await agent.runField(task, {
-        decide: stats.disabled ? null : decide,
-        env: typeof agentEnv === 'function' ? agentEnv() : undefined,
-        onStep: function (st) { trace(Object.assign({ fieldId: action.fieldId, kind: task && task.kind }, st)); },
-      });
-    } catch (e) {
-      r = { ok: false, reason: FILL_TEXT.threw + errMsg(e) };
-    }
-    r = r || { ok: false };
-    if (stats.calls > callsBefore) {
-      failRun = r.ok ? 0 : failRun + 1;
-      if (failRun >= AGENT_FAIL_LIMIT && !stats.disabled) stats.disabled = FILL_TEXT.noProgress;
-    }
-    var reason = r.ok ? '' : (r.reason || FILL_TEXT.agentFailed);
-    if (!r.ok && input && input.isConnected) {
-      var now = shownOf(input);
-      if (now && now !== before) {
-        var ok = false;
-        try { ok = typeof clearPick === 'function' ? !!(await clearPick(input)) : false; } catch (e) { ok = false; }
-        var left = shownOf(input);
-        reason += ok && (!left || left === before) ? FILL_TEXT.cleared : FILL_TEXT.leftValue;
-      }
-    }
-    counts.steps += Number(r.steps) || 0;
-    if (r.ok) counts.ok++;
-    if (r.ok && r.low) lowIds.add(action.fieldId);
-    if (r.overflow && r.overflow.items && r.overflow.items.length) {
-      notes[action.fieldId] = '档案还有 ' + r.overflow.items.length + ' 个未填（页面最多 ' +
-        (r.overflow.max != null ? r.overflow.max : '?') + ' 个）';
-    }
-    return {
-      fieldId: action.fieldId, op: action.op, ok: !!r.ok, method: 'agent', reason: reason,
-      via: r.via, low: !!r.low, steps: r.steps, overflow: r.overflow,
-    };
-  }
-
-  function loginBoxed(el) { return !!el && inLoginBox(el); }
-
-  async function fillOne(action) {
-    var el = elOfField(action.fieldId);
-    if (loginBoxed(el)) return { fieldId: action.fieldId, op: action.op, ok: false, reason: FILL_TEXT.login };
-    var taskInfo = null;
-    if (agent && memberFn('runField', agent) && typeof agentTaskFor === 'function') {
-      try { taskInfo = agentTaskFor(action, raw); } catch (e) { taskInfo = null; }
-    }
-    var r;
-    if (taskInfo && taskInfo.direct) r = await runAgent(taskInfo, action);
-    else {
-      r = await runAction(action);
-      if (!r.ok && taskInfo && !r.rejected && !isBlocked(r.reason) && !abortLatched()) {
-        await cleanupField();
-        var rule = r.reason;
-        r = await runAgent(taskInfo, action);
-        r.rule = rule;
-      }
-    }
-    if (!r.ok) await cleanupField();
-    return r;
-  }
-
-  var results = [];
-  var doneInDialog = new Set();
-  var dialogStatus = [];
-  var skipped = [];
-
-  // ---- Adds, and the dialogs they open.
-  var adds = plan.actions.filter(function (a) { return a.op === 'add_entry'; });
-  var failedLists = new Set();
-  var dialogOpen = '';
-  var before = new Set(s.fields.map(function (f) { return f.id; }));
-
-  function shownEntries(list, btn) {
-    var sc = scan();
-    var n = (sc.page.entries && sc.page.entries[list]) || 0;
-    var b = btn && btn.wid ? find({ wid: btn.wid }) : null;
-    var icon = b ? iconAddCount(b) : null;
-    return Math.max(n, typeof icon === 'number' ? icon : 0);
-  }
-
-  function dialogClosed(dlg) {
-    if (!dlg.isConnected || !vis(dlg)) return true;
-    return !Array.prototype.some.call(dlg.querySelectorAll('input,textarea'), function (e) {
-      return vis(e) && !isHiddenInput(e);
+// 6. The agent on one task (agentTaskFor's {task, direct}): its field result.
+PageFill.prototype.runAgent = async function (taskInfo, action) {
+  var task = taskInfo.task;
+  var stats = this.stats;
+  this.counts.fields++;
+  var root = task && task.root;
+  var input = root && root.tagName !== 'SELECT' ? inputOf(root) : root;
+  var before = input ? agentShown(input) : '';
+  var callsBefore = stats.calls;
+  var r;
+  try {
+    r = await this.agent.runField(task, {
+      decide: stats.disabled ? null : this.decide,
+      env: typeof agentEnv === 'function' ? agentEnv() : undefined,
+      onStep: function (st) { agentTrace(Object.assign({ fieldId: action.fieldId, kind: task && task.kind }, st)); },
     });
+  } catch (e) {
+    r = { ok: false, reason: FILL_TEXT.threw + errMsg(e) };
   }
-
-  // countBefore: the entries the list showed before the add button was pressed (the open dialog's
-  // own fields would count as one more).
-  async function fillDialog(add, dlg, countBefore, added) {
-    var list = listOfRef(add.source_ref);
-    var k = Number(dlg.getAttribute(MARK.entry));
-    if (!isFinite(k)) k = 0;
-    var sc = scan();
-    var dlgFields = sc.fields.filter(function (f) { return inside(elOfField(f.id), dlg); });
-    // A dialog that fades in is still (nearly) transparent for a while, and the scan takes the
-    // inputs of a transparent box for honeypots: scan again until it sees as many fields as the
-    // add brought inputs, within the Part's wait for new inputs.
-    for (var t0 = Date.now(); dlgFields.length < (added || 1) && dlg.isConnected && Date.now() - t0 < ADD_WAIT_MS;) {
-      await sleep(WAIT.addPoll);
-      sc = scan();
-      dlgFields = sc.fields.filter(function (f) { return inside(elOfField(f.id), dlg); });
-    }
-    var ids = new Set(dlgFields.map(function (f) { return f.id; }));
-    var note = '';
-    if (plan0) {
-      dlgFields.forEach(function (f) { if (items) delete items[f.id]; });
-      extend(sc.fields);
-      var missing = dlgFields.filter(function (f) { return !(items && items[f.id]) && !f.hidden; });
-      if (missing.length) {
-        var sup = await ask(missing, { buttons: [], entries: {} });
-        addCounts(sup.info);
-        if (sup.plan && memberFn('itemsById', AI)) {
-          var more = AI.itemsById(sup.plan, sup.refMap) || {};
-          Object.keys(more).forEach(function (id) { if (more[id] && more[id].src && !items[id]) items[id] = more[id]; });
-        } else {
-          note = supplementNote(sup.info && sup.info.reason);
-        }
-      }
-      dlgFields.forEach(function (f) {
-        var it = items && items[f.id];
-        if (it && it.src && listOfRef(it.src) === list) items[f.id] = Object.assign({}, it, { src: it.src.replace(/\[\d+\]/, '[' + k + ']') });
-      });
-    }
-    var dplan = merge(sc.fields, sc.page, true);
-    var acts = dplan.actions.filter(function (a) { return (a.op === 'fill' || a.op === 'select') && ids.has(a.fieldId); });
-    var own = [];
-    for (var i = 0; i < acts.length; i++) {
-      if (abortLatched()) break;
-      var fr = await fillOne(acts[i]);
-      results.push(fr);
-      own.push(fr);
-      doneInDialog.add(acts[i].fieldId);
-    }
-    var present = await tickPresent(dlg, list, k);
-    var t = add.target || {};
-    var secName = t.sec || t.text || list;
-    // A site that reuses one dialog for every entry gives the next entry's fields the same wids:
-    // each entry's rows are settled here, from this entry's own results, so that a later entry's
-    // result never speaks for this one.
-    var settled = C.reviewSummary(dplan.status.filter(function (st) { return ids.has(st.id); }), own).items;
-    var entries = settled.map(function (st) {
-      var e = { id: st.id, label: st.label, section: secName + ' 第' + (k + 1) + '条', state: st.state, reason: st.reason };
-      if (st.confidence) e.confidence = st.confidence;
-      if (note) e.reason = noteReason(note, st.reason);
-      return e;
-    });
-    if (present) entries.push(present);
-
-    // The dialog's own save; it counts only when the list shows one entry more than before.
-    var reason = '';
-    var unsaved = '';
-    if (!modalSaveButton(dlg)) reason = FILL_TEXT.noSave;
-    else {
-      var saved = await saveDialogEntry(dlg, function () { return shownEntries(list, add.target); }, countBefore);
-      if (!saved.ok && !dialogClosed(dlg)) reason = FILL_TEXT.notClosed;
-      else if (!saved.ok) unsaved = FILL_TEXT.unconfirmed;
-    }
-    unsaved = reason || unsaved;
-    if (unsaved) {
-      entries = entries.map(function (e) {
-        if (e.state === '未填' || e.state === '需补充') return e;
-        return Object.assign({}, e, { state: '不确定', reason: unsaved + (e.reason ? '；' + e.reason : '') });
-      });
-    }
-    dialogStatus.push.apply(dialogStatus, entries);
-    return reason;
+  r = r || { ok: false };
+  if (stats.calls > callsBefore) {
+    this.failRun = r.ok ? 0 : this.failRun + 1;
+    if (this.failRun >= AGENT_FAIL_LIMIT && !stats.disabled) stats.disabled = FILL_TEXT.noProgress;
   }
+  var reason = r.ok ? '' : (r.reason || FILL_TEXT.agentFailed);
+  if (!r.ok && input && input.isConnected) reason += await undoAgentValue(input, before);
+  this.counts.steps += Number(r.steps) || 0;
+  if (r.ok) this.counts.ok++;
+  if (r.ok && r.low) this.lowIds.add(action.fieldId);
+  if (r.overflow && r.overflow.items && r.overflow.items.length) {
+    this.notes[action.fieldId] = '档案还有 ' + r.overflow.items.length + ' 个未填（页面最多 ' +
+      (r.overflow.max != null ? r.overflow.max : '?') + ' 个）';
+  }
+  return {
+    fieldId: action.fieldId, op: action.op, ok: !!r.ok, method: 'agent', reason: reason,
+    via: r.via, low: !!r.low, steps: r.steps, overflow: r.overflow,
+  };
+};
 
-  for (var ai2 = 0; ai2 < adds.length; ai2++) {
-    var add = adds[ai2];
+// 7. One field: never inside a login box; the agent at once for a direct task, else the rules
+// first and the agent after a rule failure that it may take over; a failure is cleaned up.
+PageFill.prototype.fillOne = async function (action) {
+  var el = elOfField(action.fieldId);
+  if (loginBoxed(el)) return { fieldId: action.fieldId, op: action.op, ok: false, reason: FILL_TEXT.login };
+  var taskInfo = null;
+  if (this.agent && memberFn('runField', this.agent) && typeof agentTaskFor === 'function') {
+    try { taskInfo = agentTaskFor(action, this.raw); } catch (e) { taskInfo = null; }
+  }
+  var r;
+  if (taskInfo && taskInfo.direct) r = await this.runAgent(taskInfo, action);
+  else {
+    r = await this.runAction(action);
+    if (!r.ok && taskInfo && !r.rejected && !isBlocked(r.reason) && !abortLatched()) {
+      await cleanupField();
+      var rule = r.reason;
+      r = await this.runAgent(taskInfo, action);
+      r.rule = rule;
+    }
+  }
+  if (!r.ok) await cleanupField();
+  return r;
+};
+
+// 8. Add entries: the plan's add actions in order. A list whose add failed is not tried again and,
+// once a dialog stayed open, no add runs; both are remembered for the review.
+PageFill.prototype.addEntries = async function () {
+  this.adds = this.plan.actions.filter(function (a) { return a.op === 'add_entry'; });
+  this.before = new Set(this.page.fields.map(function (f) { return f.id; }));
+  for (var i = 0; i < this.adds.length; i++) {
+    var add = this.adds[i];
     var list = listOfRef(add.source_ref);
-    if (failedLists.has(list) || dialogOpen) { skipped.push({ add: add, dialog: dialogOpen }); continue; }
-    if (plan0 && add.target && add.target.wid && !add.target.sec && refs && refs[add.target.wid] && refs[add.target.wid].section) {
+    if (this.failedLists.has(list) || this.dialogOpen) { this.skipped.push({ add: add, dialog: this.dialogOpen }); continue; }
+    var refs = this.refs;
+    if (this.plan0 && add.target && add.target.wid && !add.target.sec && refs && refs[add.target.wid] && refs[add.target.wid].section) {
       add = Object.assign({}, add, { target: Object.assign({}, add.target, { sec: refs[add.target.wid].section }) });
     }
     var shownBefore = shownEntries(list, add.target);
-    var r = await runAction(add);
+    var r = await this.runAction(add);
     var dlg = r.dlg;
     var stored = Object.assign({}, r);
     delete stored.dlg;
-    results.push(stored);
-    if (!r.ok) { failedLists.add(list); await cleanupField(); }
-    else if (r.modal && dlg) dialogOpen = await fillDialog(add, dlg, shownBefore, r.added);
+    this.results.push(stored);
+    if (!r.ok) { this.failedLists.add(list); await cleanupField(); }
+    else if (r.modal && dlg) this.dialogOpen = await this.fillDialog(add, dlg, shownBefore, r.added);
     if (abortLatched()) break;
     await sleep(FILL_WAIT.betweenAdds);
   }
+};
 
-  if (adds.length) {
-    s = scan();
-    var supNote = '';
-    var fresh = [];
-    if (plan0) {
-      extend(s.fields);
-      fresh = s.fields.filter(function (f) {
-        return !before.has(f.id) && !f.hidden && !(items && items[f.id]) && !doneInDialog.has(f.id);
-      });
-      if (fresh.length) {
-        var sup2 = await ask(fresh, { buttons: [], entries: s.page.entries });
-        addCounts(sup2.info);
-        if (sup2.plan && memberFn('itemsById', AI)) {
-          var more2 = AI.itemsById(sup2.plan, sup2.refMap) || {};
-          Object.keys(more2).forEach(function (id) {
-            var it = more2[id];
-            if (!it || !it.src || items[id]) return;
-            var el = elOfField(id);
-            var host = el && el.closest('[' + MARK.entry + ']');
-            var f = s.fields.find(function (x) { return x.id === id; });
-            if (/\[\d+\]\./.test(it.src)) {
-              var k2 = null;
-              if (host) { k2 = Number(host.getAttribute(MARK.entry)); if (!isFinite(k2)) k2 = 0; }
-              else if (f && !before.has(id) && reliableSection(s.fields, f.section)) k2 = f.entryIndex;
-              if (k2 != null) it = Object.assign({}, it, { src: it.src.replace(/\[\d+\]/, '[' + k2 + ']') });
-            }
-            items[id] = it;
-          });
-        } else supNote = supplementNote(sup2.info && sup2.info.reason);
-      }
-    }
-    plan = merge(s.fields, s.page, true);
-    if (supNote) {
-      var freshIds = new Set(fresh.map(function (f) { return f.id; }));
-      plan.status = plan.status.map(function (st) {
-        return freshIds.has(st.id) ? Object.assign({}, st, { reason: noteReason(supNote, st.reason) }) : st;
-      });
+// 9. An add dialog, entry k of its list: its fields (9.1), their plan items (9.2), filled (9.3),
+// its present box (9.4), its status entries (9.5) and its save (9.6, 9.7). The reason it stayed
+// open, else ''. countBefore: the entries the list showed before the add was pressed.
+PageFill.prototype.fillDialog = async function (add, dlg, countBefore, added) {
+  var list = listOfRef(add.source_ref);
+  var k = Number(dlg.getAttribute(MARK.entry));
+  if (!isFinite(k)) k = 0;
+  var sc = await dialogScan(dlg, added);
+  var ids = new Set(sc.dialog.map(function (f) { return f.id; }));
+  var note = this.plan0 ? await this.dialogItems(sc, list, k) : '';
+  var dplan = this.merge(sc.fields, sc.page, true);
+  var own = await this.fillDialogFields(dplan, ids);
+  var present = await tickPresent(dlg, list, k);
+  var t = add.target || {};
+  var entries = dialogEntries(dplan, ids, own, t.sec || t.text || list, k, note);
+  if (present) entries.push(present);
+  var saved = await saveDialog(dlg, function () { return shownEntries(list, add.target); }, countBefore);
+  if (saved.unsaved) {
+    entries = entries.map(function (e) {
+      if (e.state === '未填' || e.state === '需补充') return e;
+      return Object.assign({}, e, { state: '不确定', reason: saved.unsaved + (e.reason ? '；' + e.reason : '') });
+    });
+  }
+  this.dialogStatus.push.apply(this.dialogStatus, entries);
+  return saved.reason;
+};
+
+// 9.2 With an AI plan: the dialog fields forget their items (a dialog the site reuses must not keep
+// the last entry's mapping); those still without one are asked for; every item of this list is
+// pointed at entry k. The note for the dialog's rows ('' when the supplement did not fail).
+PageFill.prototype.dialogItems = async function (sc, list, k) {
+  var fill = this;
+  var note = '';
+  sc.dialog.forEach(function (f) { if (fill.items) delete fill.items[f.id]; });
+  this.extend(sc.fields);
+  var missing = sc.dialog.filter(function (f) { return !(fill.items && fill.items[f.id]) && !f.hidden; });
+  if (missing.length) {
+    var sup = await this.ask(missing, { buttons: [], entries: {} });
+    this.addCounts(sup.info);
+    if (sup.plan && memberFn('itemsById', this.AI)) {
+      var more = this.AI.itemsById(sup.plan, sup.refMap) || {};
+      Object.keys(more).forEach(function (id) { if (more[id] && more[id].src && !fill.items[id]) fill.items[id] = more[id]; });
+    } else {
+      note = supplementNote(sup.info && sup.info.reason);
     }
   }
+  sc.dialog.forEach(function (f) {
+    var it = fill.items && fill.items[f.id];
+    if (it && it.src && listOfRef(it.src) === list) fill.items[f.id] = Object.assign({}, it, { src: it.src.replace(/\[\d+\]/, '[' + k + ']') });
+  });
+  return note;
+};
 
-  // ---- Main pass.
-  var status = plan.status.slice();
+// 9.3 The dialog's fill and select actions, each with fillOne, its field remembered as done; the
+// results of this entry.
+PageFill.prototype.fillDialogFields = async function (dplan, ids) {
+  var acts = dplan.actions.filter(function (a) { return (a.op === 'fill' || a.op === 'select') && ids.has(a.fieldId); });
+  var own = [];
+  for (var i = 0; i < acts.length; i++) {
+    if (abortLatched()) break;
+    var fr = await this.fillOne(acts[i]);
+    this.results.push(fr);
+    own.push(fr);
+    this.doneInDialog.add(acts[i].fieldId);
+  }
+  return own;
+};
+
+// 10. After the adds: scan again; with an AI plan, ask for the new fields' items; merge without adds.
+PageFill.prototype.afterAdds = async function () {
+  if (!this.adds.length) return;
+  var s = this.page = scan();
+  var fill = this;
+  var supNote = '';
+  var fresh = [];
+  if (this.plan0) {
+    this.extend(s.fields);
+    fresh = s.fields.filter(function (f) {
+      return !fill.before.has(f.id) && !f.hidden && !(fill.items && fill.items[f.id]) && !fill.doneInDialog.has(f.id);
+    });
+    if (fresh.length) supNote = await this.freshItems(s, fresh);
+  }
+  this.plan = this.merge(s.fields, s.page, true);
+  if (supNote) {
+    var freshIds = new Set(fresh.map(function (f) { return f.id; }));
+    this.plan.status = this.plan.status.map(function (st) {
+      return freshIds.has(st.id) ? Object.assign({}, st, { reason: noteReason(supNote, st.reason) }) : st;
+    });
+  }
+};
+
+// 10. The supplementary plan for the fields that appeared with the adds: its items, each list item
+// pointed at the entry of its dialog, else at its scanned entry in a reliable section. The note
+// for those fields when the request gave no plan, else ''.
+PageFill.prototype.freshItems = async function (s, fresh) {
+  var fill = this;
+  var sup = await this.ask(fresh, { buttons: [], entries: s.page.entries });
+  this.addCounts(sup.info);
+  if (!(sup.plan && memberFn('itemsById', this.AI))) return supplementNote(sup.info && sup.info.reason);
+  var more = this.AI.itemsById(sup.plan, sup.refMap) || {};
+  Object.keys(more).forEach(function (id) {
+    var it = more[id];
+    if (!it || !it.src || fill.items[id]) return;
+    var el = elOfField(id);
+    var host = el && el.closest('[' + MARK.entry + ']');
+    var f = s.fields.find(function (x) { return x.id === id; });
+    if (/\[\d+\]\./.test(it.src)) {
+      var k = null;
+      if (host) { k = Number(host.getAttribute(MARK.entry)); if (!isFinite(k)) k = 0; }
+      else if (f && !fill.before.has(id) && reliableSection(s.fields, f.section)) k = f.entryIndex;
+      if (k != null) it = Object.assign({}, it, { src: it.src.replace(/\[\d+\]/, '[' + k + ']') });
+    }
+    fill.items[id] = it;
+  });
+  return '';
+};
+
+// 11. The main pass: every fill and select in plan order (login-box fields and fields done in a
+// dialog aside), then, unless the latch is set, the inline present boxes and the verification.
+PageFill.prototype.mainPass = async function () {
+  var fill = this;
+  var plan = this.plan;
   var loginIds = new Set();
   plan.actions.forEach(function (a) {
     if ((a.op === 'fill' || a.op === 'select') && loginBoxed(elOfField(a.fieldId))) loginIds.add(a.fieldId);
   });
-  status = status.map(function (st) {
+  this.status = plan.status.map(function (st) {
     return loginIds.has(st.id) ? Object.assign({}, st, { state: '未填', reason: FILL_TEXT.login }) : st;
   });
-  for (var mi = 0; mi < plan.actions.length; mi++) {
-    var a = plan.actions[mi];
-    if (a.op === 'add_entry' || a.op === 'click' || loginIds.has(a.fieldId) || doneInDialog.has(a.fieldId)) continue;
+  for (var i = 0; i < plan.actions.length; i++) {
+    var a = plan.actions[i];
+    if (a.op === 'add_entry' || a.op === 'click' || loginIds.has(a.fieldId) || this.doneInDialog.has(a.fieldId)) continue;
     if (abortLatched()) break;
-    results.push(await fillOne(a));
+    this.results.push(await this.fillOne(a));
     if (abortLatched()) break;
   }
   if (!abortLatched()) {
     var inline = await tickPresentInline();
-    if (inline && inline.length) status = status.concat(inline);
-    await verifyPass(plan, results, fillOne);
+    if (inline && inline.length) this.status = this.status.concat(inline);
+    await verifyPass(plan, this.results, function (action) { return fill.fillOne(action); });
   }
-  status = status.map(function (st) {
+  this.settleStatus();
+};
+
+// 11.4 to 11.6 The status entries: low-confidence agent fields and notes marked, dialog fields'
+// entries replaced by the dialogs' own, one entry per skipped add.
+PageFill.prototype.settleStatus = function () {
+  var fill = this;
+  var status = this.status.map(function (st) {
     var e = st;
-    if (lowIds.has(st.id)) e = Object.assign({}, e, { confidence: 'low', reason: (e.reason ? e.reason + '；' : '') + FILL_TEXT.lowCheck });
-    if (notes[st.id]) e = Object.assign({}, e, { reason: (e.reason ? e.reason + '；' : '') + notes[st.id] });
+    if (fill.lowIds.has(st.id)) e = Object.assign({}, e, { confidence: 'low', reason: (e.reason ? e.reason + '；' : '') + FILL_TEXT.lowCheck });
+    if (fill.notes[st.id]) e = Object.assign({}, e, { reason: (e.reason ? e.reason + '；' : '') + fill.notes[st.id] });
     return e;
   });
-  if (dialogStatus.length) {
-    var dIds = new Set(dialogStatus.map(function (d) { return d.id; }));
-    status = status.filter(function (st) { return !dIds.has(st.id) && !doneInDialog.has(st.id); }).concat(dialogStatus);
+  if (this.dialogStatus.length) {
+    var dIds = new Set(this.dialogStatus.map(function (d) { return d.id; }));
+    status = status.filter(function (st) { return !dIds.has(st.id) && !fill.doneInDialog.has(st.id); }).concat(this.dialogStatus);
   }
-  skipped.forEach(function (sk) {
+  this.skipped.forEach(function (sk) {
     var t = sk.add.target || {};
     status.push({
       id: 'add:' + sk.add.source_ref, label: (t.sec || '') + ' 第' + (itemOfRef(sk.add.source_ref) + 1) + '条',
@@ -374,22 +416,34 @@ async function fillPage(profile) {
       reason: sk.dialog ? sk.dialog + '；' + FILL_TEXT.dialogSkip : FILL_TEXT.noInputs,
     });
   });
+  this.status = status;
+};
 
-  // ---- Summary and panel.
-  // Dialog rows were settled per entry; the results of dialog fields must not settle them again.
-  var summary = C.reviewSummary(status, results.filter(function (r) { return !(r && doneInDialog.has(r.fieldId)); }));
-  var lines = [aiLine(ai, plan.stats)];
+// 12. The review summary, its headline preceded by the AI line, the agent's lines and, when the
+// latch is set, the pause line. Dialog rows were settled per entry: the results of dialog fields
+// do not settle them again.
+PageFill.prototype.summarize = function () {
+  var fill = this;
+  var stats = this.stats;
+  var summary = core().reviewSummary(this.status, this.results.filter(function (r) { return !(r && fill.doneInDialog.has(r.fieldId)); }));
+  var lines = [aiLine(this.ai, this.plan.stats)];
   if (stats.calls > 0) lines.push('逐栏 AI：' + stats.calls + ' 步，约 ¥' + Number(stats.cost || 0).toFixed(3) + '。');
-  if (decide && stats.disabled) lines.push('逐栏 AI 已停用（' + String(stats.disabled).slice(0, 30) + '），其余按规则。');
+  if (this.decide && stats.disabled) lines.push('逐栏 AI 已停用（' + String(stats.disabled).slice(0, 30) + '），其余按规则。');
   var head = lines.join('') + summary.headline;
   if (abortLatched()) head = pauseLine(abortLatched()) + head;
   summary.headline = head;
-  summary.ai = ai;
-  summary.agent = Object.assign({}, counts, stats);
+  summary.ai = this.ai;
+  summary.agent = Object.assign({}, this.counts, stats);
+  return summary;
+};
+
+// 13. The review panel, and the result of the fill.
+PageFill.prototype.finish = function (summary) {
+  var stats = this.stats;
   renderReview(summary);
   return {
-    summary: summary, results: results, adds: adds.length, expands: clicks.length, ai: ai,
-    stats: plan.stats || null,
-    agent: { steps: stats.calls, calls: stats.calls, cost: stats.cost, disabled: stats.disabled, fields: counts.fields, ok: counts.ok },
+    summary: summary, results: this.results, adds: this.adds.length, expands: this.clicks.length, ai: this.ai,
+    stats: this.plan.stats || null,
+    agent: { steps: stats.calls, calls: stats.calls, cost: stats.cost, disabled: stats.disabled, fields: this.counts.fields, ok: this.counts.ok },
   };
-}
+};

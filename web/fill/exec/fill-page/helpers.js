@@ -54,3 +54,89 @@ function aiLine(ai, stats) {
 function pauseLine(reason) {
   return '已暂停：' + (PAUSE_WORDS[reason] || reason) + '。请保持本窗口在最前后再点一次。';
 }
+
+// ---- The agent's side of a fill ---------------------------------------------------------------
+
+function loginBoxed(el) { return !!el && inLoginBox(el); }
+
+// What a control shows for the agent's before-and-after comparison.
+function agentShown(input) {
+  try { return typeof ownDisplay === 'function' ? String(ownDisplay(input) || '') : String(input.value || ''); } catch (e) { return ''; }
+}
+
+// After a failed agent run: a control that shows something new is emptied again. The words to add
+// to the reason: emptied, or a value left for the user to correct.
+async function undoAgentValue(input, before) {
+  var now = agentShown(input);
+  if (!now || now === before) return '';
+  var ok = false;
+  try { ok = typeof clearPick === 'function' ? !!(await clearPick(input)) : false; } catch (e) { ok = false; }
+  var left = agentShown(input);
+  return ok && (!left || left === before) ? FILL_TEXT.cleared : FILL_TEXT.leftValue;
+}
+
+// With the page flag __zorvelAgentDebug, every agent step goes to the page array __zorvelAgentTrace
+// (at most AGENT_TRACE_MAX records, kept in the page, never sent).
+function agentTrace(rec) {
+  if (window.__zorvelAgentDebug !== true) return;
+  var t = window.__zorvelAgentTrace;
+  if (!Array.isArray(t)) t = window.__zorvelAgentTrace = [];
+  if (t.length < AGENT_TRACE_MAX) t.push(rec);
+}
+
+// ---- Adds and their dialogs ---------------------------------------------------------------------
+
+// The entries a list shows now: the scan's count, or the cards behind its icon add button.
+function shownEntries(list, btn) {
+  var sc = scan();
+  var n = (sc.page.entries && sc.page.entries[list]) || 0;
+  var b = btn && btn.wid ? find({ wid: btn.wid }) : null;
+  var icon = b ? iconAddCount(b) : null;
+  return Math.max(n, typeof icon === 'number' ? icon : 0);
+}
+
+// Closed: gone from the document, not visible, or holding no visible input or textarea.
+function dialogClosed(dlg) {
+  if (!dlg.isConnected || !vis(dlg)) return true;
+  return !Array.prototype.some.call(dlg.querySelectorAll('input,textarea'), function (e) {
+    return vis(e) && !isHiddenInput(e);
+  });
+}
+
+// 9.1 The scan with the dialog's fields (sc.dialog). A dialog that fades in is still (nearly)
+// transparent for a while, and the scan takes the inputs of a transparent box for honeypots: it
+// scans again until it sees as many fields as the add brought inputs, within the wait for new inputs.
+async function dialogScan(dlg, added) {
+  var inDialog = function (sc) { return sc.fields.filter(function (f) { return inside(elOfField(f.id), dlg); }); };
+  var sc = scan();
+  sc.dialog = inDialog(sc);
+  for (var t0 = Date.now(); sc.dialog.length < (added || 1) && dlg.isConnected && Date.now() - t0 < ADD_WAIT_MS;) {
+    await sleep(WAIT.addPoll);
+    sc = scan();
+    sc.dialog = inDialog(sc);
+  }
+  return sc;
+}
+
+// 9.5 The dialog's status entries, settled here from this entry's own results: a site that reuses
+// one dialog for every entry gives the next entry's fields the same wids, and a later entry's
+// result must never speak for this one. Their section: the add target's, + " 第" + (k+1) + "条".
+function dialogEntries(dplan, ids, own, secName, k, note) {
+  var settled = core().reviewSummary(dplan.status.filter(function (st) { return ids.has(st.id); }), own).items;
+  return settled.map(function (st) {
+    var e = { id: st.id, label: st.label, section: secName + ' 第' + (k + 1) + '条', state: st.state, reason: st.reason };
+    if (st.confidence) e.confidence = st.confidence;
+    if (note) e.reason = noteReason(note, st.reason);
+    return e;
+  });
+}
+
+// 9.6, 9.7 The dialog's own save, which counts only when the list shows one entry more than before
+// (count). {reason: why the dialog stays open, else '', unsaved: what its rows are marked with}.
+async function saveDialog(dlg, count, countBefore) {
+  if (!modalSaveButton(dlg)) return { reason: FILL_TEXT.noSave, unsaved: FILL_TEXT.noSave };
+  var saved = await saveDialogEntry(dlg, count, countBefore);
+  if (saved.ok) return { reason: '', unsaved: '' };
+  if (!dialogClosed(dlg)) return { reason: FILL_TEXT.notClosed, unsaved: FILL_TEXT.notClosed };
+  return { reason: '', unsaved: FILL_TEXT.unconfirmed };
+}
