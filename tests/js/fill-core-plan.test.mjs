@@ -150,49 +150,56 @@ test('annotateFields: date groups and linked names', async (t) => {
 test('hardRuleConflict', async (t) => {
   const p = { phone: '13800138000', birth: '2000-01', name: '张三', degree: '硕士', school: 'B大学', hobby: '跑步', custom: [{ name: '驾照', value: 'C1' }] };
   const rows = [
-    // [descriptor, ref, conflict]
-    [field('x', '姓名', { hidden: true }), 'name', '隐藏字段'],
-    [field('x', '为什么选择我们'), 'name', '开放题'],
-    [field('x', '驾照', { kind: 'date' }), 'custom[0].value', '非日期值不能填进日期框'],
-    [field('x', '请选择', { kind: 'select_popup', options: ['A', 'B'] }), 'degree', '标签只有「请选择」之类，看不出是什么字段'],
-    [field('x', '', { placeholder: '请选择', kind: 'radio', options: ['男', '女'] }), 'gender', ''],
-    [field('x', '手机号', { kind: 'select_popup' }), 'phone', '下拉框（多半是区号/类型）不能放phone'],
-    [field('x', '紧急联系人电话', { kind: 'native_select' }), 'emergency[0].phone', '下拉框（多半是区号/类型）不能放phone'],
-    [field('x', '手机号', { placeholder: '区号' }), 'phone', '区号字段'],
-    [field('x', '是否有海外经历'), 'hobby', '是/否问题'],
-    [field('x', '专业排名', { section: EDU }), 'education[0].gpa', '排名/满分类≠gpa'],
-    [field('x', '项目中职责', { section: '项目经历' }), 'projects[0].role', '职责≠职务'],
-    [field('x', '个人简介'), 'hobby', '描述类字段≠hobby'],
-    [field('x', '备注', { section: '实习经历' }), 'internships[0].desc', '说明/备注类标签不一定是经历描述'],
-    [field('x', '就读时间', { section: EDU, dateGroup: { idx: 1, role: 'startY' } }), 'education[0].start', '起止成对的日期框：这里应是第 2 段的 start'],
-    [field('x', '获奖时间', { section: '获奖', dateGroup: { idx: 0, role: 'year' } }), 'awards[1].date', '单日期拆框：这里应是第 1 条的日期'],
-    [field('x', '毕业时间'), 'birth', '毕业时间≠birth'],
-    [field('x', '入学时间'), 'graduation', '入学时间≠graduation'],
-    [field('x', '学历'), 'birth', '日期不能填进非日期字段'],
-    [field('x', '出生日期', { kind: 'date' }), 'name', '非日期值不能填进日期框'],
-    [field('x', '职称'), 'degree', '职称≠degree'],
-    [field('x', '工作单位', { section: '经历' }), 'internships[0].company', '工作经历≠实习经历'],
-    [field('x', '实习单位', { section: EDU }), 'education[0].school', '实习字段≠education'],
-    [field('x', '学历类型'), 'degree', '类型字段≠degree'],
-    [field('x', '熟悉的 AI 工具'), 'skills', 'AI 工具/技能≠skills'],
-    [field('x', '母亲手机'), 'phone', '别人的信息≠本人'],
-    [field('x', '邮箱地址'), 'address', '标签排除「address」'],
-    [field('x', '期望城市'), 'city', '意向城市≠现居城市'],
-    [field('x', '现居住地所在城市'), 'expected_city', '现居城市≠意向城市'],
-    [field('x', '电话', { section: '基本信息' }), 'family[0].phone', '本人字段≠family'],
-    [field('x', '公司', { section: '工作经历' }), 'internships[0].company', '工作经历≠实习经历'],
-    [field('x', '学校', { section: EDU }), 'awards[0].name', '分区是education，不是awards'],
-    [field('x', '学校', { section: EDU, entryIndex: 1 }), 'education[0].school', '条目序号不符（第 2 段 ≠ education[0]）'],
-    [field('x', '学校', { section: EDU, entryIndex: 1, entryIndexReliable: false }), 'education[0].school', ''],
-    [field('x', '证书编号', { section: '证书' }), 'certificates[0].name', '编号类标签≠name'],
-    [field('x', '证书编号', { section: '证书' }), 'certificates[0].number', ''],
-    [field('x', '手机号码'), 'phone', ''],
+    // [descriptor, ref, conflict, the rule that finds it]
+    [field('x', '姓名', { hidden: true }), 'name', '隐藏字段', 'hidden'],
+    [field('x', '为什么选择我们'), 'name', '开放题', 'free-text'],
+    [field('x', '驾照', { kind: 'date' }), 'custom[0].value', '非日期值不能填进日期框', 'custom-entry'],
+    // A custom entry's name matched the label: no label rule applies to it (a yes/no question here).
+    [field('x', '是否有驾照'), 'custom[0].value', '', null],
+    [field('x', '请选择', { kind: 'select_popup', options: ['A', 'B'] }), 'degree', '标签只有「请选择」之类，看不出是什么字段', 'uninformative'],
+    [field('x', '', { placeholder: '请选择', kind: 'radio', options: ['男', '女'] }), 'gender', '', null],
+    [field('x', '手机号', { kind: 'select_popup' }), 'phone', '下拉框（多半是区号/类型）不能放phone', 'dropdown-text-leaf'],
+    [field('x', '紧急联系人电话', { kind: 'native_select' }), 'emergency[0].phone', '下拉框（多半是区号/类型）不能放phone', 'dropdown-text-leaf'],
+    [field('x', '手机号', { placeholder: '区号' }), 'phone', '区号字段', 'area-code'],
+    [field('x', '是否有海外经历'), 'hobby', '是/否问题', 'yes-no'],
+    [field('x', '专业排名', { section: EDU }), 'education[0].gpa', '排名/满分类≠gpa', 'rank'],
+    [field('x', '项目中职责', { section: '项目经历' }), 'projects[0].role', '职责≠职务', 'duty'],
+    [field('x', '个人简介'), 'hobby', '描述类字段≠hobby', 'description'],
+    [field('x', '备注', { section: '实习经历' }), 'internships[0].desc', '说明/备注类标签不一定是经历描述', 'note'],
+    [field('x', '就读时间', { section: EDU, dateGroup: { idx: 1, role: 'startY' } }), 'education[0].start', '起止成对的日期框：这里应是第 2 段的 start', 'date-group'],
+    [field('x', '获奖时间', { section: '获奖', dateGroup: { idx: 0, role: 'year' } }), 'awards[1].date', '单日期拆框：这里应是第 1 条的日期', 'date-group'],
+    [field('x', '毕业时间'), 'birth', '毕业时间≠birth', 'date-group'],
+    [field('x', '入学时间'), 'graduation', '入学时间≠graduation', 'entrance'],
+    [field('x', '专业名称', { linkedName: true }), 'major', '名称与 ID/代码联动（多半由下拉带出）', 'linked-name'],
+    [field('x', '学历'), 'birth', '日期不能填进非日期字段', 'date-value'],
+    [field('x', '出生日期', { kind: 'date' }), 'name', '非日期值不能填进日期框', 'date-value'],
+    [field('x', '职称'), 'degree', '职称≠degree', 'category'],
+    [field('x', '工作单位', { section: '经历' }), 'internships[0].company', '工作经历≠实习经历', 'category'],
+    [field('x', '实习单位', { section: EDU }), 'education[0].school', '实习字段≠education', 'category'],
+    [field('x', '学历类型'), 'degree', '类型字段≠degree', 'category'],
+    [field('x', '熟悉的 AI 工具'), 'skills', 'AI 工具/技能≠skills', 'category'],
+    [field('x', '母亲手机'), 'phone', '别人的信息≠本人', 'single-key'],
+    [field('x', '邮箱地址'), 'address', '标签排除「address」', 'single-key'],
+    [field('x', '期望城市'), 'city', '意向城市≠现居城市', 'single-key'],
+    [field('x', '现居住地所在城市'), 'expected_city', '现居城市≠意向城市', 'single-key'],
+    [field('x', '电话', { section: '基本信息' }), 'family[0].phone', '本人字段≠family', 'list-item'],
+    [field('x', '公司', { section: '工作经历' }), 'internships[0].company', '工作经历≠实习经历', 'list-item'],
+    [field('x', '学校', { section: EDU }), 'awards[0].name', '分区是education，不是awards', 'list-item'],
+    [field('x', '学校', { section: EDU, entryIndex: 1 }), 'education[0].school', '条目序号不符（第 2 段 ≠ education[0]）', 'list-item'],
+    [field('x', '学校', { section: EDU, entryIndex: 1, entryIndexReliable: false }), 'education[0].school', '', null],
+    [field('x', '证书编号', { section: '证书' }), 'certificates[0].name', '编号类标签≠name', 'list-item'],
+    [field('x', '证书编号', { section: '证书' }), 'certificates[0].number', '', null],
+    [field('x', '手机号码'), 'phone', '', null],
     // Mended: a degree-qualified label took the highest degree's school ('' in the Part's form).
-    [field('x', '本科院校'), 'school', '标签限定「本科」，最高学历是「硕士」'],
-    [field('x', '硕士院校'), 'school', ''],
+    [field('x', '本科院校'), 'school', '标签限定「本科」，最高学历是「硕士」', 'single-key'],
+    [field('x', '硕士院校'), 'school', '', null],
   ];
-  for (const [f, ref, want] of rows) {
-    await t.test(`${f.label || f.placeholder} → ${ref}`, () => assert.equal(C.hardRuleConflict(f, ref, p), want));
+  for (const [f, ref, want, rule] of rows) {
+    await t.test(`${f.label || f.placeholder} → ${ref}`, () => {
+      assert.equal(C.hardRuleConflict(f, ref, p), want);
+      const hit = C.hardRuleHit(f, ref, p);
+      assert.deepEqual(hit && [hit.id, hit.text], rule ? [rule, want] : null);
+    });
   }
   assert.equal(C.uninformative(field('x', '-- 请选择 --', { placeholder: 'Please select' })), true);
   assert.equal(C.uninformative(field('x', '‹姓名›')), true);
@@ -268,6 +275,8 @@ test('planField', async (t) => {
     assert.deepEqual([bad.action.value, bad.action.optionMap], ['硕士研究生', undefined]);
     const conflict = plan1(field('x', '是否党员'), { ref: 'hobby', confidence: 'medium', via: 'ai' });
     assert.equal(conflict.st.reason, '与规则冲突：是/否问题，未填');
+    // The rule that fired is recorded on the field's status.
+    assert.equal(conflict.st.hardRule, 'yes-no');
   });
   await t.test('mended: placeholder 年/月 formats apply to date values only', () => {
     // The Part's form turned the salary range into "10" through the placeholder's 月.

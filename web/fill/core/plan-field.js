@@ -50,8 +50,11 @@ function planField(f, c, profile, opt) {
 
   var v = resolveRef(dp, ref);
   if (!present(v)) return empty('档案缺：' + ref);
-  var why = hardRuleConflict(f, ref, dp);
-  if (why) return unsure((c.via === 'ai' ? '与规则冲突：' : '拿不准：') + why + '，未填');
+  var hit = hardRuleHit(f, ref, dp);
+  if (hit) {
+    st.hardRule = hit.id;
+    return unsure((c.via === 'ai' ? '与规则冲突：' : '拿不准：') + hit.text + '，未填');
+  }
 
   var kind = f.kind || 'text';
   var fmt = null, from = '';

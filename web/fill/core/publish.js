@@ -19,7 +19,7 @@ window.__zorvelCore = {
   mappedValue: mappedValue, readBackMatches: readBackMatches, formatCheck: formatCheck,
   // rule plan and review summary
   COLORS: COLORS, FIXED_KEYS: FIXED_KEYS, GROUP_FMT: GROUP_FMT, SEG_KEYS: SEG_KEYS,
-  buildPlan: buildPlan, planField: planField, hardRuleConflict: hardRuleConflict,
+  buildPlan: buildPlan, planField: planField, hardRuleConflict: hardRuleConflict, hardRuleHit: hardRuleHit,
   uninformative: uninformative, annotateFields: annotateFields, canonRef: canonRef,
   countSegments: countSegments, sectionNumber: sectionNumber, dedupeSameSection: dedupeSameSection,
   onePersonPerKey: onePersonPerKey, reviewSummary: reviewSummary
