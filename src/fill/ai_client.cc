@@ -14,7 +14,7 @@
 #include "base/http.h"
 #include "base/time.h"
 #include "base/url.h"
-#include "fill/text_utf8.h"
+#include "base/utf8.h"
 #include "shell/origins.h"
 
 namespace zorvel::fill {
@@ -98,7 +98,7 @@ std::string cut_error_text(const base::Json* body) {
   if (!body || !body->is_object()) return {};
   auto it = body->find("error");
   if (it == body->end() || !it->is_string()) return {};
-  return first_chars(it->get_ref<const std::string&>(), kErrorTextChars);
+  return base::first_chars(it->get_ref<const std::string&>(), kErrorTextChars);
 }
 
 uint64_t count_at(const base::Json& reply, std::string_view pointer) {
@@ -119,7 +119,7 @@ Result<ServiceReply> parse_reply(const base::Json& reply, const char* member, st
   ServiceReply out;
   out.text = base::to_compact(*it);
   auto model = reply.find("model");
-  out.model = first_chars(model != reply.end() && model->is_string() ? model->get_ref<const std::string&>()
+  out.model = base::first_chars(model != reply.end() && model->is_string() ? model->get_ref<const std::string&>()
                                                                       : std::string("server"),
                           kModelNameChars);
   out.in = count_at(reply, "/usage/in");
@@ -128,22 +128,7 @@ Result<ServiceReply> parse_reply(const base::Json& reply, const char* member, st
   return out;
 }
 
-// Characters a log reader's terminal or editor would act on rather than show.
-bool needs_log_escape(char32_t c) {
-  return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029 || c == 0x200E ||
-         c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x061C;
-}
-
 }  // namespace
-
-std::string first_chars(std::string_view text, size_t n) {
-  size_t i = 0;
-  for (size_t count = 0; i < text.size() && count < n; ++count) {
-    ++i;
-    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
-  }
-  return std::string(text.substr(0, i));
-}
 
 bool cookie_domain_matches(std::string_view host, std::string_view cookie_domain) {
   std::string domain = ascii_lower(cookie_domain.starts_with('.') ? cookie_domain.substr(1) : cookie_domain);
@@ -261,8 +246,8 @@ std::string to_log_json(const base::Json& value) {
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
     const size_t start = i;
-    const char32_t cp = next_code_point(text, i);
-    if (needs_log_escape(cp)) {
+    const char32_t cp = base::next_code_point(text, i);
+    if (base::is_log_escaped(cp)) {
       char buf[8];
       std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(cp));
       out += buf;

@@ -91,7 +91,4 @@ void append_ai_usage(const platform::AppHandle& app, const base::Json& entry);
 // \uXXXX escapes.
 std::string to_log_json(const base::Json& value);
 
-// The first `n` Unicode characters of UTF-8 `text`.
-std::string first_chars(std::string_view text, size_t n);
-
 }  // namespace zorvel::fill

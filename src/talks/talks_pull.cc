@@ -9,6 +9,7 @@
 #include "base/sha256.h"
 #include "base/time.h"
 #include "base/url.h"
+#include "base/utf8.h"
 #include "shell/dispatch.h"
 #include "shell/origins.h"
 #include "talks/talks_state.h"
@@ -51,16 +52,6 @@ std::string text_member(const Json& value, std::string_view key) {
   if (!value.is_object()) return "";
   auto it = value.find(key);
   return it != value.end() && it->is_string() ? it->get<std::string>() : "";
-}
-
-// The first `n` characters (code points) of valid UTF-8 text.
-std::string first_chars(const std::string& text, size_t n) {
-  size_t i = 0;
-  for (size_t count = 0; i < text.size() && count < n; ++count) {
-    ++i;
-    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
-  }
-  return text.substr(0, i);
 }
 
 TalksAnswer login() { return {TalksAnswer::Kind::Login, "", nullptr}; }
@@ -168,7 +159,7 @@ DateWindow talks_window(base::WallTime now) {
 
 bool filter_talks_page(const Json& records, const DateWindow& window, std::vector<Json>& kept) {
   for (const Json& record : records) {
-    const std::string date = first_chars(text_member(record, kDateMember), 10);
+    const std::string date = base::first_chars(text_member(record, kDateMember), 10);
     if (date.size() < 10 || date < window.first) continue;
     if (date > window.last) return true;
     kept.push_back(record);
