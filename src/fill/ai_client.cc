@@ -4,11 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdio>
-#include <memory>
-#include <mutex>
-#include <vector>
 
 #include "base/fs.h"
 #include "base/http.h"
@@ -16,6 +12,7 @@
 #include "base/url.h"
 #include "base/utf8.h"
 #include "shell/origins.h"
+#include "shell/session_cookie.h"
 
 namespace zorvel::fill {
 
@@ -28,70 +25,6 @@ std::optional<base::Url> service_origin_url(const platform::AppHandle& app) {
   auto parsed = base::parse_url(app->state<shell::Origins>().service);
   if (!parsed || !parsed->host) return std::nullopt;
   return *parsed;
-}
-
-bool has_header_breaker(std::string_view value) {
-  return value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
-}
-
-bool is_ip_literal(std::string_view host) {
-  if (host.starts_with('[')) return true;
-  return !host.empty() && std::all_of(host.begin(), host.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
-}
-
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return out;
-}
-
-// What the UI thread found, handed to the waiting worker.
-struct CookieSearch {
-  std::mutex mu;
-  std::condition_variable cv;
-  bool done = false;
-  std::optional<std::string> result;
-
-  void finish(std::optional<std::string> value) {
-    std::lock_guard lock(mu);
-    if (done) return;
-    result = std::move(value);
-    done = true;
-    cv.notify_all();
-  }
-};
-
-// Looks through the main window's web views from `index` on, one cookie read at a time. UI thread.
-void search_views(const platform::AppHandle& app, std::shared_ptr<CookieSearch> search,
-                  std::shared_ptr<const std::vector<std::string>> views, size_t index, std::string host) {
-  auto& shell = app->shell();
-  for (; index < views->size(); ++index) {
-    const std::string& label = (*views)[index];
-    auto url = shell.webview_url(label);
-    if (!url) continue;
-    auto parsed = base::parse_url(*url);
-    if (!parsed || !parsed->host || *parsed->host != host) continue;
-    std::weak_ptr<platform::App> weak = app;
-    shell.webview_cookies(label, *url, [weak, search, views, index, host](Result<std::vector<platform::Cookie>> cookies) {
-      if (cookies) {
-        for (const auto& c : *cookies) {
-          if (c.name != kSessionCookieName || !cookie_domain_matches(host, c.domain)) continue;
-          if (has_header_breaker(c.value)) continue;
-          search->finish(std::string(kSessionCookieName) + "=" + c.value);
-          return;
-        }
-      }
-      if (auto live = weak.lock()) {
-        search_views(live, search, views, index + 1, host);
-      } else {
-        search->finish(std::nullopt);
-      }
-    });
-    return;
-  }
-  search->finish(std::nullopt);
 }
 
 std::string cut_error_text(const base::Json* body) {
@@ -130,40 +63,13 @@ Result<ServiceReply> parse_reply(const base::Json& reply, const char* member, st
 
 }  // namespace
 
-bool cookie_domain_matches(std::string_view host, std::string_view cookie_domain) {
-  std::string domain = ascii_lower(cookie_domain.starts_with('.') ? cookie_domain.substr(1) : cookie_domain);
-  std::string h = ascii_lower(host);
-  if (domain.empty()) return false;
-  if (h == domain) return true;
-  return !is_ip_literal(h) && h.size() > domain.size() && h.ends_with(domain) &&
-         h[h.size() - domain.size() - 1] == '.';
-}
-
 std::optional<std::string> service_session_cookie(const platform::AppHandle& app) {
   auto service = service_origin_url(app);
   if (!service) return std::nullopt;
-  auto search = std::make_shared<CookieSearch>();
-  std::weak_ptr<platform::App> weak = app;
-  const std::string host = *service->host;
-  const bool posted = app->shell().post([weak, search, host] {
-    auto live = weak.lock();
-    if (!live || !live->shell().has_window("main")) {
-      search->finish(std::nullopt);
-      return;
-    }
-    auto views = std::make_shared<const std::vector<std::string>>(live->shell().window_webviews("main"));
-    search_views(live, search, views, 0, host);
-  });
-  if (!posted) return std::nullopt;
-  // A UI thread that does not answer in time counts as no session: the request fails, it does not
-  // hang. The wait also ends when the client stops, whose UI thread then joins this worker.
-  std::unique_lock lock(search->mu);
-  const auto deadline = std::chrono::steady_clock::now() + kCookieReadWait;
-  while (!search->done) {
-    if (app->workers().stopping() || std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-    search->cv.wait_for(lock, std::chrono::milliseconds(50));
-  }
-  return search->result;
+  shell::SessionCookieQuery query;
+  query.host = *service->host;
+  query.wait = kCookieReadWait;
+  return shell::read_session_cookie(app, query);
 }
 
 std::string server_error_message(long status, const base::Json* body) {

@@ -7,6 +7,7 @@
 #include "fill/hook_token.h"
 #include "platform/ui_thread.h"
 #include "shell/bridge.h"
+#include "shell/labels.h"
 #include "shell/routes.h"
 #include "shell/tabs.h"
 #include "stores/profile_store.h"
@@ -62,25 +63,18 @@ std::string fill_injection_script(std::string_view bundle, bool ai_on, const bas
 
 namespace zorvel::shell {
 
-namespace {
-
-const std::string kMain = "main";
-const std::string kProfile = "profile";
-
-}  // namespace
-
 void refresh_fill_tabs(const platform::AppHandle& app) {
   platform::require_ui_thread(app->shell(), "refresh_fill_tabs");
   auto& shell = app->shell();
-  if (!shell.has_window(kMain)) return;
-  if (shell.has_webview(kMain)) push_profile(app, kMain);
+  if (!shell.has_window(kMainLabel)) return;
+  if (shell.has_webview(kMainLabel)) push_profile(app, kMainLabel);
   // A copy: the injections below may change the tabs.
   const std::vector<std::string> labels = app->state<Tabs>().order;
   for (const auto& label : labels) {
-    if (label == kMain || !shell.has_webview(label)) continue;
+    if (label == kMainLabel || !shell.has_webview(label)) continue;
     // The profile page keeps its own setter: it gets its page's push, and the bundle only in the fill
     // world, so it never holds a profile older than the one saved.
-    if (label == kProfile) push_profile(app, kProfile);
+    if (label == kProfileLabel) push_profile(app, kProfileLabel);
     inject_fill_bundle(app, label);
   }
 }
@@ -97,7 +91,7 @@ void schedule_fill_injection(const AppHandle& app, const std::string& label) {
   // A timer, counted from the start of the navigation, not from the load of the new document.
   (void)app->shell().post_after(fill::kDelayedInjection, [weak, label] {
     auto ui = weak.lock();
-    if (!ui || !ui->shell().has_window(kMain) || !ui->shell().has_webview(label)) return;
+    if (!ui || !ui->shell().has_window(kMainLabel) || !ui->shell().has_webview(label)) return;
     inject_fill_bundle(ui, label);
   });
 }

@@ -7,6 +7,7 @@
 
 #include "base/log.h"
 #include "platform/ui_thread.h"
+#include "shell/labels.h"
 #include "shell/routes.h"
 
 namespace zorvel::shell {
@@ -125,7 +126,7 @@ void on_frame_navigation(const std::weak_ptr<App>& weak, HookVariant variant, co
 
 void deliver_script(App& app, const std::string& label, const std::string& script, const std::string& world) {
   platform::Shell& shell = app.shell();
-  if (!shell.has_window("main") || !shell.has_webview(label)) return;
+  if (!shell.has_window(kMainLabel) || !shell.has_webview(label)) return;
   (void)shell.evaluate_script(label, script, world);  // fire and forget; a failed request is dropped
 }
 
@@ -204,6 +205,6 @@ void eval_in(const AppHandle& app, const std::string& label, const std::string& 
   });
 }
 
-void eval_in_main(const AppHandle& app, const std::string& script) { eval_in(app, "main", script); }
+void eval_in_main(const AppHandle& app, const std::string& script) { eval_in(app, kMainLabel, script); }
 
 }  // namespace zorvel::shell

@@ -11,6 +11,7 @@
 #include "base/log.h"
 #include "base/url.h"
 #include "shell/bridge.h"
+#include "shell/labels.h"
 #include "shell/tabs.h"
 #include "stores/attach_store.h"
 #include "talks/talks_state.h"
@@ -118,7 +119,7 @@ Result<void> setup_main_window(const AppHandle& app) {
 
   std::weak_ptr<App> weak = app;
   platform::WindowSpec window;
-  window.label = "main";
+  window.label = kMainLabel;
   window.title = "";
   window.inner_size = {1280, 840};
   window.min_inner_size = platform::LogicalSize{960, 640};
@@ -126,7 +127,7 @@ Result<void> setup_main_window(const AppHandle& app) {
   window.background = kBackground;
   window.centred = true;
   window.icons = window_icons();
-  window.webview.label = "main";
+  window.webview.label = kMainLabel;
   window.webview.url = start_url;
   window.webview.browser_args = browser_args(env);
   window.webview.init_scripts = main_init_scripts(env);
@@ -140,7 +141,7 @@ Result<void> setup_main_window(const AppHandle& app) {
   };
   if (Result<void> built = app->shell().build_window(window); !built) return built;
 
-  if (app->shell().has_webview("main")) install_frame_hook(app, "main", HookVariant::Main);
+  if (app->shell().has_webview(kMainLabel)) install_frame_hook(app, kMainLabel, HookVariant::Main);
 
   auto& talks_state = app->state<talks::TalksFetch>();
   {

@@ -3,6 +3,7 @@
 #include "base/fs.h"
 #include "shell/bridge.h"
 #include "shell/dispatch.h"
+#include "shell/labels.h"
 #include "shell/routes.h"
 #include "shell/tabs.h"
 
@@ -78,8 +79,8 @@ namespace zorvel::shell {
 // receive it. The profile page's own __zorvelSetProfile lives in its page world; an employer tab's
 // profile belongs to the fill bundle, which lives in the client's script world.
 void push_profile(const AppHandle& app, const std::string& label) {
-  if (label == "main" && !shows_service_origin(app, label)) return;
-  const std::string world = (label == "main" || label == "profile") ? "" : std::string(kFillScriptWorld);
+  if (label == kMainLabel && !shows_service_origin(app, label)) return;
+  const std::string world = (label == kMainLabel || label == kProfileLabel) ? "" : std::string(kFillScriptWorld);
   eval_in(app, label, stores::set_profile_script(stores::load_profile(app->env())), world);
 }
 

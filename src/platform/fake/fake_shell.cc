@@ -460,6 +460,7 @@ void FakeShell::webview_cookies(const std::string& label, const std::string& url
     } else if (it == webviews_.end() || it->second.closed) {
       result = std::unexpected("no web view " + label);
     } else {
+      it->second.cookie_reads.push_back(url);
       result = it->second.cookies;
     }
   }

@@ -35,6 +35,7 @@ struct FakeWebView {
   std::string current_url;   // what webview_url() answers; starts as spec.url
   std::vector<FrameNavigationHandler> frame_handlers;
   std::vector<Cookie> cookies;
+  std::vector<std::string> cookie_reads;  // the address of each webview_cookies call, in order
 };
 
 struct FakeWindow {
