@@ -234,7 +234,7 @@ TEST(Startup, MainWebViewRoutesBothRoadsToTheDesktopDispatcher) {
 
 TEST(Startup, WithoutNativeAccessTheClientStartsAndLogsOneLine) {
   FakeApp fx;
-  fx.shell->fail("with_native_webview", "no controller");
+  fx.shell->fail(platform::fake::FakeOp::WithNativeWebview, "no controller");
   base::LogCapture log;
   ASSERT_EQ(run_app_main(fx), 0);
   EXPECT_EQ(log.lines(), (std::vector<std::string>{"[desktop] win_bridge: with_webview failed: no controller"}));
@@ -247,7 +247,7 @@ TEST(StartupDeathTest, AFailedWindowBuildStopsTheClient) {
   EXPECT_EXIT(
       {
         FakeApp fx;
-        fx.shell->fail("build_window", "no display");
+        fx.shell->fail(platform::fake::FakeOp::BuildWindow, "no display");
         run_app_main(fx);
       },
       ::testing::ExitedWithCode(101), "error while running zorvel desktop: no display");

@@ -380,7 +380,7 @@ TEST(TalksCookies, ReadThroughTheFirstCareerTabThatHasOne) {
             std::optional<std::string>("js_session=host; js_session=parent"));
 
   // A cookie read that fails passes over that view.
-  w.fake->fail("webview_cookies", "store gone", 1);
+  w.fake->fail(platform::fake::FakeOp::WebviewCookies, "store gone", 1);
   EXPECT_EQ(on_worker(w, [&] { return talks_cookie_from_webview(w.app); }),
             std::optional<std::string>("js_session=host; js_session=parent"));
   EXPECT_EQ(talks_cookie_from_webview(w.app), std::nullopt) << "on the UI thread: never waits";
