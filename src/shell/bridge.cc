@@ -8,7 +8,7 @@
 #include "base/log.h"
 #include "platform/ui_thread.h"
 #include "shell/labels.h"
-#include "shell/routes.h"
+#include "shell/tab_hooks.h"
 
 namespace zorvel::shell {
 
@@ -55,10 +55,7 @@ struct BridgeQueue {
   std::shared_ptr<QueuedCounts> counts = std::make_shared<QueuedCounts>();
 };
 
-std::shared_ptr<QueuedCounts> queued_counts(App& app) {
-  if (!app.has_state<BridgeQueue>()) app.register_state(std::make_shared<BridgeQueue>());
-  return app.state<BridgeQueue>().counts;
-}
+std::shared_ptr<QueuedCounts> queued_counts(App& app) { return app.state_or_default<BridgeQueue>().counts; }
 
 // One slot of a bounded count, taken by try_take and given back when the last copy of it goes.
 class QueueSlot {
@@ -189,7 +186,7 @@ bool on_tab_navigation(const AppHandle& app, const std::string& label, const std
 void on_tab_load_started(const AppHandle& app, const std::string& label, const std::string& url) {
   Result<base::Url> parsed = base::parse_url(url);
   if (parsed && path_is(*parsed, kDesktopHookPath)) return;
-  schedule_fill_injection(app, label);
+  run_tab_callbacks(app, tab_hooks(app).load_started, label, url);
 }
 
 void eval_in(const AppHandle& app, const std::string& label, const std::string& script, const std::string& world) {

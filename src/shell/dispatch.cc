@@ -12,20 +12,21 @@
 //
 // The four tab actions ("native", "ai-plan", "attach-meta", "attach-get") belong to the fill bundle
 // in the tab's own script world: they run only with a hook token the client handed that world
-// (fill/hook_token.h), so the employer page's own scripts cannot reach them.
+// (shell/hook_token.h), so the employer page's own scripts cannot reach them.
 #include "shell/dispatch.h"
 
 #include <string_view>
 #include <unordered_map>
 
-#include "fill/hook_token.h"
 #include "platform/ui_thread.h"
 #include "shell/bridge.h"
+#include "shell/hook_token.h"
 #include "shell/labels.h"
 #include "shell/origins.h"
 #include "shell/routes.h"
 #include "shell/tabs.h"
 #include "shell/window_events.h"
+#include "stores/profile_store.h"
 
 namespace zorvel::shell {
 
@@ -73,12 +74,12 @@ bool main_view_exists(const AppHandle& app) {
 
 void act_hello(const AppHandle& app, const base::QueryMap&) {
   push_tab_list(app);
-  if (main_view_exists(app)) push_profile(app, kMainLabel);
+  if (main_view_exists(app)) stores::push_profile(app, kMainLabel);
   push_maximized(app);
 }
 
 void act_profile_get(const AppHandle& app, const base::QueryMap&) {
-  if (main_view_exists(app)) push_profile(app, kMainLabel);
+  if (main_view_exists(app)) stores::push_profile(app, kMainLabel);
 }
 
 void act_tab_nav(const AppHandle& app, const base::QueryMap& query) {
@@ -239,7 +240,7 @@ bool dispatch_tab_hook(const platform::AppHandle& app, const std::string& label,
       // The tab actions are the fill bundle's: a request without a token the client gave this tab's
       // fill world comes from the page's own scripts and is ignored.
       base::Url request = hook;
-      if (fill::take_hook_token(app, label, request)) it->second(app, label, request, query);
+      if (take_hook_token(app, label, request)) it->second(app, label, request, query);
       return false;
     }
   }
@@ -260,7 +261,7 @@ bool dispatch_profile_hook(const platform::AppHandle& app, const base::Url& hook
   } else if (*action == "settings-set") {
     handle_settings_set(app, query);
   } else if (*action == "profile-get-tab") {
-    push_profile(app, kProfileLabel);
+    stores::push_profile(app, kProfileLabel);
   }
   return false;
 }

@@ -14,12 +14,11 @@
 #include "base/embedded.h"
 #include "base/log.h"
 #include "base/url.h"
-#include "fill/fill_injection.h"
 #include "platform/ui_thread.h"
 #include "shell/bridge.h"
 #include "shell/labels.h"
-#include "shell/routes.h"
-#include "shell/startup.h"
+#include "shell/browser_args.h"
+#include "shell/tab_hooks.h"
 
 ZORVEL_EMBEDDED(zorvel_tab_shortcuts_js)
 
@@ -93,21 +92,9 @@ void log_layout(platform::Shell& shell, const Geometry& g, const std::string& ac
 
 // ---- the scripts a tab is built with ---------------------------------------------------------
 
-// The fill bundle is in the build only once its modules are joined (cmake/assets.cmake); without it
-// tabs are built with the shortcuts script alone.
-// The bundle's page-world part goes with it: it replaces the page's dialogs and window.open, which
-// the bundle cannot reach from its own world, and tells the bundle only what the page could.
-std::vector<platform::InitScript> tab_init_scripts() {
-  std::vector<platform::InitScript> scripts;
-  if (auto bundle = fill::fill_bundle(); !bundle.empty()) {
-    scripts.push_back({std::string(bundle), std::string(kFillScriptWorld), false});
-    if (auto page_part = fill::fill_page_world_script(); !page_part.empty()) {
-      scripts.push_back({std::string(page_part), "", false});
-    }
-  }
-  if (auto probe = fill::fill_world_test_probe(); !probe.empty()) {
-    scripts.push_back({std::string(probe), std::string(kFillScriptWorld), false});
-  }
+// What the subsystems installed (the fill bundle and its page-world part), then the shortcuts script.
+std::vector<platform::InitScript> tab_init_scripts(const AppHandle& app) {
+  std::vector<platform::InitScript> scripts = tab_hooks(app).init_scripts;
   scripts.push_back({std::string(zorvel_tab_shortcuts_js_view()), "", false});
   return scripts;
 }
@@ -193,7 +180,7 @@ void open_tab(const AppHandle& app, const std::string& url) {
   spec.label = label;
   spec.url = *href;
   spec.browser_args = browser_args(app->env());
-  spec.init_scripts = tab_init_scripts();
+  spec.init_scripts = tab_init_scripts(app);
   spec.handlers = tab_handlers(app, label);
   // Where the engine never reports Command+[ / ] / R or the side buttons to the shortcuts script, the
   // shell maps them itself.
@@ -378,7 +365,7 @@ void push_tab_list(const AppHandle& app) {
 
 void on_tab_title_changed(const AppHandle& app, const std::string& label, const std::string& title) {
   platform::require_ui_thread(app->shell(), "on_tab_title_changed");
-  inject_fill_bundle(app, label);
+  run_tab_callbacks(app, tab_hooks(app).title_reported, label, title);
   auto& tabs = app->state<Tabs>();
   auto it = tabs.entries.find(label);
   if (it == tabs.entries.end() || it->second.title == title) return;

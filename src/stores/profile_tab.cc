@@ -9,8 +9,9 @@
 #include "shell/config.h"
 #include "shell/labels.h"
 #include "shell/routes.h"
-#include "shell/startup.h"
+#include "shell/browser_args.h"
 #include "shell/tabs.h"
+#include "stores/profile_saved.h"
 #include "stores/profile_store.h"
 
 namespace zorvel::stores {
@@ -115,7 +116,7 @@ void handle_profile_save(const AppHandle& app, const std::string& reply_label, c
       ok = stores::save_profile(app->env(), value).has_value();
     }
   }
-  if (ok) refresh_fill_tabs(app);
+  if (ok) stores::profile_saved(app);
   eval_in(app, reply_label,
           "window.__zorvelProfileSaved && window.__zorvelProfileSaved(" + quoted_answer(ok) + ");");
 }
@@ -133,7 +134,7 @@ void handle_settings_set(const AppHandle& app, const base::QueryMap& query) {
   if (value != query.end() && (value->second == "true" || value->second == "false")) {
     ok = stores::save_fill_ai_setting(app->env(), value->second == "true").has_value();
   }
-  if (ok) refresh_fill_tabs(app);
+  if (ok) stores::profile_saved(app);
   eval_in(app, kProfileLabel,
           "window.__zorvelSettingsSaved&&window.__zorvelSettingsSaved(" + quoted_answer(ok) + ");");
 }

@@ -13,7 +13,9 @@
 
 #include "shell/dispatch.h"
 #include "shell/routes.h"
-#include "shell/startup.h"
+#include "app/startup.h"
+#include "fill/fill_injection.h"
+#include "shell/browser_args.h"
 #include "support/shell_app.h"
 #include "support/tabs_world.h"
 
@@ -161,7 +163,7 @@ TEST(OpenTab, OnlyEmployerTabsHaveTheShellMapTheirHistoryKeys) {
     open_tab(fx.app, "https://jobs.acme.test/apply");
     fx.shell->exit_app(0);
   });
-  ASSERT_EQ(app_main(fx.app), 0);
+  ASSERT_EQ(app::app_main(fx.app), 0);
   auto main = fx.shell->webview("main");
   auto tab = fx.shell->webview("web-0");
   ASSERT_TRUE(main);
@@ -675,7 +677,7 @@ TEST(TabsDeathTest, EveryReaderOfTheTabStateRefusesOtherThreadsByName) {
       {"push_tab_list", [](const platform::AppHandle& app) { push_tab_list(app); }},
       {"on_tab_title_changed", [](const platform::AppHandle& app) { on_tab_title_changed(app, "web-0", "t"); }},
       {"open_profile_tab", [](const platform::AppHandle& app) { open_profile_tab(app); }},
-      {"refresh_fill_tabs", [](const platform::AppHandle& app) { refresh_fill_tabs(app); }},
+      {"refresh_fill_tabs", [](const platform::AppHandle& app) { fill::refresh_fill_tabs(app); }},
       {"is_active_tab", [&](const platform::AppHandle& app) { handle_native_request(app, "web-0", hook, {}); }},
       {"active_label", [&](const platform::AppHandle& app) { handle_attach_get(app, "web-0", hook, {}); }},
   };
