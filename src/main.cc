@@ -1,9 +1,9 @@
 // The executable: the WebKitGTK shell, the process's clocks and environment, and start-up.
+#include "app/startup.h"
 #include "base/clock.h"
 #include "base/env.h"
 #include "base/log.h"
 #include "platform/gtk/gtk_shell.h"
-#include "shell/startup.h"
 
 int main() {
   auto shell = zorvel::platform::gtk::make_gtk_shell();
@@ -13,5 +13,5 @@ int main() {
   }
   // Returns once the loop has ended, every worker joined and the shell destroyed: nothing runs
   // underneath the process's exit.
-  return zorvel::shell::app_main(std::move(*shell), zorvel::base::system_clock(), zorvel::base::process_env());
+  return zorvel::app::app_main(std::move(*shell), zorvel::base::system_clock(), zorvel::base::process_env());
 }

@@ -5,73 +5,6 @@
 
 namespace zorvel::base {
 
-// ---- UTF-8 ---------------------------------------------------------------------------------------
-
-namespace {
-
-// Length of the valid UTF-8 sequence at the start of `s`, or 0 when it is invalid. `*maximal` is the
-// length of the maximal subpart of an ill-formed sequence (at least 1), which is what one U+FFFD
-// replaces under the Encoding Standard's decoder.
-size_t utf8_sequence(std::string_view s, size_t* maximal) {
-  const auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-  unsigned char c = b(0);
-  *maximal = 1;
-  if (c < 0x80) return 1;
-  size_t need;
-  unsigned char lo = 0x80, hi = 0xbf;
-  if (c >= 0xc2 && c <= 0xdf) {
-    need = 1;
-  } else if (c >= 0xe0 && c <= 0xef) {
-    need = 2;
-    if (c == 0xe0) lo = 0xa0;
-    if (c == 0xed) hi = 0x9f;
-  } else if (c >= 0xf0 && c <= 0xf4) {
-    need = 3;
-    if (c == 0xf0) lo = 0x90;
-    if (c == 0xf4) hi = 0x8f;
-  } else {
-    return 0;
-  }
-  for (size_t i = 1; i <= need; ++i) {
-    if (i >= s.size()) return 0;
-    unsigned char x = b(i);
-    if (x < lo || x > hi) return 0;
-    lo = 0x80;
-    hi = 0xbf;
-    *maximal = i + 1;
-  }
-  return need + 1;
-}
-
-}  // namespace
-
-bool is_valid_utf8(std::string_view bytes) {
-  while (!bytes.empty()) {
-    size_t maximal;
-    size_t n = utf8_sequence(bytes, &maximal);
-    if (n == 0) return false;
-    bytes.remove_prefix(n);
-  }
-  return true;
-}
-
-std::string utf8_lossy(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  while (!bytes.empty()) {
-    size_t maximal;
-    size_t n = utf8_sequence(bytes, &maximal);
-    if (n == 0) {
-      out += "\xEF\xBF\xBD";
-      bytes.remove_prefix(maximal);
-    } else {
-      out.append(bytes.substr(0, n));
-      bytes.remove_prefix(n);
-    }
-  }
-  return out;
-}
-
 // ---- percent-decoding and the query map ----------------------------------------------------------
 
 namespace {
@@ -446,14 +379,7 @@ std::string punycode_encode(const std::vector<char32_t>& cps) {
 
 std::vector<char32_t> decode_code_points(std::string_view s) {
   std::vector<char32_t> cps;
-  for (size_t i = 0; i < s.size();) {
-    auto c = static_cast<unsigned char>(s[i]);
-    size_t len = c < 0x80 ? 1 : c < 0xe0 ? 2 : c < 0xf0 ? 3 : 4;
-    char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1f) : len == 3 ? (c & 0x0f) : (c & 0x07);
-    for (size_t k = 1; k < len && i + k < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3f);
-    cps.push_back(cp);
-    i += len;
-  }
+  for (size_t i = 0; i < s.size();) cps.push_back(next_code_point(s, i));
   return cps;
 }
 

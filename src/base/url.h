@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "base/result.h"
+#include "base/utf8.h"  // the replacement of ill-formed UTF-8 that the readers below apply
 
 namespace zorvel::base {
 
@@ -42,9 +43,5 @@ QueryMap parse_query_map(std::string_view query);
 // Percent-decoding of hook fragments: "%XX" with two hex digits gives that byte; any other '%' stays;
 // '+' stays '+'. Invalid UTF-8 in the result is replaced by U+FFFD.
 std::string percent_decode(std::string_view text);
-
-// Replaces every invalid UTF-8 sequence with U+FFFD (maximal subparts, as the Encoding Standard).
-std::string utf8_lossy(std::string_view bytes);
-bool is_valid_utf8(std::string_view bytes);
 
 }  // namespace zorvel::base

@@ -20,7 +20,6 @@ namespace zorvel::fill {
 inline constexpr std::string_view kPlanPath = "/api/v1/fill/plan";
 inline constexpr std::string_view kStepPath = "/api/v1/fill/step";
 inline constexpr std::string_view kUsageLogName = "fill-ai-usage.jsonl";
-inline constexpr std::string_view kSessionCookieName = "js_session";
 
 // The failure texts the page shows.
 inline constexpr std::string_view kDirectChannelText =
@@ -50,14 +49,11 @@ struct ServiceReply {
 Result<base::Json> post_fill_request(const platform::AppHandle& app, const FillAiConfig& config, std::string_view path,
                                      const base::Json& body, std::chrono::seconds timeout);
 
-// "js_session=<value>" from the first web view of window "main" that shows the service host and
-// whose cookie store holds a "js_session" cookie domain-matching that host; none otherwise. A value
-// with CR, LF or NUL would split the request's headers and is passed over. Worker threads only: it
-// waits for the UI thread.
+// "js_session=<value>" (shell/session_cookie.h): the first "js_session" cookie domain-matching the
+// service host, read for its own address, of the first web view of window "main" on that host (any
+// port); none otherwise. Looked up afresh for every request. Worker threads only: it waits for the
+// UI thread, at most kCookieReadWait.
 std::optional<std::string> service_session_cookie(const platform::AppHandle& app);
-
-// RFC 6265 domain matching of a request host against a cookie's domain (a leading dot ignored).
-bool cookie_domain_matches(std::string_view host, std::string_view cookie_domain);
 
 // The failure text for a status of 400 or above, with the reply's JSON body when it had one.
 std::string server_error_message(long status, const base::Json* body);
@@ -90,8 +86,5 @@ void append_ai_usage(const platform::AppHandle& app, const base::Json& entry);
 // Compact JSON with C0, DEL, C1, line and paragraph separators and bidirectional controls written as
 // \uXXXX escapes.
 std::string to_log_json(const base::Json& value);
-
-// The first `n` Unicode characters of UTF-8 `text`.
-std::string first_chars(std::string_view text, size_t n);
 
 }  // namespace zorvel::fill

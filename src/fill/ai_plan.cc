@@ -7,6 +7,7 @@
 #include "base/fs.h"
 #include "base/sha256.h"
 #include "base/url.h"
+#include "base/utf8.h"
 #include "fill/ai_client.h"
 #include "fill/fill_workers.h"
 #include "fill/native_input.h"
@@ -182,7 +183,7 @@ std::string request_model_or_default(const Json& object, const std::string& conf
 }
 
 bool json_strings_within_limit(const Json& value) {
-  if (value.is_string()) return count_code_points(value.get_ref<const std::string&>()) <= kMaxPlanStringChars;
+  if (value.is_string()) return base::count_code_points(value.get_ref<const std::string&>()) <= kMaxPlanStringChars;
   if (value.is_array()) {
     for (const auto& item : value) {
       if (!json_strings_within_limit(item)) return false;
@@ -190,7 +191,7 @@ bool json_strings_within_limit(const Json& value) {
   }
   if (value.is_object()) {
     for (const auto& [key, item] : value.items()) {
-      if (count_code_points(key) > kMaxPlanStringChars || !json_strings_within_limit(item)) return false;
+      if (base::count_code_points(key) > kMaxPlanStringChars || !json_strings_within_limit(item)) return false;
     }
   }
   return true;

@@ -4,10 +4,10 @@
 
 #include "base/embedded.h"
 #include "fill/ai_config.h"
-#include "fill/hook_token.h"
 #include "platform/ui_thread.h"
 #include "shell/bridge.h"
-#include "shell/routes.h"
+#include "shell/hook_token.h"
+#include "shell/labels.h"
 #include "shell/tabs.h"
 #include "stores/profile_store.h"
 
@@ -51,55 +51,58 @@ std::string fill_injection_script(std::string_view bundle, bool ai_on, const bas
                                   std::string_view token) {
   std::string script;
   script.reserve(bundle.size() + 256);
-  script.append(kHookTokenGlobal).append("=\"").append(token).append("\";");
+  script.append(shell::kHookTokenGlobal).append("=\"").append(token).append("\";");
   script.append(kGuardPrefix).append(bundle);
   script.append(ai_on ? kAiOnPiece : kAiOffPiece);
   script.append(kProfileCallPiece).append(base::to_compact(profile)).append(kProfileCallEnd);
   return script;
 }
 
-}  // namespace zorvel::fill
-
-namespace zorvel::shell {
-
-namespace {
-
-const std::string kMain = "main";
-const std::string kProfile = "profile";
-
-}  // namespace
+std::vector<platform::InitScript> tab_init_scripts() {
+  std::vector<platform::InitScript> scripts;
+  if (auto bundle = fill_bundle(); !bundle.empty()) {
+    scripts.push_back({std::string(bundle), std::string(shell::kFillScriptWorld), false});
+    if (auto page_part = fill_page_world_script(); !page_part.empty()) {
+      scripts.push_back({std::string(page_part), "", false});
+    }
+  }
+  if (auto probe = fill_world_test_probe(); !probe.empty()) {
+    scripts.push_back({std::string(probe), std::string(shell::kFillScriptWorld), false});
+  }
+  return scripts;
+}
 
 void refresh_fill_tabs(const platform::AppHandle& app) {
   platform::require_ui_thread(app->shell(), "refresh_fill_tabs");
-  auto& shell = app->shell();
-  if (!shell.has_window(kMain)) return;
-  if (shell.has_webview(kMain)) push_profile(app, kMain);
+  auto& ui = app->shell();
+  if (!ui.has_window(shell::kMainLabel)) return;
+  if (ui.has_webview(shell::kMainLabel)) stores::push_profile(app, shell::kMainLabel);
   // A copy: the injections below may change the tabs.
-  const std::vector<std::string> labels = app->state<Tabs>().order;
+  const std::vector<std::string> labels = app->state<shell::Tabs>().order;
   for (const auto& label : labels) {
-    if (label == kMain || !shell.has_webview(label)) continue;
+    if (label == shell::kMainLabel || !ui.has_webview(label)) continue;
     // The profile page keeps its own setter: it gets its page's push, and the bundle only in the fill
     // world, so it never holds a profile older than the one saved.
-    if (label == kProfile) push_profile(app, kProfile);
+    if (label == shell::kProfileLabel) stores::push_profile(app, shell::kProfileLabel);
     inject_fill_bundle(app, label);
   }
 }
 
-void inject_fill_bundle(const AppHandle& app, const std::string& label) {
-  const bool ai_on = fill::load_fill_ai_config(app).has_value();
-  const std::string token = fill::issue_hook_token(app, label);
-  eval_in(app, label, fill::fill_injection_script(fill::fill_bundle(), ai_on, stores::load_profile(app->env()), token),
-          std::string(kFillScriptWorld));
+void inject_fill_bundle(const platform::AppHandle& app, const std::string& label) {
+  const bool ai_on = load_fill_ai_config(app).has_value();
+  const std::string token = shell::issue_hook_token(app, label);
+  shell::eval_in(app, label, fill_injection_script(fill_bundle(), ai_on, stores::load_profile(app->env()), token),
+                 std::string(shell::kFillScriptWorld));
 }
 
-void schedule_fill_injection(const AppHandle& app, const std::string& label) {
+void schedule_fill_injection(const platform::AppHandle& app, const std::string& label) {
   std::weak_ptr<platform::App> weak = app;
   // A timer, counted from the start of the navigation, not from the load of the new document.
-  (void)app->shell().post_after(fill::kDelayedInjection, [weak, label] {
+  (void)app->shell().post_after(kDelayedInjection, [weak, label] {
     auto ui = weak.lock();
-    if (!ui || !ui->shell().has_window(kMain) || !ui->shell().has_webview(label)) return;
+    if (!ui || !ui->shell().has_window(shell::kMainLabel) || !ui->shell().has_webview(label)) return;
     inject_fill_bundle(ui, label);
   });
 }
 
-}  // namespace zorvel::shell
+}  // namespace zorvel::fill

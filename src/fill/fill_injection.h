@@ -8,9 +8,11 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/json.h"
 #include "platform/app.h"
+#include "platform/shell.h"
 
 namespace zorvel::fill {
 
@@ -36,5 +38,20 @@ std::string_view fill_page_world_script();
 // End-to-end builds only: the test script that follows the bundle in the fill world of employer tabs
 // (empty in every other build).
 std::string_view fill_world_test_probe();
+
+// What every employer tab is built with: the bundle in the fill world and its page-world part (when
+// this build has the bundle), then the end-to-end probe (when it has one).
+std::vector<platform::InitScript> tab_init_scripts();
+
+// Evaluates the injection script in tab `label`, in the client's script world, with a fresh hook
+// token for it. Reads the profile and the AI configuration afresh. UI thread or any: the evaluation
+// hops to the UI thread.
+void inject_fill_bundle(const platform::AppHandle& app, const std::string& label);
+// The injection again 0.7 s after a load of tab `label` started (a timer on the shell), unless the tab
+// is gone by then. UI thread.
+void schedule_fill_injection(const platform::AppHandle& app, const std::string& label);
+// After a saved profile or AI switch: the profile into "main", the injection into every other open
+// tab (the profile tab included, which also gets its page's own push), in strip order. UI thread.
+void refresh_fill_tabs(const platform::AppHandle& app);
 
 }  // namespace zorvel::fill

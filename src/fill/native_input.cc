@@ -7,6 +7,7 @@
 
 #include "base/json.h"
 #include "base/log.h"
+#include "base/utf8.h"
 #include "fill/fill_workers.h"
 #include "fill/text_utf8.h"
 #include "platform/ui_thread.h"
@@ -178,7 +179,7 @@ std::optional<std::string> check_native_input(const NativeInputRequest& r, bool 
   if (r.has_point) {
     if (auto refusal = point_refusal(r)) return refusal;
   }
-  if (r.op == NativeOp::Type && (r.text.empty() || count_code_points(r.text) > kMaxTypedChars)) return "bad-text";
+  if (r.op == NativeOp::Type && (r.text.empty() || base::count_code_points(r.text) > kMaxTypedChars)) return "bad-text";
   if (r.op == NativeOp::Key) {
     if (r.text == kEnterKey) return r.enter_safe ? std::nullopt : std::optional<std::string>("blocked-enter");
     for (auto key : kAllowedKeys) {

@@ -1,17 +1,11 @@
 #pragma once
-// Unicode helpers of the native guard: code points of UTF-8 text, white space and lower-casing.
+// Unicode helpers of the native guard: white space and lower-casing, on the code points that
+// base/utf8.h decodes.
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace zorvel::fill {
-
-// The code point at `i` of UTF-8 `text`, moving `i` past it; an invalid byte gives U+FFFD and
-// moves one byte.
-char32_t next_code_point(std::string_view text, size_t& i);
-
-// Unicode scalar values in `text` (each invalid byte counts as one).
-size_t count_code_points(std::string_view text);
 
 // Unicode White_Space.
 bool is_unicode_space(char32_t c);

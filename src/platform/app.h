@@ -55,6 +55,16 @@ class App {
     return *std::static_pointer_cast<T>(it->second);
   }
 
+  // The shared state of type T, registered with its default value by the first call. For states that
+  // start empty and fill as the client runs (tables of handlers and hooks, queues of counts).
+  template <class T>
+  T& state_or_default() {
+    std::lock_guard lock(states_mu_);
+    std::shared_ptr<void>& slot = states_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_shared<T>();
+    return *std::static_pointer_cast<T>(slot);
+  }
+
   template <class T>
   bool has_state() {
     std::lock_guard lock(states_mu_);

@@ -7,7 +7,8 @@
 
 #include "base/log.h"
 #include "platform/ui_thread.h"
-#include "shell/routes.h"
+#include "shell/labels.h"
+#include "shell/tab_hooks.h"
 
 namespace zorvel::shell {
 
@@ -54,10 +55,7 @@ struct BridgeQueue {
   std::shared_ptr<QueuedCounts> counts = std::make_shared<QueuedCounts>();
 };
 
-std::shared_ptr<QueuedCounts> queued_counts(App& app) {
-  if (!app.has_state<BridgeQueue>()) app.register_state(std::make_shared<BridgeQueue>());
-  return app.state<BridgeQueue>().counts;
-}
+std::shared_ptr<QueuedCounts> queued_counts(App& app) { return app.state_or_default<BridgeQueue>().counts; }
 
 // One slot of a bounded count, taken by try_take and given back when the last copy of it goes.
 class QueueSlot {
@@ -125,7 +123,7 @@ void on_frame_navigation(const std::weak_ptr<App>& weak, HookVariant variant, co
 
 void deliver_script(App& app, const std::string& label, const std::string& script, const std::string& world) {
   platform::Shell& shell = app.shell();
-  if (!shell.has_window("main") || !shell.has_webview(label)) return;
+  if (!shell.has_window(kMainLabel) || !shell.has_webview(label)) return;
   (void)shell.evaluate_script(label, script, world);  // fire and forget; a failed request is dropped
 }
 
@@ -188,7 +186,7 @@ bool on_tab_navigation(const AppHandle& app, const std::string& label, const std
 void on_tab_load_started(const AppHandle& app, const std::string& label, const std::string& url) {
   Result<base::Url> parsed = base::parse_url(url);
   if (parsed && path_is(*parsed, kDesktopHookPath)) return;
-  schedule_fill_injection(app, label);
+  run_tab_callbacks(app, tab_hooks(app).load_started, label, url);
 }
 
 void eval_in(const AppHandle& app, const std::string& label, const std::string& script, const std::string& world) {
@@ -204,6 +202,6 @@ void eval_in(const AppHandle& app, const std::string& label, const std::string& 
   });
 }
 
-void eval_in_main(const AppHandle& app, const std::string& script) { eval_in(app, "main", script); }
+void eval_in_main(const AppHandle& app, const std::string& script) { eval_in(app, kMainLabel, script); }
 
 }  // namespace zorvel::shell

@@ -67,9 +67,9 @@ bool on_main_navigation(const AppHandle& app, const std::string& url, const plat
 bool on_profile_navigation(const AppHandle& app, const std::string& url, const platform::NavigationSender& sender);
 bool on_tab_navigation(const AppHandle& app, const std::string& label, const std::string& url,
                        const platform::NavigationSender& sender);
-// A top-level load of tab `label` started (the shell's on_load_started, main frame only): schedules the
-// delayed fill injection unless the page is a desktop hook. This is where the tab's fill injection is
-// scheduled, not in on_tab_navigation, because the shell also asks the navigation handler about
+// A top-level load of tab `label` started (the shell's on_load_started, main frame only): runs the
+// tabs' load-started hooks (the delayed fill injection) unless the page is a desktop hook. This is
+// where they run, not in on_tab_navigation, because the shell also asks the navigation handler about
 // sub-frame navigations, whose answer must come without side effects.
 void on_tab_load_started(const AppHandle& app, const std::string& label, const std::string& url);
 

@@ -12,28 +12,27 @@
 //
 // The four tab actions ("native", "ai-plan", "attach-meta", "attach-get") belong to the fill bundle
 // in the tab's own script world: they run only with a hook token the client handed that world
-// (fill/hook_token.h), so the employer page's own scripts cannot reach them.
+// (shell/hook_token.h), so the employer page's own scripts cannot reach them.
 #include "shell/dispatch.h"
 
 #include <string_view>
 #include <unordered_map>
 
-#include "fill/hook_token.h"
 #include "platform/ui_thread.h"
 #include "shell/bridge.h"
+#include "shell/hook_token.h"
+#include "shell/labels.h"
 #include "shell/origins.h"
 #include "shell/routes.h"
 #include "shell/tabs.h"
 #include "shell/window_events.h"
+#include "stores/profile_store.h"
 
 namespace zorvel::shell {
 
 namespace {
 
 using platform::AppHandle;
-
-const std::string kMain = "main";
-const std::string kProfile = "profile";
 
 const std::string* param(const base::QueryMap& query, const std::string& name) {
   auto it = query.find(name);
@@ -65,22 +64,22 @@ bool sent_by_service(const AppHandle& app, const HookSender& sender) {
 template <class Command>
 void on_main_window(const AppHandle& app, Command command) {
   auto& shell = app->shell();
-  if (!shell.has_window(kMain)) return;
+  if (!shell.has_window(kMainLabel)) return;
   command(shell);
 }
 
 bool main_view_exists(const AppHandle& app) {
-  return app->shell().has_window(kMain) && app->shell().has_webview(kMain);
+  return app->shell().has_window(kMainLabel) && app->shell().has_webview(kMainLabel);
 }
 
 void act_hello(const AppHandle& app, const base::QueryMap&) {
   push_tab_list(app);
-  if (main_view_exists(app)) push_profile(app, kMain);
+  if (main_view_exists(app)) stores::push_profile(app, kMainLabel);
   push_maximized(app);
 }
 
 void act_profile_get(const AppHandle& app, const base::QueryMap&) {
-  if (main_view_exists(app)) push_profile(app, kMain);
+  if (main_view_exists(app)) stores::push_profile(app, kMainLabel);
 }
 
 void act_tab_nav(const AppHandle& app, const base::QueryMap& query) {
@@ -97,37 +96,37 @@ void act_activate_tab(const AppHandle& app, const base::QueryMap& query) {
 
 void act_win_drag(const AppHandle& app, const base::QueryMap&) {
   if (FULLSCREEN.load()) return;
-  on_main_window(app, [](platform::Shell& shell) { (void)shell.start_window_drag(kMain); });
+  on_main_window(app, [](platform::Shell& shell) { (void)shell.start_window_drag(kMainLabel); });
 }
 
 void act_win_minimize(const AppHandle& app, const base::QueryMap&) {
   if (FULLSCREEN.load()) return;
-  on_main_window(app, [](platform::Shell& shell) { (void)shell.minimize_window(kMain); });
+  on_main_window(app, [](platform::Shell& shell) { (void)shell.minimize_window(kMainLabel); });
 }
 
 void act_win_toggle_max(const AppHandle& app, const base::QueryMap&) {
   on_main_window(app, [](platform::Shell& shell) {
-    if (shell.is_window_maximized(kMain).value_or(false)) {
-      (void)shell.unmaximize_window(kMain);
+    if (shell.is_window_maximized(kMainLabel).value_or(false)) {
+      (void)shell.unmaximize_window(kMainLabel);
     } else {
-      (void)shell.maximize_window(kMain);
+      (void)shell.maximize_window(kMainLabel);
     }
   });
 }
 
 void act_win_toggle_fullscreen(const AppHandle& app, const base::QueryMap&) {
   on_main_window(app, [](platform::Shell& shell) {
-    auto fullscreen = shell.is_window_fullscreen(kMain);
-    (void)shell.set_window_fullscreen(kMain, fullscreen ? !*fullscreen : true);
+    auto fullscreen = shell.is_window_fullscreen(kMainLabel);
+    (void)shell.set_window_fullscreen(kMainLabel, fullscreen ? !*fullscreen : true);
   });
 }
 
 void act_win_close(const AppHandle& app, const base::QueryMap&) {
-  on_main_window(app, [](platform::Shell& shell) { (void)shell.close_window(kMain); });
+  on_main_window(app, [](platform::Shell& shell) { (void)shell.close_window(kMainLabel); });
 }
 
 void act_profile_save_main(const AppHandle& app, const base::QueryMap& query) {
-  handle_profile_save(app, kMain, query);
+  handle_profile_save(app, kMainLabel, query);
 }
 
 void act_open_profile(const AppHandle& app, const base::QueryMap&) { open_profile_tab(app); }
@@ -206,7 +205,7 @@ bool dispatch_desktop(const AppHandle& app, const std::string& asking_label, con
     return false;
   }
   if (is_attach_action(*action)) {
-    handle_attach_action(app, kMain, *action, query);
+    handle_attach_action(app, kMainLabel, *action, query);
     return false;
   }
   auto it = desktop_actions().find(*action);
@@ -228,7 +227,7 @@ bool shows_service_origin(const platform::AppHandle& app, const std::string& lab
 }
 
 bool dispatch_desktop_hook(const platform::AppHandle& app, const base::Url& hook, const HookSender& sender) {
-  return dispatch_desktop(app, kMain, hook, sender);
+  return dispatch_desktop(app, kMainLabel, hook, sender);
 }
 
 bool dispatch_tab_hook(const platform::AppHandle& app, const std::string& label, const base::Url& hook,
@@ -241,7 +240,7 @@ bool dispatch_tab_hook(const platform::AppHandle& app, const std::string& label,
       // The tab actions are the fill bundle's: a request without a token the client gave this tab's
       // fill world comes from the page's own scripts and is ignored.
       base::Url request = hook;
-      if (fill::take_hook_token(app, label, request)) it->second(app, label, request, query);
+      if (take_hook_token(app, label, request)) it->second(app, label, request, query);
       return false;
     }
   }
@@ -254,15 +253,15 @@ bool dispatch_profile_hook(const platform::AppHandle& app, const base::Url& hook
   auto action = param(query, "action");
   if (!action || !sent_by_profile_page(sender)) return false;
   if (is_attach_action(*action)) {
-    handle_attach_action(app, kProfile, *action, query);
+    handle_attach_action(app, kProfileLabel, *action, query);
   } else if (*action == "profile-save") {
-    handle_profile_save(app, kProfile, query);
+    handle_profile_save(app, kProfileLabel, query);
   } else if (*action == "settings-get") {
     handle_settings_get(app);
   } else if (*action == "settings-set") {
     handle_settings_set(app, query);
   } else if (*action == "profile-get-tab") {
-    push_profile(app, kProfile);
+    stores::push_profile(app, kProfileLabel);
   }
   return false;
 }

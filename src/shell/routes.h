@@ -14,10 +14,6 @@ namespace zorvel::shell {
 using platform::AppHandle;
 
 // ---- stores ------------------------------------------------------------------------------------
-// Sends the stored applicant profile to web view `label` ("main", "profile" or a tab). Only sent
-// while "main" shows the service origin when `label` is "main" (the receiver decides that).
-// Home: src/stores/profile_store.cc.
-void push_profile(const AppHandle& app, const std::string& label);
 // "profile-save" with its `data` parameter; replies `__zorvelProfileSaved` in `reply_label`.
 // Home: src/stores/profile_tab.cc.
 void handle_profile_save(const AppHandle& app, const std::string& reply_label, const base::QueryMap& query);
@@ -49,15 +45,6 @@ void handle_native_request(const AppHandle& app, const std::string& label, const
 // Home: src/fill/ai_plan.cc.
 void handle_ai_plan(const AppHandle& app, const std::string& label, const base::Url& hook,
                     const base::QueryMap& query);
-// Evaluates the fill-bundle injection script in tab `label` (the bundle behind its run-once guard,
-// the AI flag and the profile), in the client's script world. Home: src/fill/fill_injection.cc.
-void inject_fill_bundle(const AppHandle& app, const std::string& label);
-// After each ordinary navigation of tab `label`, the injection again 0.7 s after the load started
-// (a delayed thread per navigation). UI thread. Home: src/fill/fill_injection.cc.
-void schedule_fill_injection(const AppHandle& app, const std::string& label);
-// After a saved profile or AI switch: the profile into "main", the injection into every other open
-// tab (the profile tab included), in strip order. UI thread. Home: src/fill/fill_injection.cc.
-void refresh_fill_tabs(const AppHandle& app);
 
 // ---- campus talks ------------------------------------------------------------------------------
 // "talks-result" with `status` and `fp`, and "talks-login-done". Home: src/talks/.

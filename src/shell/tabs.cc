@@ -14,11 +14,11 @@
 #include "base/embedded.h"
 #include "base/log.h"
 #include "base/url.h"
-#include "fill/fill_injection.h"
 #include "platform/ui_thread.h"
 #include "shell/bridge.h"
-#include "shell/routes.h"
-#include "shell/startup.h"
+#include "shell/labels.h"
+#include "shell/browser_args.h"
+#include "shell/tab_hooks.h"
 
 ZORVEL_EMBEDDED(zorvel_tab_shortcuts_js)
 
@@ -30,8 +30,6 @@ using platform::AppHandle;
 using platform::LogicalPosition;
 using platform::LogicalSize;
 
-const std::string kMain = "main";
-constexpr std::string_view kTabPrefix = "web-";
 constexpr auto kDedupWindow = std::chrono::milliseconds(800);
 
 void log_line(std::string_view text) { base::print_error_line(std::string("[desktop] ") + std::string(text)); }
@@ -48,10 +46,10 @@ struct Geometry {
 
 Geometry main_geometry(platform::Shell& shell) {
   Geometry g;
-  auto scale = shell.window_scale_factor(kMain);
+  auto scale = shell.window_scale_factor(kMainLabel);
   // A scale that is no positive number would divide the window away; read it as 1 like a failed query.
   if (scale && *scale > 0) g.scale = *scale;
-  if (auto inner = shell.window_inner_size(kMain)) g.inner = *inner;
+  if (auto inner = shell.window_inner_size(kMainLabel)) g.inner = *inner;
   g.width = std::max(g.inner.width / g.scale, 200.0);
   g.height = g.inner.height / g.scale;
   g.content_height = std::max(g.height - kStripHeight, 100.0);
@@ -86,7 +84,7 @@ std::string size_text(const Result<platform::PhysicalSize>& s) {
 void log_layout(platform::Shell& shell, const Geometry& g, const std::string& active) {
   log_line("layout active=" + base::escape_for_log(active) + " sf=" + shortest_decimal(g.scale) +
            " inner=" + std::to_string(g.inner.width) + "x" + std::to_string(g.inner.height));
-  for (const auto& label : shell.window_webviews(kMain)) {
+  for (const auto& label : shell.window_webviews(kMainLabel)) {
     log_line("  wv " + base::escape_for_log(label) + " pos=" + position_text(shell.webview_position(label)) +
              " size=" + size_text(shell.webview_size(label)));
   }
@@ -94,21 +92,9 @@ void log_layout(platform::Shell& shell, const Geometry& g, const std::string& ac
 
 // ---- the scripts a tab is built with ---------------------------------------------------------
 
-// The fill bundle is in the build only once its modules are joined (cmake/assets.cmake); without it
-// tabs are built with the shortcuts script alone.
-// The bundle's page-world part goes with it: it replaces the page's dialogs and window.open, which
-// the bundle cannot reach from its own world, and tells the bundle only what the page could.
-std::vector<platform::InitScript> tab_init_scripts() {
-  std::vector<platform::InitScript> scripts;
-  if (auto bundle = fill::fill_bundle(); !bundle.empty()) {
-    scripts.push_back({std::string(bundle), std::string(kFillScriptWorld), false});
-    if (auto page_part = fill::fill_page_world_script(); !page_part.empty()) {
-      scripts.push_back({std::string(page_part), "", false});
-    }
-  }
-  if (auto probe = fill::fill_world_test_probe(); !probe.empty()) {
-    scripts.push_back({std::string(probe), std::string(kFillScriptWorld), false});
-  }
+// What the subsystems installed (the fill bundle and its page-world part), then the shortcuts script.
+std::vector<platform::InitScript> tab_init_scripts(const AppHandle& app) {
+  std::vector<platform::InitScript> scripts = tab_hooks(app).init_scripts;
   scripts.push_back({std::string(zorvel_tab_shortcuts_js_view()), "", false});
   return scripts;
 }
@@ -151,7 +137,7 @@ void refuse_opening(const std::string& url) { log_line("open_external: 非 http/
 void focus_active(const AppHandle& app) {
   const std::string& active = app->state<Tabs>().active;
   auto& shell = app->shell();
-  if (shell.has_window(kMain) && shell.has_webview(active)) (void)shell.focus_webview(active);
+  if (shell.has_window(kMainLabel) && shell.has_webview(active)) (void)shell.focus_webview(active);
 }
 
 }  // namespace
@@ -178,7 +164,7 @@ void open_tab(const AppHandle& app, const std::string& url) {
     return;
   }
   auto& shell = app->shell();
-  if (!shell.has_window(kMain)) return;
+  if (!shell.has_window(kMainLabel)) return;
   auto& tabs = app->state<Tabs>();
   if (open_tab_count(tabs) >= kMaxTabs) {
     log_line("open_tab refused " + url_for_log(url) + ": " + std::to_string(kMaxTabs) + " tabs are open");
@@ -194,13 +180,13 @@ void open_tab(const AppHandle& app, const std::string& url) {
   spec.label = label;
   spec.url = *href;
   spec.browser_args = browser_args(app->env());
-  spec.init_scripts = tab_init_scripts();
+  spec.init_scripts = tab_init_scripts(app);
   spec.handlers = tab_handlers(app, label);
   // Where the engine never reports Command+[ / ] / R or the side buttons to the shortcuts script, the
   // shell maps them itself.
   spec.history_shortcuts = true;
   const auto g = main_geometry(shell);
-  auto added = shell.add_child_webview(kMain, spec, LogicalPosition{0, kStripHeight},
+  auto added = shell.add_child_webview(kMainLabel, spec, LogicalPosition{0, kStripHeight},
                                        LogicalSize{g.width, g.content_height});
   if (!added) {
     log_line("open_tab add_child failed: " + base::escape_for_log(added.error()) + ", fallback to system browser");
@@ -263,10 +249,10 @@ void activate_tab(const AppHandle& app, const std::string& label) {
 void close_tab(const AppHandle& app, const std::string& label) {
   platform::require_ui_thread(app->shell(), "close_tab");
   log_line("close_tab " + base::escape_for_log(label));
-  if (label == kMain) return;
+  if (label == kMainLabel) return;
   auto& shell = app->shell();
   auto& tabs = app->state<Tabs>();
-  if (shell.has_window(kMain) && shell.has_webview(label)) {
+  if (shell.has_window(kMainLabel) && shell.has_webview(label)) {
     auto closed = shell.close_webview(label);
     if (!closed) {
       // The web view is still there: the tab stays in the strip, so that what the strip shows and
@@ -281,7 +267,7 @@ void close_tab(const AppHandle& app, const std::string& label) {
   tabs.entries.erase(label);
   tabs.recent_opens.erase(label);
   remove_tab_label(tabs.order, label);
-  if (tabs.active == label) tabs.active = tabs.order.empty() ? kMain : tabs.order.back();
+  if (tabs.active == label) tabs.active = tabs.order.empty() ? kMainLabel : tabs.order.back();
   layout(app);
   focus_active(app);
   push_tab_list(app);
@@ -294,14 +280,14 @@ void remove_tab_label(std::vector<std::string>& order, const std::string& label)
 void layout(const AppHandle& app) {
   platform::require_ui_thread(app->shell(), "layout");
   auto& shell = app->shell();
-  if (!shell.has_window(kMain)) return;
+  if (!shell.has_window(kMainLabel)) return;
   const auto g = main_geometry(shell);
   // Copies: the shell calls below may run handlers that change the tabs.
   auto& tabs = app->state<Tabs>();
   const std::vector<std::string> order = tabs.order;
   const std::string active = tabs.active;
   for (const auto& label : order) {
-    if (label == kMain || !shell.has_webview(label)) continue;
+    if (label == kMainLabel || !shell.has_webview(label)) continue;
     if (label == active) {
       (void)shell.set_webview_position(label, LogicalPosition{0, kStripHeight});
       (void)shell.set_webview_size(label, LogicalSize{g.width, g.content_height});
@@ -313,10 +299,10 @@ void layout(const AppHandle& app) {
       (void)shell.set_webview_visible(label, false);
     }
   }
-  if (shell.has_webview(kMain)) {
-    (void)shell.set_webview_position(kMain, LogicalPosition{0, 0});
-    const double main_height = active == kMain ? g.height : std::min(g.height, kStripHeight);
-    (void)shell.set_webview_size(kMain, LogicalSize{g.width, main_height});
+  if (shell.has_webview(kMainLabel)) {
+    (void)shell.set_webview_position(kMainLabel, LogicalPosition{0, 0});
+    const double main_height = active == kMainLabel ? g.height : std::min(g.height, kStripHeight);
+    (void)shell.set_webview_size(kMainLabel, LogicalSize{g.width, main_height});
   }
   if (app->env().present("ZORVEL_LAYOUT_LOG")) log_layout(shell, g, active);
 }
@@ -333,7 +319,7 @@ void tab_nav(const AppHandle& app, const std::string& op) {
   } else {
     return;
   }
-  if (!app->shell().has_window(kMain)) return;
+  if (!app->shell().has_window(kMainLabel)) return;
   const std::string active = app->state<Tabs>().active;
   if (!active.starts_with(kTabPrefix)) return;
   eval_in(app, active, std::string(script));
@@ -371,7 +357,7 @@ std::string tab_list_json(const std::vector<TabInfo>& list, const std::string& a
 
 void push_tab_list(const AppHandle& app) {
   platform::require_ui_thread(app->shell(), "push_tab_list");
-  if (!shows_service_origin(app, kMain)) return;
+  if (!shows_service_origin(app, kMainLabel)) return;
   std::string active;
   const auto list = tab_list(app->state<Tabs>(), active);
   eval_in_main(app, "window.__zorvelSetTabs && window.__zorvelSetTabs(" + tab_list_json(list, active) + ");");
@@ -379,7 +365,7 @@ void push_tab_list(const AppHandle& app) {
 
 void on_tab_title_changed(const AppHandle& app, const std::string& label, const std::string& title) {
   platform::require_ui_thread(app->shell(), "on_tab_title_changed");
-  inject_fill_bundle(app, label);
+  run_tab_callbacks(app, tab_hooks(app).title_reported, label, title);
   auto& tabs = app->state<Tabs>();
   auto it = tabs.entries.find(label);
   if (it == tabs.entries.end() || it->second.title == title) return;
@@ -391,7 +377,7 @@ void on_main_new_window(const AppHandle& app, const std::string& url) {
   platform::require_ui_thread(app->shell(), "on_main_new_window");
   auto href = web_url(url);
   if (!href) return;
-  request_open_tab(app, kMain, *href);
+  request_open_tab(app, kMainLabel, *href);
 }
 
 void on_tab_new_window(const std::string&) {}

@@ -12,6 +12,7 @@
 
 #include "base/clock.h"
 #include "platform/app.h"
+#include "shell/labels.h"
 
 namespace zorvel::shell {
 
@@ -36,8 +37,8 @@ struct TabInfo {
 
 // UI thread only.
 struct Tabs {
-  std::vector<std::string> order{"main"};
-  std::string active = "main";
+  std::vector<std::string> order{kMainLabel};
+  std::string active = kMainLabel;
   std::pair<std::string, base::Instant> last_open;
   std::map<std::string, TabEntry> entries;
   uint32_t counter = 0;
@@ -47,7 +48,7 @@ struct Tabs {
 
   // The initial state: "main" showing the service origin under the title "Zorvel Jobs".
   Tabs(const std::string& service_origin, base::Instant start)
-      : last_open{"", start}, entries{{"main", TabEntry{service_origin, "Zorvel Jobs"}}} {}
+      : last_open{"", start}, entries{{kMainLabel, TabEntry{service_origin, "Zorvel Jobs"}}} {}
 };
 
 // Opens `url` as an employer tab under the strip; an identical text accepted less than 800 ms ago is

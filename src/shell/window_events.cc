@@ -5,6 +5,7 @@
 
 #include "platform/ui_thread.h"
 #include "shell/bridge.h"
+#include "shell/labels.h"
 #include "shell/tabs.h"
 
 namespace zorvel::shell {
@@ -13,8 +14,6 @@ std::atomic<bool> FULLSCREEN{false};
 std::atomic<bool> CLOSING{false};
 
 namespace {
-
-constexpr std::string_view kMainWindow = "main";
 
 std::string bool_text(bool value) { return value ? "true" : "false"; }
 
@@ -77,9 +76,8 @@ void on_main_window_event(const platform::AppHandle& app, const std::string& win
 void push_maximized(const platform::AppHandle& app) {
   platform::require_ui_thread(app->shell(), "push_maximized");
   auto& shell = app->shell();
-  const std::string window(kMainWindow);
-  if (!shell.has_window(window)) return;
-  const bool maximized = shell.is_window_maximized(window).value_or(false);
+  if (!shell.has_window(kMainLabel)) return;
+  const bool maximized = shell.is_window_maximized(kMainLabel).value_or(false);
   eval_in_main(app, "window.__zorvelSetMaximized && window.__zorvelSetMaximized(" + bool_text(maximized) + ");");
 }
 

@@ -15,6 +15,7 @@
 #include "base/fs.h"
 #include "base/hex.h"
 #include "base/sha256.h"
+#include "base/utf8.h"
 #include "shell/bridge.h"
 #include "shell/routes.h"
 #include "stores/attach_store.h"
@@ -61,7 +62,7 @@ ActionResult act_begin(const platform::AppHandle& app, const fs::path& dir, cons
   const std::string kind = param(query, "kind");
   const std::string name = sanitize_file_name(param(query, "name"), kNameLimit);
   const uint64_t size = number_param(param(query, "size"));
-  const std::string note = first_chars(param(query, "note"), kNoteLimit);
+  const std::string note = base::first_chars(param(query, "note"), kNoteLimit);
   std::optional<std::string> replace;
   if (auto r = param(query, "replace"); !r.empty()) replace = r;
 

@@ -8,6 +8,7 @@
 
 #include "base/json.h"
 #include "base/url.h"
+#include "base/utf8.h"
 #include "stores/attach_store.h"
 
 namespace zorvel::stores {
@@ -263,7 +264,7 @@ class IndexReader {
             if (low < 0xDC00 || low > 0xDFFF) return fault("lone leading surrogate in hex escape");
             cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
           }
-          append_utf8(out, cp);
+          base::append_utf8(out, cp);
           break;
         }
         default: return fault_at("invalid escape", pos_ - 1);
@@ -280,24 +281,6 @@ class IndexReader {
       cp = cp << 4 | static_cast<uint32_t>(v);
     }
     return true;
-  }
-
-  static void append_utf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | cp >> 6));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | cp >> 12));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | cp >> 18));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
   }
 
   // ---- positions and faults --------------------------------------------------------------------

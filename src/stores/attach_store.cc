@@ -13,6 +13,7 @@
 #include "base/sha256.h"
 #include "base/time.h"
 #include "base/url.h"
+#include "base/utf8.h"
 
 namespace zorvel::stores {
 
@@ -49,25 +50,16 @@ const std::vector<NamedExtension>& extensions() {
 
 std::atomic<uint64_t> g_id_counter{0};
 
-// Decodes one UTF-8 sequence at `i`; a stray byte counts as one character of its own.
-size_t char_length(std::string_view s, size_t i) {
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-  if (i + n > s.size()) return 1;
-  for (size_t k = 1; k < n; ++k) {
-    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
-  }
-  return n;
-}
-
-uint32_t code_point(std::string_view ch) {
-  auto b = [&](size_t k) { return static_cast<uint32_t>(static_cast<unsigned char>(ch[k])); };
-  switch (ch.size()) {
-    case 2: return (b(0) & 0x1F) << 6 | (b(1) & 0x3F);
-    case 3: return (b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
-    case 4: return (b(0) & 0x07) << 18 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F);
-    default: return b(0);
-  }
+// One character of a name at `i`: a well-formed UTF-8 sequence, or a stray byte that stands for
+// itself (a lone 0x85 counts as the C1 control it would be read as).
+struct NameChar {
+  std::string_view bytes;
+  char32_t cp;
+};
+NameChar name_char(std::string_view s, size_t i) {
+  const base::Utf8Step step = base::decode_utf8(s.substr(i));
+  if (!step.well_formed()) return {s.substr(i, 1), static_cast<unsigned char>(s[i])};
+  return {s.substr(i, step.length), step.cp};
 }
 
 bool safe_extension(std::string_view ext) {
@@ -177,21 +169,13 @@ std::string sanitize_file_name(std::string_view name, size_t limit) {
   std::string out;
   size_t kept = 0;
   for (size_t i = 0; i < name.size() && kept < limit;) {
-    const size_t n = char_length(name, i);
-    const std::string_view ch = name.substr(i, n);
-    i += n;
-    const uint32_t cp = code_point(ch);
+    const auto [ch, cp] = name_char(name, i);
+    i += ch.size();
     if (cp == '/' || cp == '\\' || cp <= 0x1F || (cp >= 0x7F && cp <= 0x9F)) continue;
     out.append(ch);
     ++kept;
   }
   return out;
-}
-
-std::string first_chars(std::string_view text, size_t limit) {
-  size_t i = 0;
-  for (size_t kept = 0; i < text.size() && kept < limit; ++kept) i += char_length(text, i);
-  return std::string(text.substr(0, i));
 }
 
 // Lower-cases ASCII letters and the one character outside ASCII whose lower case is an ASCII letter,
@@ -203,12 +187,11 @@ std::string attachment_extension(std::string_view name) {
   std::string_view ext = dot == std::string_view::npos ? name : name.substr(dot + 1);
   std::string out;
   for (size_t i = 0; i < ext.size();) {
-    const size_t n = char_length(ext, i);
-    const std::string_view ch = ext.substr(i, n);
-    i += n;
+    const std::string_view ch = name_char(ext, i).bytes;
+    i += ch.size();
     if (ch == "\xE2\x84\xAA") {
       out.push_back('k');
-    } else if (n == 1 && ch[0] >= 'A' && ch[0] <= 'Z') {
+    } else if (ch.size() == 1 && ch[0] >= 'A' && ch[0] <= 'Z') {
       out.push_back(static_cast<char>(ch[0] - 'A' + 'a'));
     } else {
       out.append(ch);

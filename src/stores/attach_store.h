@@ -94,8 +94,6 @@ std::string new_random_id(base::Clock& clock, std::string_view data);
 // Drops '/', '\' and control characters (U+0000..U+001F, U+007F..U+009F) and keeps at most `limit`
 // characters. Invalid UTF-8 has been replaced before a name gets here; stray bytes are kept as they are.
 std::string sanitize_file_name(std::string_view name, size_t limit);
-// The first `limit` characters.
-std::string first_chars(std::string_view text, size_t limit);
 // The text after the last '.', the whole name without one; lower-cased.
 std::string attachment_extension(std::string_view name);
 // D/attachments/<id>.<ext>, only when the id is 32 lower-case hex digits and the extension is made of

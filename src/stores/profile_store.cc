@@ -3,7 +3,7 @@
 #include "base/fs.h"
 #include "shell/bridge.h"
 #include "shell/dispatch.h"
-#include "shell/routes.h"
+#include "shell/labels.h"
 #include "shell/tabs.h"
 
 namespace zorvel::stores {
@@ -70,17 +70,14 @@ std::string set_profile_script(const base::Json& profile) {
   return "window.__zorvelSetProfile&&window.__zorvelSetProfile(" + base::to_compact(profile) + ");";
 }
 
-}  // namespace zorvel::stores
-
-namespace zorvel::shell {
-
 // "main" gets the profile only while it shows the service's own origin: a foreign page there must not
 // receive it. The profile page's own __zorvelSetProfile lives in its page world; an employer tab's
 // profile belongs to the fill bundle, which lives in the client's script world.
-void push_profile(const AppHandle& app, const std::string& label) {
-  if (label == "main" && !shows_service_origin(app, label)) return;
-  const std::string world = (label == "main" || label == "profile") ? "" : std::string(kFillScriptWorld);
-  eval_in(app, label, stores::set_profile_script(stores::load_profile(app->env())), world);
+void push_profile(const platform::AppHandle& app, const std::string& label) {
+  if (label == shell::kMainLabel && !shell::shows_service_origin(app, label)) return;
+  const bool page_world = label == shell::kMainLabel || label == shell::kProfileLabel;
+  const std::string world = page_world ? "" : std::string(shell::kFillScriptWorld);
+  shell::eval_in(app, label, set_profile_script(load_profile(app->env())), world);
 }
 
-}  // namespace zorvel::shell
+}  // namespace zorvel::stores

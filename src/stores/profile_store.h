@@ -12,6 +12,7 @@
 #include "base/env.h"
 #include "base/json.h"
 #include "base/result.h"
+#include "platform/app.h"
 
 namespace zorvel::stores {
 
@@ -41,6 +42,11 @@ Result<void> save_fill_ai_setting(const base::Env& env, bool on);
 // The script that hands `profile` to a page: "window.__zorvelSetProfile&&window.__zorvelSetProfile(
 // <compact JSON>);". The JSON goes in as written (no U+2028 escaping).
 std::string set_profile_script(const base::Json& profile);
+
+// Sends the stored profile to web view `label` ("main", "profile" or a tab): to "main" only while it
+// shows the service origin (a foreign page there must not receive it), in the page's world for
+// "main" and the profile page, in the fill bundle's world for a tab. UI thread.
+void push_profile(const platform::AppHandle& app, const std::string& label);
 
 // Shared by the stores: writes `text` as the whole file `path`, creating its folder first.
 Result<void> write_store_file(const std::filesystem::path& path, std::string_view text);

@@ -7,9 +7,11 @@
 #include "platform/ui_thread.h"
 #include "shell/bridge.h"
 #include "shell/config.h"
+#include "shell/labels.h"
 #include "shell/routes.h"
-#include "shell/startup.h"
+#include "shell/browser_args.h"
 #include "shell/tabs.h"
+#include "stores/profile_saved.h"
 #include "stores/profile_store.h"
 
 namespace zorvel::stores {
@@ -75,18 +77,18 @@ void open_profile_tab(const AppHandle& app) {
   platform::require_ui_thread(app->shell(), "open_profile_tab");
   log_line("open_profile_tab");
   const auto& order = app->state<Tabs>().order;
-  if (std::find(order.begin(), order.end(), stores::kProfileLabel) != order.end()) {
-    activate_tab(app, stores::kProfileLabel);
+  if (std::find(order.begin(), order.end(), kProfileLabel) != order.end()) {
+    activate_tab(app, kProfileLabel);
     return;
   }
   auto& shell = app->shell();
-  if (!shell.has_window("main")) return;
+  if (!shell.has_window(kMainLabel)) return;
 
   std::string url = stores::page_data_url(stores::profile_page());
   if (!base::parse_url(url)) url = "about:blank";
 
   platform::WebViewSpec spec;
-  spec.label = stores::kProfileLabel;
+  spec.label = kProfileLabel;
   spec.url = std::move(url);
   spec.browser_args = browser_args(app->env());
   std::weak_ptr<platform::App> weak = app;
@@ -94,13 +96,13 @@ void open_profile_tab(const AppHandle& app) {
     auto live = weak.lock();
     return live ? on_profile_navigation(live, target, sender) : true;
   };
-  auto added = shell.add_child_webview("main", spec, {0, kStripHeight}, tab_view_size(shell));
+  auto added = shell.add_child_webview(kMainLabel, spec, {0, kStripHeight}, tab_view_size(shell));
   if (!added) {
     log_line("open_profile_tab add_child failed: " + base::escape_for_log(added.error()));
     return;
   }
-  install_frame_hook(app, stores::kProfileLabel, HookVariant::Profile);
-  register_tab(app, stores::kProfileLabel, stores::kProfileLabel, stores::kProfileTitle);
+  install_frame_hook(app, kProfileLabel, HookVariant::Profile);
+  register_tab(app, kProfileLabel, kProfileLabel, stores::kProfileTitle);
 }
 
 void handle_profile_save(const AppHandle& app, const std::string& reply_label, const base::QueryMap& query) {
@@ -108,20 +110,20 @@ void handle_profile_save(const AppHandle& app, const std::string& reply_label, c
   auto data = query.find("data");
   if (data != query.end()) {
     if (auto sent = base::parse_json(data->second)) {
-      const base::Json value = reply_label == stores::kProfileLabel
+      const base::Json value = reply_label == kProfileLabel
                                    ? stores::merge_profile_page_save(stores::load_profile(app->env()), *sent)
                                    : std::move(*sent);
       ok = stores::save_profile(app->env(), value).has_value();
     }
   }
-  if (ok) refresh_fill_tabs(app);
+  if (ok) stores::profile_saved(app);
   eval_in(app, reply_label,
           "window.__zorvelProfileSaved && window.__zorvelProfileSaved(" + quoted_answer(ok) + ");");
 }
 
 void handle_settings_get(const AppHandle& app) {
   const bool on = stores::read_fill_ai_setting(app->env()).value_or(true);
-  eval_in(app, stores::kProfileLabel,
+  eval_in(app, kProfileLabel,
           std::string("window.__zorvelSettings&&window.__zorvelSettings({\"fill_ai\":") + (on ? "true" : "false") +
               "});");
 }
@@ -132,8 +134,8 @@ void handle_settings_set(const AppHandle& app, const base::QueryMap& query) {
   if (value != query.end() && (value->second == "true" || value->second == "false")) {
     ok = stores::save_fill_ai_setting(app->env(), value->second == "true").has_value();
   }
-  if (ok) refresh_fill_tabs(app);
-  eval_in(app, stores::kProfileLabel,
+  if (ok) stores::profile_saved(app);
+  eval_in(app, kProfileLabel,
           "window.__zorvelSettingsSaved&&window.__zorvelSettingsSaved(" + quoted_answer(ok) + ");");
 }
 

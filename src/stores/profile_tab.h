@@ -11,7 +11,6 @@
 
 namespace zorvel::stores {
 
-inline constexpr const char* kProfileLabel = "profile";
 inline constexpr const char* kProfileTitle = "投递档案";
 
 // The eight profile keys the profile page edits, in page order.

@@ -1,16 +1,17 @@
 #include "talks/talks_pull.h"
 
 #include <algorithm>
-#include <atomic>
-#include <future>
 #include <memory>
 
 #include "base/log.h"
 #include "base/sha256.h"
 #include "base/time.h"
 #include "base/url.h"
+#include "base/utf8.h"
 #include "shell/dispatch.h"
+#include "shell/labels.h"
 #include "shell/origins.h"
+#include "shell/session_cookie.h"
 #include "talks/talks_state.h"
 
 namespace zorvel::talks {
@@ -18,8 +19,6 @@ namespace zorvel::talks {
 using base::Json;
 
 namespace {
-
-constexpr std::string_view kMainLabel = "main";
 
 // The six members of a talk record that the fingerprint reads, in its order; "xjhrq" is the date.
 constexpr std::string_view kFingerprintMembers[] = {"xjhbh", "dwmc", "xjhrq", "xjhcdmc", "zbdz", "xjhmc"};
@@ -51,16 +50,6 @@ std::string text_member(const Json& value, std::string_view key) {
   if (!value.is_object()) return "";
   auto it = value.find(key);
   return it != value.end() && it->is_string() ? it->get<std::string>() : "";
-}
-
-// The first `n` characters (code points) of valid UTF-8 text.
-std::string first_chars(const std::string& text, size_t n) {
-  size_t i = 0;
-  for (size_t count = 0; i < text.size() && count < n; ++count) {
-    ++i;
-    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
-  }
-  return text.substr(0, i);
 }
 
 TalksAnswer login() { return {TalksAnswer::Kind::Login, "", nullptr}; }
@@ -168,7 +157,7 @@ DateWindow talks_window(base::WallTime now) {
 
 bool filter_talks_page(const Json& records, const DateWindow& window, std::vector<Json>& kept) {
   for (const Json& record : records) {
-    const std::string date = first_chars(text_member(record, kDateMember), 10);
+    const std::string date = base::first_chars(text_member(record, kDateMember), 10);
     if (date.size() < 10 || date < window.first) continue;
     if (date > window.last) return true;
     kept.push_back(record);
@@ -249,108 +238,17 @@ std::string talks_need_login_script(const std::string& career_origin) {
 
 // ---- cookies ----------------------------------------------------------------------------------
 
-bool domain_matches(std::string_view cookie_domain, std::string_view host) {
-  if (cookie_domain.starts_with('.')) cookie_domain.remove_prefix(1);
-  if (cookie_domain.empty() || host.empty()) return false;
-  const std::string domain = ascii_lower(cookie_domain);
-  const std::string h = ascii_lower(host);
-  if (h == domain) return true;
-  if (h.size() <= domain.size() || !h.ends_with(domain) || h[h.size() - domain.size() - 1] != '.') return false;
-  // Only names have parent domains: an IPv4 or IPv6 address matches itself alone.
-  const bool ip = h.front() == '[' || std::all_of(h.begin(), h.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
-  return !ip;
-}
-
-std::vector<std::string> session_cookie_pairs(const std::vector<platform::Cookie>& cookies, std::string_view host) {
-  std::vector<std::string> pairs;
-  for (const auto& cookie : cookies) {
-    if (cookie.name == kSessionCookieName && domain_matches(cookie.domain, host)) {
-      pairs.push_back(cookie.name + "=" + cookie.value);
-    }
-  }
-  return pairs;
-}
-
-namespace {
-
-// One walk over the web views of window "main", driven on the UI thread, answered to a waiting
-// worker through `answer` (set once, by whichever step finishes the walk).
-struct CookieWalk {
-  platform::AppHandle app;
-  base::Url career;
-  std::string cookie_url;  // what the cookies are read for: the talks API on the career origin
-  std::vector<std::string> labels;
-  size_t next = 0;
-  std::atomic<bool> answered{false};
-  std::promise<std::optional<std::string>> answer;
-
-  void finish(std::optional<std::string> cookie) {
-    if (!answered.exchange(true)) answer.set_value(std::move(cookie));
-  }
-};
-
-bool shows_career_site(platform::Shell& shell, const std::string& label, const base::Url& career) {
-  auto current = shell.webview_url(label);
-  if (!current) return false;
-  auto url = base::parse_url(*current);
-  return url && url->is_web() && url->host && *url->host == *career.host && url->port == career.port;
-}
-
-// UI thread: reads the cookies of the next web view on the career site, or ends the walk.
-void walk_step(const std::shared_ptr<CookieWalk>& walk) {
-  platform::Shell& shell = walk->app->shell();
-  while (walk->next < walk->labels.size()) {
-    const std::string label = walk->labels[walk->next++];
-    if (!shows_career_site(shell, label, walk->career)) continue;
-    shell.webview_cookies(label, walk->cookie_url, [walk](Result<std::vector<platform::Cookie>> cookies) {
-      if (cookies) {
-        auto pairs = session_cookie_pairs(*cookies, *walk->career.host);
-        if (!pairs.empty()) {
-          std::string text;
-          for (size_t i = 0; i < pairs.size(); ++i) text += (i ? "; " : "") + pairs[i];
-          walk->finish(std::move(text));
-          return;
-        }
-      }
-      walk_step(walk);  // a failed read or no session cookie: the next web view
-    });
-    return;
-  }
-  walk->finish(std::nullopt);
-}
-
-}  // namespace
-
 std::optional<std::string> talks_cookie_from_webview(const platform::AppHandle& app) {
-  platform::Shell& shell = app->shell();
-  if (shell.on_ui_thread()) return std::nullopt;  // the answer comes from the UI thread: never wait on it
   auto career = parse_origin(app->state<shell::Origins>().career);
   if (!career) return std::nullopt;
-  auto walk = std::make_shared<CookieWalk>();
-  walk->app = app;
-  walk->career = *career;
-  walk->cookie_url = career->origin() + std::string(kTalksApiPath);
-  auto answer = walk->answer.get_future();
-  const bool posted = shell.post([walk] {
-    platform::Shell& ui = walk->app->shell();
-    if (!ui.has_window(std::string(kMainLabel))) {
-      walk->finish(std::nullopt);
-      return;
-    }
-    walk->labels = ui.window_webviews(std::string(kMainLabel));
-    walk_step(walk);
-  });
-  if (!posted) return std::nullopt;
-  // The UI thread joins the workers when the client ends, so the wait gives up as soon as they stop.
-  // Real time, not the application's clock: this bounds how long the UI thread may take to answer.
-  const auto deadline = std::chrono::steady_clock::now() + talks_seams(app).cookie_wait;
-  while (answer.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
-    if (app->workers().stopping() || std::chrono::steady_clock::now() >= deadline) {
-      walk->finish(std::nullopt);
-      return std::nullopt;
-    }
-  }
-  return answer.get();
+  shell::SessionCookieQuery query;
+  query.host = *career->host;
+  query.port_too = true;
+  query.port = career->port;
+  query.cookie_url = career->origin() + std::string(kTalksApiPath);  // what the pull sends them with
+  query.all_pairs = true;
+  query.wait = talks_seams(app).cookie_wait;
+  return shell::read_session_cookie(app, query);
 }
 
 // ---- the pull ---------------------------------------------------------------------------------
@@ -359,10 +257,9 @@ namespace {
 
 void deliver_on_service(const platform::AppHandle& app, const std::string& script) {
   platform::Shell& shell = app->shell();
-  const std::string main(kMainLabel);
-  if (!shell.has_window(main) || !shell.has_webview(main)) return;
-  if (!shell::shows_service_origin(app, main)) return;
-  (void)shell.evaluate_script(main, script);
+  if (!shell.has_window(shell::kMainLabel) || !shell.has_webview(shell::kMainLabel)) return;
+  if (!shell::shows_service_origin(app, shell::kMainLabel)) return;
+  (void)shell.evaluate_script(shell::kMainLabel, script);
 }
 
 }  // namespace

@@ -23,7 +23,6 @@ namespace zorvel::talks {
 
 inline constexpr std::string_view kTalksApiPath = "/v5-api/jyxt/wzsy/getZhXjhQtListAjax.zf";
 inline constexpr std::string_view kTalksUserAgent = "zorvel-desktop-talks/1.0 (user-contributed)";
-inline constexpr std::string_view kSessionCookieName = "js_session";
 inline constexpr int kTalksPageSize = 100;
 inline constexpr int kTalksMaxPages = 200;
 inline constexpr int kTalksWindowDays = 31;
@@ -97,18 +96,11 @@ inline constexpr std::string_view kTalksLoginDoneScript =
 
 // ---- cookies ----------------------------------------------------------------------------------
 
-// RFC 6265 domain-match of a cookie's domain (a leading dot ignored, ASCII case ignored) against a
-// request host: identical, or the host ends with "." + domain and is not an IP address.
-bool domain_matches(std::string_view cookie_domain, std::string_view host);
-// "js_session=<value>" for each cookie named "js_session" whose domain domain-matches `host`, in the
-// store's order.
-std::vector<std::string> session_cookie_pairs(const std::vector<platform::Cookie>& cookies, std::string_view host);
-
-// The Cookie header text for the career site, read through the first web view of window "main" that
-// shows the career host (and port) and has at least one career "js_session" cookie; none when there
-// is no such view. Worker threads only: waits for the UI thread (bounded by TalksSeams::cookie_wait,
-// and given up at once when the workers stop); on the UI thread it answers none at once rather than
-// block it.
+// The Cookie header text for the career site (shell/session_cookie.h): every career "js_session"
+// cookie of the first web view of window "main" that shows the career host and port and has one,
+// read for the talks API's address and joined with "; "; none when there is no such view. Worker
+// threads only: waits for the UI thread (bounded by TalksSeams::cookie_wait, and given up at once
+// when the workers stop); on the UI thread it answers none at once rather than block it.
 std::optional<std::string> talks_cookie_from_webview(const platform::AppHandle& app);
 
 // ---- the pull ---------------------------------------------------------------------------------

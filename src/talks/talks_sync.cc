@@ -1,5 +1,6 @@
 #include "talks/talks_sync.h"
 
+#include "base/fatal.h"
 #include "base/log.h"
 #include "talks/talks_pull.h"
 #include "talks/talks_state.h"
@@ -41,6 +42,20 @@ void talks_sync_schedule(platform::AppHandle app, const TalksSleep& sleep) {
 
 void talks_sync_loop(platform::AppHandle app) {
   talks_sync_schedule(app, [&app](std::chrono::nanoseconds d) { return app->workers().sleep_for(d); });
+}
+
+void start_talks_sync(const platform::AppHandle& app) {
+  auto& state = talks_fetch_state(app);
+  {
+    std::string fingerprint = load_talks_fingerprint(app);
+    std::lock_guard lock(state.fingerprint_mu);
+    state.fingerprint = std::move(fingerprint);
+  }
+  app->workers().set_limit(kTalksWorkerKind, 1);
+  app->workers().set_limit(kLoginRetryWorkerKind, kLoginRetryWorkerLimit);
+  if (!app->workers().spawn(kTalksWorkerKind, "talks-sync", [app] { talks_sync_loop(app); })) {
+    base::fatal("failed to spawn thread");
+  }
 }
 
 void talks_login_retry(platform::AppHandle app) {

@@ -24,6 +24,15 @@ void talks_sync_schedule(platform::AppHandle app, const TalksSleep& sleep);
 // ends as soon as the client stops its workers.
 void talks_sync_loop(platform::AppHandle app);
 
+// The worker kind of the campus-talks loop; one runs at a time.
+inline constexpr std::string_view kTalksWorkerKind = "talks";
+
+// Restores the fingerprint the service last accepted (talks-fetch.json) and then starts the
+// campus-talks worker with its own clone of the application handle; the login retries get their
+// bound. A worker that cannot start is fatal ("failed to spawn thread"). UI thread, in the main
+// window's set-up step.
+void start_talks_sync(const platform::AppHandle& app);
+
 // The worker kind of the login retries and how many may run at once (a retry that finds a pull
 // running only stores the cookie and ends, so few are ever needed).
 inline constexpr std::string_view kLoginRetryWorkerKind = "talks-login";

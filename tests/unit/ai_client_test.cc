@@ -122,18 +122,6 @@ TEST(ElapsedMs, WholeMilliseconds) {
   EXPECT_EQ(elapsed_ms(std::chrono::nanoseconds(999'999)), 0u);
 }
 
-TEST(CookieDomain, Rfc6265Matching) {
-  EXPECT_TRUE(cookie_domain_matches("www.zorveljobs.com", "www.zorveljobs.com"));
-  EXPECT_TRUE(cookie_domain_matches("www.zorveljobs.com", ".zorveljobs.com"));
-  EXPECT_TRUE(cookie_domain_matches("www.zorveljobs.com", "ZorvelJobs.com"));
-  EXPECT_FALSE(cookie_domain_matches("www.zorveljobs.com", "jobs.com"));           // not at a dot
-  EXPECT_FALSE(cookie_domain_matches("www.zorveljobs.com", "evilzorveljobs.com"));  // another site
-  EXPECT_FALSE(cookie_domain_matches("zorveljobs.com", "www.zorveljobs.com"));     // a subdomain's cookie
-  EXPECT_FALSE(cookie_domain_matches("www.zorveljobs.com", ""));
-  EXPECT_TRUE(cookie_domain_matches("127.0.0.1", "127.0.0.1"));
-  EXPECT_FALSE(cookie_domain_matches("10.0.0.1", "0.0.1"));  // addresses match only whole
-}
-
 // ---- the session cookie and the POST, against the stand-in ------------------------------------
 
 struct ServiceRoad : ::testing::Test {

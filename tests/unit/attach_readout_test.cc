@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "base/base64.h"
-#include "fill/hook_token.h"
+#include "shell/hook_token.h"
 #include "shell/dispatch.h"
 #include "shell/tabs.h"
 #include "support/attach_client.h"
@@ -36,7 +36,7 @@ struct Tabs2 {
   void ask(const std::string& label, const std::string& query) {
     w.fake->clear_evaluations();
     // Tab reads come from the fill world: they carry the token its injection handed over.
-    const std::string token = fill::issue_hook_token(w.app, label);
+    const std::string token = shell::issue_hook_token(w.app, label);
     shell::dispatch_tab_hook(w.app, label, *base::parse_url(kEmployer + "/__desktop_hook__?" + query + "#zt=" + token),
                             shell::hook_sender({kEmployer + "/apply", kEmployer + "/apply"}));
   }
@@ -89,7 +89,7 @@ TEST(AttachMeta, FailuresComeAsAnErrorObject) {
             (Json{{"error", "附件索引损坏：EOF while parsing a list at line 1 column 1"}}));
   TabsWorld no_dir;
   ASSERT_TRUE(no_dir.fake->add_child_webview("main", {.label = "web-1", .url = kEmployer}, {0, 42}, {1, 1}));
-  const std::string token = fill::issue_hook_token(no_dir.app, "web-1");
+  const std::string token = shell::issue_hook_token(no_dir.app, "web-1");
   shell::dispatch_tab_hook(no_dir.app, "web-1", *base::parse_url(kEmployer + "/__desktop_hook__?action=attach-meta#zt=" + token),
                           shell::hook_sender({kEmployer, kEmployer}));
   EXPECT_EQ(testing::last_callback(no_dir, "web-1", "__zorvelAttachMeta"), (Json{{"error", "app data dir unavailable"}}));

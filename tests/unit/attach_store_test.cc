@@ -8,6 +8,7 @@
 #include "base/base64.h"
 #include "base/fs.h"
 #include "base/sha256.h"
+#include "base/utf8.h"
 #include "support/case_name.h"
 #include "support/data_dir.h"
 
@@ -231,8 +232,8 @@ TEST(AttachNames, SanitiseDropsSlashesAndControlsAndCountsCharacters) {
   long_name += "简历.pdf";  // 96 + 2 + 4 = 102 characters
   EXPECT_EQ(sanitize_file_name(long_name, 100), std::string(96, 'a') + "简历.p");
   EXPECT_EQ(attachment_extension(sanitize_file_name(long_name, 100)), "p");
-  EXPECT_EQ(first_chars("一二三四五", 3), "一二三");
-  EXPECT_EQ(first_chars("ab", 30), "ab");
+  EXPECT_EQ(base::first_chars("一二三四五", 3), "一二三");
+  EXPECT_EQ(base::first_chars("ab", 30), "ab");
 }
 
 TEST(AttachNames, Extension) {

@@ -155,7 +155,7 @@ TEST_F(BridgeTest, AFloodOfFrameHooksIsCutAtTheBoundPerKind) {
 
 TEST_F(BridgeTest, ARefusedPostDropsOneRequestAndLeavesNoBacklog) {
   install_all();
-  shell().fail("post", "loop gone", 1);
+  shell().fail(platform::fake::FakeOp::Post, "loop gone", 1);
   const std::string a = std::string(kServiceHook) + "&n=a", b = std::string(kServiceHook) + "&n=b";
   ASSERT_TRUE(shell().frame_navigate("main", a));
   ASSERT_TRUE(shell().frame_navigate("main", b));
@@ -172,17 +172,18 @@ TEST_F(BridgeTest, ARefusedPostDropsOneRequestAndLeavesNoBacklog) {
 
 TEST_F(BridgeTest, EveryFailureStepHasItsLine) {
   struct Case {
-    const char* operation;
+    platform::fake::FakeOp operation;
     const char* line;
     bool dispatched;  // a hook navigation afterwards still reaches the dispatcher
   } cases[] = {
-      {"with_native_webview", "[desktop] win_bridge: with_webview failed: E1", false},
-      {"add_frame_navigation_handler", "[desktop] win_bridge: add_FrameNavigationStarting failed: E1", false},
-      {"frame_uri", "[desktop] win_bridge: read uri failed: E1", false},
-      {"frame_cancel", "[desktop] win_bridge: SetCancel failed: E1", true},
+      {platform::fake::FakeOp::WithNativeWebview, "[desktop] win_bridge: with_webview failed: E1", false},
+      {platform::fake::FakeOp::AddFrameNavigationHandler, "[desktop] win_bridge: add_FrameNavigationStarting failed: E1",
+       false},
+      {platform::fake::FakeOp::FrameUri, "[desktop] win_bridge: read uri failed: E1", false},
+      {platform::fake::FakeOp::FrameCancel, "[desktop] win_bridge: SetCancel failed: E1", true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.operation);
+    SCOPED_TRACE(c.line);
     FakeApp fresh;
     RecordingDispatchers fresh_rec;
     fresh.app->register_state(fresh_rec.table());
@@ -206,7 +207,7 @@ TEST_F(BridgeTest, EveryFailureStepHasItsLine) {
 
 TEST_F(BridgeTest, NoLineEverCarriesTheHookQueryOrFragment) {
   base::LogCapture log;
-  shell().fail("frame_cancel", "denied");
+  shell().fail(platform::fake::FakeOp::FrameCancel, "denied");
   install_all();
   ASSERT_FALSE(shell().frame_navigate("main", "https://www.zorveljobs.com/__desktop_hook__?action=profile-save&data=SECRET#t=PRIVATE"));
   run_hooks(1);
@@ -317,7 +318,7 @@ TEST_F(BridgeTest, CallbacksReachOnlyWebViewsThatStillExist) {
   eval_in(fx.app, "web-3", "closed();");
   shell().forget_webview("profile");
   eval_in(fx.app, "profile", "forgotten();");
-  shell().fail("evaluate_script", "queue full", 1);
+  shell().fail(platform::fake::FakeOp::EvaluateScript, "queue full", 1);
   eval_in_main(fx.app, "lost();");  // dropped, no line, no crash
   auto evals = shell().evaluations();
   ASSERT_EQ(evals.size(), 2u);
@@ -385,7 +386,7 @@ TEST_F(BridgeTest, PostUiTaskKeepsABoundOnWaitingTasks) {
 
 // A task the loop drops unrun (it has ended) gives its slot back too.
 TEST_F(BridgeTest, DroppedTasksGiveTheirSlotsBack) {
-  shell().fail("post", "loop gone", static_cast<int>(kMaxPendingUiTasks) + 1);
+  shell().fail(platform::fake::FakeOp::Post, "loop gone", static_cast<int>(kMaxPendingUiTasks) + 1);
   for (size_t i = 0; i <= kMaxPendingUiTasks; ++i) EXPECT_FALSE(post_ui_task(fx.app, [](const platform::AppHandle&) {}));
   bool ran = false;
   EXPECT_TRUE(post_ui_task(fx.app, [&](const platform::AppHandle&) { ran = true; }));

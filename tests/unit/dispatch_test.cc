@@ -301,7 +301,7 @@ TEST(WindowActions, ToggleMaxFollowsTheMaximisedState) {
   dispatch_desktop_hook(w.app, hook, kFromService);
   EXPECT_FALSE(w.fake->window("main")->maximized);
   w.fake->set_maximized_state("main", true);
-  w.fake->fail("is_window_maximized", "no answer", 1);
+  w.fake->fail(platform::fake::FakeOp::IsWindowMaximized, "no answer", 1);
   dispatch_desktop_hook(w.app, hook, kFromService);  // a failed query reads "not maximised"
   EXPECT_TRUE(w.fake->window("main")->maximized);
   EXPECT_EQ(w.fake->calls().back(), "maximize_window(main)");
@@ -315,7 +315,7 @@ TEST(WindowActions, ToggleFullscreenSetsTheOppositeAndOnWhenTheQueryFails) {
   dispatch_desktop_hook(w.app, hook, kFromService);
   EXPECT_FALSE(w.fake->window("main")->fullscreen);
   w.fake->set_fullscreen_state("main", true);
-  w.fake->fail("is_window_fullscreen", "no answer", 1);
+  w.fake->fail(platform::fake::FakeOp::IsWindowFullscreen, "no answer", 1);
   dispatch_desktop_hook(w.app, hook, kFromService);
   EXPECT_EQ(w.fake->calls().back(), "set_window_fullscreen_on(main)");
 }

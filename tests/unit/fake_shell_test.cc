@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace zorvel::platform::fake {
 namespace {
@@ -74,9 +77,56 @@ TEST(FakeShell, PostFromWorkerIsSeenByWaitForTasks) {
 TEST(FakeShell, InjectedFailuresCountDown) {
   FakeShell shell;
   ASSERT_TRUE(shell.build_window(main_window()));
-  shell.fail("is_window_fullscreen", "boom", 1);
+  shell.fail(FakeOp::IsWindowFullscreen, "boom", 1);
   EXPECT_EQ(shell.is_window_fullscreen("main").error(), "boom");
   EXPECT_EQ(shell.is_window_fullscreen("main").value(), false);
+}
+
+// Each operation fails through its own seam and no other: a test that makes one call fail must not
+// see a neighbour fail with it, nor its own call go through.
+TEST(FakeShell, EachInjectedFailureHitsItsOwnOperation) {
+  using Call = std::function<Result<void>(FakeShell&)>;
+  auto ok = [](auto result) -> Result<void> {
+    if (!result) return std::unexpected(result.error());
+    return {};
+  };
+  const std::vector<std::pair<FakeOp, Call>> calls = {
+      {FakeOp::WindowScaleFactor, [&](FakeShell& s) { return ok(s.window_scale_factor("main")); }},
+      {FakeOp::WindowInnerSize, [&](FakeShell& s) { return ok(s.window_inner_size("main")); }},
+      {FakeOp::IsWindowMaximized, [&](FakeShell& s) { return ok(s.is_window_maximized("main")); }},
+      {FakeOp::IsWindowFullscreen, [&](FakeShell& s) { return ok(s.is_window_fullscreen("main")); }},
+      {FakeOp::MaximizeWindow, [](FakeShell& s) { return s.maximize_window("main"); }},
+      {FakeOp::UnmaximizeWindow, [](FakeShell& s) { return s.unmaximize_window("main"); }},
+      {FakeOp::MinimizeWindow, [](FakeShell& s) { return s.minimize_window("main"); }},
+      {FakeOp::SetWindowFullscreen, [](FakeShell& s) { return s.set_window_fullscreen("main", true); }},
+      {FakeOp::StartWindowDrag, [](FakeShell& s) { return s.start_window_drag("main"); }},
+      {FakeOp::HideWindow, [](FakeShell& s) { return s.hide_window("main"); }},
+      {FakeOp::SetWebviewPosition, [](FakeShell& s) { return s.set_webview_position("main", {0, 0}); }},
+      {FakeOp::SetWebviewSize, [](FakeShell& s) { return s.set_webview_size("main", {1, 1}); }},
+      {FakeOp::WebviewPosition, [&](FakeShell& s) { return ok(s.webview_position("main")); }},
+      {FakeOp::WebviewSize, [&](FakeShell& s) { return ok(s.webview_size("main")); }},
+      {FakeOp::SetWebviewVisible, [](FakeShell& s) { return s.set_webview_visible("main", true); }},
+      {FakeOp::FocusWebview, [](FakeShell& s) { return s.focus_webview("main"); }},
+      {FakeOp::WebviewUrl, [&](FakeShell& s) { return ok(s.webview_url("main")); }},
+      {FakeOp::EvaluateScript, [](FakeShell& s) { return s.evaluate_script("main", "1", ""); }},
+      {FakeOp::WithNativeWebview, [](FakeShell& s) { return s.with_native_webview("main", [](NativeWebView&) {}); }},
+      {FakeOp::LaunchProcess, [](FakeShell& s) { return s.launch_process("true", {}); }},
+      {FakeOp::AddChildWebview,
+       [](FakeShell& s) { return s.add_child_webview("main", {.label = "child"}, {0, 0}, {1, 1}); }},
+      {FakeOp::CloseWebview, [](FakeShell& s) { return s.close_webview("main"); }},
+  };
+  for (const auto& [failed, _] : calls) {
+    FakeShell shell;
+    ASSERT_TRUE(shell.build_window(main_window()));
+    shell.fail(failed, "injected");
+    for (const auto& [op, call] : calls) {
+      const Result<void> result = call(shell);
+      EXPECT_EQ(!result, op == failed) << static_cast<int>(failed) << " injected, " << static_cast<int>(op) << " called";
+      if (op == failed) {
+        EXPECT_EQ(result.error(), "injected");
+      }
+    }
+  }
 }
 
 TEST(FakeShell, ClosedViewTakesNoScriptsAndForgetRemovesIt) {

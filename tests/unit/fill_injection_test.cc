@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "base/json.h"
-#include "fill/hook_token.h"
+#include "shell/hook_token.h"
 #include "support/fill_world.h"
 #include "support/shell_app.h"
 #include "support/standin.h"
@@ -138,7 +138,7 @@ TEST(FillInjection, ThePageWorldPartCarriesNothingPrivate) {
     if (e.label == tab) EXPECT_EQ(e.world, testing::kFillWorld);
   }
   for (const auto& src : page_world) {
-    EXPECT_EQ(src.find(kHookTokenGlobal), std::string::npos);
+    EXPECT_EQ(src.find(shell::kHookTokenGlobal), std::string::npos);
     EXPECT_EQ(src.find(token), std::string::npos);
     EXPECT_EQ(src.find("李四"), std::string::npos);
     EXPECT_EQ(src.find("__zorvelSetProfile"), std::string::npos);
@@ -152,7 +152,7 @@ TEST(RefreshFillTabs, PushesMainThenInjectsEveryOtherTabInStripOrder) {
   shell::open_profile_tab(f.w.app);
   const std::string b = f.open_tab("https://b.example.com/");
   f.w.fake->clear_evaluations();
-  shell::refresh_fill_tabs(f.w.app);
+  refresh_fill_tabs(f.w.app);
   f.w.fake->run_pending();
   std::vector<std::string> seen;
   for (const auto& e : f.w.fake->evaluations()) seen.push_back(e.label + (e.world.empty() ? "" : "@fill"));
@@ -169,13 +169,13 @@ TEST(RefreshFillTabs, MainOnAForeignPageGetsNothingAndNoWindowMeansNothingAtAll)
   const std::string a = f.open_tab("https://a.example.com/");
   f.w.fake->set_current_url("main", "https://elsewhere.example.net/");
   f.w.fake->clear_evaluations();
-  shell::refresh_fill_tabs(f.w.app);
+  refresh_fill_tabs(f.w.app);
   f.w.fake->run_pending();
   EXPECT_TRUE(f.w.scripts("main").empty());
   EXPECT_EQ(f.world_scripts(a).size(), 1u);
 
   testing::FakeApp none;  // no window "main" at all
-  shell::refresh_fill_tabs(none.app);
+  refresh_fill_tabs(none.app);
   EXPECT_TRUE(none.shell->evaluations().empty());
 }
 

@@ -170,12 +170,12 @@ TEST_F(NativeRoad, RequestsWithoutTheTabsTokenAreIgnored) {
 
 TEST_F(NativeRoad, OlderTokensOfTheTabStillCountForAFewInjections) {
   std::vector<std::string> tokens{token};
-  for (size_t i = 1; i < kLiveTokensPerTab + 1; ++i) tokens.push_back(f.inject(tab));
+  for (size_t i = 1; i < shell::kLiveTokensPerTab + 1; ++i) tokens.push_back(f.inject(tab));
   f.w.fake->clear_evaluations();
   // The oldest of five is gone; the four latest count.
   f.hook(tab, "action=native&id=1&op=key&key=Tab", tokens[0]);
   for (size_t i = 1; i < tokens.size(); ++i) f.hook(tab, "action=native&id=2&op=key&key=Tab", tokens[i]);
-  EXPECT_EQ(f.wait_callbacks(tab, kNativeDone, kLiveTokensPerTab).size(), kLiveTokensPerTab);
+  EXPECT_EQ(f.wait_callbacks(tab, kNativeDone, shell::kLiveTokensPerTab).size(), shell::kLiveTokensPerTab);
   for (const auto& s : f.world_scripts(tab)) EXPECT_EQ(s, kNativeDone + "2,false,\"unsupported-platform\")");
 }
 

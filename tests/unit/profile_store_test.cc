@@ -159,7 +159,7 @@ TEST(PushProfile, SendsTheStoredProfileCompactAndUnescaped) {
   TempDataDir dir;
   testing::TabsWorld w(dir.env());
   dir.write(kProfileFile, "{\"name\": \"张\xe2\x80\xa8三\", \"b\": [1, 2.5]}");
-  shell::push_profile(w.app, "main");
+  push_profile(w.app, "main");
   EXPECT_EQ(w.scripts("main"),
             std::vector<std::string>{kSetProfile + "{\"b\":[1,2.5],\"name\":\"张\xe2\x80\xa8三\"});"});
   EXPECT_EQ(w.fake->evaluations().back().world, "");
@@ -167,13 +167,13 @@ TEST(PushProfile, SendsTheStoredProfileCompactAndUnescaped) {
 
 TEST(PushProfile, MissingOrBrokenProfileSendsTheEmptyObject) {
   testing::TabsWorld no_dir;  // no data directory at all
-  shell::push_profile(no_dir.app, "main");
+  push_profile(no_dir.app, "main");
   EXPECT_EQ(no_dir.scripts("main"), std::vector<std::string>{kSetProfile + "{});"});
 
   TempDataDir dir;
   testing::TabsWorld w(dir.env());
   dir.write(kProfileFile, "{oops");
-  shell::push_profile(w.app, "main");
+  push_profile(w.app, "main");
   EXPECT_EQ(w.scripts("main"), std::vector<std::string>{kSetProfile + "{});"});
 }
 
@@ -185,11 +185,11 @@ TEST(PushProfile, MainReceivesItOnlyWhileItShowsTheServiceOrigin) {
                               "data:text/html,x", "about:blank"}) {
     SCOPED_TRACE(foreign);
     w.fake->set_current_url("main", foreign);
-    shell::push_profile(w.app, "main");
+    push_profile(w.app, "main");
     EXPECT_TRUE(w.scripts("main").empty());
   }
   w.fake->set_current_url("main", "https://www.zorveljobs.com/jobs?x=1");
-  shell::push_profile(w.app, "main");
+  push_profile(w.app, "main");
   EXPECT_EQ(w.scripts("main").size(), 1u);
 }
 
@@ -198,9 +198,9 @@ TEST(PushProfile, TheProfilePageGetsItInItsOwnWorldAndATabInTheFillWorld) {
   testing::TabsWorld w(dir.env());
   ASSERT_TRUE(w.fake->add_child_webview("main", {.label = "profile", .url = "data:text/html,x"}, {0, 42}, {10, 10}));
   ASSERT_TRUE(w.fake->add_child_webview("main", {.label = "web-0", .url = "https://jobs.test/"}, {0, 42}, {10, 10}));
-  shell::push_profile(w.app, "profile");
-  shell::push_profile(w.app, "web-0");
-  shell::push_profile(w.app, "web-9");  // gone: nothing
+  push_profile(w.app, "profile");
+  push_profile(w.app, "web-0");
+  push_profile(w.app, "web-9");  // gone: nothing
   auto evals = w.fake->evaluations();
   ASSERT_EQ(evals.size(), 2u);
   EXPECT_EQ(evals[0].label, "profile");

@@ -106,7 +106,7 @@ TEST(ProfileTab, ASecondOpeningActivatesTheTab) {
 
 TEST(ProfileTab, AViewThatCannotBeMadeLeavesTheStripAlone) {
   ProfileTabWorld t;
-  t.w.fake->fail("add_child_webview", "no memory", 1);
+  t.w.fake->fail(platform::fake::FakeOp::AddChildWebview, "no memory", 1);
   t.open();
   EXPECT_TRUE(t.w.log.contains("[desktop] open_profile_tab add_child failed: no memory"));
   EXPECT_EQ(t.w.order(), std::vector<std::string>{"main"});
@@ -115,7 +115,7 @@ TEST(ProfileTab, AViewThatCannotBeMadeLeavesTheStripAlone) {
 
 TEST(ProfileTab, AFailedFrameHookIsLoggedAndTheTabStillOpens) {
   ProfileTabWorld t;
-  t.w.fake->fail("with_native_webview", "gone", 1);
+  t.w.fake->fail(platform::fake::FakeOp::WithNativeWebview, "gone", 1);
   t.open();
   EXPECT_EQ(t.w.order(), (std::vector<std::string>{"main", "profile"}));
   bool logged = false;

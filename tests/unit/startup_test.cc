@@ -1,6 +1,6 @@
 // Start-up on the fake backend: app_main's registrations and configuration thread, the main window's
 // set-up step under a table of environments, and the browser arguments.
-#include "shell/startup.h"
+#include "app/startup.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +13,25 @@
 #include <future>
 #include <thread>
 
+#include "app/main_window.h"
 #include "base/log.h"
+#include "shell/browser_args.h"
 #include "shell/tabs.h"
 #include "support/shell_app.h"
 #include "talks/talks_state.h"
 
-namespace zorvel::shell {
+namespace zorvel::app {
 namespace {
+
+using shell::AppConfig;
+using shell::HookSender;
+using shell::Origins;
+using shell::Tabs;
+using shell::browser_args;
+using shell::build_app_config;
+using shell::builtin_font;
+using shell::kBrowserArgs;
+using shell::packaged_assets;
 
 using testing::FakeApp;
 using testing::RecordingDispatchers;
@@ -234,7 +246,7 @@ TEST(Startup, MainWebViewRoutesBothRoadsToTheDesktopDispatcher) {
 
 TEST(Startup, WithoutNativeAccessTheClientStartsAndLogsOneLine) {
   FakeApp fx;
-  fx.shell->fail("with_native_webview", "no controller");
+  fx.shell->fail(platform::fake::FakeOp::WithNativeWebview, "no controller");
   base::LogCapture log;
   ASSERT_EQ(run_app_main(fx), 0);
   EXPECT_EQ(log.lines(), (std::vector<std::string>{"[desktop] win_bridge: with_webview failed: no controller"}));
@@ -247,7 +259,7 @@ TEST(StartupDeathTest, AFailedWindowBuildStopsTheClient) {
   EXPECT_EXIT(
       {
         FakeApp fx;
-        fx.shell->fail("build_window", "no display");
+        fx.shell->fail(platform::fake::FakeOp::BuildWindow, "no display");
         run_app_main(fx);
       },
       ::testing::ExitedWithCode(101), "error while running zorvel desktop: no display");
@@ -330,4 +342,4 @@ TEST(Startup, WorkersInALongSleepAreWokenAndJoinedWhenTheLoopEnds) {
 }
 
 }  // namespace
-}  // namespace zorvel::shell
+}  // namespace zorvel::app

@@ -13,7 +13,9 @@
 
 #include "shell/dispatch.h"
 #include "shell/routes.h"
-#include "shell/startup.h"
+#include "app/startup.h"
+#include "fill/fill_injection.h"
+#include "shell/browser_args.h"
 #include "support/shell_app.h"
 #include "support/tabs_world.h"
 
@@ -161,7 +163,7 @@ TEST(OpenTab, OnlyEmployerTabsHaveTheShellMapTheirHistoryKeys) {
     open_tab(fx.app, "https://jobs.acme.test/apply");
     fx.shell->exit_app(0);
   });
-  ASSERT_EQ(app_main(fx.app), 0);
+  ASSERT_EQ(app::app_main(fx.app), 0);
   auto main = fx.shell->webview("main");
   auto tab = fx.shell->webview("web-0");
   ASSERT_TRUE(main);
@@ -243,14 +245,14 @@ TEST(OpenExternal, HandsTheSerialisedUrlToTheOpenerAsOneArgument) {
 
 TEST(OpenExternal, StartFailureIsLogged) {
   TabsWorld w;
-  w.fake->fail("launch_process", "no such program");
+  w.fake->fail(platform::fake::FakeOp::LaunchProcess, "no such program");
   open_external(w.app, "https://a.test/");
   EXPECT_EQ(w.log.lines(), std::vector<std::string>{"[desktop] open_external failed: no such program"});
 }
 
 TEST(OpenTab, RefusedChildFallsBackToTheSystemBrowserAndSpendsTheLabel) {
   TabsWorld w;
-  w.fake->fail("add_child_webview", "out of views", 1);
+  w.fake->fail(platform::fake::FakeOp::AddChildWebview, "out of views", 1);
   open_tab(w.app, "https://jobs.acme.test/apply?token=s3cret");
   EXPECT_EQ(w.order(), std::vector<std::string>{"main"});
   EXPECT_EQ(w.active(), "main");
@@ -413,7 +415,7 @@ TEST_F(OpenTabs, ALabelWithoutWebViewStillLeaves) {
 // close succeeds.
 TEST_F(OpenTabs, AViewThatCannotBeClosedKeepsItsTab) {
   activate_tab(w.app, "web-1");
-  w.fake->fail("close_webview", "busy", 1);
+  w.fake->fail(platform::fake::FakeOp::CloseWebview, "busy", 1);
   const auto pushes = tab_pushes(w);
   close_tab(w.app, "web-1");
   EXPECT_EQ(w.order(), (std::vector<std::string>{"main", "web-0", "web-1", "web-2"}));
@@ -516,8 +518,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Layout, UnreadableWindowUsesDefaults) {
   TabsWorld w;
   open_tab(w.app, "https://a.test/");
-  w.fake->fail("window_scale_factor", "gone");
-  w.fake->fail("window_inner_size", "gone");
+  w.fake->fail(platform::fake::FakeOp::WindowScaleFactor, "gone");
+  w.fake->fail(platform::fake::FakeOp::WindowInnerSize, "gone");
   w.fake->set_scale_factor("main", 2.0);
   layout(w.app);
   EXPECT_EQ(box_of(w, "web-0"), (Box{0, 42, 1280, 798, true}));
@@ -540,7 +542,7 @@ TEST(Layout, LogLinesWhenAsked) {
                            }));
   w.log.clear();
   w.fake->set_scale_factor("main", 1.0);
-  w.fake->fail("webview_size", "gone", 1);
+  w.fake->fail(platform::fake::FakeOp::WebviewSize, "gone", 1);
   layout(w.app);
   EXPECT_EQ(w.log.lines()[0], "[desktop] layout active=web-1 sf=1 inner=1000x700");
   EXPECT_EQ(w.log.lines()[1], "[desktop]   wv main pos=Some(0,0) size=None");
@@ -675,7 +677,7 @@ TEST(TabsDeathTest, EveryReaderOfTheTabStateRefusesOtherThreadsByName) {
       {"push_tab_list", [](const platform::AppHandle& app) { push_tab_list(app); }},
       {"on_tab_title_changed", [](const platform::AppHandle& app) { on_tab_title_changed(app, "web-0", "t"); }},
       {"open_profile_tab", [](const platform::AppHandle& app) { open_profile_tab(app); }},
-      {"refresh_fill_tabs", [](const platform::AppHandle& app) { refresh_fill_tabs(app); }},
+      {"refresh_fill_tabs", [](const platform::AppHandle& app) { fill::refresh_fill_tabs(app); }},
       {"is_active_tab", [&](const platform::AppHandle& app) { handle_native_request(app, "web-0", hook, {}); }},
       {"active_label", [&](const platform::AppHandle& app) { handle_attach_get(app, "web-0", hook, {}); }},
   };

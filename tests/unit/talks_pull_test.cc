@@ -338,43 +338,8 @@ TEST(TalksPullInClient, CallbacksReachMainOnlyWhileItShowsTheServiceOrigin) {
 
 // ---- cookies -------------------------------------------------------------------------------------
 
-TEST(TalksCookies, DomainMatch) {
-  const struct {
-    const char* domain;
-    const char* host;
-    bool match;
-  } cases[] = {
-      {"career.example.test", "career.example.test", true},
-      {".career.example.test", "career.example.test", true},  // the leading dot is ignored
-      {"Example.TEST", "career.example.test", true},          // parent domain, any case
-      {"reer.example.test", "career.example.test", false},    // a suffix that is no label boundary
-      {"www.zorveljobs.com", "career.example.test", false},   // the service's own cookie
-      {"example.test.evil", "career.example.test", false},
-      {"sub.career.example.test", "career.example.test", false},  // a child never matches its parent
-      {"", "career.example.test", false},
-      {".", "career.example.test", false},
-      {"127.0.0.1", "127.0.0.1", true},
-      {"0.0.1", "127.0.0.1", false},  // addresses have no parent domains
-  };
-  for (const auto& c : cases) EXPECT_EQ(domain_matches(c.domain, c.host), c.match) << c.domain << " / " << c.host;
-}
-
 platform::Cookie cookie(std::string name, std::string value, std::string domain) {
   return platform::Cookie{std::move(name), std::move(value), std::move(domain), "/", true, true};
-}
-
-TEST(TalksCookies, SessionPairsKeepTheCareerSiteCookiesInStoreOrder) {
-  const std::vector<platform::Cookie> store = {
-      cookie("js_session", "service-secret", "www.zorveljobs.com"),
-      cookie("js_session", "host", "career.example.test"),
-      cookie("other", "x", "career.example.test"),
-      cookie("JS_SESSION", "y", "career.example.test"),  // names are exact
-      cookie("js_session", "parent", ".example.test"),
-      cookie("js_session", "lookalike", "evilcareer.example.test"),
-  };
-  EXPECT_EQ(session_cookie_pairs(store, "career.example.test"),
-            (std::vector<std::string>{"js_session=host", "js_session=parent"}));
-  EXPECT_TRUE(session_cookie_pairs({}, "career.example.test").empty());
 }
 
 // Runs `fn` on a worker while the test thread plays the UI thread; returns its result.
@@ -415,7 +380,7 @@ TEST(TalksCookies, ReadThroughTheFirstCareerTabThatHasOne) {
             std::optional<std::string>("js_session=host; js_session=parent"));
 
   // A cookie read that fails passes over that view.
-  w.fake->fail("webview_cookies", "store gone", 1);
+  w.fake->fail(platform::fake::FakeOp::WebviewCookies, "store gone", 1);
   EXPECT_EQ(on_worker(w, [&] { return talks_cookie_from_webview(w.app); }),
             std::optional<std::string>("js_session=host; js_session=parent"));
   EXPECT_EQ(talks_cookie_from_webview(w.app), std::nullopt) << "on the UI thread: never waits";

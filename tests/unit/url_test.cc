@@ -226,30 +226,5 @@ TEST(PercentDecode, Fragments) {
   }
 }
 
-TEST(Utf8, ValidityAndLossyConversion) {
-  struct Case {
-    std::string bytes;
-    bool valid;
-    std::string lossy;
-  };
-  const std::string r = "\xEF\xBF\xBD";
-  const std::vector<Case> cases = {
-      {"", true, ""},
-      {"abc", true, "abc"},
-      {"\xE4\xB8\xAD\xF0\x9F\x98\x80", true, "\xE4\xB8\xAD\xF0\x9F\x98\x80"},
-      {"\xC0\xAF", false, r + r},               // overlong: each byte is its own subpart
-      {"\xED\xA0\x80", false, r + r + r},       // surrogate: 0xED allows only 80..9F next
-      {"\xF0\x9F\x98", false, r},               // truncated four-byte sequence: one maximal subpart
-      {"\xF4\x90\x80\x80", false, r + r + r + r},  // above U+10FFFF
-      {"a\x80" "b", false, "a" + r + "b"},      // lone continuation byte
-      {"\xE4\xB8" "a", false, r + "a"},
-      {"\xFF", false, r},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << testing::PrintToString(c.bytes);
-    EXPECT_EQ(utf8_lossy(c.bytes), c.lossy) << testing::PrintToString(c.bytes);
-  }
-}
-
 }  // namespace
 }  // namespace zorvel::base

@@ -56,7 +56,7 @@ TEST_P(ResizeTest, PushesFullscreenChangeOrMaximisedStateAndRelaysOut) {
   if (c.fullscreen_answer) {
     w.fake->set_fullscreen_state("main", *c.fullscreen_answer);
   } else {
-    w.fake->fail("is_window_fullscreen", "no answer");
+    w.fake->fail(platform::fake::FakeOp::IsWindowFullscreen, "no answer");
   }
   w.fake->set_maximized_state("main", c.maximized);
 
@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WindowEvents, FailedMaximisedQueryReadsFalse) {
   TabsWorld w;
   w.fake->set_maximized_state("main", true);
-  w.fake->fail("is_window_maximized", "no answer");
+  w.fake->fail(platform::fake::FakeOp::IsWindowMaximized, "no answer");
   w.fake->raise_resized("main", {1280, 840});
   EXPECT_EQ(window_pushes(w), std::vector<std::string>{kSetMaximizedFalse});
 }
@@ -160,8 +160,8 @@ TEST(WindowEvents, SecondCloseDuringTheDelayPasses) {
 TEST(WindowEvents, AViewThatCannotBeClosedStaysRegisteredAndTheRestGoOn) {
   TabsWorld w;
   ASSERT_TRUE(w.fake->add_child_webview("main", {.label = "web-0", .url = "https://a.test/"}, {0, 42}, {10, 10}));
-  w.fake->fail("close_webview", "busy", 1);  // the first view in order: "main"
-  w.fake->fail("hide_window", "no display", 1);
+  w.fake->fail(platform::fake::FakeOp::CloseWebview, "busy", 1);  // the first view in order: "main"
+  w.fake->fail(platform::fake::FakeOp::HideWindow, "no display", 1);
   EXPECT_TRUE(w.fake->raise_close_request("main"));
   EXPECT_EQ(w.fake->window_webviews("main"), std::vector<std::string>{"main"});
   EXPECT_EQ(count_calls(w, "forget_webview(main)"), 0);

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/url.h"
-
 namespace zorvel::platform::fake {
 
 namespace {
@@ -22,67 +20,11 @@ class FakeNative final : public NativeWebView {
   std::function<Result<void>(FrameNavigationHandler)> add_;
 };
 
-class FakeFrameNavigation final : public FrameNavigation {
- public:
-  FakeFrameNavigation(std::string uri, NavigationSender sender, Result<void> uri_result, Result<void> cancel_result)
-      : uri_(std::move(uri)),
-        sender_(std::move(sender)),
-        uri_result_(std::move(uri_result)),
-        cancel_result_(std::move(cancel_result)) {}
-  Result<std::string> uri() override {
-    if (!uri_result_) return std::unexpected(uri_result_.error());
-    return uri_;
-  }
-  Result<void> cancel() override {
-    if (!cancel_result_) return cancel_result_;
-    cancelled = true;
-    return {};
-  }
-  NavigationSender sender() override { return sender_; }
-  bool cancelled = false;
-
- private:
-  std::string uri_;
-  NavigationSender sender_;
-  Result<void> uri_result_;
-  Result<void> cancel_result_;
-};
-
-// A URL whose path is exactly one of the two hook paths, as the real backend recognises them.
-bool is_hook_path(const std::string& uri) {
-  Result<base::Url> url = base::parse_url(uri);
-  return url && (url->path == "/__desktop_hook__" || url->path == "/__profile_hook__");
-}
-
-std::string scheme_of(const std::string& uri) {
-  auto colon = uri.find(':');
-  return colon == std::string::npos ? std::string() : uri.substr(0, colon);
-}
-
 }  // namespace
 
-FakeShell::FakeShell() : ui_thread_(std::this_thread::get_id()) {}
+FakeShell::FakeShell() = default;
 FakeShell::~FakeShell() {
   if (on_destroyed) on_destroyed();
-}
-
-Result<void> FakeShell::check_failure(const std::string& operation) {
-  // Called with mu_ held.
-  auto it = failures_.find(operation);
-  if (it == failures_.end()) return {};
-  std::string error = it->second.first;
-  if (it->second.second > 0 && --it->second.second == 0) failures_.erase(it);
-  return zorvel::fail(error);
-}
-
-void FakeShell::fail(const std::string& operation, std::string error, int times) {
-  std::lock_guard lock(mu_);
-  failures_[operation] = {std::move(error), times};
-}
-
-void FakeShell::clear_failures() {
-  std::lock_guard lock(mu_);
-  failures_.clear();
 }
 
 // ---- application ------------------------------------------------------------------------------
@@ -103,7 +45,7 @@ Result<int> FakeShell::run(std::function<Result<void>()> setup) {
     std::lock_guard lock(mu_);
     ui_thread_ = std::this_thread::get_id();
     calls_.push_back("run()");
-    if (auto r = check_failure("run"); !r) return std::unexpected(r.error());
+    if (auto r = check_failure(FakeOp::Run); !r) return std::unexpected(r.error());
   }
   if (setup) {
     if (auto r = setup(); !r) return std::unexpected(r.error());
@@ -134,7 +76,7 @@ void FakeShell::exit_app(int code) {
 bool FakeShell::post(std::function<void()> task) {
   std::lock_guard lock(mu_);
   if (!accepting_ || !task) return false;
-  if (auto r = check_failure("post"); !r) return false;
+  if (auto r = check_failure(FakeOp::Post); !r) return false;
   queue_.push_back(std::move(task));
   queue_cv_.notify_all();
   return true;
@@ -143,7 +85,7 @@ bool FakeShell::post(std::function<void()> task) {
 bool FakeShell::post_after(std::chrono::milliseconds delay, std::function<void()> task) {
   std::lock_guard lock(mu_);
   if (!accepting_ || !task) return false;
-  if (auto r = check_failure("post_after"); !r) return false;
+  if (auto r = check_failure(FakeOp::PostAfter); !r) return false;
   if (delay <= std::chrono::milliseconds::zero()) {
     queue_.push_back(std::move(task));
     queue_cv_.notify_all();
@@ -151,28 +93,6 @@ bool FakeShell::post_after(std::chrono::milliseconds delay, std::function<void()
   }
   timers_.emplace(std::make_pair(timer_now_ + delay, timer_seq_++), std::move(task));
   return true;
-}
-
-size_t FakeShell::advance(std::chrono::nanoseconds d) {
-  std::lock_guard lock(mu_);
-  if (d > std::chrono::nanoseconds::zero()) timer_now_ += d;
-  if (!accepting_) {
-    timers_.clear();
-    return 0;
-  }
-  size_t queued = 0;
-  while (!timers_.empty() && timers_.begin()->first.first <= timer_now_) {
-    queue_.push_back(std::move(timers_.begin()->second));
-    timers_.erase(timers_.begin());
-    ++queued;
-  }
-  if (queued) queue_cv_.notify_all();
-  return queued;
-}
-
-size_t FakeShell::timers() const {
-  std::lock_guard lock(mu_);
-  return timers_.size();
 }
 
 bool FakeShell::on_ui_thread() const {
@@ -185,7 +105,7 @@ bool FakeShell::on_ui_thread() const {
 Result<void> FakeShell::build_window(const WindowSpec& spec) {
   std::lock_guard lock(mu_);
   calls_.push_back("build_window(" + spec.label + ")");
-  if (auto r = check_failure("build_window"); !r) return r;
+  if (auto r = check_failure(FakeOp::BuildWindow); !r) return r;
   if (windows_.count(spec.label)) return zorvel::fail("a window labelled " + spec.label + " exists");
   if (webviews_.count(spec.webview.label)) return zorvel::fail("a web view labelled " + spec.webview.label + " exists");
   FakeWindow w;
@@ -208,66 +128,66 @@ bool FakeShell::has_window(const std::string& label) const {
   return windows_.count(label) != 0;
 }
 
-#define ZORVEL_FAKE_WINDOW(op)                                      \
+#define ZORVEL_FAKE_WINDOW(name, op)                                \
   std::lock_guard lock(mu_);                                        \
-  calls_.push_back(std::string(op) + "(" + label + ")");            \
-  if (auto r = check_failure(op); !r) return std::unexpected(r.error()); \
+  calls_.push_back(std::string(name) + "(" + label + ")");          \
+  if (auto r = check_failure(FakeOp::op); !r) return std::unexpected(r.error()); \
   auto it = windows_.find(label);                                   \
   if (it == windows_.end()) return zorvel::fail("no window " + label);      \
   FakeWindow& w = it->second;
 
 Result<double> FakeShell::window_scale_factor(const std::string& label) {
-  ZORVEL_FAKE_WINDOW("window_scale_factor")
+  ZORVEL_FAKE_WINDOW("window_scale_factor", WindowScaleFactor)
   return w.scale_factor;
 }
 
 Result<PhysicalSize> FakeShell::window_inner_size(const std::string& label) {
-  ZORVEL_FAKE_WINDOW("window_inner_size")
+  ZORVEL_FAKE_WINDOW("window_inner_size", WindowInnerSize)
   return w.inner_size;
 }
 
 Result<bool> FakeShell::is_window_maximized(const std::string& label) {
-  ZORVEL_FAKE_WINDOW("is_window_maximized")
+  ZORVEL_FAKE_WINDOW("is_window_maximized", IsWindowMaximized)
   return w.maximized;
 }
 
 Result<bool> FakeShell::is_window_fullscreen(const std::string& label) {
-  ZORVEL_FAKE_WINDOW("is_window_fullscreen")
+  ZORVEL_FAKE_WINDOW("is_window_fullscreen", IsWindowFullscreen)
   return w.fullscreen;
 }
 
 Result<void> FakeShell::maximize_window(const std::string& label) {
-  ZORVEL_FAKE_WINDOW("maximize_window")
+  ZORVEL_FAKE_WINDOW("maximize_window", MaximizeWindow)
   w.maximized = true;
   return {};
 }
 
 Result<void> FakeShell::unmaximize_window(const std::string& label) {
-  ZORVEL_FAKE_WINDOW("unmaximize_window")
+  ZORVEL_FAKE_WINDOW("unmaximize_window", UnmaximizeWindow)
   w.maximized = false;
   return {};
 }
 
 Result<void> FakeShell::minimize_window(const std::string& label) {
-  ZORVEL_FAKE_WINDOW("minimize_window")
+  ZORVEL_FAKE_WINDOW("minimize_window", MinimizeWindow)
   w.minimized = true;
   return {};
 }
 
 Result<void> FakeShell::set_window_fullscreen(const std::string& label, bool on) {
-  ZORVEL_FAKE_WINDOW(on ? "set_window_fullscreen_on" : "set_window_fullscreen_off")
+  ZORVEL_FAKE_WINDOW(on ? "set_window_fullscreen_on" : "set_window_fullscreen_off", SetWindowFullscreen)
   w.fullscreen = on;
   return {};
 }
 
 Result<void> FakeShell::start_window_drag(const std::string& label) {
-  ZORVEL_FAKE_WINDOW("start_window_drag")
+  ZORVEL_FAKE_WINDOW("start_window_drag", StartWindowDrag)
   ++w.drags;
   return {};
 }
 
 Result<void> FakeShell::hide_window(const std::string& label) {
-  ZORVEL_FAKE_WINDOW("hide_window")
+  ZORVEL_FAKE_WINDOW("hide_window", HideWindow)
   w.hidden = true;
   return {};
 }
@@ -278,7 +198,7 @@ Result<void> FakeShell::close_window(const std::string& label) {
   {
     std::lock_guard lock(mu_);
     calls_.push_back("close_window(" + label + ")");
-    if (auto r = check_failure("close_window"); !r) return r;
+    if (auto r = check_failure(FakeOp::CloseWindow); !r) return r;
     if (!windows_.count(label)) return zorvel::fail("no window " + label);
     // As on the real backend: raised from the queue, and requests made meanwhile join the queued one.
     if (!close_queued_.insert(label).second) return {};
@@ -301,7 +221,7 @@ Result<void> FakeShell::add_child_webview(const std::string& window_label, const
                                           LogicalPosition position, LogicalSize size) {
   std::lock_guard lock(mu_);
   calls_.push_back("add_child_webview(" + spec.label + ")");
-  if (auto r = check_failure("add_child_webview"); !r) return r;
+  if (auto r = check_failure(FakeOp::AddChildWebview); !r) return r;
   if (!windows_.count(window_label)) return zorvel::fail("no window " + window_label);
   if (webviews_.count(spec.label)) return zorvel::fail("a web view labelled " + spec.label + " exists");
   FakeWebView v;
@@ -332,48 +252,48 @@ std::vector<std::string> FakeShell::window_webviews(const std::string& window_la
   return out;
 }
 
-#define ZORVEL_FAKE_VIEW(op)                                        \
+#define ZORVEL_FAKE_VIEW(name, op)                                  \
   std::lock_guard lock(mu_);                                        \
-  calls_.push_back(std::string(op) + "(" + label + ")");            \
-  if (auto r = check_failure(op); !r) return std::unexpected(r.error()); \
+  calls_.push_back(std::string(name) + "(" + label + ")");          \
+  if (auto r = check_failure(FakeOp::op); !r) return std::unexpected(r.error()); \
   auto it = webviews_.find(label);                                  \
   if (it == webviews_.end() || it->second.closed) return zorvel::fail("no web view " + label); \
   FakeWebView& v = it->second;
 
 Result<void> FakeShell::set_webview_position(const std::string& label, LogicalPosition position) {
-  ZORVEL_FAKE_VIEW("set_webview_position")
+  ZORVEL_FAKE_VIEW("set_webview_position", SetWebviewPosition)
   v.position = position;
   return {};
 }
 
 Result<void> FakeShell::set_webview_size(const std::string& label, LogicalSize size) {
-  ZORVEL_FAKE_VIEW("set_webview_size")
+  ZORVEL_FAKE_VIEW("set_webview_size", SetWebviewSize)
   v.size = size;
   return {};
 }
 
 Result<PhysicalPosition> FakeShell::webview_position(const std::string& label) {
-  ZORVEL_FAKE_VIEW("webview_position")
+  ZORVEL_FAKE_VIEW("webview_position", WebviewPosition)
   double scale = windows_.count(v.window) ? windows_[v.window].scale_factor : 1.0;
   return PhysicalPosition{static_cast<int32_t>(std::lround(v.position.x * scale)),
                           static_cast<int32_t>(std::lround(v.position.y * scale))};
 }
 
 Result<PhysicalSize> FakeShell::webview_size(const std::string& label) {
-  ZORVEL_FAKE_VIEW("webview_size")
+  ZORVEL_FAKE_VIEW("webview_size", WebviewSize)
   double scale = windows_.count(v.window) ? windows_[v.window].scale_factor : 1.0;
   return PhysicalSize{static_cast<uint32_t>(std::lround(v.size.width * scale)),
                       static_cast<uint32_t>(std::lround(v.size.height * scale))};
 }
 
 Result<void> FakeShell::set_webview_visible(const std::string& label, bool visible) {
-  ZORVEL_FAKE_VIEW("set_webview_visible")
+  ZORVEL_FAKE_VIEW("set_webview_visible", SetWebviewVisible)
   v.visible = visible;
   return {};
 }
 
 Result<void> FakeShell::focus_webview(const std::string& label) {
-  ZORVEL_FAKE_VIEW("focus_webview")
+  ZORVEL_FAKE_VIEW("focus_webview", FocusWebview)
   (void)v;
   return {};
 }
@@ -381,7 +301,7 @@ Result<void> FakeShell::focus_webview(const std::string& label) {
 Result<void> FakeShell::close_webview(const std::string& label) {
   std::lock_guard lock(mu_);
   calls_.push_back("close_webview(" + label + ")");
-  if (auto r = check_failure("close_webview"); !r) return std::unexpected(r.error());
+  if (auto r = check_failure(FakeOp::CloseWebview); !r) return std::unexpected(r.error());
   auto it = webviews_.find(label);
   if (it == webviews_.end()) return zorvel::fail("no web view " + label);
   it->second.closed = true;  // closing a closed one again is no error: it is closed
@@ -389,7 +309,7 @@ Result<void> FakeShell::close_webview(const std::string& label) {
 }
 
 Result<std::string> FakeShell::webview_url(const std::string& label) {
-  ZORVEL_FAKE_VIEW("webview_url")
+  ZORVEL_FAKE_VIEW("webview_url", WebviewUrl)
   return v.current_url;
 }
 
@@ -405,7 +325,7 @@ void FakeShell::forget_webview(const std::string& label) {
 Result<void> FakeShell::evaluate_script(const std::string& label, const std::string& script,
                                         const std::string& world) {
   std::lock_guard lock(mu_);
-  if (auto r = check_failure("evaluate_script"); !r) return r;
+  if (auto r = check_failure(FakeOp::EvaluateScript); !r) return r;
   const bool ui = std::this_thread::get_id() == ui_thread_;
   auto it = webviews_.find(label);
   const bool open = it != webviews_.end() && !it->second.closed;
@@ -432,13 +352,13 @@ Result<void> FakeShell::with_native_webview(const std::string& label,
   {
     std::lock_guard lock(mu_);
     calls_.push_back("with_native_webview(" + label + ")");
-    if (auto r = check_failure("with_native_webview"); !r) return r;
+    if (auto r = check_failure(FakeOp::WithNativeWebview); !r) return r;
     auto it = webviews_.find(label);
     if (it == webviews_.end() || it->second.closed) return zorvel::fail("no web view " + label);
   }
   FakeNative native([this, label](FrameNavigationHandler handler) -> Result<void> {
     std::lock_guard lock(mu_);
-    if (auto r = check_failure("add_frame_navigation_handler"); !r) return r;
+    if (auto r = check_failure(FakeOp::AddFrameNavigationHandler); !r) return r;
     auto it = webviews_.find(label);
     if (it == webviews_.end()) return zorvel::fail("no web view " + label);
     it->second.frame_handlers.push_back(std::move(handler));
@@ -455,11 +375,12 @@ void FakeShell::webview_cookies(const std::string& label, const std::string& url
     std::lock_guard lock(mu_);
     calls_.push_back("webview_cookies(" + label + ")");
     auto it = webviews_.find(label);
-    if (auto r = check_failure("webview_cookies"); !r) {
+    if (auto r = check_failure(FakeOp::WebviewCookies); !r) {
       result = std::unexpected(r.error());
     } else if (it == webviews_.end() || it->second.closed) {
       result = std::unexpected("no web view " + label);
     } else {
+      it->second.cookie_reads.push_back(url);
       result = it->second.cookies;
     }
   }
@@ -470,267 +391,9 @@ void FakeShell::webview_cookies(const std::string& label, const std::string& url
 Result<void> FakeShell::launch_process(const std::string& program, const std::vector<std::string>& args) {
   std::lock_guard lock(mu_);
   calls_.push_back("launch_process(" + program + ")");
-  if (auto r = check_failure("launch_process"); !r) return r;
+  if (auto r = check_failure(FakeOp::LaunchProcess); !r) return r;
   launched_.emplace_back(program, args);
   return {};
-}
-
-// ---- raising events -------------------------------------------------------------------------------
-
-bool FakeShell::navigate(const std::string& label, const std::string& url, std::optional<std::string> referrer) {
-  NavigationSender sender;
-  {
-    std::lock_guard lock(mu_);
-    auto it = webviews_.find(label);
-    if (it == webviews_.end() || it->second.closed) return false;
-    // Taken now, when the navigation is asked for, as the real backend does; a queued answer keeps it.
-    sender = {referrer.value_or(it->second.current_url), it->second.current_url};
-    if (is_hook_path(url)) {
-      // Answered from the queue, after the event has returned, like the real backend does.
-      queue_.push_back([this, label, url, sender] { (void)answer_navigation(label, url, sender); });
-      queue_cv_.notify_all();
-      return false;
-    }
-  }
-  return answer_navigation(label, url, sender);
-}
-
-bool FakeShell::answer_navigation(const std::string& label, const std::string& url, const NavigationSender& sender) {
-  WebViewHandlers handlers;
-  {
-    std::lock_guard lock(mu_);
-    auto it = webviews_.find(label);
-    if (it == webviews_.end() || it->second.closed) return false;
-    handlers = it->second.spec.handlers;
-  }
-  bool proceed = handlers.on_navigation ? handlers.on_navigation(url, sender) : true;
-  if (proceed) {
-    {
-      std::lock_guard lock(mu_);
-      auto it = webviews_.find(label);
-      if (it != webviews_.end()) it->second.current_url = url;
-    }
-    if (handlers.on_load_started) handlers.on_load_started(url);
-  }
-  return proceed;
-}
-
-bool FakeShell::frame_navigate(const std::string& label, const std::string& url,
-                               std::optional<std::string> referrer) {
-  std::vector<FrameNavigationHandler> handlers;
-  Result<void> uri_result, cancel_result;
-  NavigationSender sender;
-  {
-    std::lock_guard lock(mu_);
-    auto it = webviews_.find(label);
-    if (it == webviews_.end() || it->second.closed) return false;
-    handlers = it->second.frame_handlers;
-    uri_result = check_failure("frame_uri");
-    cancel_result = check_failure("frame_cancel");
-    sender = {referrer.value_or(it->second.current_url), it->second.current_url};
-  }
-  FakeFrameNavigation nav(url, sender, uri_result, cancel_result);
-  for (auto& handler : handlers) handler(nav);
-  return nav.cancelled;
-}
-
-void FakeShell::request_new_window(const std::string& label, const std::string& url) {
-  std::function<void(const std::string&)> handler;
-  {
-    std::lock_guard lock(mu_);
-    auto it = webviews_.find(label);
-    if (it == webviews_.end()) return;
-    handler = it->second.spec.handlers.on_new_window;
-  }
-  if (handler) handler(url);
-}
-
-void FakeShell::report_title(const std::string& label, const std::string& title) {
-  std::function<void(const std::string&)> handler;
-  {
-    std::lock_guard lock(mu_);
-    auto it = webviews_.find(label);
-    if (it == webviews_.end()) return;
-    handler = it->second.spec.handlers.on_title_changed;
-  }
-  if (handler) handler(title);
-}
-
-void FakeShell::raise_resized(const std::string& window, PhysicalSize size) {
-  WindowEventHandler handler;
-  {
-    std::lock_guard lock(mu_);
-    auto it = windows_.find(window);
-    if (it != windows_.end()) it->second.inner_size = size;
-    handler = window_handler_;
-  }
-  WindowEvent event;
-  event.kind = WindowEventKind::Resized;
-  event.size = size;
-  if (handler) handler(window, event);
-}
-
-bool FakeShell::raise_close_request(const std::string& window) {
-  WindowEventHandler handler;
-  {
-    std::lock_guard lock(mu_);
-    handler = window_handler_;
-  }
-  bool prevented = false;
-  WindowEvent event;
-  event.kind = WindowEventKind::CloseRequested;
-  event.prevent_close = [&prevented] { prevented = true; };
-  if (handler) handler(window, event);
-  if (!prevented) {
-    std::lock_guard lock(mu_);
-    calls_.push_back("window_destroyed(" + window + ")");
-    windows_.erase(window);
-    for (auto it = webviews_.begin(); it != webviews_.end();) {
-      if (it->second.window == window) {
-        webview_order_.erase(std::remove(webview_order_.begin(), webview_order_.end(), it->first),
-                             webview_order_.end());
-        it = webviews_.erase(it);
-      } else {
-        ++it;
-      }
-    }
-  }
-  return prevented;
-}
-
-void FakeShell::raise_focus(const std::string& window, bool focused) {
-  WindowEventHandler handler;
-  {
-    std::lock_guard lock(mu_);
-    handler = window_handler_;
-  }
-  WindowEvent event;
-  event.kind = WindowEventKind::Focused;
-  event.focused = focused;
-  if (handler) handler(window, event);
-}
-
-std::optional<SchemeResponse> FakeShell::request_scheme(const std::string& uri, const std::string& method) {
-  SchemeHandler handler;
-  {
-    std::lock_guard lock(mu_);
-    auto it = schemes_.find(scheme_of(uri));
-    if (it == schemes_.end()) return std::nullopt;
-    handler = it->second;
-  }
-  SchemeRequest request{uri, method, {}};
-  return handler(request);
-}
-
-// ---- state that tests set -------------------------------------------------------------------------
-
-void FakeShell::set_scale_factor(const std::string& window, double scale) {
-  std::lock_guard lock(mu_);
-  windows_[window].scale_factor = scale;
-}
-
-void FakeShell::set_inner_size(const std::string& window, PhysicalSize size) {
-  std::lock_guard lock(mu_);
-  windows_[window].inner_size = size;
-}
-
-void FakeShell::set_fullscreen_state(const std::string& window, bool on) {
-  std::lock_guard lock(mu_);
-  windows_[window].fullscreen = on;
-}
-
-void FakeShell::set_maximized_state(const std::string& window, bool on) {
-  std::lock_guard lock(mu_);
-  windows_[window].maximized = on;
-}
-
-void FakeShell::set_current_url(const std::string& label, const std::string& url) {
-  std::lock_guard lock(mu_);
-  auto it = webviews_.find(label);
-  if (it != webviews_.end()) it->second.current_url = url;
-}
-
-void FakeShell::set_cookies(const std::string& label, std::vector<Cookie> cookies) {
-  std::lock_guard lock(mu_);
-  auto it = webviews_.find(label);
-  if (it != webviews_.end()) it->second.cookies = std::move(cookies);
-}
-
-// ---- the UI queue ---------------------------------------------------------------------------------
-
-int FakeShell::run_pending() {
-  int ran = 0;
-  for (;;) {
-    std::function<void()> task;
-    {
-      std::lock_guard lock(mu_);
-      if (queue_.empty()) return ran;
-      task = std::move(queue_.front());
-      queue_.pop_front();
-    }
-    task();
-    ++ran;
-  }
-}
-
-bool FakeShell::wait_for_tasks(size_t n, std::chrono::milliseconds timeout) {
-  std::unique_lock lock(mu_);
-  return queue_cv_.wait_for(lock, timeout, [&] { return queue_.size() >= n; });
-}
-
-size_t FakeShell::pending() const {
-  std::lock_guard lock(mu_);
-  return queue_.size();
-}
-
-std::optional<int> FakeShell::exit_code() const {
-  std::lock_guard lock(mu_);
-  return exit_code_;
-}
-
-// ---- records --------------------------------------------------------------------------------------
-
-std::vector<Evaluation> FakeShell::evaluations() const {
-  std::lock_guard lock(mu_);
-  return evaluations_;
-}
-
-std::vector<std::string> FakeShell::scripts_for(const std::string& label) const {
-  std::lock_guard lock(mu_);
-  std::vector<std::string> out;
-  for (const auto& e : evaluations_) {
-    if (e.label == label) out.push_back(e.script);
-  }
-  return out;
-}
-
-void FakeShell::clear_evaluations() {
-  std::lock_guard lock(mu_);
-  evaluations_.clear();
-}
-
-std::optional<FakeWebView> FakeShell::webview(const std::string& label) const {
-  std::lock_guard lock(mu_);
-  auto it = webviews_.find(label);
-  if (it == webviews_.end()) return std::nullopt;
-  return it->second;
-}
-
-std::optional<FakeWindow> FakeShell::window(const std::string& label) const {
-  std::lock_guard lock(mu_);
-  auto it = windows_.find(label);
-  if (it == windows_.end()) return std::nullopt;
-  return it->second;
-}
-
-std::vector<std::pair<std::string, std::vector<std::string>>> FakeShell::launched() const {
-  std::lock_guard lock(mu_);
-  return launched_;
-}
-
-std::vector<std::string> FakeShell::calls() const {
-  std::lock_guard lock(mu_);
-  return calls_;
 }
 
 }  // namespace zorvel::platform::fake

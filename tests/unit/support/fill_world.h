@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "base/url.h"
-#include "fill/hook_token.h"
+#include "fill/fill_injection.h"
+#include "shell/hook_token.h"
 #include "shell/dispatch.h"
 #include "shell/routes.h"
 #include "shell/tabs.h"
@@ -41,7 +42,7 @@ struct FillWorld {
 
   // An injection into `label` and the token it handed the fill world.
   std::string inject(const std::string& label) {
-    shell::inject_fill_bundle(w.app, label);
+    fill::inject_fill_bundle(w.app, label);
     const auto scripts = world_scripts(label);
     std::smatch m;
     static const std::regex token_re("^window\\.__zorvelHookToken=\"([0-9a-f]{32})\";");

@@ -1,7 +1,8 @@
 #pragma once
 // A client on the fake backend for the tab-manager, dispatcher and window-event tests: window "main"
-// with its web view on the service origin, `Tabs` and `Origins` registered, a manual clock, a fixed
-// environment, captured error lines, and the window-event handler installed.
+// with its web view on the service origin, `Tabs` and `Origins` registered, every subsystem wired in
+// as at start-up, a manual clock, a fixed environment, captured error lines, and the window-event
+// handler installed.
 #include <chrono>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "base/log.h"
 #include "platform/app.h"
 #include "platform/fake/fake_shell.h"
+#include "app/wiring.h"
 #include "shell/bridge.h"
 #include "shell/origins.h"
 #include "shell/tabs.h"
@@ -34,6 +36,7 @@ class TabsWorld {
     app = std::make_shared<platform::App>(std::move(owned), clock, this->env);
     app->register_state(std::make_shared<shell::Tabs>(service, clock.monotonic_now()));
     app->register_state(shell::Origins{service, "https://career.example.test"});
+    app::wire(app);
     platform::WindowSpec spec;
     spec.label = "main";
     spec.inner_size = {1280, 840};

@@ -1,5 +1,6 @@
 #pragma once
-// The tokens that tie a tab's hook requests to the client's own script world.
+// The tokens that tie a tab's hook requests to the client's own script world: who may call the tab
+// actions is the bridge's business, so the tokens live with it.
 //
 // Every fill injection hands the tab's fill world a fresh random token (the injection script sets
 // `window.__zorvelHookToken` there). The bundle's requests ("ai-plan", "native", "attach-meta",
@@ -19,7 +20,7 @@
 #include "base/url.h"
 #include "platform/app.h"
 
-namespace zorvel::fill {
+namespace zorvel::shell {
 
 // The page global of the fill world that holds the token.
 inline constexpr std::string_view kHookTokenGlobal = "window.__zorvelHookToken";
@@ -39,4 +40,4 @@ std::string issue_hook_token(const platform::AppHandle& app, const std::string& 
 // token). False, leaving `hook` as it was, for a missing or unknown token.
 bool take_hook_token(const platform::AppHandle& app, const std::string& label, base::Url& hook);
 
-}  // namespace zorvel::fill
+}  // namespace zorvel::shell

@@ -1,4 +1,4 @@
-#include "fill/hook_token.h"
+#include "shell/hook_token.h"
 
 #include <openssl/rand.h>
 
@@ -11,7 +11,7 @@
 #include "base/fatal.h"
 #include "base/hex.h"
 
-namespace zorvel::fill {
+namespace zorvel::shell {
 
 namespace {
 
@@ -20,10 +20,7 @@ struct HookTokens {
   std::map<std::string, std::deque<std::string>> by_label;
 };
 
-HookTokens& tokens(const platform::AppHandle& app) {
-  if (!app->has_state<HookTokens>()) app->register_state(std::make_shared<HookTokens>());
-  return app->state<HookTokens>();
-}
+HookTokens& tokens(const platform::AppHandle& app) { return app->state_or_default<HookTokens>(); }
 
 // Compares without an early exit, so that timing tells nothing about how much of a guess was right.
 bool same_token(std::string_view a, std::string_view b) {
@@ -72,4 +69,4 @@ bool take_hook_token(const platform::AppHandle& app, const std::string& label, b
   return true;
 }
 
-}  // namespace zorvel::fill
+}  // namespace zorvel::shell

@@ -1,0 +1,103 @@
+#include "app/main_window.h"
+
+#include <memory>
+
+#include "base/embedded.h"
+#include "base/fatal.h"
+#include "base/fs.h"
+#include "base/url.h"
+#include "shell/bridge.h"
+#include "shell/browser_args.h"
+#include "shell/labels.h"
+#include "shell/origins.h"
+#include "shell/tabs.h"
+#include "stores/attach_store.h"
+#include "talks/talks_sync.h"
+
+ZORVEL_EMBEDDED(zorvel_tab_shell_js)
+#ifdef ZORVEL_HAS_ICON_16_PNG
+ZORVEL_EMBEDDED(zorvel_icon_16_png)
+ZORVEL_EMBEDDED(zorvel_icon_32_png)
+ZORVEL_EMBEDDED(zorvel_icon_48_png)
+ZORVEL_EMBEDDED(zorvel_icon_64_png)
+ZORVEL_EMBEDDED(zorvel_icon_128_png)
+ZORVEL_EMBEDDED(zorvel_icon_256_png)
+#endif
+
+namespace zorvel::app {
+
+using platform::App;
+using platform::AppHandle;
+using shell::kMainLabel;
+
+namespace {
+
+constexpr platform::Rgba kBackground{0xF5, 0xF5, 0xF7, 255};  // #F5F5F7, opaque
+
+std::vector<platform::InitScript> main_init_scripts(const base::Env& env) {
+  std::vector<platform::InitScript> scripts;
+  // The flag comes first, so it is set before the tab-shell script runs in every page.
+  if (env.present("ZORVEL_NO_FONT")) scripts.push_back({std::string(kNoFontScript), "", false});
+  scripts.push_back({std::string(tab_shell_script()), "", false});
+  return scripts;
+}
+
+}  // namespace
+
+std::vector<std::string> window_icons() {
+#ifdef ZORVEL_HAS_ICON_16_PNG
+  std::vector<std::string> icons;
+  for (std::string_view png : {zorvel_icon_16_png_view(), zorvel_icon_32_png_view(), zorvel_icon_48_png_view(),
+                               zorvel_icon_64_png_view(), zorvel_icon_128_png_view(), zorvel_icon_256_png_view()}) {
+    icons.emplace_back(png);
+  }
+  return icons;
+#else
+  return {};
+#endif
+}
+
+std::string_view tab_shell_script() { return zorvel_tab_shell_js_view(); }
+
+Result<void> setup_main_window(const AppHandle& app) {
+  const base::Env& env = app->env();
+  base::EnvValue main_url = env.read("ZORVEL_MAIN_URL");
+  std::string start_url = main_url.is_set() ? main_url.value : app->state<shell::Origins>().service;
+  if (Result<base::Url> parsed = base::parse_url(start_url); !parsed) {
+    base::fatal("the start URL is not a URL: " + parsed.error());
+  }
+  // What a run that ended abruptly left half done in the data directory is tidied before any page can
+  // ask for the stores.
+  if (auto dir = base::data_dir(env)) stores::tidy_after_abrupt_end(*dir);
+
+  std::weak_ptr<App> weak = app;
+  platform::WindowSpec window;
+  window.label = kMainLabel;
+  window.title = "";
+  window.inner_size = {1280, 840};
+  window.min_inner_size = platform::LogicalSize{960, 640};
+  window.decorations = false;
+  window.background = kBackground;
+  window.centred = true;
+  window.icons = window_icons();
+  window.webview.label = kMainLabel;
+  window.webview.url = start_url;
+  window.webview.browser_args = shell::browser_args(env);
+  window.webview.init_scripts = main_init_scripts(env);
+  window.webview.background = kBackground;
+  window.webview.handlers.on_navigation = [weak](const std::string& url, const platform::NavigationSender& sender) {
+    AppHandle live = weak.lock();
+    return live ? shell::on_main_navigation(live, url, sender) : true;
+  };
+  window.webview.handlers.on_new_window = [weak](const std::string& url) {
+    if (AppHandle live = weak.lock()) shell::on_main_new_window(live, url);
+  };
+  if (Result<void> built = app->shell().build_window(window); !built) return built;
+
+  if (app->shell().has_webview(kMainLabel)) shell::install_frame_hook(app, kMainLabel, shell::HookVariant::Main);
+
+  talks::start_talks_sync(app);
+  return {};
+}
+
+}  // namespace zorvel::app
