@@ -104,6 +104,19 @@ Result<void> write_file_atomic(const fs::path& path, std::string_view bytes) {
   return {};
 }
 
+Result<void> create_empty_file(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return fail(errno_text("create", path, errno));
+  if (::fchmod(fd, 0600) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return fail(errno_text("chmod", path, err));
+  }
+  if (::close(fd) != 0) return fail(errno_text("close", path, errno));
+  sync_dir(path);
+  return {};
+}
+
 Result<std::optional<std::string>> read_file_if_exists(const fs::path& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {

@@ -22,6 +22,10 @@ inline constexpr std::string_view kNoDataDir = "app data dir unavailable";
 // untouched and the temporary file is gone. The folder must exist. New files are private (0600).
 Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
 
+// Creates the file at `path` empty, or truncates the file there, private (0600) whatever the umask;
+// the folder entry is synced to disk before it returns. The folder must exist.
+Result<void> create_empty_file(const std::filesystem::path& path);
+
 // The whole file. An error when it is missing or cannot be read.
 Result<std::string> read_text_file(const std::filesystem::path& path);
 // As read_text_file, but a missing file is nullopt rather than an error.
