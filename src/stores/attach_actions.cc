@@ -11,8 +11,6 @@
 // removes it after an abrupt end, and removes no other file.
 #include "stores/attach_actions.h"
 
-#include <fstream>
-
 #include "base/base64.h"
 #include "base/fs.h"
 #include "base/hex.h"
@@ -86,10 +84,7 @@ ActionResult act_begin(const platform::AppHandle& app, const fs::path& dir, cons
   if (!folder) return fail(folder.error());
   const std::string up = new_random_id(app->clock(), name);
   const fs::path temp = *folder / (kUploadPrefix + up);
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return fail("无法创建临时文件：" + errno_text());
-  }
+  if (auto made = base::create_empty_file(temp); !made) return fail("无法创建临时文件：" + made.error());
   auto guard = lock_uploads();
   auto& uploads = guard.uploads();
   if (uploads.size() >= kMaxOpenUploads) {

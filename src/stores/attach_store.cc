@@ -76,8 +76,6 @@ bool safe_extension(std::string_view ext) {
   return true;
 }
 
-std::string io_text(const std::error_code& ec) { return ec.message(); }
-
 }  // namespace
 
 const KindRule* find_kind(std::string_view kind) {
@@ -103,10 +101,7 @@ bool signature_matches(std::string_view ext, std::string_view content) {
 
 Result<fs::path> ensure_attach_dir(const fs::path& data_dir) {
   const fs::path dir = data_dir / kAttachDir;
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) return fail("无法创建附件目录：" + io_text(ec));
-  if (!fs::is_directory(dir, ec)) return fail("无法创建附件目录：" + dir.string() + " is not a folder");
+  if (auto made = base::create_dir_all(dir); !made) return fail("无法创建附件目录：" + made.error());
   return dir;
 }
 
