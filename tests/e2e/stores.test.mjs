@@ -122,13 +122,12 @@ const readJson = (file) => { try { return JSON.parse(fs.readFileSync(file, 'utf8
 
 test('uploads and the profile tab in the real client', async (t) => {
   const dataHome = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvel-e2e-data-'));
-  t.after(() => fs.rmSync(dataHome, { recursive: true, force: true }));
   const dataDir = path.join(dataHome, 'com.zorveljobs.desktop');
   fs.mkdirSync(dataDir, { recursive: true });
   // What the user saved before; the page edits only its eight keys.
   fs.writeFileSync(path.join(dataDir, 'fill-profile.json'),
     JSON.stringify({ name: 'Old Name', city: 'Shanghai', education: [{ school: '复旦大学' }] }));
-  const client = startClient({ display: display.display, env: { XDG_DATA_HOME: dataHome } });
+  const client = startClient({ display: display.display, env: { XDG_DATA_HOME: dataHome }, folders: [dataHome] });
   t.after(() => client.stop());
 
   await t.test('a 5 MB résumé uploaded in chunks is listed with its SHA-256', async () => {
@@ -196,14 +195,12 @@ test('every file and folder the client and its web view make is private, whateve
   const umask = process.umask(0);
   let client;
   try {
-    client = startClient({ display: display.display, env: { XDG_DATA_HOME: dataHome, ZORVEL_MAIN_URL: `${SERVICE_ORIGIN}/private` } });
+    client = startClient({ display: display.display, folders: [dataHome],
+      env: { XDG_DATA_HOME: dataHome, ZORVEL_MAIN_URL: `${SERVICE_ORIGIN}/private` } });
   } finally {
     process.umask(umask);
   }
-  t.after(async () => {
-    await client.stop();
-    fs.rmSync(dataHome, { recursive: true, force: true });
-  });
+  t.after(() => client.stop());
   const dataDir = path.join(dataHome, 'com.zorveljobs.desktop');
   const webData = path.join(dataHome, 'zorvel-desktop');
   const cookies = path.join(webData, 'cookies.sqlite');
