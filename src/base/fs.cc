@@ -7,12 +7,17 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace zorvel::base {
 namespace fs = std::filesystem;
 namespace {
 
 constexpr int kNoFault = -1;
+
+// Files and folders of the client hold the student's private data: owner only.
+constexpr mode_t kPrivateFile = 0600;
+constexpr mode_t kPrivateFolder = 0700;
 std::atomic<int> g_fault{kNoFault};
 
 // Set while a fault is set (tests only, from the thread that sets the fault).
@@ -39,11 +44,30 @@ Result<int> create_temp(const fs::path& path, fs::path* temp) {
     *temp = dir / ("." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
                    std::to_string(counter.fetch_add(1)));
     if (fault_at(AtomicWriteStep::CreateTemp, path)) return fail(errno_text("create", *temp, EACCES));
-    int fd = ::open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) return fd;
+    int fd = ::open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivateFile);
+    if (fd >= 0) {
+      // The umask may have taken bits from the mode or left it as it is; the file gets exactly 0600.
+      if (::fchmod(fd, kPrivateFile) == 0) return fd;
+      const int err = errno;
+      discard_temp(fd, *temp);
+      return fail(errno_text("chmod", *temp, err));
+    }
     if (errno != EEXIST) return fail(errno_text("create", *temp, errno));
   }
   return fail("create " + temp->string() + ": no free temporary name");
+}
+
+// Opens (creating when `flags` say so) a file that is private, 0600, whatever the umask; a file that
+// was there already is made private too. Links are not followed.
+Result<int> open_private(const fs::path& path, int flags) {
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW, kPrivateFile);
+  if (fd < 0) return fail(errno_text("open", path, errno));
+  if (::fchmod(fd, kPrivateFile) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return fail(errno_text("chmod", path, err));
+  }
+  return fd;
 }
 
 void sync_dir(const fs::path& path) {
@@ -104,6 +128,26 @@ Result<void> write_file_atomic(const fs::path& path, std::string_view bytes) {
   return {};
 }
 
+Result<void> create_empty_file(const fs::path& path) {
+  auto fd = open_private(path, O_WRONLY | O_CREAT | O_TRUNC);
+  if (!fd) return std::unexpected(fd.error());
+  if (::close(*fd) != 0) return fail(errno_text("close", path, errno));
+  sync_dir(path);
+  return {};
+}
+
+Result<void> append_to_file(const fs::path& path, std::string_view bytes) {
+  auto fd = open_private(path, O_WRONLY | O_CREAT | O_APPEND);
+  if (!fd) return std::unexpected(fd.error());
+  // One write: with O_APPEND each call's bytes land whole at the end, whatever other writers do.
+  const ssize_t n = ::write(*fd, bytes.data(), bytes.size());
+  const int err = errno;
+  ::close(*fd);
+  if (n < 0) return fail(errno_text("write", path, err));
+  if (static_cast<size_t>(n) != bytes.size()) return fail(errno_text("write", path, ENOSPC));
+  return {};
+}
+
 Result<std::optional<std::string>> read_file_if_exists(const fs::path& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -135,9 +179,21 @@ Result<std::string> read_text_file(const fs::path& path) {
 }
 
 Result<void> create_dir_all(const fs::path& path) {
+  // The missing folders, outermost first; folders that exist already are left as they are.
+  std::vector<fs::path> missing;
   std::error_code ec;
-  fs::create_directories(path, ec);
-  if (ec) return fail("create folder " + path.string() + ": " + ec.message());
+  for (fs::path p = path; !p.empty() && !fs::exists(fs::symlink_status(p, ec)); p = p.parent_path()) {
+    missing.push_back(p);
+    if (p == p.parent_path()) break;
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (::mkdir(it->c_str(), kPrivateFolder) == 0) {
+      // Exactly 0700, whatever the umask took from the mode.
+      if (::chmod(it->c_str(), kPrivateFolder) != 0) return fail(errno_text("create folder", *it, errno));
+    } else if (errno != EEXIST) {
+      return fail(errno_text("create folder", *it, errno));
+    }
+  }
   if (!fs::is_directory(path, ec)) return fail("create folder " + path.string() + ": not a folder");
   return {};
 }
@@ -146,6 +202,22 @@ Result<fs::path> data_dir(const Env& env) {
   if (auto xdg = absolute_var(env, "XDG_DATA_HOME")) return *xdg / kAppIdentifier;
   if (auto home = absolute_var(env, "HOME")) return *home / ".local" / "share" / kAppIdentifier;
   return fail(std::string(kNoDataDir));
+}
+
+namespace {
+std::atomic<int> g_inherited_umask{-1};
+}  // namespace
+
+void make_new_files_private() {
+  const mode_t before = ::umask(077);
+  int expected = -1;
+  g_inherited_umask.compare_exchange_strong(expected, static_cast<int>(before));
+}
+
+std::optional<mode_t> inherited_umask() {
+  const int mask = g_inherited_umask.load();
+  if (mask < 0) return std::nullopt;
+  return static_cast<mode_t>(mask);
 }
 
 AtomicWriteFault::AtomicWriteFault(AtomicWriteStep step, std::string only_file) {

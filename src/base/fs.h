@@ -1,6 +1,10 @@
 #pragma once
 // Files of the data directory: whole-file writes that are never torn, reads, folders, and where the
-// data directory is.
+// data directory is. Every file and folder these functions make is private, files 0600 and folders
+// 0700, whatever the umask: the profile, the attachments, the plans and the usage log are the
+// student's own.
+#include <sys/types.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,20 +23,36 @@ inline constexpr std::string_view kNoDataDir = "app data dir unavailable";
 
 // Replaces the whole file at `path` with `bytes`: the bytes go to a new temporary file in the same
 // folder, which is flushed to disk and renamed over `path`. On any failure the old file (if any) is
-// untouched and the temporary file is gone. The folder must exist. New files are private (0600).
+// untouched and the temporary file is gone. The folder must exist.
 Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
+
+// Creates the file at `path` empty, or truncates the file there (and makes it private); the folder
+// entry is synced to disk before it returns. The folder must exist.
+Result<void> create_empty_file(const std::filesystem::path& path);
+
+// Appends `bytes` to the file at `path` in one write, creating it when missing. The folder must exist.
+Result<void> append_to_file(const std::filesystem::path& path, std::string_view bytes);
 
 // The whole file. An error when it is missing or cannot be read.
 Result<std::string> read_text_file(const std::filesystem::path& path);
 // As read_text_file, but a missing file is nullopt rather than an error.
 Result<std::optional<std::string>> read_file_if_exists(const std::filesystem::path& path);
 
-// Creates the folder and its missing parents; an existing folder is success.
+// Creates the folder and its missing parents (each 0700); an existing folder is success and keeps
+// its mode.
 Result<void> create_dir_all(const std::filesystem::path& path);
 
 // $XDG_DATA_HOME (when set, absolute and valid UTF-8) or else $HOME/.local/share (same conditions for
 // HOME), joined with kAppIdentifier. Error kNoDataDir when neither is usable. Nothing is created.
 Result<std::filesystem::path> data_dir(const Env& env);
+
+// Sets the process's umask to 077, so that every file and folder made from here on, by this process
+// and by the programs it starts (the engine's web and network processes among them), is private.
+// Called first thing in main, before any thread or child exists.
+void make_new_files_private();
+// The umask the process had before make_new_files_private; none when it was never called. Programs
+// the client starts for the user (the system opener) get it back.
+std::optional<mode_t> inherited_umask();
 
 // Tests only: the steps of write_file_atomic at which a failure can be injected.
 enum class AtomicWriteStep { CreateTemp, Write, Sync, Rename };

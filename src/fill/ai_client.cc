@@ -1,8 +1,5 @@
 #include "fill/ai_client.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -168,13 +165,8 @@ void append_ai_usage(const platform::AppHandle& app, const base::Json& entry) {
   auto dir = base::data_dir(app->env());
   if (!dir) return;
   (void)base::create_dir_all(*dir);
-  const std::string path = (*dir / kUsageLogName).string();
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return;
-  const std::string line = to_log_json(entry) + "\n";
-  // One write: O_APPEND puts each line whole at the end, whatever other requests write meanwhile.
-  (void)!::write(fd, line.data(), line.size());
-  ::close(fd);
+  // One write per line: each lands whole at the end, whatever other requests write meanwhile.
+  (void)base::append_to_file(*dir / kUsageLogName, to_log_json(entry) + "\n");
 }
 
 }  // namespace zorvel::fill

@@ -7,9 +7,9 @@
 //   new bytes take its place, the index follows, then the kept copy goes. Any failure puts the old
 //   file back; after an abrupt end, start-up puts it back unless the index lists the new bytes.
 // - a delete: the index first, then the file (a failed removal writes the old index back).
+// Each stored file that a step may leave unlisted is marked first (PendingFiles), so that start-up
+// removes it after an abrupt end, and removes no other file.
 #include "stores/attach_actions.h"
-
-#include <fstream>
 
 #include "base/base64.h"
 #include "base/fs.h"
@@ -85,10 +85,7 @@ ActionResult act_begin(const platform::AppHandle& app, const fs::path& dir, cons
   if (!folder) return fail(folder.error());
   const std::string up = new_random_id(app->clock(), name);
   const fs::path temp = *folder / (kUploadPrefix + up);
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return fail("无法创建临时文件：" + errno_text());
-  }
+  if (auto made = base::create_empty_file(temp); !made) return fail("无法创建临时文件：" + made.error());
   auto guard = lock_uploads();
   auto& uploads = guard.uploads();
   if (uploads.size() >= kMaxOpenUploads) {
@@ -213,9 +210,15 @@ ActionResult act_commit(const platform::AppHandle& app, const fs::path& dir, con
   if (!path) return fail("无法写入附件文件：the attachment id names no file in the attachment folder");
   entries->push_back(AttachEntry{id, u.kind, u.name, content.size(), base::sha256_hex(content),
                                  std::string(extension_rule(u.extension).mime), added, u.note});
+  // Marked until the change is whole: the new file, and the old one of a replace to another extension.
+  PendingFiles pending;
   if (old_path && *old_path == *path) {
     if (auto done = replace_same_path(dir, *path, content, *entries); !done) return fail(done.error());
   } else {
+    for (const auto& touched : {std::optional<fs::path>(*path), old_path}) {
+      if (!touched) continue;
+      if (auto marked = pending.mark(*touched); !marked) return fail("无法写入附件文件：" + marked.error());
+    }
     if (auto written = base::write_file_atomic(*path, content); !written) {
       return fail("无法写入附件文件：" + written.error());
     }
@@ -238,6 +241,10 @@ ActionResult act_delete(const fs::path& dir, const base::QueryMap& query) {
   if (it == entries->end()) return fail("附件不存在");
   auto path = attachment_file_path(dir, it->id, it->name);
   entries->erase(it);
+  PendingFiles pending;  // the file, from the index write until it is gone
+  if (path) {
+    if (auto marked = pending.mark(*path); !marked) return fail("无法删除附件文件：" + marked.error());
+  }
   if (auto saved = save_attach_index(dir, *entries); !saved) return fail(saved.error());
   // A file that is already gone is no failure.
   std::error_code ec;

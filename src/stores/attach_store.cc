@@ -1,7 +1,5 @@
 #include "stores/attach_store.h"
 
-#include <algorithm>
-
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -70,8 +68,6 @@ bool safe_extension(std::string_view ext) {
   return true;
 }
 
-std::string io_text(const std::error_code& ec) { return ec.message(); }
-
 }  // namespace
 
 const KindRule* find_kind(std::string_view kind) {
@@ -97,10 +93,7 @@ bool signature_matches(std::string_view ext, std::string_view content) {
 
 Result<fs::path> ensure_attach_dir(const fs::path& data_dir) {
   const fs::path dir = data_dir / kAttachDir;
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) return fail("无法创建附件目录：" + io_text(ec));
-  if (!fs::is_directory(dir, ec)) return fail("无法创建附件目录：" + dir.string() + " is not a folder");
+  if (auto made = base::create_dir_all(dir); !made) return fail("无法创建附件目录：" + made.error());
   return dir;
 }
 
@@ -229,6 +222,20 @@ UploadsGuard lock_uploads() {
   return UploadsGuard(mu, table);
 }
 
+PendingFiles::~PendingFiles() {
+  for (const auto& m : marks_) {
+    std::error_code ec;
+    fs::remove(m, ec);
+  }
+}
+
+Result<void> PendingFiles::mark(const fs::path& path) {
+  const fs::path m = path.parent_path() / (kPendingPrefix + path.filename().string());
+  if (auto made = base::create_empty_file(m); !made) return made;
+  marks_.push_back(m);
+  return {};
+}
+
 void tidy_after_abrupt_end(const fs::path& data_dir) {
   std::error_code ec;
   // Half-written temporary files of the profile and settings stores.
@@ -239,7 +246,7 @@ void tidy_after_abrupt_end(const fs::path& data_dir) {
     ec.clear();
   }
   const fs::path dir = data_dir / kAttachDir;
-  std::vector<fs::path> backups;
+  std::vector<fs::path> backups, marks;
   for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
     const std::string name = it->path().filename().string();
     std::error_code rm;
@@ -247,27 +254,31 @@ void tidy_after_abrupt_end(const fs::path& data_dir) {
       fs::remove(it->path(), rm);
     } else if (name.rfind(kBackupPrefix, 0) == 0) {
       backups.push_back(it->path());
+    } else if (name.rfind(kPendingPrefix, 0) == 0) {
+      marks.push_back(it->path());
     } else if (name.size() > 34 && name[0] == '.' && name.find(".tmp-") != std::string::npos &&
                is_attachment_id(name.substr(1, 32))) {
       fs::remove(it->path(), rm);  // a stored file's half-written temporary file
     }
   }
+  if (backups.empty() && marks.empty()) return;
   // Nothing is taken from the folder while the index cannot be read: it may list any of its files.
-  if (!fs::exists(dir / kIndexFile, ec)) return;
+  // A missing index is the empty library (a first commit cut short leaves its mark and no index).
+  const bool have_index = fs::exists(dir / kIndexFile, ec);
   auto entries = load_attach_index(data_dir);
-  if (!entries) return;  // keep every backup until the index can be read again
-  std::vector<fs::path> listed_paths;
-  for (const auto& e : *entries) {
-    if (auto p = attachment_file_path(data_dir, e.id, e.name)) listed_paths.push_back(*p);
-  }
-  for (const auto& backup : backups) {
-    const std::string stored = backup.filename().string().substr(std::string_view(kBackupPrefix).size());
-    const fs::path path = dir / stored;
-    const AttachEntry* listed = nullptr;
+  if (!entries) return;  // keep every backup and mark until the index can be read again
+  auto listed_at = [&](const fs::path& path) -> const AttachEntry* {
     for (const auto& e : *entries) {
       auto p = attachment_file_path(data_dir, e.id, e.name);
-      if (p && *p == path) listed = &e;
+      if (p && *p == path) return &e;
     }
+    return nullptr;
+  };
+  // A kept copy is there only while the index lists its path; without an index it stays.
+  for (const auto& backup : backups) {
+    if (!have_index) break;
+    const fs::path path = dir / backup.filename().string().substr(std::string_view(kBackupPrefix).size());
+    const AttachEntry* listed = listed_at(path);
     std::error_code op;
     bool new_bytes_listed = false;
     if (listed) {
@@ -280,15 +291,18 @@ void tidy_after_abrupt_end(const fs::path& data_dir) {
       fs::remove(backup, op);
     }
   }
-  // A stored file that the index does not list: the new bytes of a commit that ended before its index
-  // write, or the file of a delete that ended after it. No one can reach it any more.
-  for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    const auto dot = name.find('.');
-    if (dot != 32 || !is_attachment_id(name.substr(0, 32)) || !safe_extension(name.substr(33))) continue;
-    if (std::find(listed_paths.begin(), listed_paths.end(), it->path()) != listed_paths.end()) continue;
-    std::error_code rm;
-    fs::remove(it->path(), rm);
+  // A marked stored file that the index does not list: the new bytes of a commit that ended before its
+  // index write, the old file of a replace to another extension, or the file of a delete, each cut
+  // short after its index write. No one can reach it any more.
+  for (const auto& m : marks) {
+    const std::string stored = m.filename().string().substr(std::string_view(kPendingPrefix).size());
+    const auto dot = stored.find('.');
+    std::error_code op;
+    if (dot == 32 && is_attachment_id(stored.substr(0, 32)) && safe_extension(stored.substr(33)) &&
+        !listed_at(dir / stored)) {
+      fs::remove(dir / stored, op);
+    }
+    fs::remove(m, op);
   }
 }
 

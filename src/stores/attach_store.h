@@ -44,6 +44,9 @@ inline constexpr const char* kUploadPrefix = ".tmp-";
 // A stored file kept aside while a replace with the same extension writes its new bytes (see
 // replace_same_path in attach_actions.cc); "<id>.<ext>" follows it.
 inline constexpr const char* kBackupPrefix = ".old-";
+// An empty mark ".pending-<id>.<ext>" names a stored file that a commit, replace or delete in progress
+// may leave unlisted if the process dies before the change is whole (see PendingFiles).
+inline constexpr const char* kPendingPrefix = ".pending-";
 inline constexpr size_t kReadChunk = 262'144;  // 256 KiB per base64 text
 inline constexpr size_t kNameLimit = 100;
 inline constexpr size_t kNoteLimit = 30;
@@ -144,12 +147,35 @@ class UploadsGuard {
 // The process-wide upload table, under its lock for as long as the guard lives.
 UploadsGuard lock_uploads();
 
+// ---- changes in progress ----------------------------------------------------------------------
+
+// The stored files that one change of the library may leave unlisted: each is marked before the change
+// touches it, and the marks go when this object does, once the change has ended either way. Only a
+// process that dies in between leaves marks, and only marked files are ever removed by the start-up
+// tidy, so a file that the index no longer names for any other reason (a name edited by hand, say)
+// stays where it is.
+class PendingFiles {
+ public:
+  PendingFiles() = default;
+  ~PendingFiles();
+  PendingFiles(const PendingFiles&) = delete;
+  PendingFiles& operator=(const PendingFiles&) = delete;
+  // Marks the stored file at `path` (D/attachments/<id>.<ext>); the mark is on disk when this returns.
+  // A failure is the I/O error's text, and nothing was marked.
+  Result<void> mark(const fs::path& path);
+
+ private:
+  std::vector<fs::path> marks_;
+};
+
 // ---- start-up --------------------------------------------------------------------------------
 
 // Tidies what an earlier run that ended abruptly may have left: upload files and half-written
-// temporary files in the attachment folder and the data directory are removed, and a stored file kept
-// aside by a replace that did not finish is put back unless the index already lists the new bytes.
-// Nothing happens when the data directory or the folder does not exist.
+// temporary files in the attachment folder and the data directory are removed; a stored file kept
+// aside by a replace that did not finish is put back unless the index already lists the new bytes; a
+// marked stored file (PendingFiles) goes unless the index lists it. No other stored file is touched,
+// and nothing is taken from the folder while the index cannot be read. Nothing happens when the data
+// directory or the folder does not exist.
 void tidy_after_abrupt_end(const fs::path& data_dir);
 
 }  // namespace zorvel::stores

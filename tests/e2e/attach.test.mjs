@@ -262,12 +262,11 @@ const readJson = (file) => { try { return JSON.parse(fs.readFileSync(file, 'utf8
 test('a résumé uploaded through the service page reaches an employer form byte for byte; a hostile tab gets nothing',
   { timeout: 240000 }, async (t) => {
     const dataHome = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvel-e2e-data-'));
-    t.after(() => fs.rmSync(dataHome, { recursive: true, force: true }));
     const dataDir = path.join(dataHome, 'com.zorveljobs.desktop');
     fs.mkdirSync(dataDir, { recursive: true });
     fs.copyFileSync(path.join(ROOT, 'tests/browser/fixtures/forms-lib/profile.json'), path.join(dataDir, 'fill-profile.json'));
     servicePageNow = servicePage(`${employer.origin}/apply`, `${hostile.origin}/hostile`);
-    const client = startClient({ display: display.display, env: { XDG_DATA_HOME: dataHome } });
+    const client = startClient({ display: display.display, env: { XDG_DATA_HOME: dataHome }, folders: [dataHome] });
     t.after(() => client.stop());
     t.after(() => { stopHostile = true; });
 
@@ -347,11 +346,10 @@ test('a résumé uploaded through the service page reaches an employer form byte
 test('on a page whose security policy blocks the hook frames the slot says so, not that the library is empty',
   { timeout: 60000 }, async (t) => {
     const dataHome = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvel-e2e-data-'));
-    t.after(() => fs.rmSync(dataHome, { recursive: true, force: true }));
     seedLibrary(path.join(dataHome, 'com.zorveljobs.desktop'),
       [{ id: 'c5'.repeat(16), kind: 'resume', name: 'cv.pdf', mime: 'application/pdf', bytes: makePdf() }]);
     servicePageNow = openTabPage(`${employer.origin}/csp-apply`);
-    const client = startClient({ display: display.display, env: { XDG_DATA_HOME: dataHome } });
+    const client = startClient({ display: display.display, env: { XDG_DATA_HOME: dataHome }, folders: [dataHome] });
     t.after(() => client.stop());
     const run = await until(() => probe(employer, 'run')[0] || probe(employer, 'run-error')[0],
       { timeoutMs: 40000, what: 'the placement run' });

@@ -117,3 +117,18 @@ test('a top-level hook navigation on a foreign host proceeds to that host', asyn
   const hit = await foreign.waitFor((r) => r.path === '/__desktop_hook__');
   assert.equal(hit.query.action, 'hello');
 });
+
+// The harness itself: a test's folders go only once nothing of the client can write into them.
+test('stop returns once the client and the web and network processes it started are gone', async () => {
+  const client = startClient({ display: display.display, env: { ZORVEL_MAIN_URL: `${SERVICE_ORIGIN}/` } });
+  try {
+    const names = await until(() => {
+      const n = client.processes().map((p) => p.name);
+      return n.some((x) => x.startsWith('WebKitWebProc')) && n.some((x) => x.startsWith('WebKitNetwork')) ? n : null;
+    }, { what: 'the web and network processes of the client' });
+    assert.ok(names.includes('zorvel-desktop'), names.join(' '));
+  } finally {
+    await client.stop();
+  }
+  assert.deepEqual(client.processes(), []);
+});

@@ -331,11 +331,12 @@ test('a foreign frame inside the service page reaches no action, and the page\'s
 
 test('a flood of tab requests opens no more tabs than the bounds allow, and the client stays responsive',
   async (t) => {
-    // 15 distinct openings every 100 ms for 8 s, through the tab's own hooks (any host may ask for
-    // "open-tab"), each for a small page. (Once other tabs cover it, its timers may run slower.)
+    // 15 distinct openings every 100 ms, through the tab's own hooks (any host may ask for
+    // "open-tab"), each for a small page, until the test has seen the total bound refuse one and
+    // says so. (Once other tabs cover it, or on a busy machine, its timers may run slower.)
     routes['/flood'] = `<!doctype html><title>flood</title><body><script>
       let i = 0;
-      const end = Date.now() + 8000;
+      let stop = false;
       const timer = setInterval(() => {
         for (let k = 0; k < 15; k++, i++) {
           const f = document.createElement('iframe');
@@ -344,15 +345,21 @@ test('a flood of tab requests opens no more tabs than the bounds allow, and the 
           document.documentElement.appendChild(f);
           setTimeout(() => f.remove(), 1000);
         }
-        if (Date.now() > end) { clearInterval(timer); fetch('/report?kind=flood-done&value=' + i); }
+        fetch('/flood-state').then((r) => r.text()).then((v) => { stop = v === 'stop'; });
+        if (stop) { clearInterval(timer); fetch('/report?kind=flood-done&value=' + i); }
       }, 100);
     </script></body>`;
+    let floodState = 'go';
+    routes['/flood-state'] = () => floodState;
     routes['*'] = '<!doctype html><title>t</title><body>t</body>';
-    t.after(() => { delete routes['/flood']; delete routes['*']; });
+    t.after(() => { delete routes['/flood']; delete routes['/flood-state']; delete routes['*']; });
 
     const client = start({ ZORVEL_MAIN_URL: `${SERVICE_ORIGIN}/?open=${encodeURIComponent(`${employerOrigin()}/flood`)}` });
     t.after(() => client.stop());
     const started = Date.now();
+    await until(() => client.lines.some((l) => /open_tab refused .* tabs are open$/.test(l)),
+      { timeoutMs: 180000, intervalMs: 200, what: 'the total bound to refuse an opening' });
+    floodState = 'stop';
     const done = await employer.waitFor((r) => r.path === '/report' && r.query.kind === 'flood-done', 60000);
     const floodMs = Date.now() - started;
     await sleep(1500);

@@ -9,7 +9,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import { SERVICE_PORT } from '../support/ports.mjs';
+import { SERVICE_PORT, SERVICE_ORIGIN } from '../support/ports.mjs';
 import { startDisplay, startClient, startFixedStandin, until } from './support/client.mjs';
 
 const WIN = { x: 320, y: 120 };
@@ -24,8 +24,9 @@ function resumeBytes() {
   return b;
 }
 
-const servicePage = `<!doctype html><html><head><meta charset="utf-8"><title>service</title></head><body>
-<script>
+// The service page's side of the hooks: reports to the test, hook requests through hidden frames, and
+// an attachment action that resolves with its reply.
+const pageHooks = `
   const report = (kind, value = '') =>
     fetch('/report?kind=' + kind + '&value=' + encodeURIComponent(value));
   let answer = null;
@@ -38,6 +39,11 @@ const servicePage = `<!doctype html><html><head><meta charset="utf-8"><title>ser
     setTimeout(() => f.remove(), 3000);
   }
   const call = (params) => new Promise((resolve) => { answer = resolve; hook(params); });
+`;
+
+const servicePage = `<!doctype html><html><head><meta charset="utf-8"><title>service</title></head><body>
+<script>
+${pageHooks}
   function base64(bytes) {
     let s = '';
     for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
@@ -67,13 +73,41 @@ const servicePage = `<!doctype html><html><head><meta charset="utf-8"><title>ser
   });
 </script></body></html>`;
 
+// A page of the service that makes the client and its web view write every kind of file they keep:
+// a lasting cookie, local storage, the profile, and an upload that waits between its two chunks until
+// the test has looked at the folders.
+const privatePage = `<!doctype html><html><head><meta charset="utf-8"><title>private</title></head><body>
+<script>
+${pageHooks}
+  addEventListener('load', async () => {
+    localStorage.setItem('seen', 'yes');
+    hook({ action: 'profile-save', data: JSON.stringify({ name: '林', phone: '13800000000' }) });
+    const begun = await call({ action: 'attach-begin', kind: 'resume', name: 'cv.pdf', size: '8' });
+    if (!begun.ok) return report('failed', JSON.stringify(begun));
+    const first = await call({ action: 'attach-chunk', up: begun.up, seq: '0', data: btoa('%PDF') });
+    if (!first.ok) return report('failed', JSON.stringify(first));
+    report('between-chunks');
+    while ((await (await fetch('/go')).text()) !== 'go') await new Promise((r) => setTimeout(r, 100));
+    await call({ action: 'attach-chunk', up: begun.up, seq: '1', data: btoa('-1.7') });
+    const done = await call({ action: 'attach-commit', up: begun.up });
+    report(done.ok ? 'committed' : 'failed', JSON.stringify(done));
+  });
+</script></body></html>`;
+
 let service;
 let display;
+let go = false;
 
 before(async () => {
   service = await startFixedStandin({
     port: SERVICE_PORT,
-    routes: { '/': servicePage, '/report': { status: 204, body: '' }, '/__desktop_hook__': { status: 204, body: '' } },
+    routes: {
+      '/': servicePage,
+      '/private': () => ({ body: privatePage, headers: { 'set-cookie': 'js_session=private; Max-Age=86400; Path=/; HttpOnly' } }),
+      '/go': () => ({ type: 'text/plain', body: go ? 'go' : 'wait' }),
+      '/report': { status: 204, body: '' },
+      '/__desktop_hook__': { status: 204, body: '' },
+    },
   });
   display = await startDisplay({ windowManager: true });
 });
@@ -88,13 +122,12 @@ const readJson = (file) => { try { return JSON.parse(fs.readFileSync(file, 'utf8
 
 test('uploads and the profile tab in the real client', async (t) => {
   const dataHome = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvel-e2e-data-'));
-  t.after(() => fs.rmSync(dataHome, { recursive: true, force: true }));
   const dataDir = path.join(dataHome, 'com.zorveljobs.desktop');
   fs.mkdirSync(dataDir, { recursive: true });
   // What the user saved before; the page edits only its eight keys.
   fs.writeFileSync(path.join(dataDir, 'fill-profile.json'),
     JSON.stringify({ name: 'Old Name', city: 'Shanghai', education: [{ school: '复旦大学' }] }));
-  const client = startClient({ display: display.display, env: { XDG_DATA_HOME: dataHome } });
+  const client = startClient({ display: display.display, env: { XDG_DATA_HOME: dataHome }, folders: [dataHome] });
   t.after(() => client.stop());
 
   await t.test('a 5 MB résumé uploaded in chunks is listed with its SHA-256', async () => {
@@ -141,4 +174,51 @@ test('uploads and the profile tab in the real client', async (t) => {
     const settings = await until(() => readJson(path.join(dataDir, 'settings.json')), { what: 'settings.json' });
     assert.deepEqual(settings, { fill_ai: false });
   });
+});
+
+// Every path below `root` (root included) with a group or other permission bit, with its mode.
+function notPrivate(root) {
+  const out = [];
+  const visit = (p) => {
+    const st = fs.lstatSync(p);
+    if (st.mode & 0o077) out.push(`${path.relative(root, p) || '.'} ${(st.mode & 0o7777).toString(8)}`);
+    if (st.isDirectory()) for (const name of fs.readdirSync(p)) visit(path.join(p, name));
+  };
+  visit(root);
+  return out;
+}
+const listing = (root) => fs.readdirSync(root, { recursive: true });
+
+test('every file and folder the client and its web view make is private, whatever the umask', async (t) => {
+  const dataHome = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvel-e2e-data-'));
+  // Started with a umask that takes nothing away: whatever is private, the client made so.
+  const umask = process.umask(0);
+  let client;
+  try {
+    client = startClient({ display: display.display, folders: [dataHome],
+      env: { XDG_DATA_HOME: dataHome, ZORVEL_MAIN_URL: `${SERVICE_ORIGIN}/private` } });
+  } finally {
+    process.umask(umask);
+  }
+  t.after(() => client.stop());
+  const dataDir = path.join(dataHome, 'com.zorveljobs.desktop');
+  const webData = path.join(dataHome, 'zorvel-desktop');
+  const cookies = path.join(webData, 'cookies.sqlite');
+
+  const between = await until(() => reported('between-chunks') || reported('failed'), { timeoutMs: 30000, what: 'the first chunk' });
+  assert.equal(between.query.kind, 'between-chunks', between.query.value);
+  await until(() => fs.existsSync(cookies) && fs.existsSync(path.join(dataDir, 'fill-profile.json')),
+    { what: 'the cookie store and the profile' });
+  assert.ok(listing(dataDir).some((f) => f.startsWith(path.join('attachments', '.tmp-'))), listing(dataDir).join(' '));
+  assert.deepEqual(notPrivate(dataHome), [], 'during the upload');
+  assert.deepEqual(notPrivate(client.home), [], 'the cache and runtime folders during the upload');
+
+  go = true;
+  const committed = await until(() => reported('committed') || reported('failed'), { what: 'the commit' });
+  assert.equal(committed.query.kind, 'committed', committed.query.value);
+  assert.ok(listing(dataDir).includes(path.join('attachments', 'index.json')));
+  assert.deepEqual(notPrivate(dataHome), [], 'after the upload');
+  assert.deepEqual(notPrivate(client.home), [], 'the cache and runtime folders after the upload');
+  assert.equal(fs.statSync(webData).mode & 0o777, 0o700);
+  assert.equal(fs.statSync(cookies).mode & 0o777, 0o600);
 });

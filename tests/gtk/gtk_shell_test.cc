@@ -2,6 +2,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <iterator>
 #include <thread>
 
+#include "base/fs.h"
 #include "support/gui_harness.h"
 
 namespace zorvel::testing {
@@ -623,6 +625,26 @@ TEST_F(GuiTest, LaunchProcessStartsTheProgramWithItsArgumentsAndNoShell) {
   });
   ASSERT_TRUE(result.has_value()) << result.error();
   EXPECT_FALSE(std::filesystem::exists(dir / "also"));
+  std::filesystem::remove_all(dir);
+}
+
+// The client keeps its own files private with a umask of its own; a program it starts for the user
+// (the system opener, a browser it may start) gets the umask the client was started with.
+TEST_F(GuiTest, LaunchProcessGivesTheProgramTheUmaskTheClientWasStartedWith) {
+  auto dir = std::filesystem::temp_directory_path() / ("zorvel-umask-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto target = dir / "made";
+  const mode_t before = ::umask(022);
+  base::make_new_files_private();
+  auto result = drive({}, [&] {
+    ui([&] { EXPECT_TRUE(shell->launch_process("touch", {target.string()}).has_value()); });
+    EXPECT_TRUE(eventually([&] { return std::filesystem::exists(target); }, 5s));
+  });
+  ::umask(before);
+  ASSERT_TRUE(result.has_value()) << result.error();
+  struct stat st{};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u) << "touch makes 0666 less the user's umask 022";
   std::filesystem::remove_all(dir);
 }
 

@@ -375,9 +375,12 @@ TEST(AttachTidy, RemovesLeftoversAndPutsBackAnUnfinishedReplace) {
   dir.write(".settings.json.tmp-77-3", "{");
   dir.write("fill-profile.json", "{}");
   dir.write("attachments/keep.txt", "not ours to remove");
-  // Whole stored files that the index does not list: a commit cut off before its index write.
+  // Whole stored files that the index does not list, with their marks: a commit cut off before its
+  // index write.
   dir.write("attachments/" + std::string(32, 'd') + ".pdf", "%PDF orphan");
+  dir.write("attachments/.pending-" + std::string(32, 'd') + ".pdf", "");
   dir.write("attachments/" + std::string(32, 'e') + ".png", "orphan");
+  dir.write("attachments/.pending-" + std::string(32, 'e') + ".png", "");
 
   tidy_after_abrupt_end(dir.data());
 
@@ -394,6 +397,75 @@ TEST(AttachTidy, RemovesLeftoversAndPutsBackAnUnfinishedReplace) {
   TempDataDir empty;
   tidy_after_abrupt_end(empty.data());  // no folder at all: nothing happens
   EXPECT_FALSE(std::filesystem::exists(empty.data()));
+}
+
+// What start-up does with a stored file, by what the index says of it and whether a change in
+// progress marked it. Only a marked file that the index does not list is a leftover.
+struct TidyCase {
+  const char* name;
+  const char* index;     // "listed", "other extension" (the name edited by hand), "absent", "none", "torn"
+  bool marked;
+  bool file_stays;
+};
+void PrintTo(const TidyCase& c, std::ostream* os) { *os << c.name; }
+
+class TidiesStoredFile : public ::testing::TestWithParam<TidyCase> {};
+TEST_P(TidiesStoredFile, ByIndexAndMark) {
+  const TidyCase& c = GetParam();
+  TempDataDir dir;
+  const std::string file = "attachments/" + kId + ".pdf";
+  const std::string mark = "attachments/.pending-" + kId + ".pdf";
+  const std::string index = c.index;
+  dir.write(file, "%PDF stored");
+  if (c.marked) dir.write(mark, "");
+  if (index == "listed") ASSERT_TRUE(save_attach_index(dir.data(), {entry(kId, "cv.pdf")}));
+  if (index == "other extension") ASSERT_TRUE(save_attach_index(dir.data(), {entry(kId, "cv.docx")}));
+  if (index == "absent") ASSERT_TRUE(save_attach_index(dir.data(), {entry(std::string(32, 'b'), "b.pdf")}));
+  if (index == "torn") dir.write("attachments/index.json", "[");
+
+  tidy_after_abrupt_end(dir.data());
+
+  EXPECT_EQ(dir.exists(file), c.file_stays);
+  // A mark outlives the tidy only while the index cannot be read.
+  EXPECT_EQ(dir.exists(mark), c.marked && index == "torn");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TidiesStoredFile,
+    ::testing::Values(
+        TidyCase{"listed", "listed", false, true},
+        // The read of such an entry fails, and its file stays for the user to mend the name.
+        TidyCase{"name edited by hand to another extension", "other extension", false, true},
+        TidyCase{"entry removed by hand", "absent", false, true},
+        TidyCase{"no index, unmarked", "none", false, true},
+        TidyCase{"marked, listed: cut short after the index write", "listed", true, true},
+        TidyCase{"marked, unlisted: a commit before its index write or a delete after it", "absent", true, false},
+        TidyCase{"marked, the old extension of a replace after its index write", "other extension", true, false},
+        TidyCase{"marked, no index: the first commit before its index write", "none", true, false},
+        TidyCase{"marked, torn index", "torn", true, true}),
+    testing::CaseName());
+
+// The file of an entry whose name was edited to another extension: the read fails, a restart keeps
+// the file, and once the name is mended the attachment reads again.
+TEST(AttachTidy, AnEntryRenamedByHandKeepsItsFileAcrossARestart) {
+  TempDataDir dir;
+  const std::string bytes = "%PDF the user's résumé";
+  auto listed = entry(kId, "cv.pdf", bytes.size());
+  listed.sha256 = base::sha256_hex(bytes);
+  ASSERT_TRUE(save_attach_index(dir.data(), {listed}));
+  dir.write("attachments/" + kId + ".pdf", bytes);
+  dir.write("attachments/index.json", with(dir.read("attachments/index.json"), "cv.pdf", "cv.docx"));
+
+  auto read = read_attachment_chunks(dir.data(), kId);
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().rfind("无法读取附件文件：", 0), 0u) << read.error();
+  tidy_after_abrupt_end(dir.data());
+  EXPECT_EQ(dir.read("attachments/" + kId + ".pdf"), bytes);
+
+  dir.write("attachments/index.json", with(dir.read("attachments/index.json"), "cv.docx", "cv.pdf"));
+  auto mended = read_attachment_chunks(dir.data(), kId);
+  ASSERT_TRUE(mended) << mended.error();
+  EXPECT_EQ(*mended, std::vector<std::string>{base::base64_encode(bytes)});
 }
 
 TEST(AttachTidy, KeepsEveryStoredFileWhileTheIndexCannotBeRead) {

@@ -1,7 +1,8 @@
 // The stores killed at random points: a child process saves profiles and settings and uploads,
 // replaces and deletes attachments through the real actions without pause, and is killed with SIGKILL
 // after a random delay; then the start-up tidying runs, as after a real crash, and every file must
-// parse, and the index must list only whole attachments (file present, size and SHA-256 as listed).
+// parse, the index must list only whole attachments (file present, size and SHA-256 as listed), and
+// every stored file must be listed.
 // The library carries over from one kill to the next, so recovery from every earlier kill is tested
 // too. ZORVEL_CRASH_LOOPS sets the number of kills (150 here; the closing figures used more).
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <random>
 
 #include "base/fs.h"
@@ -84,10 +86,16 @@ void expect_whole(const TempDataDir& dir, int loop) {
     EXPECT_EQ((*bytes)->size(), e.size) << path->filename();
     EXPECT_EQ(base::sha256_hex(**bytes), e.sha256) << path->filename();
   }
+  std::vector<std::filesystem::path> listed;
+  for (const auto& e : *index) listed.push_back(*attachment_file_path(dir.data(), e.id, e.name));
   std::error_code ec;
   for (const auto& f : std::filesystem::directory_iterator(dir.data() / kAttachDir, ec)) {
     const std::string name = f.path().filename();
     EXPECT_FALSE(name.starts_with(".")) << "left after tidying: " << name;
+    // Every stored file is one the index lists: a change cut short leaves no unreachable bytes.
+    if (name != kIndexFile) {
+      EXPECT_NE(std::find(listed.begin(), listed.end(), f.path()), listed.end()) << "unlisted after tidying: " << name;
+    }
   }
 }
 

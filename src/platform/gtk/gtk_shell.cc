@@ -2,6 +2,7 @@
 // Web views live in gtk_webview.cc.
 #include "platform/gtk/gtk_shell.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "base/fs.h"
 #include "platform/gtk/gtk_shell_impl.h"
 #include "platform/ui_thread.h"
 
@@ -485,8 +487,13 @@ Result<void> GtkShell::launch_process(const std::string& program, const std::vec
   for (const auto& arg : args) argv.push_back(const_cast<gchar*>(arg.c_str()));
   argv.push_back(nullptr);
   GError* error = nullptr;
+  // The program works for the user, not for the client: it runs with the umask the user gave the
+  // client, not the private one the client keeps for itself.
+  const std::optional<mode_t> inherited = base::inherited_umask();
+  GSpawnChildSetupFunc restore_umask = [](gpointer mask) { ::umask(static_cast<mode_t>(GPOINTER_TO_UINT(mask))); };
   // No shell; the child is reaped by glib (no G_SPAWN_DO_NOT_REAP_CHILD), so none is left a zombie.
-  gboolean started = g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
+  gboolean started = g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH,
+                                   inherited ? restore_umask : nullptr, GUINT_TO_POINTER(inherited.value_or(0)),
                                    nullptr, &error);
   if (!started) {
     std::string message = error ? error->message : "spawn failed";

@@ -2,7 +2,7 @@
 // window manager), the client binary with a given environment and private data folders, its standard
 // error as lines, screenshots and single pixels of the screen.
 import { spawn, execFile } from 'node:child_process';
-import { mkdtempSync, mkdirSync, rmSync, existsSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, rmSync, existsSync, writeFileSync, readdirSync, readFileSync } from 'node:fs';
 import { createHash } from 'node:crypto';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -34,12 +34,20 @@ export async function startDisplay({ windowManager = false, width = 1920, height
     xvfb.once('exit', (code) => reject(new Error(`Xvfb exited with ${code}`)));
     setTimeout(() => reject(new Error('Xvfb did not start')), 10000).unref();
   });
+  const xenv = { ...process.env, DISPLAY: display };
   let wm = null;
   if (windowManager) {
-    wm = spawn('openbox', ['--sm-disable'], { env: { ...process.env, DISPLAY: display }, stdio: 'ignore' });
-    await sleep(500);
+    wm = spawn('openbox', ['--sm-disable'], { env: xenv, stdio: 'ignore' });
+    // Managing once it has named itself on the root window, as window managers do.
+    await until(async () => {
+      const { stdout } = await run('xprop', ['-display', display, '-root', '_NET_SUPPORTING_WM_CHECK']).catch(() => ({ stdout: '' }));
+      return /window id # 0x[0-9a-f]+/i.test(stdout);
+    }, { timeoutMs: 10000, intervalMs: 50, what: 'openbox to manage the display' });
   }
-  const xenv = { ...process.env, DISPLAY: display };
+  const ended = (p) => new Promise((resolve) => {
+    if (p.exitCode !== null || p.signalCode !== null) resolve();
+    else p.once('exit', resolve);
+  });
   return {
     display,
     async screenshot(file) {
@@ -83,15 +91,63 @@ export async function startDisplay({ windowManager = false, width = 1920, height
     },
     async stop() {
       wm?.kill('SIGTERM');
+      if (wm) await ended(wm);
       xvfb.kill('SIGTERM');
-      await sleep(100);
+      await ended(xvfb);
     },
   };
 }
 
+// The processes of the system, from /proc: pid -> { name, state, ppid, pgrp, start } (start: the
+// start time, which tells a process from a later one that got the same pid).
+function processTable() {
+  const table = new Map();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    let stat;
+    try { stat = readFileSync(`/proc/${name}/stat`, 'utf8'); } catch { continue; }
+    // The command name stands in parentheses and may hold either; the fields follow the last ')'.
+    const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    table.set(Number(name), { name: stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')),
+      state: f[0], ppid: Number(f[1]), pgrp: Number(f[2]), start: f[19] });
+  }
+  return table;
+}
+
+// Whether the process still runs: a zombie whose threads have all ended has let go of its files
+// (nothing here reaps the engine's processes once the client is gone, so they stay zombies).
+function alive(pid, info) {
+  if (!info || info.state === 'X') return false;
+  if (info.state !== 'Z') return true;
+  try { return readdirSync(`/proc/${pid}/task`).some((t) => Number(t) !== pid); } catch { return false; }
+}
+
+// The live processes of a client (pid -> start time): its process group, which it leads and its
+// engine's web and network processes stay in, every descendant still linked to it, and those of
+// `known` that still run.
+function clientProcesses(pid, known = new Map(), table = processTable()) {
+  const found = new Map();
+  for (const [p, info] of table) if (info.pgrp === pid && alive(p, info)) found.set(p, info.start);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const [p, info] of table) {
+      if (!found.has(p) && found.has(info.ppid) && alive(p, info)) { found.set(p, info.start); grew = true; }
+    }
+  }
+  for (const [p, start] of known) if (table.get(p)?.start === start && alive(p, table.get(p))) found.set(p, start);
+  return found;
+}
+
+// Process groups of clients not yet stopped: ended with the test process, whatever ends it.
+const running = new Set();
+process.on('exit', () => {
+  for (const group of running) try { process.kill(-group, 'SIGKILL'); } catch { /* gone already */ }
+});
+
 // Starts the client on `display` with `env` added to a clean environment. Data and cache folders are
-// private temporary folders unless given.
-export function startClient({ display, env = {}, binary = E2E_BINARY } = {}) {
+// private temporary folders unless given; `folders` are more folders the client writes into (a data
+// folder given in `env`), removed by stop() with its own.
+export function startClient({ display, env = {}, binary = E2E_BINARY, folders = [] } = {}) {
   if (!existsSync(binary)) throw new Error(`client binary missing: ${binary} (run scripts/build-e2e)`);
   const home = mkdtempSync(path.join(tmpdir(), 'zorvel-e2e-'));
   const childEnv = {
@@ -105,7 +161,9 @@ export function startClient({ display, env = {}, binary = E2E_BINARY } = {}) {
     NO_AT_BRIDGE: '1',
     ...env,
   };
-  const child = spawn(binary, [], { env: childEnv, stdio: ['ignore', 'ignore', 'pipe'] });
+  // Its own process group, so that every process it starts can be found and waited for.
+  const child = spawn(binary, [], { env: childEnv, stdio: ['ignore', 'ignore', 'pipe'], detached: true });
+  running.add(child.pid);
   const lines = [];
   const waiters = [];
   let buf = '';
@@ -143,14 +201,33 @@ export function startClient({ display, env = {}, binary = E2E_BINARY } = {}) {
         }, timeoutMs).unref(); // a resolved wait must not hold the process open until its deadline
       });
     },
+    // The client's processes that still run, as { pid, name }: itself and the engine's processes.
+    processes() {
+      const table = processTable();
+      return [...clientProcesses(child.pid, new Map(), table).keys()].map((pid) => ({ pid, name: table.get(pid).name }));
+    },
+    // Ends the client, waits until it and every process it started are gone, then removes its folders.
     async stop() {
+      // Taken while the client's descendants still link to it.
+      const known = clientProcesses(child.pid);
       if (child.exitCode === null && child.signalCode === null) {
         child.kill('SIGTERM');
         await Promise.race([exited, sleep(3000)]);
         if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
       }
-      // Web processes of the client may still be writing there for a moment.
-      rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+      await exited;
+      // The engine's processes end once they lose the client; they may write into the folders until
+      // then. Those that do not end in time are killed, and waited for in turn.
+      const gone = () => clientProcesses(child.pid, known).size === 0;
+      try {
+        await until(gone, { timeoutMs: 10000, intervalMs: 50, what: 'the processes of the client to end' });
+      } catch {
+        for (const p of clientProcesses(child.pid, known).keys()) try { process.kill(p, 'SIGKILL'); } catch { /* gone */ }
+        await until(gone, { timeoutMs: 10000, intervalMs: 50,
+          what: `the killed processes of the client to end: ${[...clientProcesses(child.pid, known).keys()].join(' ')}` });
+      }
+      running.delete(child.pid);
+      for (const folder of [home, ...folders]) rmSync(folder, { recursive: true, force: true });
     },
   };
 }

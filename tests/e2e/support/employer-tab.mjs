@@ -12,9 +12,10 @@ import { startDisplay, startClient, startFixedStandin, until } from './client.mj
 export const WIN = { x: 320, y: 120, width: 1280, height: 840 };
 export const STRIP_H = 42;
 
+const LINK_COLOUR = '#F2C12E';
 const servicePage = (href) => `<!doctype html><html><head><meta charset="utf-8"><title>service</title>
 <style>html,body{margin:0;background:#2F6DF6;height:100%}
-a{position:absolute;left:0;top:100px;width:600px;height:200px;display:block;background:#F2C12E}</style>
+a{position:absolute;left:0;top:100px;width:600px;height:200px;display:block;background:${LINK_COLOUR}}</style>
 </head><body><a id="employer" target="_blank" href="${href}">employer form</a></body></html>`;
 
 /**
@@ -59,15 +60,15 @@ export async function startEmployerWorld({ routes, pagePath, serviceRoutes = {},
  */
 export async function startClientOnEmployer(t, world, profileFile) {
   const dataHome = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvel-e2e-data-'));
-  t.after(() => fs.rmSync(dataHome, { recursive: true, force: true }));
   const dataDir = path.join(dataHome, 'com.zorveljobs.desktop');
   fs.mkdirSync(dataDir, { recursive: true });
   fs.copyFileSync(profileFile, path.join(dataDir, 'fill-profile.json'));
-  const client = startClient({ display: world.display.display, env: { XDG_DATA_HOME: dataHome } });
+  const client = startClient({ display: world.display.display, env: { XDG_DATA_HOME: dataHome }, folders: [dataHome] });
   client.dataDir = dataDir;
   t.after(() => client.stop());
-  await until(() => world.service.requests.some((r) => r.path === '/'), { what: 'the service page', timeoutMs: 20000 });
-  await new Promise((r) => setTimeout(r, 1500));
-  await world.display.click(WIN.x + 300, WIN.y + STRIP_H + 200);
+  // The link is clicked once the screen shows it there.
+  const at = { x: WIN.x + 300, y: WIN.y + STRIP_H + 200 };
+  await until(async () => (await world.display.pixel(at.x, at.y)) === LINK_COLOUR, { what: 'the service page\'s link on the screen', timeoutMs: 30000 });
+  await world.display.click(at.x, at.y);
   return client;
 }
