@@ -16,7 +16,7 @@ before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
 
 // The bundle as it was before the agent: every module but fill-agent, joined the same way.
-const NO_AGENT = joinBundle({ modules: MODULES.filter((name) => name !== 'fill-agent') });
+const NO_AGENT = joinBundle({ modules: MODULES.filter((name) => name !== 'fill-agent'), test: true });
 
 // A scripted model for step requests: it clicks an option whose text is a wanted item, opens a
 // control that shows nothing, and otherwise tries the worst it can (a submit-like option, claimed

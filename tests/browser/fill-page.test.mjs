@@ -65,7 +65,7 @@ const item = (label, input = '<input type="text">') => `<div class="form-item"><
 const BUTTONS = '<button type="button" onclick="__clicks.next++">下一步</button><button type="submit" onclick="__clicks.submit++;return false">提交</button>';
 
 // The bundle without the per-field agent: what the rules alone do.
-const RULES_ONLY = joinBundle({ modules: MODULES.filter((name) => name !== 'fill-agent') });
+const RULES_ONLY = joinBundle({ modules: MODULES.filter((name) => name !== 'fill-agent'), test: true });
 
 async function fillInline(body, script, { profile = { name: '林晓舟', phone: '13800001234' }, pre = null, bundle = undefined } = {}) {
   const t = await newPage(browser, { pages: { '/apply.html': page(body, script) }, path: '/apply.html' });

@@ -313,7 +313,7 @@ test('a second evaluation in the same page keeps the first module and its pendin
   const first = w.__zorvelAttachFill;
   const read = first.fetchFile('a');
   // The context's own eval runs the module text again in the same page.
-  w.eval(moduleText(MODULE));
+  w.eval(moduleText(MODULE, { test: true }));
   assert.equal(w.__zorvelAttachFill, first);
   w.__zorvelAttachData({ req: 'att1', seq: 0, b64: b64('kept'), last: true });
   assert.equal(await bytes(await read), 'kept');

@@ -135,6 +135,69 @@ test('every script under web/fill is a part the manifest lists, or the page-worl
   assert.deepEqual(presentModules(root).map((m) => m.name), MODULES);
 });
 
+// What each module publishes in the shipped bundle: the members the other modules, the page entry
+// and the client use, and nothing else.
+const PUBLISHED = {
+  __zorvelCore: ['isSubmitLike', 'isFreeTextQuestion', 'classifyField', 'resolveRef', 'present', 'leafKey',
+    'customEntries', 'customNorm', 'customMatch', 'deriveProfile', 'synNorm', 'synSameGroup', 'canon', 'hintMatch',
+    'SECTIONS', 'VALUE_HINTS', 'SYN_GROUPS', 'CUSTOM_SYN', 'NATIVE', 'isDropdownLike', 'matchOption', 'formatDate',
+    'dateNumEquiv', 'matchDateOption', 'isDateValue', 'validateAction', 'readBackMatches', 'formatCheck',
+    'buildPlan', 'planField', 'hardRuleConflict', 'uninformative', 'annotateFields', 'canonRef', 'countSegments',
+    'dedupeSameSection', 'reviewSummary', 'COLORS', 'FIXED_KEYS'],
+  __zorvelAI: ['ENUMS', 'FORMATS', 'profileSchema', 'profileValues', 'redactor', 'buildOutline', 'outlineFingerprint',
+    'fingerprint', 'validatePlan', 'acceptPlan', 'itemsById', 'extendItems', 'mergePlan'],
+  __zorvelAgent: ['parseQuantity', 'parseBucket', 'pickBucket', 'splitMulti', 'dateParts', 'optionMatches', 'planField',
+    'allowedTypeTexts', 'guardAction', 'isIdentityTask', 'maskPII', 'prefixOther', 'buildStepRequest',
+    'parseStepResponse', 'makeHybridDecide', 'snapshotVisible', 'watchAdded', 'findCandidates', 'observe',
+    'makeRuleDecide', 'runField'],
+  __zorvelExec: ['scan', 'run', 'fillPage', 'requestPlan', 'selftest', 'find', 'describe', 'renderReview', '_notice',
+    '_date', '_modal'],
+  '__zorvelExec._date': ['datePartsOf', 'datePanels', 'panelCells', 'panelView', 'panelHeads', 'pickUnit', 'panelPick',
+    'findDatePager', 'dateNumEquiv'],
+  '__zorvelExec._modal': ['dialogRoot', 'modalSaveButton', 'presentBoxes', 'iconAddCount'],
+  __zorvelAttachFill: ['run', 'scanSlots', 'classifySlot', 'fitCheck', 'parseSizeHint', 'acceptFits', 'acceptIsImage',
+    'pickDefault', 'fmtSize', 'fetchFile', 'inject', 'confirmUI', 'appendReview'],
+};
+// Page callbacks defined for the native side.
+const CALLBACKS = ['__zorvelNativeDone', '__zorvelAiDone', '__zorvelAttachMeta', '__zorvelAttachData'];
+
+function published(test) {
+  const text = joinBundle({ test, modules: ['fill-core', 'fill-ai', 'fill-agent', 'fill-exec', 'fill-attach'] });
+  const w = runJoined(text, { URL, URLSearchParams, setTimeout, clearTimeout });
+  const keys = (at) => Object.keys(at.split('.').reduce((o, k) => o[k], w)).sort();
+  return { w, keys };
+}
+
+test('the shipped bundle publishes what the modules promise and nothing else; the test build adds the reach-ins', () => {
+  const shipped = published(false);
+  for (const [at, want] of Object.entries(PUBLISHED)) assert.deepEqual(shipped.keys(at), [...want].sort(), at);
+  for (const name of CALLBACKS) assert.equal(typeof shipped.w[name], 'function', name);
+  // The shipped bundle's text holds no part of the test build.
+  assert.doesNotMatch(joinBundle(), /Reach-ins for the bundle's tests|_runner|_rules|_dom\b/);
+  // The test build keeps every shipped member and adds the internals the tests read.
+  const test = published(true);
+  for (const [at, want] of Object.entries(PUBLISHED)) {
+    const got = test.keys(at);
+    assert.deepEqual(want.filter((k) => !got.includes(k)), [], at);
+  }
+  for (const [at, member] of [['__zorvelExec', '_runner'], ['__zorvelExec', 'agentRoot'], ['__zorvelExec._date', 'clearPick'],
+    ['__zorvelCore', 'hardRuleHit'], ['__zorvelAI', 'leakCheck'], ['__zorvelAgent', 'inLoginBox'], ['__zorvelAttachFill', 'getMeta']]) {
+    assert.ok(test.keys(at).includes(member), `${at}.${member}`);
+  }
+});
+
+test('the command writes the test build on --test and refuses an unknown option', async () => {
+  const { spawnSync } = await import('node:child_process');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvel-join-'));
+  const run = (...args) => spawnSync(process.execPath, [path.resolve('web/fill/join.mjs'), ...args], { encoding: 'utf8' });
+  assert.equal(run(path.join(dir, 'test.js'), '--test').status, 0);
+  assert.equal(fs.readFileSync(path.join(dir, 'test.js'), 'utf8'), joinBundle({ test: true }));
+  const bad = run(path.join(dir, 'x.js'), '--tset');
+  assert.equal(bad.status, 2);
+  assert.match(bad.stderr, /usage/);
+  assert.equal(fs.existsSync(path.join(dir, 'x.js')), false);
+});
+
 test('the command writes the joined bundle of the repository', async () => {
   const { execFileSync } = await import('node:child_process');
   const out = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'zorvel-join-')), 'sub', 'bundle.js');

@@ -6,6 +6,7 @@
 //                                       the same, followed by the profile hand-over that every
 //                                       injection ends with (the end-to-end build, whose tabs have
 //                                       no profile store behind them yet)
+//   node web/fill/join.mjs <out> --test the test build (below)
 //   import { joinBundle } from '.../join.mjs'; joinBundle()  gives the joined text (tests)
 //
 // The source of a module is a list of part files, one role each, named in manifest.json beside this
@@ -16,6 +17,10 @@
 // one blank line between two parts. A module the manifest does not name is left out; nothing stands
 // in for it. The join adds no code of its own beyond the wrapper and a separator that keeps one
 // module's last line from running into the next one.
+//
+// The test build (joinBundle({ test: true }), --test) appends to a module, after its publication,
+// the parts test-reach.json names for it: they hand the tests the module's internals. The shipped
+// bundle, which the client embeds, never carries them.
 import fs from 'node:fs';
 import path from 'node:path';
 import vm from 'node:vm';
@@ -23,6 +28,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 export const MANIFEST = 'manifest.json';
+export const TEST_MANIFEST = 'test-reach.json';
 
 // The order is fixed: fill-core comes first (fill-ai and fill-exec start only when it exists), the
 // page entry last (it sets the run-once guard as the bundle's last statement).
@@ -46,16 +52,32 @@ export function readManifest(dir = HERE) {
   return manifest;
 }
 
-/** The modules the manifest of `dir` names, in bundle order, as { name, parts } (absolute paths). */
-export function presentModules(dir = HERE) {
-  const manifest = readManifest(dir);
-  return MODULES.filter((name) => manifest[name])
-    .map((name) => ({ name, parts: manifest[name].map((p) => path.join(dir, p)) }));
+/** The test build's parts of `dir`: module name -> the parts appended after its publication. */
+export function readTestManifest(dir = HERE) {
+  const file = path.join(dir, TEST_MANIFEST);
+  if (!fs.existsSync(file)) return {};
+  const manifest = JSON.parse(fs.readFileSync(file, 'utf8'));
+  for (const [name, parts] of Object.entries(manifest)) {
+    if (!MODULES.includes(name)) throw new Error(`${file}: no such module: ${name}`);
+    if (!Array.isArray(parts) || parts.some((p) => typeof p !== 'string')) throw new Error(`${file}: ${name} must list part files`);
+  }
+  return manifest;
 }
 
-/** Every part file of the bundle, once each (what a build depends on). */
+/**
+ * The modules the manifest of `dir` names, in bundle order, as { name, parts } (absolute paths);
+ * with test set, each with the test build's parts after its own.
+ */
+export function presentModules(dir = HERE, { test = false } = {}) {
+  const manifest = readManifest(dir);
+  const extra = test ? readTestManifest(dir) : {};
+  return MODULES.filter((name) => manifest[name])
+    .map((name) => ({ name, parts: manifest[name].concat(extra[name] || []).map((p) => path.join(dir, p)) }));
+}
+
+/** Every part file of the bundle, test build included, once each (what a build depends on). */
 export function partFiles(dir = HERE) {
-  return [...new Set(presentModules(dir).flatMap((m) => m.parts))];
+  return [...new Set(presentModules(dir, { test: true }).flatMap((m) => m.parts))];
 }
 
 function readPart(file) {
@@ -110,9 +132,9 @@ export function joinModule(module) {
   return text;
 }
 
-/** The text of the module `name` as the bundle carries it. */
+/** The text of the module `name` as the bundle carries it (options: dir, test). */
 export function moduleText(name, options = {}) {
-  const m = presentModules(options.dir || HERE).find((x) => x.name === name);
+  const m = presentModules(options.dir || HERE, options).find((x) => x.name === name);
   if (!m) throw new Error(`no module ${name} in the manifest`);
   return joinModule(m);
 }
@@ -121,12 +143,13 @@ export function moduleText(name, options = {}) {
  * The joined bundle text. The text ends with a line break: the injection script appends
  * "}window.__zorvelAiOn=..." right after it, which a module's trailing line comment must not swallow.
  * options.dir: where manifest and parts lie (the repository's web/fill by default);
- * options.modules: the names of the modules to join (default: every one the manifest names).
+ * options.modules: the names of the modules to join (default: every one the manifest names);
+ * options.test: the test build.
  */
 export function joinBundle(options = {}) {
   const dir = options.dir || HERE;
   let out = '';
-  for (const m of presentModules(dir)) {
+  for (const m of presentModules(dir, options)) {
     if (options.modules && !options.modules.includes(m.name)) continue;
     out += joinModule(m).replace(/\s+$/, '') + '\n;\n';
   }
@@ -152,11 +175,12 @@ export function profileHandOver(profile) {
 function main(argv) {
   const target = argv[2];
   const at = argv.indexOf('--profile');
-  if (!target || target.startsWith('--') || (at >= 0 && !argv[at + 1])) {
-    process.stderr.write('usage: node web/fill/join.mjs <out> [--profile <file.json>]\n');
+  const known = (a, i) => a === '--test' || a === '--profile' || (at >= 0 && i === at + 1);
+  if (!target || target.startsWith('--') || (at >= 0 && !argv[at + 1]) || !argv.slice(3).every((a, i) => known(a, i + 3))) {
+    process.stderr.write('usage: node web/fill/join.mjs <out> [--profile <file.json>] [--test]\n');
     return 2;
   }
-  let text = joinBundle();
+  let text = joinBundle({ test: argv.includes('--test') });
   if (at >= 0) {
     let profile;
     try {

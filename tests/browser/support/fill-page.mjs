@@ -13,9 +13,10 @@ export const PROFILE = JSON.parse(fs.readFileSync(path.join(REPO_ROOT, 'tests/br
 /**
  * The injection script as the client builds it: guard, bundle, AI flag, profile hand-over; preceded
  * by the fill's page-world script, which the client gives every employer tab in the page's own world
- * (here bundle and page share one world).
+ * (here bundle and page share one world). The bundle is the test build unless one is given: the
+ * shipped one with the reach-ins the tests read.
  */
-export function injectionScript(profile = {}, bundle = joinBundle()) {
+export function injectionScript(profile = {}, bundle = joinBundle({ test: true })) {
   return pageWorldScript() + ';if(!window.__ZORVEL_FILL__){' + bundle + '}window.__zorvelAiOn=false;' +
     'window.__zorvelSetProfile&&window.__zorvelSetProfile(' + JSON.stringify(profile) + ');';
 }

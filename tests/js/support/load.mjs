@@ -17,7 +17,8 @@ function resolveFile(file) {
   return path.isAbsolute(file) ? file : path.join(REPO_ROOT, file);
 }
 
-// file: a bundle module's name ('fill-core'), or a path of a script (absolute or relative to the
+// file: a bundle module's name ('fill-core'), joined as the test build carries it (with the
+// reach-ins the tests read), or a path of a script (absolute or relative to the
 // repository root), or an array of them run in order in the same context (as the joined bundle
 // would run them).
 // extraGlobals: own properties copied onto the context before any file runs (document,
@@ -30,7 +31,7 @@ export function loadFillModule(file, extraGlobals = {}) {
   Object.assign(window, extraGlobals);
   for (const f of Array.isArray(file) ? file : [file]) {
     if (MODULES.includes(f)) {
-      vm.runInContext(moduleText(f), context, { filename: f + '.js' });
+      vm.runInContext(moduleText(f, { test: true }), context, { filename: f + '.js' });
       continue;
     }
     const full = resolveFile(f);

@@ -9,11 +9,6 @@ function leafPresent(v) {
   return typeof v === 'string' && v.trim() !== '' && !isHint(v);
 }
 
-// Text as the leak checks compare it: compatibility forms folded (full-width digits and letters),
-// case folded, every blank and joining sign removed (310-012 and 310 012 are the same number).
-var FOLD_RE = /[\s\-._\/()（）+·—–]+/g;
-function foldText(s) { return txt(s).normalize('NFKC').toLowerCase().replace(FOLD_RE, ''); }
-
 // The normalised text with, for each of its characters, the index of the source character it came
 // from, so that a match on the normalised text masks the right stretch of the source.
 function normMap(s) {

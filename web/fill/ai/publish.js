@@ -1,8 +1,9 @@
+// ---- What the module publishes ----------------------------------------------------------------
+
 window.__zorvelAI = {
-  ENUMS: ENUMS, FORMATS: FORMATS, MARK: MARK, KEY_RE: KEY_RE,
-  profileSchema: profileSchema, profileValues: profileValues, redactor: redactor, normText: foldText,
+  ENUMS: ENUMS, FORMATS: FORMATS,
+  profileSchema: profileSchema, profileValues: profileValues, redactor: redactor,
   buildOutline: buildOutline, outlineFingerprint: outlineFingerprint, fingerprint: fingerprint,
-  leakCheck: leakCheck, listButtonConflict: listButtonConflict,
   validatePlan: validatePlan, acceptPlan: acceptPlan, itemsById: itemsById, extendItems: extendItems,
-  markEntryReliability: markEntryReliability, mergePlan: mergePlan
+  mergePlan: mergePlan,
 };

@@ -1,3 +1,5 @@
+// ---- What the module publishes ----------------------------------------------------------------
+
 window.__zorvelAttachFill = {
   run: run,
   scanSlots: scanSlots,
@@ -8,13 +10,8 @@ window.__zorvelAttachFill = {
   acceptIsImage: acceptIsImage,
   pickDefault: pickDefault,
   fmtSize: fmtSize,
-  getMeta: getMeta,
   fetchFile: fetchFile,
   inject: inject,
   confirmUI: confirmUI,
   appendReview: appendReview,
-  waitFeedback: waitFeedback,
-  watchSlot: watchSlot,
-  slotLabel: slotLabel,
-  pageLang: pageLang,
 };

@@ -27,7 +27,7 @@ function aiCall(payload) {
   if (!AI) return Promise.resolve({ ok: false, msg: FILL_TEXT.aiUnavailable });
   // A step request carries its own goal by design; the check looks for every other value.
   if (payload && payload.op === 'step') values = stepLeakValues(values, payload);
-  if (AI.leakCheck(payload, values)) return Promise.resolve({ ok: false, msg: REASON.REDACTION_LEAK });
+  if (leakCheck(payload, values)) return Promise.resolve({ ok: false, msg: REASON.REDACTION_LEAK });
   if (typeof window.__zorvelAiStub === 'function') {
     return Promise.resolve().then(function () { return window.__zorvelAiStub(payload); })
       .then(function (a) { return a && typeof a === 'object' ? a : { ok: false, msg: REASON.EMPTY_ANSWER }; },
@@ -57,7 +57,7 @@ async function requestPlan(fields, page, profile) {
   var info = { state: 'off', calls: 0, 'in': 0, out: 0, hit: 0, cost: 0, cached: false, model: '', reason: '' };
   var AI = aiModule();
   if (!AI || !aiSwitchedOn()) return { plan: null, refMap: {}, outline: null, info: info };
-  if (typeof AI.buildOutline !== 'function' || typeof AI.leakCheck !== 'function') {
+  if (typeof AI.buildOutline !== 'function') {
     return { plan: null, refMap: {}, outline: null, info: Object.assign(info, { state: 'failed', reason: FILL_TEXT.aiUnavailable }) };
   }
   currentAiProfile = profile || {};

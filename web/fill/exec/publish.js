@@ -1,9 +1,20 @@
-window.__zorvelExec.fillPage = fillPage;
-window.__zorvelExec.requestPlan = requestPlan;
-window.__zorvelExec.aiCall = aiCall;
-window.__zorvelExec.agentTaskFor = agentTaskFor;
-window.__zorvelExec.agentRoot = agentRoot;
-window.__zorvelExec.agentEnv = agentEnv;
-window.__zorvelExec.inLoginBox = inLoginBox;
-window.__zorvelExec.renderReview = renderReview;
-window.__zorvelExec.selftest = selftest;
+// ---- What the module publishes ----------------------------------------------------------------
+
+window.__zorvelExec = {
+  scan: scan,
+  run: run,
+  fillPage: fillPage,
+  requestPlan: requestPlan,
+  selftest: selftest,
+  find: find,
+  describe: describe,
+  renderReview: renderReview,
+  // The notice switch.
+  _notice: notice,
+  _date: {
+    datePartsOf: datePartsOf, datePanels: datePanels, panelCells: panelCells, panelView: panelView,
+    panelHeads: panelHeads, pickUnit: pickUnit, panelPick: panelPick, findDatePager: findDatePager,
+    dateNumEquiv: function (n, part, t) { return core().dateNumEquiv(n, part, t); },
+  },
+  _modal: { dialogRoot: dialogRoot, modalSaveButton: modalSaveButton, presentBoxes: presentBoxes, iconAddCount: iconAddCount },
+};

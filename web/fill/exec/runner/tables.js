@@ -41,7 +41,7 @@ var MULTI_SEP_RE = /[、,，;；]/;
 
 // The click guard. Texts are compared with every blank removed, so Ant Design's "提 交" and
 // "确 定" count. These words on a button-like control stop the click; the list buttons that the
-// fill may press (添加, 新增, 保存本条, 取消, 删除, fill-core's allowed prefixes) pass unless a
+// fill may press (添加, 新增, 保存本条, 取消, 删除: SUBMIT_ALLOW_RE's prefixes) pass unless a
 // submit or save word follows the prefix.
 var CLICK_REFUSE_RE = /保存|提交|确定|确认|下一步|完成|投递|申请|报名|发送|submit|save|next|apply|confirm|send|^ok$|^done$/i;
 var BUTTON_LIKE_SEL = 'button,a,[role=button],input[type=submit],input[type=button],input[type=image],' +

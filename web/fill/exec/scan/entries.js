@@ -1,7 +1,7 @@
 // ---- Page scan: entry renumbering -----------------------------------------------------------
 
-// Numbered entry headings (实习经历-1, 实习经历 #2, 教育经历第1段) are read by fill-core, whose
-// item count for an add button groups the same headings.
+// Numbered entry headings (实习经历-1, 实习经历 #2, 教育经历第1段) are read as fill-core reads them
+// (sectionNumber), whose item count for an add button groups the same headings.
 function parseSection(sec) { return sectionNumber(sec); }
 
 // Sites that give every entry its own heading (实习经历-1, 实习经历-2) would otherwise have every

@@ -66,7 +66,7 @@ var STAR_RE = /[*＊]/;
 var SEARCH_RE = /搜索|关键字|(?:^|[^a-z])(?:search|keywords?)(?![a-z])/i;
 
 // Control kinds from the class texts of the element, its parent and its grandparent, by the
-// class-word families of fill-core (CLASS_WORDS: whole words and known compounds, never a
+// class-word families (CLASS_WORDS, shared with fill-core: whole words and known compounds, never a
 // substring, so "candidate" makes no date box and "is-selected" no popup select). First rule wins.
 var KIND_CLASS_RULES = [
   { kind: 'cascader', family: 'cascader' },

@@ -1,6 +1,11 @@
-// ---------------------------------------------------------------------------------------
-// The final leak check
-// ---------------------------------------------------------------------------------------
+// ---- Leak checks ------------------------------------------------------------------------------
+// The last look at what an AI request is about to carry out of the page: no profile value may be
+// in it, but for the goal a step request carries by design.
+
+// Text as the leak checks compare it: compatibility forms folded (full-width digits and letters),
+// case folded, every blank and joining sign removed (310-012 and 310 012 are the same number).
+var FOLD_RE = /[\s\-._\/()（）+·—–]+/g;
+function foldText(s) { return txt(s).normalize('NFKC').toLowerCase().replace(FOLD_RE, ''); }
 
 // Members whose texts the bundle makes itself (refs, keys, kinds, formats, the fingerprint, the
 // host): they are not page or profile text and would only give false alarms on short values.
@@ -16,7 +21,7 @@ function leakCheck(payload, values) {
   function walk(v, member, inSchema, depth) {
     if (depth > 12 || v == null) return;
     if (typeof v === 'string') {
-      if (own(STRUCT_MEMBERS, member)) return;
+      if (Object.prototype.hasOwnProperty.call(STRUCT_MEMBERS, member)) return;
       if (inSchema && TYPE_TEXT_RE.test(v)) return;
       texts.push(foldText(v));
       return;
@@ -38,4 +43,16 @@ function leakCheck(payload, values) {
     if (repr) break;
   }
   return repr;
+}
+
+// The profile values the leak check of a step request looks for: all but those of the request's
+// own goal (its value, items and the items done), which the step carries by design.
+function stepLeakValues(values, payload) {
+  var g = payload && payload.goal;
+  if (!g) return values;
+  var own = [g.value].concat(g.items || [], g.done || []).filter(function (v) { return typeof v === 'string'; }).map(normText).filter(Boolean);
+  return (values || []).filter(function (v) {
+    var n = normText(v).replace(/[\-._\/()（）+·—–]+/g, '');
+    return !own.some(function (o) { return o.replace(/[\-._\/()（）+·—–]+/g, '').indexOf(n) >= 0; });
+  });
 }

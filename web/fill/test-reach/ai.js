@@ -1,0 +1,8 @@
+// ---- Reach-ins for the bundle's tests -----------------------------------------------------------
+// Joined after the module's publication in the test build only (join.mjs --test); the shipped
+// bundle never carries them.
+
+Object.assign(window.__zorvelAI, {
+  MARK: MARK, KEY_RE: KEY_RE, normText: foldText, leakCheck: leakCheck, listButtonConflict: listButtonConflict,
+  markEntryReliability: markEntryReliability,
+});

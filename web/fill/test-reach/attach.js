@@ -1,0 +1,7 @@
+// ---- Reach-ins for the bundle's tests -----------------------------------------------------------
+// Joined after the module's publication in the test build only (join.mjs --test); the shipped
+// bundle never carries them.
+
+Object.assign(window.__zorvelAttachFill, {
+  getMeta: getMeta, waitFeedback: waitFeedback, watchSlot: watchSlot, slotLabel: slotLabel, pageLang: pageLang,
+});
