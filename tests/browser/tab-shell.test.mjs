@@ -639,8 +639,12 @@ describe('links and popups', () => {
       await clearSent(page);
       await Promise.all([page.waitForURL('**/other.html'), page.click(sel)]);
       assert.deepEqual(await actions(page), [], sel);
+      // Back on the page (loaded again or restored), it says hello a while later: the next case
+      // starts once it has, so that no late hello lands among the hooks it counts.
       await page.goBack();
       await page.waitForURL('**/index.html');
+      await page.waitForFunction(() => window.__sentHooks.some((h) => h.src.includes('action=hello')));
+      await clearSent(page);
     }
   });
 

@@ -71,11 +71,12 @@ TEST(HistoryButtons, SideButtonsOnly) {
 constexpr int kMainX = 320 + 320, kTabX = 320 + 960, kY = 120 + 420;
 
 // Every keydown and mousedown the page sees is reported to the stand-in as /seen?e=key-<code> or
-// /seen?e=mouse-<button>.
+// /seen?e=mouse-<button>; a Shift press also as /probe?in=<title>, to tell which page has the keys.
 std::string reporting_page(const std::string& title) {
   return "<!doctype html><title>" + title + "</title><style>html,body{margin:0;height:100%}</style><script>"
          "function seen(v){fetch('/seen?e='+v);}"
-         "addEventListener('keydown',function(e){seen('key-'+e.code);},true);"
+         "addEventListener('keydown',function(e){seen('key-'+e.code);"
+         "if(e.code==='ShiftLeft')fetch('/probe?in='+document.title);},true);"
          "addEventListener('mousedown',function(e){seen('mouse-'+e.button);},true);</script>";
 }
 
@@ -85,6 +86,7 @@ class HistoryShortcutsTest : public GuiTest {
     GuiTest::SetUp();
     for (const char* page : {"a", "b", "m1", "m2"}) server.page(std::string("/") + page, reporting_page(page));
     server.page("/seen", "");
+    server.page("/probe", "");
   }
 
   // Handlers that record loads per view, as "load <label>".
@@ -108,11 +110,21 @@ class HistoryShortcutsTest : public GuiTest {
     ASSERT_TRUE(eventually([&] { return loads(label) > before && url_of(label) == server.url(second); }))
         << url_of(label);
   }
-  // Gives the view the keyboard focus and puts the pointer over it, as a user about to press keys.
+  // Gives the view the keyboard focus and puts the pointer over it, as a user about to press keys;
+  // returns once a key press reaches its page (Shift, which no case counts). Presses sent before the
+  // window had the focus are lost, so the probe is pressed again until one arrives.
   void point_at(const std::string& label, int x) {
     ui([&] { EXPECT_TRUE(shell->focus_webview(label).has_value()); });
     run_capture({"xdotool", "mousemove", std::to_string(x), std::to_string(kY)});
-    std::this_thread::sleep_for(100ms);
+    const std::string url = url_of(label);
+    const std::string probe = "/probe?in=" + url.substr(url.rfind('/') + 1);
+    const size_t before = hits(probe);
+    bool reached = false;
+    for (int attempt = 0; attempt < 30 && !reached; ++attempt) {
+      run_capture({"xdotool", "key", "shift"});
+      reached = eventually([&] { return hits(probe) > before; }, 500ms);
+    }
+    ASSERT_TRUE(reached) << "no key press reaches the page of " << label;
   }
   Result<void> build_views(bool tab_flag) {
     platform::WindowSpec spec = main_window(server.url("/m1"));
