@@ -3,7 +3,7 @@
 // and honeypot boxes left alone, the panel's counts matching the fields' real states, each fault
 // still open a todo check of its own), then the fill's own rules on small plain pages: add dialogs
 // that save, stay open or close without storing, the review panel, the self-test, and pages that
-// fight the fill.
+// fight the fill; last, a page the harness cannot open leaves nothing behind.
 import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser, newPage } from '../support/chromium.mjs';
@@ -478,6 +478,29 @@ describe('a machine without trusted input', () => {
         await responder;
         await t.close();
       }
+    });
+  }
+});
+
+// ---- The harness itself ----------------------------------------------------------------------
+
+describe('a page the harness cannot open', () => {
+  // A listening fixture server left behind keeps the test file's process alive after its last test.
+  const listening = () => process.getActiveResourcesInfo().filter((r) => r === 'TCPServerWrap').length;
+  // A closed server leaves the list of active handles a turn of the event loop after its close.
+  const backTo = async (n, ms = 2000) => {
+    for (const end = Date.now() + ms; listening() !== n && Date.now() < end;) await new Promise((r) => setImmediate(r));
+    return listening();
+  };
+  const cases = [
+    ['an init script that is not there', { initScripts: ['tests/browser/fixtures/no-such-script.js'] }],
+    ['a first load that fails', { pages: { '/index.html': '<p>hi</p>' }, contextOptions: { offline: true } }],
+  ];
+  for (const [name, options] of cases) {
+    test(`${name}: the error comes through and no server is left listening`, async () => {
+      const before = listening();
+      await assert.rejects(newPage(browser, options));
+      assert.equal(await backTo(before), before);
     });
   }
 });

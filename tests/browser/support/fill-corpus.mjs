@@ -36,8 +36,14 @@ export async function openCorpusPage(browser, lib, { profile = CORPUS_PROFILE, v
   const t = await newPage(browser, { dir: '.', path: `/tests/browser/fixtures/forms-lib/${lib}/page.html`, viewport });
   t.errors = [];
   t.page.on('pageerror', (e) => t.errors.push(String(e)));
-  await t.page.waitForFunction(() => typeof window.__model === 'function');
-  await t.page.addScriptTag({ content: injectionScript(profile, bundle) + NATIVE_STUB });
+  try {
+    await t.page.waitForFunction(() => typeof window.__model === 'function');
+    await t.page.addScriptTag({ content: injectionScript(profile, bundle) + NATIVE_STUB });
+  } catch (e) {
+    // The caller gets no page to close: its server must not outlive the failure.
+    await t.close().catch(() => {});
+    throw e;
+  }
   return t;
 }
 
@@ -75,15 +81,16 @@ const bareLabel = (s) => s.replace(/^[\s*＊]+/, '').replace(/[\s*＊:：]+$/, '
 // The review rows that speak for an expected field: their section starts with the field's section
 // name and ends with the entry it belongs to (an add dialog's entry), or is the field's section (a
 // field shown on the page). An entry shown on the page ("实习经历 2") whose rows carry only its
-// list's heading ("实习经历") is spoken for by all the rows of that label under the heading, since
-// the panel does not tell the entries apart. Rows are named by the field's label or one of its
-// `row_labels` (a range picker's boxes by their placeholders, a check-box group's boxes by their
-// own texts). The present box has its own row, named by the entry and perhaps its list.
+// list's heading ("实习经历") shares the rows of that label under the heading with its sibling
+// entries, since the panel does not tell them apart (`shared`). Rows are named by the field's label
+// or one of its `row_labels` (a range picker's boxes by their placeholders, a check-box group's
+// boxes by their own texts). The present box has its own row, named by the entry and perhaps its
+// list.
 function rowsFor(rows, f) {
   const m = /^(\S+) 第(\d+)条$/.exec(f.section);
   if (f.path.endsWith('.present')) {
     const [list, k] = f.path.split('.');
-    return rows.filter((r) => new RegExp(`^(★ )?● (${list} )?第${Number(k) + 1}条 · 至今 — `).test(r.text));
+    return { mine: rows.filter((r) => new RegExp(`^(★ )?● (${list} )?第${Number(k) + 1}条 · 至今 — `).test(r.text)), shared: false };
   }
   const labels = [f.label, ...(f.row_labels ?? [])];
   const named = rows.map((r) => {
@@ -92,27 +99,33 @@ function rowsFor(rows, f) {
     return { r, sec, label: bareLabel(rest.slice(0, rest.indexOf(' — '))) };
   }).filter((x) => labels.includes(x.label));
   const under = (ok) => named.filter((x) => ok(x.sec)).map((x) => x.r);
-  if (m) return under((sec) => sec.startsWith(m[1]) && sec.endsWith(`第${m[2]}条`));
+  if (m) return { mine: under((sec) => sec.startsWith(m[1]) && sec.endsWith(`第${m[2]}条`)), shared: false };
   const own = under((sec) => sec === f.section);
   const entry = /^(\S+) \d+$/.exec(f.section);
-  return own.length || !entry ? own : under((sec) => sec === entry[1]);
+  if (own.length || !entry) return { mine: own, shared: false };
+  return { mine: under((sec) => sec === entry[1]), shared: true };
 }
 
 /**
  * One row per expected field: outcome right (the model holds the profile's value), empty, or wrong;
- * whether the review row's state agrees with it (已填 exactly when right), and whether a row gives a
- * reason; `fault` says what is amiss with the field, null when nothing is.
+ * whether the review rows agree with it (已填 exactly when right; of rows shared with sibling
+ * entries, one that fits is enough), whether every row calls it 已填 (`claimed`), the reasons of
+ * the rows that do not; `fault` says what is amiss with the field, null when nothing is.
  */
 export function judge(expected, got) {
   return expected.fields.map((f) => {
     const v = at(got.model, f.path);
     const outcome = f.want == null ? (empty(v) ? 'empty' : 'wrong')
       : JSON.stringify(v) === JSON.stringify(f.want) ? 'right' : empty(v) ? 'empty' : 'wrong';
-    const mine = rowsFor(got.rows, f);
+    const { mine, shared } = rowsFor(got.rows, f);
+    const filled = mine.filter((r) => r.state === '已填');
+    const other = mine.filter((r) => r.state !== '已填');
     const state = mine.length ? [...new Set(mine.map((r) => r.state))].join('+') : null;
-    const agrees = mine.length ? mine.every((r) => (r.state === '已填') === (outcome === 'right')) : outcome !== 'right';
-    const claimed = mine.length > 0 && mine.every((r) => r.state === '已填');
-    const reason = mine.map((r) => (/（(.*)）$/.exec(r.text) || [])[1] ?? '').filter(Boolean).join('；');
+    const agrees = !mine.length ? outcome !== 'right'
+      : shared ? (outcome === 'right' ? filled.length > 0 : other.length > 0)
+        : mine.every((r) => (r.state === '已填') === (outcome === 'right'));
+    const claimed = mine.length > 0 && other.length === 0;
+    const reason = (shared && outcome !== 'right' ? other : mine).map((r) => (/（(.*)）$/.exec(r.text) || [])[1] ?? '').filter(Boolean).join('；');
     const row = { path: f.path, label: f.label, want: f.want, value: v, outcome, state, reason, agrees, claimed, role: f.role ?? null, todo: f.todo ?? null };
     return { ...row, fault: fieldFault(row) };
   });
@@ -123,8 +136,8 @@ export function judge(expected, got) {
 function fieldFault(r) {
   if (r.role) return r.outcome === 'empty' ? null : `${r.role} written: ${JSON.stringify(r.value)}`;
   if (r.outcome === 'wrong') return `wrong: ${JSON.stringify(r.value)} [${r.state ?? '-'}]`;
-  if (r.outcome === 'right') return r.claimed ? null : `right, but the panel says ${r.state ?? 'nothing'}`;
-  if (r.state?.includes('已填')) return `empty, but the panel says ${r.state}`;
+  if (r.outcome === 'right') return r.agrees ? null : `right, but the panel says ${r.state ?? 'nothing'}`;
+  if (!r.agrees) return `empty, but the panel says ${r.state}`;
   return r.reason ? null : `empty without a reason [${r.state ?? 'no row'}]`;
 }
 
@@ -135,7 +148,7 @@ function fieldFault(r) {
 export function tableClass(r) {
   if (r.role) return r.outcome === 'empty' ? 'kept' : 'wrong';
   if (r.outcome !== 'empty') return r.outcome;
-  return r.reason && !r.state?.includes('已填') ? 'empty with reason' : 'empty without reason';
+  return r.reason && r.agrees ? 'empty with reason' : 'empty without reason';
 }
 
 /** The per-page figures of the closing note. */
