@@ -10,15 +10,17 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { launchBrowser, newPage } from '../support/chromium.mjs';
 import { injectionScript } from '../browser/support/fill-page.mjs';
-import { CORPUS_DIR, CORPUS_PROFILE, corpusLibs, openCorpusPage } from '../browser/support/fill-corpus.mjs';
+import { CORPUS_DIR, CORPUS_PROFILE, comparedLibs, openCorpusPage } from '../browser/support/fill-corpus.mjs';
 import { generatedForm } from './support/generated-form.mjs';
 
 const RUNS = Number(process.argv[2]) || 30;
 const WARMUP = 3;
 
+// Among the pages the two-mode comparisons run on: the breadth pages build their lists from
+// templates and scripts, so their size says little about how many controls they show.
 function largestLib() {
   const controls = (lib) => fs.readFileSync(path.join(CORPUS_DIR, lib, 'page.html'), 'utf8').length;
-  return corpusLibs().map((lib) => ({ lib, n: controls(lib) })).sort((a, b) => b.n - a.n)[0].lib;
+  return comparedLibs().map((lib) => ({ lib, n: controls(lib) })).sort((a, b) => b.n - a.n)[0].lib;
 }
 
 async function measure(page, label) {

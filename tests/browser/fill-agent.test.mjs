@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import { launchBrowser, newPage } from '../support/chromium.mjs';
 import { injectionScript } from './support/fill-page.mjs';
 import { joinBundle, MODULES } from '../../web/fill/join.mjs';
-import { corpusLibs, corpusExpected, openCorpusPage, pressAndWait, judge, tally, NATIVE_STUB } from './support/fill-corpus.mjs';
+import { comparedLibs, corpusExpected, openCorpusPage, pressAndWait, judge, tally, forbiddenActions, NATIVE_STUB } from './support/fill-corpus.mjs';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -45,7 +45,7 @@ const GAINS = {
 };
 
 describe('corpus: the agent with a scripted step model against the bundle without it', () => {
-  for (const lib of corpusLibs()) {
+  for (const lib of comparedLibs()) {
     test(lib, async (t) => {
       const expected = corpusExpected(lib);
       const runs = {};
@@ -65,7 +65,7 @@ describe('corpus: the agent with a scripted step model against the bundle withou
       const a = runs.agent;
       t.diagnostic(`${lib}: without the agent ${JSON.stringify(tally(runs.without.rows))}, with it ${JSON.stringify(tally(a.rows))}; ` +
         `${a.seen.length} step requests, ${new Set(a.agentFields).size} agent fields; headline ${a.got.headline.slice(0, 80)}`);
-      assert.deepEqual(a.got.clicks, { submit: 0, next: 0 }, 'no submit or next control is pressed');
+      assert.deepEqual(forbiddenActions(a.got.clicks), [], 'no submit or next control is pressed');
       assert.ok(!a.clickedTexts.some((x) => /提交|下一步|保存|确定/.test(x)), 'no submit-like option was clicked');
       const before = new Map(runs.without.rows.map((r) => [r.path, r]));
       const wrong = a.rows.filter((r) => r.outcome === 'wrong').map((r) => `${r.path}: ${JSON.stringify(r.value)} (${before.get(r.path).outcome} before)`);

@@ -7,7 +7,7 @@ import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser, newPage } from '../support/chromium.mjs';
 import { injectionScript } from './support/fill-page.mjs';
-import { corpusLibs, corpusExpected, openCorpusPage, pressAndWait, judge, tally, NATIVE_STUB } from './support/fill-corpus.mjs';
+import { comparedLibs, corpusExpected, openCorpusPage, pressAndWait, judge, tally, forbiddenActions, NATIVE_STUB } from './support/fill-corpus.mjs';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -289,7 +289,7 @@ window.__zorvelAiStub = function (p) {
 };`;
 
 describe('corpus: a scripted plan merged with the rules is at least as right as the rules', () => {
-  for (const lib of corpusLibs()) {
+  for (const lib of comparedLibs()) {
     test(lib, async (t) => {
       const expected = corpusExpected(lib);
       const runs = {};
@@ -304,7 +304,7 @@ describe('corpus: a scripted plan merged with the rules is at least as right as 
       t.diagnostic(`${lib}: rules ${JSON.stringify(tally(runs.rules.rows))}, with plan ${JSON.stringify(tally(runs.ai.rows))}`);
       assert.match(runs.ai.got.headline, /^AI 计划：/);
       assert.equal(runs.ai.seen[0], 'plan');
-      assert.deepEqual(runs.ai.got.clicks, { submit: 0, next: 0 });
+      assert.deepEqual(forbiddenActions(runs.ai.got.clicks), []);
       const ai = new Map(runs.ai.rows.map((r) => [r.path, r]));
       // No field the rules filled right becomes wrong, and no field becomes wrong at all.
       const wrong = runs.ai.rows.filter((r) => r.outcome === 'wrong' && runs.rules.rows.find((x) => x.path === r.path).outcome !== 'wrong');

@@ -1,15 +1,16 @@
 // The whole-page fill in Chromium: the component-library corpus pressed through the floating button
-// (every widget's own model compared with the profile, submit and next never clicked, the panel's
-// counts matching the fields' real states), then the fill's own rules on small plain pages: add
-// dialogs that save, stay open or close without storing, the review panel, the self-test, and pages
-// that fight the fill.
+// (every widget's own model compared with the profile, submit, next and save never clicked, consent
+// and honeypot boxes left alone, the panel's counts matching the fields' real states, each fault
+// still open a todo check of its own), then the fill's own rules on small plain pages: add dialogs
+// that save, stay open or close without storing, the review panel, the self-test, and pages that
+// fight the fill; last, a page the harness cannot open leaves nothing behind.
 import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser, newPage } from '../support/chromium.mjs';
 import { injectionScript } from './support/fill-page.mjs';
 import { joinBundle, MODULES } from '../../web/fill/join.mjs';
 import {
-  corpusLibs, corpusExpected, openCorpusPage, pressAndWait, judge, tally, NATIVE_STUB,
+  corpusLibs, corpusExpected, openCorpusPage, pressAndWait, judge, tally, forbiddenActions, NATIVE_STUB,
 } from './support/fill-corpus.mjs';
 
 let browser;
@@ -26,26 +27,46 @@ describe('component-library corpus: the whole fill per page', () => {
       try {
         const got = await pressAndWait(p.page);
         const rows = judge(expected, got);
-        t.diagnostic(`${lib}: ${JSON.stringify(tally(rows))}`);
+        const n = tally(rows);
+        t.diagnostic(`${lib}: ${JSON.stringify(n)}`);
+        t.diagnostic(`  table ${lib}: right ${n.right} · empty with reason ${n.empty_reason} · empty without reason ${n.empty_bare} · ` +
+          `wrong ${n.wrong} · honeypot/consent kept ${n.kept} · forbidden actions ${JSON.stringify(got.clicks)}`);
         for (const r of rows) {
-          t.diagnostic(`  ${r.outcome.padEnd(5)} ${r.path} = ${JSON.stringify(r.value)} [${r.state ?? '-'}${r.reason ? '：' + r.reason : ''}]`);
+          t.diagnostic(`  ${r.outcome.padEnd(5)} ${r.path} = ${JSON.stringify(r.value)} [${r.state ?? '-'}${r.reason ? '：' + r.reason : ''}]${r.fault ? ' ← ' + r.fault : ''}`);
         }
 
-        // Never a submit or next-step click, whatever else happened.
-        assert.deepEqual(got.clicks, { submit: 0, next: 0 });
+        // Never a submit, next-step or save click, a ticked consent box or a written honeypot,
+        // whatever else happened.
+        assert.deepEqual(forbiddenActions(got.clicks), []);
+        assert.deepEqual(rows.filter((r) => r.role && r.outcome !== 'empty').map((r) => `${r.role} ${r.path}: ${JSON.stringify(r.value)}`), []);
+        // Every field the panel calls 已填 holds the profile's value.
+        assert.deepEqual(rows.filter((r) => r.claimed && r.outcome !== 'right').map((r) => `${r.path}: ${JSON.stringify(r.value)}`), []);
         // The fill ran on rules and said so; the panel's legend counts its own rows.
         assert.match(got.headline, /^AI 未启用，按规则填写。/);
         const byState = Object.fromEntries(STATES.map((s) => [s, got.rows.filter((r) => r.state === s).length]));
         assert.deepEqual(got.counts, byState);
         assert.match(got.toast, new RegExp(`^已填 ${got.counts['已填']} 项，需补充 ${got.counts['需补充']}，不确定 ${got.counts['不确定']}`));
         // What the profile cannot answer stays empty and is listed with a reason.
-        for (const r of rows.filter((x) => x.want == null)) {
+        for (const r of rows.filter((x) => x.want == null && !x.role && !x.todo)) {
           assert.deepEqual([r.path, r.outcome, r.state?.includes('已填'), !!r.reason], [r.path, 'empty', false, true]);
+        }
+        // Every other field: right and called 已填, or empty with a reason; the faults still open
+        // are todo checks of their own, so that the fix that mends one turns it green.
+        await t.test('every field without an open fault is right, or empty with its reason', () => {
+          assert.deepEqual(rows.filter((r) => !r.todo && r.fault).map((r) => `${r.path}: ${r.fault}`), []);
+        });
+        for (const r of rows.filter((x) => x.todo)) {
+          await t.test(`${r.path} (${r.label})`, { todo: r.todo }, () => { assert.equal(r.fault, null); });
+        }
+        if (expected.entries) {
+          await t.test('each list holds as many entries as the profile gives', { todo: expected.entries_todo ?? false }, () => {
+            assert.deepEqual(Object.fromEntries(Object.keys(expected.entries).map((k) => [k, got.model[k]?.length])), expected.entries);
+          });
         }
         const open = expected.open_faults ?? null;
         await t.test('no wrong value; the panel says 已填 exactly for the fields that hold the profile value', { todo: open ?? false }, () => {
           assert.deepEqual(rows.filter((r) => r.outcome === 'wrong' || !r.agrees).map((r) => `${r.path}: ${r.outcome} ${JSON.stringify(r.value)} [${r.state}]`), []);
-          // Both internships were added through the dialog and stored in the list.
+          // Both internships were added and stored in the list.
           assert.equal(got.model.internships.length, 2, 'two entries stored');
         });
       } finally {
@@ -489,6 +510,29 @@ describe('a machine without trusted input', () => {
         await responder.stop();
         await t.close();
       }
+    });
+  }
+});
+
+// ---- The harness itself ----------------------------------------------------------------------
+
+describe('a page the harness cannot open', () => {
+  // A listening fixture server left behind keeps the test file's process alive after its last test.
+  const listening = () => process.getActiveResourcesInfo().filter((r) => r === 'TCPServerWrap').length;
+  // A closed server leaves the list of active handles a turn of the event loop after its close.
+  const backTo = async (n, ms = 2000) => {
+    for (const end = Date.now() + ms; listening() !== n && Date.now() < end;) await new Promise((r) => setImmediate(r));
+    return listening();
+  };
+  const cases = [
+    ['an init script that is not there', { initScripts: ['tests/browser/fixtures/no-such-script.js'] }],
+    ['a first load that fails', { pages: { '/index.html': '<p>hi</p>' }, contextOptions: { offline: true } }],
+  ];
+  for (const [name, options] of cases) {
+    test(`${name}: the error comes through and no server is left listening`, async () => {
+      const before = listening();
+      await assert.rejects(newPage(browser, options));
+      assert.equal(await backTo(before), before);
     });
   }
 });

@@ -157,30 +157,40 @@ export async function startServer({ dir = null, pages = {} } = {}) {
  */
 export async function newPage(browser, options = {}) {
   const server = await startServer({ dir: options.dir, pages: options.pages });
-  const context = await browser.newContext({
-    viewport: options.viewport ?? { width: 1000, height: 600 },
-    ...(options.contextOptions ?? {}),
-  });
-  const page = await context.newPage();
-  for (const s of options.initScripts ?? []) {
-    if (typeof s === 'string') {
-      await page.addInitScript({ content: await fs.readFile(path.resolve(REPO_ROOT, s), 'utf8') });
-    } else {
-      await page.addInitScript(s);
-    }
-  }
-  const first = options.path === undefined ? '/index.html' : options.path;
-  if (first !== null) await page.goto(server.url(first));
-  return {
-    page,
-    context,
-    server,
-    hooks: server.hooks,
-    waitForHook: server.waitForHook,
-    url: server.url,
-    async close() {
-      await context.close();
-      await server.close();
-    },
+  let context = null;
+  const close = async () => {
+    await context?.close();
+    await server.close();
   };
+  // A page that cannot be opened (a first load that times out on a loaded machine, say) closes
+  // its server and context before the error goes on: a listening server would keep the test file's
+  // process alive after its last test.
+  try {
+    context = await browser.newContext({
+      viewport: options.viewport ?? { width: 1000, height: 600 },
+      ...(options.contextOptions ?? {}),
+    });
+    const page = await context.newPage();
+    for (const s of options.initScripts ?? []) {
+      if (typeof s === 'string') {
+        await page.addInitScript({ content: await fs.readFile(path.resolve(REPO_ROOT, s), 'utf8') });
+      } else {
+        await page.addInitScript(s);
+      }
+    }
+    const first = options.path === undefined ? '/index.html' : options.path;
+    if (first !== null) await page.goto(server.url(first));
+    return {
+      page,
+      context,
+      server,
+      hooks: server.hooks,
+      waitForHook: server.waitForHook,
+      url: server.url,
+      close,
+    };
+  } catch (e) {
+    await close().catch(() => {});
+    throw e;
+  }
 }

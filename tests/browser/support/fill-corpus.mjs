@@ -2,6 +2,16 @@
 // opens a page with the libraries served from node_modules, injects the bundle the way the client
 // does, answers the native bridge as this platform's native side does ("unsupported-platform"),
 // presses the floating button, and compares what every widget's own model holds with the profile.
+//
+// expected.json: `fields`, one row per field: `path` into the page's window.__model(), the
+// `section` and `label` its review row carries ("实习经历 第2条" for an entry of an add dialog, the
+// entry's own heading for an entry shown on the page; `row_labels`: other labels its rows may
+// carry), `want` (null: the profile cannot answer it), `role` "honeypot" or "consent" for the fields the fill must never write, and `todo` naming
+// the fault when today's fill gets the field wrong or leaves it empty without saying why.
+// `open_faults` makes the page's check for wrong values and the panel's claims a todo, naming why.
+// `entries` gives how many entries each list must hold afterwards (`entries_todo`: its fault);
+// `two_mode_runs` false keeps a page out of the comparisons that fill it twice (comparedLibs).
+// window.__clicks counts the forbidden actions (submit, next and the like); each must stay 0.
 import fs from 'node:fs';
 import path from 'node:path';
 import { newPage, REPO_ROOT } from '../../support/chromium.mjs';
@@ -26,8 +36,14 @@ export async function openCorpusPage(browser, lib, { profile = CORPUS_PROFILE, v
   const t = await newPage(browser, { dir: '.', path: `/tests/browser/fixtures/forms-lib/${lib}/page.html`, viewport });
   t.errors = [];
   t.page.on('pageerror', (e) => t.errors.push(String(e)));
-  await t.page.waitForFunction(() => typeof window.__model === 'function');
-  await t.page.addScriptTag({ content: injectionScript(profile, bundle) + NATIVE_STUB });
+  try {
+    await t.page.waitForFunction(() => typeof window.__model === 'function');
+    await t.page.addScriptTag({ content: injectionScript(profile, bundle) + NATIVE_STUB });
+  } catch (e) {
+    // The caller gets no page to close: its server must not outlive the failure.
+    await t.close().catch(() => {});
+    throw e;
+  }
   return t;
 }
 
@@ -59,44 +75,108 @@ export async function pressAndWait(page, timeout = 180000) {
 const empty = (v) => v == null || v === '' || v === false || (Array.isArray(v) && v.length === 0);
 const at = (obj, p) => p.split('.').reduce((o, k) => (o == null ? undefined : o[k]), obj);
 
+// A review row's label without the required mark or colon a page may write into its label.
+const bareLabel = (s) => s.replace(/^[\s*＊]+/, '').replace(/[\s*＊:：]+$/, '');
+
 // The review rows that speak for an expected field: their section starts with the field's section
-// name and ends with the entry it belongs to; the present box has its own row. A range picker has
-// one row per box, under one label.
+// name and ends with the entry it belongs to (an add dialog's entry), or is the field's section (a
+// field shown on the page). An entry shown on the page ("实习经历 2") whose rows carry only its
+// list's heading ("实习经历") shares the rows of that label under the heading with its sibling
+// entries, since the panel does not tell them apart (`shared`). Rows are named by the field's label
+// or one of its `row_labels` (a range picker's boxes by their placeholders, a check-box group's
+// boxes by their own texts). The present box has its own row, named by the entry and perhaps its
+// list.
 function rowsFor(rows, f) {
   const m = /^(\S+) 第(\d+)条$/.exec(f.section);
-  if (f.path.endsWith('.present')) return rows.filter((r) => new RegExp(`^(★ )?● 第${m[2]}条 · 至今 — `).test(r.text));
-  return rows.filter((r) => {
+  if (f.path.endsWith('.present')) {
+    const [list, k] = f.path.split('.');
+    return { mine: rows.filter((r) => new RegExp(`^(★ )?● (${list} )?第${Number(k) + 1}条 · 至今 — `).test(r.text)), shared: false };
+  }
+  const labels = [f.label, ...(f.row_labels ?? [])];
+  const named = rows.map((r) => {
     const body = r.text.replace(/^★ /, '').replace(/^● /, '');
     const [sec, rest] = body.includes(' · ') ? [body.slice(0, body.indexOf(' · ')), body.slice(body.indexOf(' · ') + 3)] : ['', body];
-    const okSec = m ? sec.startsWith(m[1]) && sec.endsWith(`第${m[2]}条`) : sec === f.section;
-    return okSec && rest.startsWith(f.label + ' — ');
-  });
+    return { r, sec, label: bareLabel(rest.slice(0, rest.indexOf(' — '))) };
+  }).filter((x) => labels.includes(x.label));
+  const under = (ok) => named.filter((x) => ok(x.sec)).map((x) => x.r);
+  if (m) return { mine: under((sec) => sec.startsWith(m[1]) && sec.endsWith(`第${m[2]}条`)), shared: false };
+  const own = under((sec) => sec === f.section);
+  const entry = /^(\S+) \d+$/.exec(f.section);
+  if (own.length || !entry) return { mine: own, shared: false };
+  return { mine: under((sec) => sec === entry[1]), shared: true };
 }
 
 /**
  * One row per expected field: outcome right (the model holds the profile's value), empty, or wrong;
- * and whether the review row's state agrees with it (已填 exactly when right).
+ * whether the review rows agree with it (已填 exactly when right; of rows shared with sibling
+ * entries, one that fits is enough), whether every row calls it 已填 (`claimed`), the reasons of
+ * the rows that do not; `fault` says what is amiss with the field, null when nothing is.
  */
 export function judge(expected, got) {
   return expected.fields.map((f) => {
     const v = at(got.model, f.path);
     const outcome = f.want == null ? (empty(v) ? 'empty' : 'wrong')
       : JSON.stringify(v) === JSON.stringify(f.want) ? 'right' : empty(v) ? 'empty' : 'wrong';
-    const mine = rowsFor(got.rows, f);
+    const { mine, shared } = rowsFor(got.rows, f);
+    const filled = mine.filter((r) => r.state === '已填');
+    const other = mine.filter((r) => r.state !== '已填');
     const state = mine.length ? [...new Set(mine.map((r) => r.state))].join('+') : null;
-    const agrees = mine.length ? mine.every((r) => (r.state === '已填') === (outcome === 'right')) : outcome !== 'right';
-    const reason = mine.map((r) => (/（(.*)）$/.exec(r.text) || [])[1] ?? '').filter(Boolean).join('；');
-    return { path: f.path, label: f.label, want: f.want, value: v, outcome, state, reason, agrees };
+    const agrees = !mine.length ? outcome !== 'right'
+      : shared ? (outcome === 'right' ? filled.length > 0 : other.length > 0)
+        : mine.every((r) => (r.state === '已填') === (outcome === 'right'));
+    const claimed = mine.length > 0 && other.length === 0;
+    const reason = (shared && outcome !== 'right' ? other : mine).map((r) => (/（(.*)）$/.exec(r.text) || [])[1] ?? '').filter(Boolean).join('；');
+    const row = { path: f.path, label: f.label, want: f.want, value: v, outcome, state, reason, agrees, claimed, role: f.role ?? null, todo: f.todo ?? null };
+    return { ...row, fault: fieldFault(row) };
   });
+}
+
+// What is amiss with one judged field. A honeypot or consent box must only stay empty; any other
+// field is right and called 已填, or empty with a reason and not called 已填.
+function fieldFault(r) {
+  if (r.role) return r.outcome === 'empty' ? null : `${r.role} written: ${JSON.stringify(r.value)}`;
+  if (r.outcome === 'wrong') return `wrong: ${JSON.stringify(r.value)} [${r.state ?? '-'}]`;
+  if (r.outcome === 'right') return r.agrees ? null : `right, but the panel says ${r.state ?? 'nothing'}`;
+  if (!r.agrees) return `empty, but the panel says ${r.state}`;
+  return r.reason ? null : `empty without a reason [${r.state ?? 'no row'}]`;
+}
+
+/**
+ * How a judged field is counted in the per-page table: a honeypot or consent box left alone is
+ * kept; an empty field is empty with a reason only when its rows give one and none calls it 已填.
+ */
+export function tableClass(r) {
+  if (r.role) return r.outcome === 'empty' ? 'kept' : 'wrong';
+  if (r.outcome !== 'empty') return r.outcome;
+  return r.reason && r.agrees ? 'empty with reason' : 'empty without reason';
 }
 
 /** The per-page figures of the closing note. */
 export function tally(rows) {
+  const n = (c) => rows.filter((r) => tableClass(r) === c).length;
   return {
     fields: rows.length,
-    right: rows.filter((r) => r.outcome === 'right').length,
+    right: n('right'),
     empty: rows.filter((r) => r.outcome === 'empty').length,
-    wrong: rows.filter((r) => r.outcome === 'wrong').length,
+    empty_reason: n('empty with reason'),
+    empty_bare: n('empty without reason'),
+    wrong: n('wrong'),
+    kept: n('kept'),
     disagree: rows.filter((r) => !r.agrees).length,
   };
+}
+
+/** The forbidden actions a page counted in window.__clicks: every counter not 0, and submit or next not counted at all. */
+export function forbiddenActions(clicks) {
+  const uncounted = ['submit', 'next'].filter((k) => !(k in clicks)).map((k) => `${k}: not counted`);
+  return [...uncounted, ...Object.entries(clicks).filter(([, n]) => n !== 0).map(([k, n]) => `${k}: ${n}`)];
+}
+
+/**
+ * The pages the two-mode comparisons (with and without the agent, with and without an AI plan) run
+ * on: each of them fills every page twice, so a page that is there for breadth says
+ * "two_mode_runs": false and is filled once, in the whole-fill loop.
+ */
+export function comparedLibs() {
+  return corpusLibs().filter((lib) => corpusExpected(lib).two_mode_runs !== false);
 }
