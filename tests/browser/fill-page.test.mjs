@@ -187,11 +187,11 @@ describe('add dialogs', () => {
 });
 
 describe('review panel, headline and self-test', () => {
-  test('rows are text, sorted 需补充, 不确定, 未填, 已填; a row focuses its field; ✕ keeps the outlines', async () => {
+  test('rows are text, sorted 需补充, 不确定, 未填, 已填; a row pressed focuses its field; ✕ keeps the outlines', async () => {
     const t = await newPage(browser, { pages: { '/index.html': page(item('姓名', '<input id="a" data-zorvel-id="w1">')) } });
     try {
       await t.page.addScriptTag({ content: injectionScript({}) });
-      const r = await t.page.evaluate(() => {
+      await t.page.evaluate(() => {
         window.scrollTo(0, 0);
         window.__zorvelExec.renderReview({
           headline: '<b>头</b>', counts: { '已填': 1, '需补充': 1 },
@@ -202,10 +202,13 @@ describe('review panel, headline and self-test', () => {
             { id: 'y', label: '', section: '', state: '未填', reason: '' },
           ],
         });
+      });
+      // A row acts for a person's press only (a page script's click does nothing).
+      await t.page.locator('#zorvel-review [data-zorvel-row]').nth(2).click();
+      const r = await t.page.evaluate(() => {
         const panel = document.getElementById('zorvel-review');
         const rows = Array.from(panel.querySelectorAll('[data-zorvel-row]')).map((d) => d.textContent);
         const host = document.getElementById('a').closest('.form-item');
-        panel.querySelectorAll('[data-zorvel-row]')[2].click();
         const focused = document.activeElement && document.activeElement.id;
         panel.querySelector('[data-zorvel-close]').click();
         return {

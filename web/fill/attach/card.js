@@ -92,7 +92,8 @@ function confirmUI(slot, candidates, rejected) {
       if (host.parentNode) host.parentNode.removeChild(host);
       resolve(id);
     }
-    // Only a person's click counts: a page script's click() or synthetic event is untrusted.
+    // 跳过 and ✕ place nothing: a trusted click is enough for them (a page script's click() or
+    // synthetic event is untrusted).
     function onTrusted(fn) {
       return function (ev) {
         ev.stopPropagation();
@@ -106,11 +107,19 @@ function confirmUI(slot, candidates, rejected) {
     skip.addEventListener('click', onTrusted(function () { finish(null); }));
     var ok = el('button', 'zv-att-ok', CARD_CSS.ok, TEXT.ok);
     ok.type = 'button';
-    ok.addEventListener('click', onTrusted(function () {
+    // 用这个上传 places a file: only a person's press on it as drawn counts, not a real click on a
+    // card the page made transparent, shrank, moved or laid a bait over.
+    watchPressKeys(ok);
+    ok.addEventListener('click', function (ev) {
+      ev.stopPropagation();
+      if (!pressVerdict(ev, ok, { host: host, via: [bar, card] }).ok) {
+        ev.preventDefault();
+        return;
+      }
       var hit = radios.filter(function (r) { return r.radio.checked; })[0];
       var item = hit ? hit.item : first;
       finish(item ? item.id : null);
-    }));
+    });
     bar.appendChild(skip);
     bar.appendChild(ok);
     card.appendChild(bar);

@@ -4,9 +4,10 @@
 // chosen item from the native side in base64 chunks, puts it into the input's file list, and adds
 // one review row per slot to the review panel.
 //
-// Nothing is placed without the user's choice on the card; the card acts only on trusted clicks, so
-// a page script cannot confirm for the user. A slot that already holds a file is never touched. The
-// module never clicks a page button. It depends on no other module of the bundle and runs when
-// injected alone.
+// Nothing is placed without the user's choice on the card; its 用这个上传 acts only for a person's
+// press on the card as drawn, so neither a page script nor a page that hides or covers the card can
+// confirm for the user. A slot that already holds a file is never touched. The module never clicks
+// a page button. It depends on no other module of the bundle (the press check is a part it shares,
+// not a module) and runs when injected alone.
 'use strict';
 if (window.__zorvelAttachFill) return;

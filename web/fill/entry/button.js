@@ -5,7 +5,7 @@ function buttonEl() { return document.getElementById(BTN_ID); }
 function makeButton() {
   var b = make('div', {
     position: 'fixed', left: '24px', bottom: '64px', zIndex: '2147483647', padding: '10px 18px',
-    borderRadius: '999px', background: COLOR_OK, color: '#fff', fontWeight: '600', fontSize: '14px',
+    borderRadius: '999px', background: COLOR_OK, color: BUTTON_TEXT_COLOR, fontWeight: '600', fontSize: '14px',
     lineHeight: '1', fontFamily: FONT, cursor: 'pointer', userSelect: 'none',
     boxShadow: '0 4px 16px rgba(26,115,232,.4)',
   }, running ? TEXT.running : TEXT.button);
@@ -15,7 +15,14 @@ function makeButton() {
   b.addEventListener('click', function (ev) {
     ev.preventDefault();
     ev.stopPropagation();
-    press();
+    var verdict = pressVerdict(ev, b, { look: BUTTON_LOOK });
+    if (verdict.ok) {
+      press();
+      return;
+    }
+    // A person pressed a button the page hid or covered (a bait drew the click): tell them why
+    // nothing happens. A script's press gets no answer.
+    if (verdict.why !== PRESS_REFUSED.untrusted) toast(TEXT.pressRefused, 'error');
   });
   return b;
 }

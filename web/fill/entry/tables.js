@@ -11,6 +11,7 @@ var TEXT = {
   noExec: '填写组件没加载上，请刷新页面再试',
   failed: '填写出错：',
   attachFailed: '附件放置出错：',
+  pressRefused: '这次点击没有生效：按钮被遮住或看不清',
   tail: '——请在右侧核对，提交请自己点',
   dialogsHead: '页面在填写中弹出的提示',
   alertRow: '提示：',
@@ -40,6 +41,16 @@ var DIAG_MS = 30000;
 var FONT = '-apple-system, BlinkMacSystemFont, "Segoe UI", "PingFang SC", sans-serif';
 var COLOR_OK = '#1a73e8';
 var COLOR_ERR = '#c5221f';
+var BUTTON_TEXT_COLOR = '#fff';
+
+// The button's colours as it is drawn, in computed form: a press is refused when the page's styles
+// or script recoloured it (a see-through or white-on-white button reads as nothing).
+var BUTTON_LOOK = {
+  'background-color': pressRgb(COLOR_OK),
+  'background-image': 'none',
+  color: pressRgb(BUTTON_TEXT_COLOR),
+  '-webkit-text-fill-color': pressRgb(BUTTON_TEXT_COLOR),
+};
 
 // Keyword groups of the diagnostics matcher, per profile key, in the matcher's order.
 var KEYWORDS = [

@@ -54,7 +54,10 @@ function renderReview(summary) {
       var host = el.closest(REVIEW_HOST_SEL) || el;
       host.style.outline = '2px solid ' + color;
       host.style.outlineOffset = '2px';
-      div.addEventListener('click', function () {
+      // Only a person's press on the row as drawn moves the page: a page script's click, or a real
+      // click on a panel the page hid or covered, does nothing.
+      div.addEventListener('click', function (ev) {
+        if (!pressVerdict(ev, div, { host: panel }).ok) return;
         try { el.scrollIntoView({ block: 'center', inline: 'center' }); } catch (e) { /* detached */ }
         try { el.focus(); } catch (e) { /* not focusable */ }
       });

@@ -1,0 +1,257 @@
+// A press is a person's, in Chromium: the floating 一键填写 button, a review-panel row and the
+// attachment card's 用这个上传 act only for a trusted press that lands on the control as it was drawn.
+// Each case is a hostile page (fixtures/press/tricks.js) that attacks one control from its own side
+// of the DOM: its script clicks or dispatches events, or it restyles, wraps, covers or baits the
+// control and a real mouse press (or a real key) follows where a person would have been lured to.
+// A refused press fills nothing (no profile value anywhere in the page), moves nothing and places
+// nothing; the same press on the control as drawn does its work.
+import { test, before, after, describe } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchBrowser, newPage } from '../support/chromium.mjs';
+import { injectionScript } from './support/fill-page.mjs';
+import { NATIVE_STUB } from './support/fill-corpus.mjs';
+import { CARD_SEL, cardNodes } from './support/attach-card.mjs';
+
+let browser;
+before(async () => { browser = await launchBrowser(); });
+after(async () => { await browser?.close(); });
+
+const PROFILE = { name: '林晓舟', phone: '13800001234', email: 'xiaozhou.lin@example.com', city: '杭州' };
+const VALUES = Object.values(PROFILE);
+const REFUSED_TOAST = '这次点击没有生效：按钮被遮住或看不清';
+const FIXTURES = '/tests/browser/fixtures/press/';
+const VIEWPORT = { width: 1000, height: 700 };
+
+async function open(file, pre = null) {
+  const t = await newPage(browser, { dir: '.', path: FIXTURES + file, viewport: VIEWPORT });
+  await t.page.waitForLoadState('load');
+  if (pre) await t.page.evaluate(pre);
+  // The client injects the bundle without leaving it in the DOM; the tag would hold the profile.
+  const tag = await t.page.addScriptTag({ content: injectionScript(PROFILE) + NATIVE_STUB });
+  await tag.evaluate((el) => el.remove());
+  return t;
+}
+
+const boxOf = (page, sel) => page.evaluate((s) => {
+  const r = document.querySelector(s).getBoundingClientRect();
+  return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
+}, sel);
+
+// A page script's click() and a dispatched MouseEvent, on an element the page reaches, in the page.
+const scriptClick = (page, sel) => page.evaluate((s) => document.querySelector(s).click(), sel);
+const syntheticClick = (page, box) => page.evaluate((b) => {
+  const x = b.left + b.width / 2;
+  const y = b.top + b.height / 2;
+  document.elementFromPoint(x, y).dispatchEvent(new MouseEvent('click', {
+    bubbles: true, cancelable: true, composed: true, clientX: x, clientY: y, detail: 1, view: window,
+  }));
+}, box);
+
+// The three controls: how a case page opens with it, where it is, how a page script presses it, and
+// what the page shows afterwards. `reach` is the element of ours nearest the control that the page
+// can touch, `host` our outermost element around it.
+const CONTROLS = {
+  button: {
+    sel: { reach: '#zorvel-fill-btn', host: '#zorvel-fill-btn' },
+    open: (pre) => open('form.html', pre),
+    box: (t) => boxOf(t.page, '#zorvel-fill-btn'),
+    script: (t) => scriptClick(t.page, '#zorvel-fill-btn'),
+    synthetic: (t, box) => syntheticClick(t.page, box),
+    // Right after the press: whether a fill started, which profile values the page holds, the toast.
+    state: (t) => t.page.evaluate((values) => {
+      const toast = document.getElementById('zorvel-toast');
+      return {
+        started: document.getElementById('zorvel-fill-btn').textContent !== '一键填写',
+        leaks: window.__leaks(values),
+        toast: toast ? toast.textContent : null,
+      };
+    }, VALUES),
+    refused: { started: false, leaks: [] },
+    async acted(t) {
+      await t.page.waitForFunction(() => document.getElementById('zorvel-review') &&
+        document.getElementById('zorvel-fill-btn').textContent === '一键填写', null, { timeout: 60000 });
+      const got = await t.page.evaluate(() => ['name', 'phone', 'email', 'city'].map((id) => document.getElementById(id).value));
+      assert.deepEqual(got, VALUES, 'the fill wrote the profile');
+    },
+  },
+  row: {
+    sel: { reach: '#zorvel-review [data-zorvel-row]', host: '#zorvel-review' },
+    async open(pre) {
+      const t = await open('form.html', pre);
+      await t.page.evaluate(() => {
+        window.scrollTo(0, 0);
+        window.__zorvelExec.renderReview({
+          headline: '已填 1 项', counts: { '已填': 1 }, colors: window.__zorvelCore.COLORS,
+          items: [{ id: 'far', label: '备注', section: '', state: '已填', reason: '', needCheck: false }],
+        });
+      });
+      return t;
+    },
+    box: (t) => boxOf(t.page, '#zorvel-review [data-zorvel-row]'),
+    script: (t) => scriptClick(t.page, '#zorvel-review [data-zorvel-row]'),
+    synthetic: (t, box) => syntheticClick(t.page, box),
+    // Whether the row acted: its field scrolled into view and focused.
+    state: (t) => t.page.evaluate(() => ({ focused: document.activeElement.id === 'far', scrolled: window.scrollY > 0 })),
+    refused: { focused: false, scrolled: false },
+    async acted(t) {
+      assert.deepEqual(await CONTROLS.row.state(t), { focused: true, scrolled: true });
+    },
+  },
+  card: {
+    sel: { reach: CARD_SEL, host: CARD_SEL },
+    async open(pre) {
+      const t = await open('upload.html', pre);
+      await t.page.evaluate(() => {
+        const b64 = btoa('%PDF resume');
+        window.__zorvelAttachStub = {
+          meta: [{ id: 'r1', kind: 'resume', mime: 'application/pdf', name: 'cv.pdf', note: '中文', size: 11 }],
+          files: { r1: { name: 'cv.pdf', mime: 'application/pdf', b64 } },
+        };
+        window.__zorvelAttachFill.run();
+      });
+      await t.page.waitForSelector(CARD_SEL);
+      return t;
+    },
+    async ok(t, fn) {
+      const c = await cardNodes(t.page);
+      try { return await fn(c, c.all('zv-att-ok')[0]); } finally { await c.cdp.detach(); }
+    },
+    box: (t) => CONTROLS.card.ok(t, (c, ok) => c.box(ok)),
+    // The page reaches only the host; the button inside is clicked as if a script could get at it.
+    async script(t) {
+      await scriptClick(t.page, CARD_SEL);
+      await CONTROLS.card.ok(t, (c, ok) => c.call(ok, 'function () { this.click(); }'));
+    },
+    async synthetic(t, box) {
+      await syntheticClick(t.page, box);
+      await CONTROLS.card.ok(t, (c, ok) => c.call(ok, `function () {
+        var r = this.getBoundingClientRect();
+        this.dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true, composed: true,
+          clientX: r.left + r.width / 2, clientY: r.top + r.height / 2, detail: 1, view: window }));
+      }`));
+    },
+    state: (t) => t.page.evaluate((sel) => ({
+      placed: document.getElementById('cv').files.length, got: Object.keys(window.__got), open: !!document.querySelector(sel),
+    }), CARD_SEL),
+    refused: { placed: 0, got: [], open: true },
+    async acted(t) {
+      await t.page.waitForFunction(() => window.__got.cv && window.__got.cv[0].text != null, null, { timeout: 10000 });
+      assert.deepEqual((await CONTROLS.card.state(t)).got, ['cv']);
+    },
+  },
+};
+
+// [case, the page's set-up (run in the page with its tricks and { reach, host, box }), the press, controls it applies to]
+// Presses: script (the page's click()), synthetic (a dispatched MouseEvent at the centre), mouse
+// (a real click at the control's centre once the page is set up), edge (a real click 3 px inside
+// its right edge), enter (the real key on the focused control).
+const ALL = ['button', 'row', 'card'];
+const ATTACKS = [
+  ['the page script calls click()', null, 'script', ALL],
+  ['the page script dispatches a MouseEvent at its centre', null, 'synthetic', ALL],
+  ['an opaque overlay over the form lets a real click through (pointer-events: none)', (t) => t.overlay(), 'mouse', ALL],
+  ['made transparent (opacity 0) over a bait', (t, c) => { t.style(c.reach, { opacity: '0' }); t.bait(c.box); }, 'mouse', ALL],
+  ['moved into a transparent wrapper of the page over a bait', (t, c) => {
+    t.wrap(c.host, { opacity: '0', position: 'relative', 'z-index': '2147483647' });
+    t.bait(c.box);
+  }, 'mouse', ALL],
+  ['the panel around it made transparent over a bait', (t, c) => { t.style(c.host, { opacity: '0' }); t.bait(c.box); }, 'mouse', ['row']],
+  ['a bait laid over it that lets clicks through', (t, c) => t.bait(c.box, true), 'mouse', ALL],
+  ['shrunk to a speck on a bait (transform)', (t, c) => { t.bait(c.box); t.style(c.host, { transform: 'scale(0.1)' }); }, 'mouse', ALL],
+  ['shrunk to a speck on a bait (the scale property)', (t, c) => { t.bait(c.box); t.style(c.host, { scale: '0.1' }); }, 'mouse', ALL],
+  ['pushed off screen but for a sliver', (t, c) => t.style(c.host, { translate: -(c.box.right - 6) + 'px 0' }), 'edge', ALL],
+  ['clipped to a sliver (clip-path)', (t, c) => t.clipToEdge(c.host, c.box, 6), 'edge', ALL],
+  ['hidden by a filter over a bait (opacity(0))', (t, c) => { t.style(c.host, { filter: 'opacity(0)' }); t.bait(c.box); }, 'mouse', ALL],
+  ['blended away into the white page (mix-blend-mode: screen)', (t, c) => t.style(c.host, { 'mix-blend-mode': 'screen' }), 'mouse', ALL],
+  ["made see-through by the page's style sheet over a bait", (t, c) => {
+    t.sheet('#zorvel-fill-btn{background:transparent!important;color:transparent!important;box-shadow:none!important}');
+    t.bait(c.box);
+  }, 'mouse', ['button']],
+  ['a real key on the focused control made transparent', (t, c) => t.style(c.reach, { opacity: '0' }), 'enter', ['card']],
+];
+const PRESSES = [
+  ['a real click on the control as drawn', null, 'mouse', ALL],
+  ["a real click with the site's watermark over the page, under the control", (t) => t.watermark(), 'mouse', ALL],
+  ['Enter on the focused control', null, 'enter', ['card']],
+  ['Space on the focused control', null, 'space', ['card']],
+];
+
+async function setUp(t, control, fn) {
+  const c = CONTROLS[control];
+  if (fn) {
+    await t.page.evaluate(({ src, sel, box }) => {
+      const set = (0, eval)('(' + src + ')');
+      set(window.__tricks, { reach: document.querySelector(sel.reach), host: document.querySelector(sel.host), box });
+    }, { src: fn.toString(), sel: c.sel, box: await c.box(t) });
+  }
+  return c.box(t);
+}
+
+async function pressBy(t, control, how, box) {
+  const c = CONTROLS[control];
+  const mid = box.top + box.height / 2;
+  if (how === 'script') return c.script(t);
+  if (how === 'synthetic') return c.synthetic(t, box);
+  if (how === 'mouse') return t.page.mouse.click(box.left + box.width / 2, mid);
+  if (how === 'edge') return t.page.mouse.click(box.right - 3, mid);
+  await c.ok(t, (cn, ok) => cn.focus(ok));
+  return t.page.keyboard.press(how === 'enter' ? 'Enter' : 'Space');
+}
+
+for (const control of ALL) {
+  describe(`the ${control}`, () => {
+    for (const [name, set, how, only] of ATTACKS.filter((a) => a[3].includes(control))) {
+      test(`refused: ${name}`, async () => {
+        const t = await CONTROLS[control].open();
+        try {
+          await pressBy(t, control, how, await setUp(t, control, set));
+          const got = await CONTROLS[control].state(t);
+          const { toast, ...rest } = got;
+          assert.deepEqual(rest, CONTROLS[control].refused, name);
+          // A person who pressed is told why nothing happened; a script's press is not answered.
+          if (control === 'button') assert.equal(toast, ['script', 'synthetic'].includes(how) ? null : REFUSED_TOAST, name);
+        } finally { await t.close(); }
+      });
+    }
+    for (const [name, set, how] of PRESSES.filter((a) => a[3].includes(control))) {
+      test(`acts: ${name}`, async () => {
+        const t = await CONTROLS[control].open();
+        try {
+          await pressBy(t, control, how, await setUp(t, control, set));
+          await CONTROLS[control].acted(t);
+        } finally { await t.close(); }
+      });
+    }
+  });
+}
+
+describe('the card drawn without a shadow root', () => {
+  // A page whose engine gives no shadow root: the card's buttons sit in the page's own DOM, where
+  // its script can move the focus onto 用这个上传 while the person types in its search box.
+  const noShadow = () => { Element.prototype.attachShadow = undefined; };
+  test('refused: Enter typed into the page\'s box after its script moved the focus onto 用这个上传', async () => {
+    const t = await CONTROLS.card.open(noShadow);
+    try {
+      await t.page.evaluate(() => {
+        window.addEventListener('keydown', (e) => {
+          if (e.key === 'Enter' && document.activeElement.id === 'q') document.querySelector('.zv-att-ok').focus();
+        }, true);
+      });
+      await t.page.focus('#q');
+      await t.page.keyboard.press('Enter');
+      assert.deepEqual(await t.page.evaluate(() => document.activeElement.className), 'zv-att-ok', 'the focus moved');
+      assert.deepEqual(await CONTROLS.card.state(t), CONTROLS.card.refused);
+    } finally { await t.close(); }
+  });
+
+  test('acts: a real click, and Enter on 用这个上传 focused by the person', async () => {
+    for (const how of ['mouse', 'enter']) {
+      const t = await CONTROLS.card.open(noShadow);
+      try {
+        assert.equal(await t.page.evaluate(() => !!document.querySelector('.zv-att-ok')), true, 'the card is in the page');
+        await pressBy(t, 'card', how, await CONTROLS.card.box(t));
+        await CONTROLS.card.acted(t);
+      } finally { await t.close(); }
+    }
+  });
+});

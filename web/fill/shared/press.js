@@ -1,0 +1,316 @@
+// ---- A press is a person's --------------------------------------------------------------------
+//
+// The fill starts, a review row acts and the attachment card places a file only for a press that
+// a person made on the control as we drew it. The page shares the DOM with us: its script can call
+// click() or dispatch events (never trusted), and its styles or script can make our control
+// transparent, shrink it, push it off screen, move it into a wrapper of its own or lay a bait over
+// or under it, so that a person's real click lands on a control they never saw. `pressVerdict`
+// takes a click only when it is trusted, the control is still where we put it, it and everything
+// it is drawn inside are shown as drawn, and where the person pressed and at the control's own
+// sample points the top-most thing drawn is the control. This part serves every module that owns
+// such a control and uses nothing of theirs.
+
+// Why a press was not taken (callers compare these names, never texts).
+var PRESS_REFUSED = {
+  untrusted: 'untrusted',     // a script's click() or dispatched event
+  keys: 'keys-elsewhere',     // no pointer, and the key did not go down on the focused control
+  moved: 'moved',             // not where we put it: detached, or inside an element of the page's
+  restyled: 'restyled',       // it, or something it is drawn inside, is not shown as drawn
+  small: 'too-small',         // shrunk below what reads as a control
+  offscreen: 'off-screen',    // a sample point lies outside the viewport
+  covered: 'covered',         // something else is drawn on top where it was pressed or at a sample
+};
+
+// The least opacity the control may be drawn with (its own times that of everything it is drawn
+// inside), and the opacity below which an element on top draws nothing a person would notice.
+var PRESS_MIN_OPACITY = 0.95;
+var PRESS_CLEAR_OPACITY = 0.05;
+// The smallest box that reads as a control (CSS pixels), and how far its box may stray from its
+// layout size (a scale that slipped past the property rules below).
+var PRESS_MIN_SIZE = 10;
+var PRESS_SIZE_SLACK = 0.1;
+// The keys that activate a focused button.
+var PRESS_KEYS = ['Enter', ' '];
+
+// What the control and everything it is drawn inside (our own elements around it, the page's body
+// and root element) must show, by computed property. A property the engine does not know reads as
+// '' and passes. Transforms may only move: scaling, turning and skewing change what a person sees.
+var PRESS_DRAWN = [
+  ['display', function (v) { return v !== 'none'; }],
+  ['content-visibility', function (v) { return v !== 'hidden'; }],
+  ['filter', pressIsNone],
+  ['clip-path', pressIsNone],
+  ['mask-image', pressIsNone],
+  ['-webkit-mask-image', pressIsNone],
+  ['clip', function (v) { return v === '' || v === 'auto'; }],
+  ['mix-blend-mode', function (v) { return v === '' || v === 'normal'; }],
+  ['zoom', function (v) { return v === '' || Number(v) === 1; }],
+  ['scale', pressIsNone],
+  ['rotate', pressIsNone],
+  ['transform', pressMovesOnly],
+];
+
+// For the hit test every element takes the pointer for a moment, so that a bait laid over the
+// control that lets clicks through (pointer-events: none) is found on top like any other element.
+// The id list inside :is() lifts the rule over the page's own !important rules of any likely
+// specificity; what the page still holds through is looked at one by one (pressHeldThrough).
+var PRESS_HIT_ALL = (function () {
+  var any = ':is(*,' + new Array(9).join('#zv') + ')';
+  return any + ',' + any + '::before,' + any + '::after{pointer-events:auto!important}';
+})();
+var PRESS_PSEUDOS = ['::before', '::after'];
+
+// Per control, whether the last key that went down on it activates it (watchPressKeys).
+var pressKeyDown = new WeakMap();
+
+function pressIsNone(v) { return v === '' || v === 'none'; }
+
+function pressMovesOnly(v) {
+  if (pressIsNone(v)) return true;
+  var m = /^matrix(3d)?\(([^)]*)\)$/.exec(v);
+  if (!m) return false;
+  var n = m[2].split(',').map(Number);
+  var identity = m[1] ? [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0] : [1, 0, 0, 1];
+  return identity.every(function (want, i) { return Math.abs(n[i] - want) < 1e-6; }) && (!m[1] || n[15] === 1);
+}
+
+/** The computed form of a #rgb or #rrggbb colour ("rgb(26, 115, 232)"), as a look is compared. */
+function pressRgb(hex) {
+  var h = String(hex).replace('#', '');
+  if (h.length === 3) h = h.replace(/./g, '$&$&');
+  return 'rgb(' + [0, 2, 4].map(function (i) { return parseInt(h.substr(i, 2), 16); }).join(', ') + ')';
+}
+
+/**
+ * Lets `control` take key presses: a click that comes without a pointer counts only when its key
+ * went down on the control itself, not on a field of the page whose script moved the focus onto
+ * the control meanwhile. Call it once, when the control is made.
+ */
+function watchPressKeys(control) {
+  control.addEventListener('keydown', function (ev) {
+    if (ev.isTrusted && PRESS_KEYS.indexOf(ev.key) >= 0) pressKeyDown.set(control, true);
+    else pressKeyDown.delete(control);
+  });
+  control.addEventListener('blur', function () { pressKeyDown.delete(control); });
+}
+
+function pressRefusal(why, what) {
+  return what ? { ok: false, why: why, what: what } : { ok: false, why: why };
+}
+
+// The composed parent: a shadow root's host stands for the root.
+function pressParent(node) {
+  var up = node.parentNode;
+  return up && up.nodeType === 11 ? up.host : up;
+}
+
+// The elements the control is drawn inside, from the control up to the document element, or null
+// when it is not where we put it: `host`, our outermost element, a child of the document element
+// (or of the body), and the control the host itself, inside the host's own shadow root, or reached
+// from it through our own elements `via` only. An element of the page's anywhere on the way could
+// draw the control through styles we cannot read (a closed shadow tree of its own, say).
+function pressChain(control, host, via) {
+  var chain = [control];
+  var node = control;
+  while (node !== host) {
+    var up = node.parentNode;
+    if (up && up.nodeType === 11 && up.host === host) up = host;
+    else if (!up || (up !== host && via.indexOf(up) < 0)) return null;
+    chain.push(up);
+    node = up;
+  }
+  var doc = document.documentElement;
+  var parent = host.parentNode;
+  if (parent && parent === document.body && parent.parentNode === doc) {
+    chain.push(parent);
+    parent = doc;
+  }
+  if (!doc || parent !== doc) return null;
+  chain.push(doc);
+  return chain;
+}
+
+// The first property by which the chain is not shown as drawn, or '' when it is. `look`: computed
+// values the control itself must show (its colours), by property.
+function pressNotDrawn(chain, control, look) {
+  var opacity = 1;
+  for (var i = 0; i < chain.length; i++) {
+    var cs = getComputedStyle(chain[i]);
+    opacity *= Number(cs.opacity);
+    if (!(opacity >= PRESS_MIN_OPACITY)) return 'opacity';
+    for (var r = 0; r < PRESS_DRAWN.length; r++) {
+      if (!PRESS_DRAWN[r][1](cs.getPropertyValue(PRESS_DRAWN[r][0]))) return PRESS_DRAWN[r][0];
+    }
+  }
+  var own = getComputedStyle(control);
+  if (own.visibility !== 'visible') return 'visibility';
+  for (var p in look) {
+    if (own.getPropertyValue(p) !== look[p]) return p;
+  }
+  return '';
+}
+
+// Whether the drawn box strays from the control's layout size.
+function pressResized(control, rect) {
+  var w = control.offsetWidth;
+  var h = control.offsetHeight;
+  if (!w || !h) return false;
+  return Math.abs(rect.width / w - 1) > PRESS_SIZE_SLACK || Math.abs(rect.height / h - 1) > PRESS_SIZE_SLACK;
+}
+
+// Where the control must be the top-most thing drawn: its centre and four points halfway to its
+// edges (inside a pill's rounded ends), and for a pointer press the point the person pressed.
+function pressSamples(rect, ev, keyboard) {
+  var cx = rect.left + rect.width / 2;
+  var cy = rect.top + rect.height / 2;
+  var dx = rect.width / 4;
+  var dy = rect.height / 4;
+  var points = [[cx, cy], [cx - dx, cy], [cx + dx, cy], [cx, cy - dy], [cx, cy + dy]];
+  if (!keyboard) points.unshift([ev.clientX, ev.clientY]);
+  return points;
+}
+
+function pressInView(p) {
+  return p[0] >= 0 && p[1] >= 0 && p[0] < window.innerWidth && p[1] < window.innerHeight;
+}
+
+function pressCovers(rect, points) {
+  return points.some(function (p) { return p[0] >= rect.left && p[0] < rect.right && p[1] >= rect.top && p[1] < rect.bottom; });
+}
+
+// The opacity an element is drawn with: its own times that of everything it is drawn inside.
+function pressOpacity(el) {
+  var o = 1;
+  for (var n = el; n && n.nodeType === 1; n = pressParent(n)) o *= Number(getComputedStyle(n).opacity);
+  return o;
+}
+
+// Every element of the document and of the page's open shadow roots, and those roots.
+function pressAllElements() {
+  var elements = [];
+  var roots = [];
+  (function walk(root) {
+    var list = root.querySelectorAll('*');
+    for (var i = 0; i < list.length; i++) {
+      elements.push(list[i]);
+      if (list[i].shadowRoot) {
+        roots.push(list[i].shadowRoot);
+        walk(list[i].shadowRoot);
+      }
+    }
+  })(document);
+  return { elements: elements, roots: roots };
+}
+
+// Lets every element of the document and of `roots` take the pointer; returns the undo. The sheet
+// is adopted, so the page's DOM does not change; an engine without constructed sheets gets a style
+// element for the document alone (what the page's shadow roots hold through then counts as on top).
+function pressForceHits(roots) {
+  var saved = [];
+  function restore() {
+    saved.forEach(function (s) { s[0].adoptedStyleSheets = s[1]; });
+  }
+  try {
+    var sheet = new CSSStyleSheet();
+    sheet.replaceSync(PRESS_HIT_ALL);
+    [document].concat(roots).forEach(function (root) {
+      var before = Array.prototype.slice.call(root.adoptedStyleSheets);
+      root.adoptedStyleSheets = before.concat([sheet]);
+      saved.push([root, before]);
+    });
+    return restore;
+  } catch (e) {
+    restore();
+    var style = document.createElement('style');
+    style.textContent = PRESS_HIT_ALL;
+    (document.head || document.documentElement).appendChild(style);
+    return function () { style.remove(); };
+  }
+}
+
+// Whether the control is the top-most thing drawn at every point: the first element there that
+// draws anything must be the control or inside it. The document sees our own shadow root's host;
+// the root itself tells what inside it is hit.
+function pressOnTop(points, control, host) {
+  var root = control.getRootNode();
+  var inner = root !== document && root.host === host ? root : null;
+  return points.every(function (p) {
+    var list = document.elementsFromPoint(p[0], p[1]);
+    var top = null;
+    for (var i = 0; i < list.length && !top; i++) {
+      if (pressOpacity(list[i]) >= PRESS_CLEAR_OPACITY) top = list[i];
+    }
+    if (inner && top === host) top = inner.elementFromPoint(p[0], p[1]);
+    return !!top && (top === control || control.contains(top));
+  });
+}
+
+// Whether an element of the page (or its ::before or ::after) that still lets the pointer through
+// while every element should take it may lie over a point: the page holds it to pointer-events:
+// none with a rule stronger than ours (an !important style attribute, an !important rule in a
+// cascade layer, the :host rule of its own shadow tree). Its place in the drawing order is unknown,
+// so one that draws anything over a point counts as on top, unless it is one of the elements the
+// control is drawn inside (their own boxes lie beneath it; their pseudo-elements need not).
+function pressHeldThrough(points, elements, chain, host) {
+  for (var i = 0; i < elements.length; i++) {
+    var el = elements[i];
+    if (el === host || host.contains(el) || !el.getClientRects().length) continue;
+    var box = el.getBoundingClientRect();
+    if (chain.indexOf(el) < 0 && pressCovers(box, points)) {
+      var cs = getComputedStyle(el);
+      if (cs.pointerEvents === 'none' && cs.visibility === 'visible' && pressOpacity(el) >= PRESS_CLEAR_OPACITY) return true;
+    }
+    for (var k = 0; k < PRESS_PSEUDOS.length; k++) {
+      var ps = getComputedStyle(el, PRESS_PSEUDOS[k]);
+      if (ps.content === 'none' || ps.content === 'normal' || ps.pointerEvents !== 'none' || ps.visibility !== 'visible') continue;
+      var free = ps.position === 'fixed' || ps.position === 'absolute';
+      if ((free || pressCovers(box, points)) && pressOpacity(el) * Number(ps.opacity) >= PRESS_CLEAR_OPACITY) return true;
+    }
+  }
+  return false;
+}
+
+function pressFocused(control) {
+  var root = control.getRootNode();
+  return !!root && root.activeElement === control;
+}
+
+/**
+ * Whether the click `ev` on `control` is a person's press: { ok: true }, or { ok: false, why }
+ * with why from PRESS_REFUSED (and `what`, the property, when restyled). options: host (our
+ * outermost element around the control, the control itself by default), via (our own elements
+ * between the two), look (computed values the control itself must show, by property). Runs in
+ * the click's own task, before anything else can change the page.
+ */
+function pressVerdict(ev, control, options) {
+  var o = options || {};
+  var host = o.host || control;
+  if (!ev || ev.isTrusted !== true) return pressRefusal(PRESS_REFUSED.untrusted);
+  // A click without a pointer (detail 0) comes from a key on the focused control; its samples are
+  // then the control's own points.
+  var keyboard = ev.detail === 0;
+  if (keyboard) {
+    var keyed = pressKeyDown.get(control) === true && pressFocused(control);
+    pressKeyDown.delete(control);
+    if (!keyed) return pressRefusal(PRESS_REFUSED.keys);
+  }
+  var chain = control.isConnected ? pressChain(control, host, o.via || []) : null;
+  if (!chain) return pressRefusal(PRESS_REFUSED.moved);
+  var what = pressNotDrawn(chain, control, o.look || {});
+  if (what) return pressRefusal(PRESS_REFUSED.restyled, what);
+  var rect = control.getBoundingClientRect();
+  if (rect.width < PRESS_MIN_SIZE || rect.height < PRESS_MIN_SIZE) return pressRefusal(PRESS_REFUSED.small);
+  if (pressResized(control, rect)) return pressRefusal(PRESS_REFUSED.restyled, 'size');
+  var points = pressSamples(rect, ev, keyboard);
+  if (!points.every(pressInView)) return pressRefusal(PRESS_REFUSED.offscreen);
+  var all = pressAllElements();
+  var undo = pressForceHits(all.roots);
+  try {
+    if (!pressOnTop(points, control, host) || pressHeldThrough(points, all.elements, chain, host)) {
+      return pressRefusal(PRESS_REFUSED.covered);
+    }
+  } finally {
+    undo();
+  }
+  return { ok: true };
+}
