@@ -21,7 +21,8 @@ function isSubmitLike(t) {
   var allow = SUBMIT_ALLOW_RE.exec(tight);
   if (allow) return SUBMIT_CHAINED_RE.test(tight.slice(allow[0].length));
   if (SUBMIT_RE.test(text) || SUBMIT_RE.test(tight) || SUBMIT_EXACT_RE.test(tight)) return true;
-  var all = [t.text, t.ariaLabel, t.value, t.id, t.name, t.cls].map(txt).filter(Boolean).join(' ');
+  var fields = SUBMIT_TOKEN_FIELDS[t.acts === false ? 'valueControl' : 'acting'];
+  var all = fields.map(function (k) { return txt(t[k]); }).filter(Boolean).join(' ');
   return SUBMIT_TOKEN_RE.test(all);
 }
 
