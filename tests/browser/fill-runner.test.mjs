@@ -98,6 +98,36 @@ describe('the click guard', () => {
     });
   });
 
+  test('controls that take a value are judged by their own words, acting controls by their id and class too', async () => {
+    // A form named "apply" (ant-design-vue gives its inputs ids apply_<field>), option and radio
+    // elements with such ids, and the buttons and clickable boxes that act.
+    await withPage(`
+      <form name="apply">
+        <input data-t="text" id="apply_name" name="apply_name" value="submit">
+        <textarea data-t="area" id="apply_desc"></textarea>
+        <select data-t="sel" id="apply_city"><option>报名渠道一</option></select>
+        <div data-t="trigger" class="ant-select apply-select"><span class="ant-select-selector"><input role="combobox" id="apply_political" readonly></span></div>
+        <div data-t="group" id="apply_gender" class="ant-radio-group"><label data-t="radio"><input type="radio" name="g" value="男">男</label><label><input type="radio" name="g" value="女">女</label></div>
+        <div role="listbox"><div data-t="opt" role="option" id="apply_city_list_0">上海</div></div>
+        <input data-t="word" aria-label="Submit form">
+        <button data-t="btn" type="button" id="apply-btn">Go</button>
+        <div data-t="box" class="btn-submit">Go</div>
+        <a data-t="link" id="apply">Go</a>
+        <button data-t="inbtn" type="button"><span data-t="span" id="x">提交</span></button>
+      </form>`, async (t) => {
+      const r = await inPage(t, (exec) => Object.fromEntries(Array.from(document.querySelectorAll('[data-t]'))
+        .map((e) => [e.getAttribute('data-t'), window.__zorvelCore.isSubmitLike(exec.describe(e))])));
+      assert.deepEqual(r, {
+        text: false, area: false, sel: false, trigger: false, group: false, radio: false, opt: false, word: true,
+        btn: true, box: true, link: true, inbtn: true, span: true,
+      });
+      // The text box of such a form is filled, and its value read back.
+      const f = await inPage(t, (exec) => exec.run({ op: 'fill', target: { sel: '#apply_name' }, value: '林晓雨', source_ref: 'name' }, { name: '林晓雨' }));
+      assert.equal(f.ok, true, f.reason);
+      assert.equal(await t.page.evaluate(() => document.getElementById('apply_name').value), '林晓雨');
+    });
+  });
+
   test("a form's 下一步 beside a list-picker is no pager: the pick fails and nothing outside the popup is clicked", async () => {
     // A year list without the wanted year, and the page's own next-step buttons (one even with a
     // "next" class) outside it.

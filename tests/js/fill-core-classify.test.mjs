@@ -48,6 +48,15 @@ test('isSubmitLike', async (t) => {
     [{ text: '添加并提交' }, true, 'an allowed prefix chained to a submit (was false)'],
     [{ text: '保存本条后下一步' }, true, 'save-entry chained to next step (was false)'],
     [{ text: '添 加' }, false, 'spaced add button stays allowed'],
+    // A control that takes a value is judged by its own words, never by its id, name, class or
+    // value: a form named "apply" names its inputs apply_<field>.
+    [{ text: '', id: 'apply_name', name: 'apply_name', acts: false }, false, 'a text box with an apply_ id (was true)'],
+    [{ text: '', cls: 'ant-select apply-select', acts: false }, false, 'a select trigger with an apply class (was true)'],
+    [{ text: '', value: 'submit', acts: false }, false, 'a text box holding the typed word submit (was true)'],
+    [{ text: '男 女', id: 'apply_gender', acts: false }, false, 'a radio group with an apply_ id (was true)'],
+    [{ text: '提交', id: 'apply_x', acts: false }, true, 'a value control still says submit by its own text'],
+    [{ text: '', ariaLabel: 'Submit form', acts: false }, true, 'and by its own aria-label'],
+    [{ text: 'Go', id: 'btn-submit', acts: true }, true, 'an acting control keeps its id token'],
   ];
   for (const [d, want, why] of rows) {
     await t.test(why, () => assert.equal(C.isSubmitLike(d), want));

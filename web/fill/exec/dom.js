@@ -28,17 +28,29 @@ function domDesc(e) {
   };
 }
 
+// Whether e takes a value rather than acts when pressed: a value control itself, a label of one,
+// or a wrapper (a select's trigger, a radio group) that holds value controls and nothing that acts.
+function takesValue(e) {
+  if (!e.matches) return false;
+  if (e.matches(VALUE_CONTROL_SEL)) return true;
+  if (e.tagName === 'LABEL') return !!e.control && e.control.matches(VALUE_CONTROL_SEL);
+  return e.tagName !== 'FORM' && !!e.querySelector(VALUE_CONTROL_SEL) && !e.querySelector(ACTING_SEL);
+}
+
 function describe(e) {
   if (!e) return null;
-  var t = (e.closest && e.closest('button,a,[role=button],input[type=submit],input[type=button]')) || e;
+  var press = e.closest && e.closest(ACTING_SEL);
+  var t = press || e;
+  var acts = !!press || !takesValue(e);
   return {
-    text: ownText(t).slice(0, 40),
+    text: !acts && DATA_TEXT_TAGS.indexOf(t.tagName) >= 0 ? '' : ownText(t).slice(0, 40),
     type: t.getAttribute('type') || '',
     ariaLabel: t.getAttribute('aria-label') || '',
-    value: t.tagName === 'INPUT' ? t.value : '',
+    value: t.tagName === 'INPUT' && acts ? t.value : '',
     id: t.id || '',
     name: t.getAttribute('name') || '',
     cls: cls(t).slice(0, 80),
+    acts: acts,
   };
 }
 

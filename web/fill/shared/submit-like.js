@@ -11,6 +11,14 @@ var SUBMIT_RE = /提交|投递|申请职位|立即申请|确认申请|我要申�
 var SUBMIT_EXACT_RE = /^(?:申请|next)$/i;
 // submit/apply as a token of text, aria-label, value, id, name or class (btn-submit, not submitted).
 var SUBMIT_TOKEN_RE = /(?:^|[\s_-])(?:submit|apply)(?=$|[\s_-])/i;
+// The descriptor members whose tokens count, by whether the control acts when pressed. A control
+// that takes a value (a text box, a select, an option, a radio; `acts` false in its descriptor) is
+// judged by its own words only: a form named "apply" gives every input an id such as apply_name,
+// and a text box's value is what the user typed, neither says what a press would do.
+var SUBMIT_TOKEN_FIELDS = {
+  acting: ['text', 'ariaLabel', 'value', 'id', 'name', 'cls'],
+  valueControl: ['text', 'ariaLabel'],
+};
 // Ant-style buttons put a blank between two CJK characters ("提 交"); word tests run on the
 // text with such blanks taken out.
 var CJK_GAP_RE = /([\u3400-\u9fff\uf900-\ufaff])\s+(?=[\u3400-\u9fff\uf900-\ufaff])/g;
@@ -25,6 +33,7 @@ function isSubmitLike(t) {
   var allow = SUBMIT_ALLOW_RE.exec(tight);
   if (allow) return SUBMIT_CHAINED_RE.test(tight.slice(allow[0].length));
   if (SUBMIT_RE.test(text) || SUBMIT_RE.test(tight) || SUBMIT_EXACT_RE.test(tight)) return true;
-  var all = [t.text, t.ariaLabel, t.value, t.id, t.name, t.cls].map(txt).filter(Boolean).join(' ');
+  var fields = SUBMIT_TOKEN_FIELDS[t.acts === false ? 'valueControl' : 'acting'];
+  var all = fields.map(function (k) { return txt(t[k]); }).filter(Boolean).join(' ');
   return SUBMIT_TOKEN_RE.test(all);
 }

@@ -9,6 +9,18 @@ var MARK = {
   region: 'data-zorvel-region',  // region name given to a dialog carrying data-zorvel-entry
 };
 
+// What a press lands on, for the submit guard. Controls that act: the nearest of these around an
+// element is what a click on it presses. Controls that take a value (text boxes, selects, options,
+// radios, check boxes, and a label or a wrapper holding only such controls) never submit, whatever
+// their id or class says; the guard judges them by their own words only.
+var ACTING_SEL = 'button,a,[role=button],[role=link],input[type=submit],input[type=button],input[type=image],input[type=reset]';
+var VALUE_CONTROL_SEL = 'input:not([type=submit]):not([type=button]):not([type=image]):not([type=reset]),textarea,select,option,' +
+  '[role=option],[role=radio],[role=checkbox],[role=switch],[role=combobox],[role=textbox],[role=searchbox],' +
+  '[role=listbox],[role=spinbutton],[role=slider],[role=radiogroup],[role=menuitemradio],[role=menuitemcheckbox],' +
+  '[contenteditable=""],[contenteditable=true]';
+// Value controls whose text is data (what was typed or the whole option list), not words of theirs.
+var DATA_TEXT_TAGS = ['INPUT', 'TEXTAREA', 'SELECT'];
+
 // Controls that count as inputs when a block is tested for holding one.
 var INPUT_SEL = 'input,textarea,select';
 var LIVE_INPUT_SEL = 'input:not([type=hidden]),textarea,select';
