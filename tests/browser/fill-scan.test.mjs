@@ -114,6 +114,23 @@ describe('wids and regions', () => {
   });
 });
 
+describe('labels never come from the bundle’s own UI', () => {
+  // [what, markup of one block]: the bundle's element (an attachment card drawn without a shadow
+  // root, a panel) stands where the label search looks; the field keeps its page's own words.
+  const cases = [
+    ['a card title beside the input', '<div class="row"><div data-zorvel-ui="1"><div class="zv-att-title">学历证明</div></div><input type="text" placeholder="备注"></div>'],
+    ['an item-label child of an ancestor', '<div class="row"><div class="form-item__label" data-zorvel-ui="1">手机号码</div><div><input type="text" placeholder="备注"></div></div>'],
+    ['the previous sibling of an ancestor', '<span class="tip-label" data-zorvel-ui="1">身份证号</span><div class="row"><input type="text" placeholder="备注"></div>'],
+    ['a label element naming the input', '<label for="memo" data-zorvel-ui="1">电子邮箱</label><div class="row"><input id="memo" type="text" placeholder="备注"></div>'],
+  ];
+  for (const [what, markup] of cases) {
+    test(what, async () => {
+      const { first } = await scanInline(markup);
+      assert.deepEqual(first.fields.map((f) => f.label), ['备注']);
+    });
+  }
+});
+
 describe('candidates', () => {
   test('hidden, disabled, search, password and button inputs are no fields; styled radios are', async () => {
     const { first } = await scanInline(

@@ -8,8 +8,9 @@ function placeholderLike(text) {
   return !!core().uninformative({ label: text, placeholder: '' });
 }
 
+// The bundle's own elements (the review panel, an attachment card) never label a page's field.
 function labelCandidate(c, e, maxLen) {
-  if (!c || c.contains(e) || holdsInput(c) || PLACEHOLDER_CLASS_RE.test(cls(c))) return '';
+  if (!c || inUi(c) || c.contains(e) || holdsInput(c) || PLACEHOLDER_CLASS_RE.test(cls(c))) return '';
   var t = ownText(c);
   if (!t || t.length > maxLen || placeholderLike(t)) return '';
   return cleanLabel(t);
@@ -18,7 +19,7 @@ function labelCandidate(c, e, maxLen) {
 function labelOf(e) {
   if (e.id) {
     var forLabel = document.querySelector('label[for="' + CSS.escape(e.id) + '"]');
-    if (forLabel) return ownText(forLabel);
+    if (forLabel && !inUi(forLabel)) return ownText(forLabel);
   }
   var aria = (e.getAttribute('aria-label') || '').trim();
   if (aria) return aria;
@@ -37,7 +38,7 @@ function labelOf(e) {
   for (var i = 0; a && i < ANCESTOR_DEPTH; i++, a = a.parentElement) {
     for (var j = 0; j < a.children.length; j++) {
       var c = a.children[j];
-      if (!ITEM_LABEL_RE.test(cls(c)) || c.contains(e) || holdsInput(c)) continue;
+      if (!ITEM_LABEL_RE.test(cls(c)) || inUi(c) || c.contains(e) || holdsInput(c)) continue;
       var ct = ownText(c);
       if (ct && !placeholderLike(ct)) return cleanLabel(ct);
     }
