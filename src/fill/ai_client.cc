@@ -94,6 +94,9 @@ Result<base::Json> post_fill_request(const platform::AppHandle& app, const FillA
   request.headers = {{"Cookie", *cookie}, {"Accept", "application/json"}, {"Content-Type", "application/json"}};
   request.body = base::to_compact(body);
   request.timeout = timeout;
+  // A client that is stopping does not wait for the service: the request ends within about a second
+  // of the stop, not at its timeout.
+  request.cancelled = [&app] { return app->workers().stopping(); };
   base::HttpOutcome outcome = base::http_send(request);
 
   if (auto* response = std::get_if<base::HttpResponse>(&outcome)) {

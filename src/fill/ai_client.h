@@ -45,7 +45,9 @@ struct ServiceReply {
 };
 
 // POSTs `body` (compact JSON) to the service origin followed by `path` with the session cookie.
-// Gives the reply document or the failure text for the user. Worker threads only.
+// Gives the reply document or the failure text for the user. A request in flight when the client
+// stops (the workers are stopping) ends within about a second, as a missing connection. Worker
+// threads only.
 Result<base::Json> post_fill_request(const platform::AppHandle& app, const FillAiConfig& config, std::string_view path,
                                      const base::Json& body, std::chrono::seconds timeout);
 

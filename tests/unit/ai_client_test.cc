@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -208,6 +209,30 @@ TEST_F(ServiceRoad, AReplyLaterThanTheTimeoutIsNoConnection) {
   ASSERT_FALSE(reply);
   EXPECT_EQ(reply.error(), "连不上服务器");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2400));
+}
+
+// A client that stops does not wait for the service's answer: the request in flight ends within
+// about a second of the stop (the service here holds it for half a minute).
+TEST_F(ServiceRoad, AStopEndsTheRequestInFlight) {
+  service.mode(std::string(kPlanPath), {{"delay_ms", 30000}, {"body", {{"plan", Json::object()}}}});
+  std::atomic<bool> done{false};
+  Result<Json> reply = fail("not run");
+  std::thread worker([&] {
+    reply = post_fill_request(f->w.app, config, kPlanPath, Json::object(), std::chrono::seconds(100));
+    done = true;
+  });
+  // The cookie is read through the UI queue; then the request reaches the service.
+  while (!done && service.requests().empty()) {
+    f->w.fake->wait_for_tasks(1, std::chrono::milliseconds(10));
+    f->w.fake->run_pending();
+  }
+  ASSERT_FALSE(done) << "the request ended before the stop";
+  const auto stop = std::chrono::steady_clock::now();
+  f->w.app->workers().stop_and_join();
+  worker.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - stop, std::chrono::seconds(5));
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error(), kNoConnectionText);
 }
 
 TEST_F(ServiceRoad, ARedirectIsNotFollowedAndTheOtherHostSeesNothing) {
