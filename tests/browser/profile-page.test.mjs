@@ -200,7 +200,7 @@ describe('the pushed profile', () => {
     for (const value of ['{}', 'null', '"林晓舟"', '42', '[]']) {
       const t = await openProfile();
       try {
-        await t.page.fill('#f-name', '旧值');
+        await run(t.page, native.setProfile('{"name":"旧值","city":"旧城"}'));
         await run(t.page, native.setProfile(value));
         assert.deepEqual(await inputValues(t.page), FIELDS.map(() => ''), value);
         assert.equal(await statusText(t.page), NO_PROFILE, value);
@@ -209,6 +209,56 @@ describe('the pushed profile', () => {
         assert.equal(await statusText(t.page), NO_PROFILE, value);
       } finally { await t.close(); }
     }
+  });
+});
+
+// Every refresh pushes the stored profile again (a save of the service page, the AI switch): what the
+// user typed and has not saved stays in its input, the other inputs and the untouched keys follow the
+// push, and a save sends the typing with the newest of the rest.
+describe('typing not yet saved', () => {
+  test('survives every push; the inputs not typed in and the untouched keys follow the push', async () => {
+    const t = await openProfile();
+    try {
+      const { page } = t;
+      await run(page, native.setProfile(JSON.stringify(stored())));
+      await page.fill('#f-name', '林小舟');
+      await page.fill('#f-city', '');
+      // The AI switch's refresh pushes the same profile; the service page's save pushes a changed one.
+      await run(page, native.setProfile(JSON.stringify(stored())));
+      const changed = { ...stored(), phone: '13900005678', name: '林晓舟（服务）', city: '上海', links: ['https://x.example/'] };
+      await run(page, native.setProfile(JSON.stringify(changed)));
+      assert.deepEqual(await inputValues(page),
+        ['林小舟', '13900005678', 'xiaozhou.lin@example.com', '示例大学', '计算机科学与技术', '硕士', '', '']);
+
+      const sent = await save(t);
+      const expected = { ...changed, name: '林小舟' };
+      delete expected.city;
+      delete expected.gender;  // null: its input is empty
+      assert.deepEqual(sent, expected);
+    } finally { await t.close(); }
+  });
+
+  test('once saved it follows later pushes again; a failed save keeps it', async () => {
+    const t = await openProfile();
+    try {
+      const { page } = t;
+      await run(page, native.setProfile('{"name":"林晓舟","city":"杭州"}'));
+      await page.fill('#f-name', '  林小舟 ');
+      const sent = await save(t);
+      assert.equal(sent.name, '林小舟');
+      // The save's own refresh, then its answer: the input holds what was stored.
+      await run(page, native.setProfile(JSON.stringify(sent)));
+      await run(page, native.profileSaved('ok'));
+      assert.equal(await page.inputValue('#f-name'), '林小舟');
+      await run(page, native.setProfile('{"name":"林一舟","city":"杭州"}'));
+      assert.equal(await page.inputValue('#f-name'), '林一舟');
+
+      await page.fill('#f-city', '宁波');
+      await save(t);
+      await run(page, native.profileSaved('error'));
+      await run(page, native.setProfile('{"name":"林一舟","city":"杭州"}'));
+      assert.deepEqual((await inputValues(page)).slice(0, 7), ['林一舟', '', '', '', '', '', '宁波']);
+    } finally { await t.close(); }
   });
 });
 
