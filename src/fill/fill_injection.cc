@@ -9,6 +9,7 @@
 #include "shell/hook_token.h"
 #include "shell/labels.h"
 #include "shell/tabs.h"
+#include "shell/throttle.h"
 #include "stores/profile_store.h"
 
 #ifdef ZORVEL_HAS_FILL_BUNDLE_JS
@@ -93,6 +94,23 @@ void inject_fill_bundle(const platform::AppHandle& app, const std::string& label
   const std::string token = shell::issue_hook_token(app, label);
   shell::eval_in(app, label, fill_injection_script(fill_bundle(), ai_on, stores::load_profile(app->env()), token),
                  std::string(shell::kFillScriptWorld));
+}
+
+namespace {
+
+// The title reports' injections, per tab label.
+struct TitleInjections {
+  shell::Throttle throttle{kTitleInjectionGap};
+};
+
+}  // namespace
+
+void inject_on_title_report(const platform::AppHandle& app, const std::string& label) {
+  app->state_or_default<TitleInjections>().throttle.request(app, label, [label](const platform::AppHandle& ui) {
+    // A folded injection runs later: the tab may be gone by then.
+    if (!ui->shell().has_window(shell::kMainLabel) || !ui->shell().has_webview(label)) return;
+    inject_fill_bundle(ui, label);
+  });
 }
 
 void schedule_fill_injection(const platform::AppHandle& app, const std::string& label) {

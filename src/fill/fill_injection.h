@@ -1,7 +1,8 @@
 #pragma once
 // The fill bundle's injection into tabs. The bundle itself is every employer tab's init script in the
 // client's fill world (built with the tab); besides that, an injection script is evaluated in that
-// world 0.7 s after the start of each ordinary navigation, on each title report, and in every open
+// world 0.7 s after the start of each ordinary navigation, on title reports (a few a second at most),
+// and in every open
 // tab but "main" when the profile or the AI switch is saved. Each injection script runs the bundle
 // when the document has not run it yet, sets the AI flag, hands the bundle a fresh hook token and the
 // stored profile. The page's own world sees none of it.
@@ -17,6 +18,9 @@
 namespace zorvel::fill {
 
 inline constexpr std::chrono::milliseconds kDelayedInjection{700};
+// The shortest time between two injections into one tab that its title reports ask for: a page that
+// rewrites its title hundreds of times a second gets a few injections a second, not hundreds.
+inline constexpr std::chrono::milliseconds kTitleInjectionGap{250};
 
 // The pieces of the injection script, in order (after the token piece).
 inline constexpr std::string_view kGuardPrefix = "if(!window.__ZORVEL_FILL__){";
@@ -50,6 +54,11 @@ void inject_fill_bundle(const platform::AppHandle& app, const std::string& label
 // The injection again 0.7 s after a load of tab `label` started (a timer on the shell), unless the tab
 // is gone by then. UI thread.
 void schedule_fill_injection(const platform::AppHandle& app, const std::string& label);
+// On a title report of tab `label`: the injection, at once when the tab had none on a title report
+// within the last kTitleInjectionGap; the reports within that gap are folded into one injection at
+// its end, so the last report is always honoured and at most one such injection per tab waits. UI
+// thread.
+void inject_on_title_report(const platform::AppHandle& app, const std::string& label);
 // After a saved profile or AI switch: the profile into "main", the injection into every other open
 // tab (the profile tab included, which also gets its page's own push), in strip order. UI thread.
 void refresh_fill_tabs(const platform::AppHandle& app);

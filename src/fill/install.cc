@@ -9,12 +9,12 @@ namespace zorvel::fill {
 void install(const platform::AppHandle& app) {
   shell::TabHooks& hooks = shell::tab_hooks(app);
   for (auto& script : tab_init_scripts()) hooks.init_scripts.push_back(std::move(script));
-  // 0.7 s after each ordinary load starts, and at once on every title report, changed or not.
+  // 0.7 s after each ordinary load starts, and on title reports, changed or not (a few a second at most).
   hooks.load_started.push_back([](const platform::AppHandle& a, const std::string& label, const std::string&) {
     schedule_fill_injection(a, label);
   });
   hooks.title_reported.push_back([](const platform::AppHandle& a, const std::string& label, const std::string&) {
-    inject_fill_bundle(a, label);
+    inject_on_title_report(a, label);
   });
   stores::on_profile_saved(app, refresh_fill_tabs);
 }

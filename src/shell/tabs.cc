@@ -19,6 +19,7 @@
 #include "shell/labels.h"
 #include "shell/browser_args.h"
 #include "shell/tab_hooks.h"
+#include "shell/throttle.h"
 
 ZORVEL_EMBEDDED(zorvel_tab_shortcuts_js)
 
@@ -355,6 +356,15 @@ std::string tab_list_json(const std::vector<TabInfo>& list, const std::string& a
   return doc.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
+namespace {
+
+// The tab-list pushes that title changes ask for.
+struct TitlePushes {
+  Throttle throttle{kTitlePushGap};
+};
+
+}  // namespace
+
 void push_tab_list(const AppHandle& app) {
   platform::require_ui_thread(app->shell(), "push_tab_list");
   if (!shows_service_origin(app, kMainLabel)) return;
@@ -370,7 +380,8 @@ void on_tab_title_changed(const AppHandle& app, const std::string& label, const 
   auto it = tabs.entries.find(label);
   if (it == tabs.entries.end() || it->second.title == title) return;
   it->second.title = title;
-  push_tab_list(app);
+  // A page that rewrites its title all the time gets a few pushes a second; the last title is pushed.
+  app->state_or_default<TitlePushes>().throttle.request(app, kMainLabel, push_tab_list);
 }
 
 void on_main_new_window(const AppHandle& app, const std::string& url) {

@@ -1,6 +1,7 @@
 #pragma once
 // The tab manager's state and operations. Everything here runs on the UI thread, and so does every
 // reader of Tabs elsewhere (the dispatchers and what they call check it): the state has no locks.
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -22,6 +23,9 @@ inline constexpr double kStripHeight = 42;
 // "main" are open at a time. Requests beyond either bound are refused with a log line.
 inline constexpr size_t kMaxTabOpensPerSecond = 4;
 inline constexpr size_t kMaxTabs = 20;
+// The shortest time between two tab-list pushes that title changes ask for; the changes within it
+// are pushed together at its end.
+inline constexpr std::chrono::milliseconds kTitlePushGap{250};
 // The script world of the client's own scripts in employer tabs (the fill bundle); page scripts see
 // none of its globals.
 inline constexpr std::string_view kFillScriptWorld = "zorvel-fill";
@@ -79,6 +83,8 @@ void tab_nav(const platform::AppHandle& app, const std::string& op);
 // Sends the tab list to the strip, only while "main" shows the service origin (the list names every
 // tab's title and URL, which no other site may read).
 void push_tab_list(const platform::AppHandle& app);
+// Stores a changed title and pushes the tab list: at once when no title change pushed it within the
+// last kTitlePushGap, else once at that gap's end with every title as it is then.
 void on_tab_title_changed(const platform::AppHandle& app, const std::string& label, const std::string& title);
 void on_main_new_window(const platform::AppHandle& app, const std::string& url);
 void on_tab_new_window(const std::string& url);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iostream>
 
 #include "base/json.h"
 #include "shell/hook_token.h"
@@ -227,6 +229,68 @@ TEST(TitleReport, InjectsBeforeTheTitleIsStored) {
   EXPECT_EQ(evaluations[0].label, tab);
   EXPECT_EQ(evaluations[0].world, testing::kFillWorld);
   EXPECT_EQ(evaluations[1].label, "main");  // the tab list with the new title
+}
+
+// A page that rewrites its title 200 times a second for two seconds: the tab gets a few injections a
+// second and the strip a few tab-list pushes, the first of each at once, and the last title and an
+// injection after the last report always arrive.
+TEST(TitleReport, ALoopOfTitlesCostsABoundedNumberOfInjectionsAndPushes) {
+  FillWorld f;
+  const std::string tab = f.open_tab("https://jobs.example.com/");
+  f.w.fake->clear_evaluations();
+  auto pushes = [&] {
+    std::vector<std::string> out;
+    for (const auto& s : f.w.scripts("main")) {
+      if (s.find("__zorvelSetTabs(") != std::string::npos) out.push_back(s);
+    }
+    return out;
+  };
+  constexpr int kReports = 400;
+  const auto step = std::chrono::milliseconds(5);
+  size_t injections_at_last_report = 0;
+  for (int i = 0; i < kReports; ++i) {
+    f.w.fake->report_title(tab, "t" + std::to_string(i));
+    if (i == 0) {
+      EXPECT_EQ(f.world_scripts(tab).size(), 1u) << "the first report injects at once";
+      EXPECT_EQ(pushes().size(), 1u) << "the first change is pushed at once";
+    }
+    if (i == kReports - 1) injections_at_last_report = f.world_scripts(tab).size();
+    f.w.fake->advance(step);
+    f.w.fake->run_pending();
+  }
+  f.w.fake->advance(std::max(kTitleInjectionGap, shell::kTitlePushGap));
+  f.w.fake->run_pending();
+  const size_t injections = f.world_scripts(tab).size();
+  // One per gap, the first at once and one at the end of the last gap, and the delayed injection of
+  // the tab's first load.
+  const size_t bound = static_cast<size_t>(kReports * step / kTitleInjectionGap) + 3;
+  std::cout << "[ title loop ] " << kReports << " title reports in " << kReports * step.count() << " ms: " << injections
+            << " injections, " << pushes().size() << " tab-list pushes\n";
+  EXPECT_LE(injections, bound);
+  EXPECT_LE(pushes().size(), static_cast<size_t>(kReports * step / shell::kTitlePushGap) + 2);
+  EXPECT_GT(injections, injections_at_last_report) << "the last report was not honoured";
+  for (const auto& s : f.world_scripts(tab)) EXPECT_EQ(s.rfind("window.__zorvelHookToken=", 0), 0u);
+  ASSERT_FALSE(pushes().empty());
+  EXPECT_NE(pushes().back().find("\"title\":\"t" + std::to_string(kReports - 1) + "\""), std::string::npos);
+  f.w.fake->advance(std::chrono::seconds(5));
+  f.w.fake->run_pending();
+  EXPECT_EQ(f.world_scripts(tab).size(), injections) << "nothing more follows once the reports stop";
+}
+
+// The injection folded to a gap's end finds the tab closed: nothing is evaluated, nothing is logged.
+TEST(TitleReport, AFoldedInjectionIntoAClosedTabIsDropped) {
+  FillWorld f;
+  const std::string tab = f.open_tab("https://jobs.example.com/");
+  f.w.fake->report_title(tab, "a");
+  f.w.fake->report_title(tab, "b");
+  shell::close_tab(f.w.app, tab);
+  f.w.fake->run_pending();
+  f.w.fake->clear_evaluations();
+  const size_t lines = f.w.log.lines().size();
+  f.w.fake->advance(kTitleInjectionGap);
+  f.w.fake->run_pending();
+  EXPECT_TRUE(f.world_scripts(tab).empty());
+  EXPECT_EQ(f.w.log.lines().size(), lines);
 }
 
 }  // namespace

@@ -595,6 +595,9 @@ TEST(Titles, PushOnlyWhenTheTitleChanges) {
   w.fake->report_title("web-0", "Apply");
   EXPECT_EQ(tab_pushes(w), pushes + 1);
   w.fake->report_title("web-0", "Apply - step 2");
+  // Within the gap after the last title push: pushed at the gap's end.
+  w.fake->advance(kTitlePushGap);
+  w.fake->run_pending();
   EXPECT_EQ(tab_pushes(w), pushes + 2);
   on_tab_title_changed(w.app, "web-9", "no such tab");
   EXPECT_EQ(tab_pushes(w), pushes + 2);
