@@ -6,12 +6,14 @@
 #include "base/fatal.h"
 #include "base/fs.h"
 #include "base/url.h"
+#include "fill/ai_plan.h"
 #include "shell/bridge.h"
 #include "shell/browser_args.h"
 #include "shell/labels.h"
 #include "shell/origins.h"
 #include "shell/tabs.h"
 #include "stores/attach_store.h"
+#include "talks/talks_state.h"
 #include "talks/talks_sync.h"
 
 ZORVEL_EMBEDDED(zorvel_tab_shell_js)
@@ -68,7 +70,11 @@ Result<void> setup_main_window(const AppHandle& app) {
   }
   // What a run that ended abruptly left half done in the data directory is tidied before any page can
   // ask for the stores.
-  if (auto dir = base::data_dir(env)) stores::tidy_after_abrupt_end(*dir);
+  if (auto dir = base::data_dir(env)) {
+    stores::tidy_after_abrupt_end(*dir);
+    fill::tidy_plan_cache(*dir);
+    talks::tidy_talks_fetch(*dir);
+  }
 
   std::weak_ptr<App> weak = app;
   platform::WindowSpec window;

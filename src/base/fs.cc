@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace zorvel::base {
@@ -88,6 +89,50 @@ std::optional<fs::path> absolute_var(const Env& env, const std::string& name) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr std::string_view kTempInfix = ".tmp-";
+
+bool all_digits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// The target of a temporary file's name ("." + target + ".tmp-<pid>-<n>"); none for any other name.
+std::optional<std::string_view> atomic_write_target(std::string_view name) {
+  if (name.size() < 2 || name[0] != '.') return std::nullopt;
+  const size_t infix = name.rfind(kTempInfix);
+  if (infix == std::string_view::npos || infix < 2) return std::nullopt;
+  const std::string_view numbers = name.substr(infix + kTempInfix.size());
+  const size_t dash = numbers.find('-');
+  if (dash == std::string_view::npos || !all_digits(numbers.substr(0, dash)) || !all_digits(numbers.substr(dash + 1))) {
+    return std::nullopt;
+  }
+  return name.substr(1, infix - 1);
+}
+
+}  // namespace
+
+bool is_atomic_write_temp(std::string_view name, std::string_view target) {
+  auto found = atomic_write_target(name);
+  return found && *found == target;
+}
+
+void remove_atomic_write_temps(const fs::path& dir, const std::function<bool(std::string_view)>& is_target) {
+  std::error_code ec;
+  std::vector<fs::path> leftovers;
+  for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    auto target = atomic_write_target(name);
+    std::error_code type;
+    if (target && is_target(*target) && it->is_regular_file(type)) leftovers.push_back(it->path());
+  }
+  for (const auto& path : leftovers) fs::remove(path, ec);
+}
 
 Result<void> write_file_atomic(const fs::path& path, std::string_view bytes) {
   fs::path temp;

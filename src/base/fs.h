@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,14 @@ inline constexpr std::string_view kNoDataDir = "app data dir unavailable";
 // folder, which is flushed to disk and renamed over `path`. On any failure the old file (if any) is
 // untouched and the temporary file is gone. The folder must exist.
 Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
+
+// Whether `name` is the name write_file_atomic gives the temporary file of a file named `target` in
+// the same folder: "." + target + ".tmp-<pid>-<n>", pid and n decimal.
+bool is_atomic_write_temp(std::string_view name, std::string_view target);
+// Removes the temporary files of write_file_atomic that a process which died mid-write left in the
+// folder `dir`, for the target names `is_target` accepts; every other file stays. Failures (no
+// folder, a file that cannot be removed) are ignored.
+void remove_atomic_write_temps(const std::filesystem::path& dir, const std::function<bool(std::string_view)>& is_target);
 
 // Creates the file at `path` empty, or truncates the file there (and makes it private); the folder
 // entry is synced to disk before it returns. The folder must exist.

@@ -13,6 +13,7 @@
 #include "fill/native_input.h"
 #include "fill/text_utf8.h"
 #include "shell/bridge.h"
+#include "shell/dispatch.h"
 #include "shell/routes.h"
 #include "shell/tabs.h"
 
@@ -214,6 +215,17 @@ std::optional<std::string> read_cached_plan_text(const std::string& path) {
   return std::move(*text);
 }
 
+void tidy_plan_cache(const std::filesystem::path& data_dir) {
+  base::remove_atomic_write_temps(data_dir / kPlanCacheDir, [](std::string_view target) {
+    constexpr size_t kStem = 32;
+    if (target.size() != kStem + 5 || !target.ends_with(".json")) return false;
+    for (char c : target.substr(0, kStem)) {
+      if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
+  });
+}
+
 std::optional<Json> parse_cached_plan(const std::string& text) {
   auto parsed = base::parse_json(text);
   if (!parsed) return std::nullopt;
@@ -369,10 +381,11 @@ namespace zorvel::shell {
 void handle_ai_plan(const AppHandle& app, const std::string& label, const base::Url& hook, const base::QueryMap& query) {
   auto id_it = query.find("id");
   const uint64_t id = id_it == query.end() ? 0 : fill::parse_request_id(id_it->second).value_or(0);
-  // The asking document's host, read now on the UI thread: the cache is keyed by where the page is.
+  // The cache is keyed by the host of the document that sent the hook, as the engine named it when the
+  // hook was asked for: by the time the queued hook runs, the tab may have committed another site.
   std::string host;
-  if (auto current = app->shell().webview_url(label)) {
-    if (auto parsed = base::parse_url(*current); parsed && parsed->is_web() && parsed->host) host = *parsed->host;
+  if (const HookSender* sender = running_tab_hook_sender(app)) {
+    if (auto parsed = base::parse_url(sender->document); parsed && parsed->is_web() && parsed->host) host = *parsed->host;
   }
   fill::spawn_ai_plan_thread(app, label, id, hook.fragment, std::move(host));
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -88,6 +89,10 @@ bool json_strings_within_limit(const base::Json& value);
 std::string plan_cache_key(const std::string& host, const std::string& fp, const base::Json& schema,
                            const FillAiConfig& config);
 std::optional<std::string> read_cached_plan_text(const std::string& path);
+// At start-up: removes the temporary files that a run which ended in the middle of a cache write left
+// in fill-plans/ of `data_dir` (those of plan files only, "<32 hex digits>.json"); every other file
+// stays.
+void tidy_plan_cache(const std::filesystem::path& data_dir);
 std::optional<base::Json> parse_cached_plan(const std::string& text);
 
 // Steps (op "step"): the shape, size and identity-key checks, then the request.

@@ -17,6 +17,7 @@
 
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/ui_thread.h"
 #include "shell/bridge.h"
@@ -157,6 +158,11 @@ const std::unordered_map<std::string_view, DesktopAction>& desktop_actions() {
   return table;
 }
 
+// The sender of the tab action that runs now (set by dispatch_tab_hook around the call).
+struct RunningTabHook {
+  const HookSender* sender = nullptr;
+};
+
 bool is_attach_action(std::string_view action) {
   return action == "attach-list" || action == "attach-begin" || action == "attach-chunk" ||
          action == "attach-commit" || action == "attach-delete";
@@ -219,6 +225,10 @@ HookSender hook_sender(const platform::NavigationSender& sender) {
   return HookSender{web_origin(sender.referrer), sender.document};
 }
 
+const HookSender* running_tab_hook_sender(const platform::AppHandle& app) {
+  return app->state_or_default<RunningTabHook>().sender;
+}
+
 bool shows_service_origin(const platform::AppHandle& app, const std::string& label) {
   auto service = service_url(app);
   if (!service) return false;
@@ -240,7 +250,12 @@ bool dispatch_tab_hook(const platform::AppHandle& app, const std::string& label,
       // The tab actions are the fill bundle's: a request without a token the client gave this tab's
       // fill world comes from the page's own scripts and is ignored.
       base::Url request = hook;
-      if (take_hook_token(app, label, request)) it->second(app, label, request, query);
+      if (take_hook_token(app, label, request)) {
+        auto& running = app->state_or_default<RunningTabHook>();
+        const HookSender* outer = std::exchange(running.sender, &sender);
+        it->second(app, label, request, query);
+        running.sender = outer;
+      }
       return false;
     }
   }

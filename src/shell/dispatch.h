@@ -32,6 +32,11 @@ bool dispatch_tab_hook(const platform::AppHandle& app, const std::string& label,
 // committed and the sender is no web document.
 bool dispatch_profile_hook(const platform::AppHandle& app, const base::Url& hook, const HookSender& sender);
 
+// The sender of the tab hook whose action is running now, for the tab actions that need to know where
+// the asking document was (the plan cache is keyed by its host); null outside such an action. UI
+// thread.
+const HookSender* running_tab_hook_sender(const platform::AppHandle& app);
+
 // Whether web view `label` shows a document on the service origin now (as of its last commit). The
 // pushes into "main" (tab list, profile) are sent only then.
 bool shows_service_origin(const platform::AppHandle& app, const std::string& label);

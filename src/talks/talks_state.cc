@@ -40,6 +40,10 @@ bool is_fingerprint(std::string_view text) {
   return true;
 }
 
+void tidy_talks_fetch(const std::filesystem::path& data_dir) {
+  base::remove_atomic_write_temps(data_dir, [](std::string_view target) { return target == kTalksFetchFile; });
+}
+
 std::optional<std::filesystem::path> talks_fetch_path(const platform::AppHandle& app) {
   auto dir = base::data_dir(app->env());
   if (!dir) return std::nullopt;

@@ -43,6 +43,10 @@ bool is_fingerprint(std::string_view text);
 // Path of talks-fetch.json, or none when the data directory cannot be resolved.
 std::optional<std::filesystem::path> talks_fetch_path(const platform::AppHandle& app);
 
+// At start-up: removes the temporary files of talks-fetch.json that a run which ended in the middle
+// of its write left in `data_dir`.
+void tidy_talks_fetch(const std::filesystem::path& data_dir);
+
 // The fingerprint stored in talks-fetch.json, or "" when there is none: a missing, unreadable,
 // non-UTF-8 or non-JSON file, or a "fingerprint" member that is not a fingerprint, all read as "".
 // Any thread.

@@ -450,6 +450,21 @@ TEST_F(AiPlan, FromTheBundlesHookToItsCallback) {
   EXPECT_TRUE(f.world_scripts(tab).empty());
 }
 
+// The cache is keyed by the document that sent the hook, as the engine named it when the hook was
+// asked for, not by the one the tab has committed by the time the queued hook runs.
+TEST_F(AiPlan, TheCacheHostIsTheSendingDocumentsNotTheOneShownAtDispatch) {
+  const std::string tab = f.open_tab("https://jobs.example.com/apply");
+  const std::string token = f.inject(tab);
+  f.w.fake->set_current_url(tab, "https://other.example.net/");
+  const std::string sent_from = "https://jobs.example.com/apply";
+  const auto hook = base::parse_url("https://jobs.example.com/__desktop_hook__?action=ai-plan&id=7#zt=" + token + "&" +
+                                    *fragment(put_payload()));
+  shell::dispatch_tab_hook(f.w.app, tab, *hook, shell::hook_sender({sent_from, sent_from}));
+  ASSERT_EQ(f.wait_callbacks(tab, kAiDone, 1).back(), kAiDone + R"(7,{"ok":true}))");
+  EXPECT_EQ(request(plan_payload(), "jobs.example.com")["cached"], true);
+  EXPECT_EQ(request(plan_payload(), "other.example.net")["cached"], false);
+}
+
 TEST_F(AiPlan, ABadIdIsAnsweredAsZeroAndAClosedTabGetsNothing) {
   const std::string tab = f.open_tab("https://jobs.example.com/apply");
   const std::string token = f.inject(tab);

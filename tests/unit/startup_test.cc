@@ -17,6 +17,7 @@
 #include "base/log.h"
 #include "shell/browser_args.h"
 #include "shell/tabs.h"
+#include "support/data_dir.h"
 #include "support/shell_app.h"
 #include "talks/talks_state.h"
 
@@ -190,6 +191,43 @@ TEST(Startup, SharedStatesStartAsSpecified) {
   EXPECT_FALSE(talks_state.cookie);
   EXPECT_EQ(fx.app->state<Origins>().service, kService);
   EXPECT_EQ(fx.app->state<AppConfig>().product_name, "Zorvel Jobs");
+}
+
+// A run that ended in the middle of a write leaves the temporary file of its atomic write: those of
+// the plan cache and of the talks fingerprint go at the next start, by their exact name; the files
+// themselves and every other name stay.
+TEST(Startup, TemporariesOfWritesCutShortAreTidied) {
+  testing::TempDataDir dir;
+  const std::string plan = "0123456789abcdef0123456789abcdef.json";
+  const std::vector<std::string> gone = {
+      "fill-plans/." + plan + ".tmp-4242-0",
+      "fill-plans/." + plan + ".tmp-1-17",
+      ".talks-fetch.json.tmp-99-3",
+  };
+  const std::vector<std::string> kept = {
+      "fill-plans/" + plan,
+      "talks-fetch.json",
+      "fill-plans/." + plan + ".tmp-",
+      "fill-plans/." + plan + ".tmp-12",
+      "fill-plans/." + plan + ".tmp-1-2x",
+      "fill-plans/." + plan + ".tmp--2",
+      "fill-plans/.0123456789ABCDEF0123456789ABCDEF.json.tmp-1-2",
+      "fill-plans/.0123456789abcdef.json.tmp-1-2",
+      "fill-plans/.notes.txt.tmp-1-2",
+      "fill-plans/.talks-fetch.json.tmp-1-2",
+      "fill-plans/" + plan + ".tmp-1-2",
+      "." + plan + ".tmp-1-2",
+      "talks-fetch.json.tmp-1-2",
+      ".talks-fetch.json.bak.tmp-1-2",
+      ".talks-fetch.json.tmp-1-2.json",
+  };
+  for (const auto& name : gone) dir.write(name, "half");
+  for (const auto& name : kept) dir.write(name, "keep");
+  FakeApp fx;
+  fx.env.set("XDG_DATA_HOME", dir.root().string());
+  ASSERT_EQ(run_app_main(fx), 0);
+  for (const auto& name : gone) EXPECT_FALSE(dir.exists(name)) << name;
+  for (const auto& name : kept) EXPECT_EQ(dir.read(name), "keep") << name;
 }
 
 TEST(StartupDeathTest, RegisteringTheStatesTwiceIsFatal) {
