@@ -48,7 +48,7 @@ TEST_F(GuiTest, WindowIsFramelessCentredAt1280x840WithItsBackground) {
     std::string hints = run_capture({"xprop", "-name", "zorvel-gtk-test", "_MOTIF_WM_HINTS", "WM_NORMAL_HINTS"});
     EXPECT_NE(hints.find("_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x2, 0x0, 0x0"), std::string::npos) << hints;
     EXPECT_NE(hints.find("minimum size: 960 by 640"), std::string::npos) << hints;
-    EXPECT_TRUE(eventually([] { return screen_pixel(320 + 640, 120 + 420) == "#F5F5F7"; }, 5s))
+    EXPECT_TRUE(eventually([] { return screen_pixel(320 + 640, 120 + 420) == "#F5F5F7"; }))
         << screen_pixel(960, 540);
 
     ui([&] {
@@ -145,7 +145,7 @@ TEST_F(GuiTest, WindowIconsAreSetFromPngs) {
     EXPECT_TRUE(eventually([&] {
       icon = run_capture({"xprop", "-name", "zorvel-gtk-test", "_NET_WM_ICON"});
       return icon.find("Icon (16 x 16)") != std::string::npos && icon.find("Icon (32 x 32)") != std::string::npos;
-    }, 5s)) << icon.substr(0, 200);
+    })) << icon.substr(0, 200);
   });
   ASSERT_TRUE(result.has_value()) << result.error();
 }
@@ -179,7 +179,7 @@ TEST_F(GuiTest, PostRunsOnTheUiThreadAndNeverInline) {
     std::promise<bool> on_ui;
     ASSERT_TRUE(shell->post([&] { on_ui.set_value(shell->on_ui_thread()); }));
     auto ran = on_ui.get_future();
-    ASSERT_EQ(ran.wait_for(5s), std::future_status::ready);
+    ASSERT_EQ(ran.wait_for(kConditionBound), std::future_status::ready);
     EXPECT_TRUE(ran.get());
 
     std::atomic<bool> inner_ran{false};
@@ -537,7 +537,7 @@ TEST_F(GuiTest, CookiesOfTheViewAreReadByUrl) {
       });
     });
     auto future = got.get_future();
-    ASSERT_EQ(future.wait_for(10s), std::future_status::ready);
+    ASSERT_EQ(future.wait_for(kConditionBound), std::future_status::ready);
     auto cookies = future.get();
     ASSERT_TRUE(cookies.has_value()) << cookies.error();
     ASSERT_EQ(cookies->size(), 1u) << "the /sub cookie is not sent to /";
@@ -550,7 +550,7 @@ TEST_F(GuiTest, CookiesOfTheViewAreReadByUrl) {
     std::promise<bool> unknown;
     ui([&] { shell->webview_cookies("nope", server.url("/"), [&](auto r) { unknown.set_value(r.has_value()); }); });
     auto unknown_future = unknown.get_future();
-    ASSERT_EQ(unknown_future.wait_for(5s), std::future_status::ready);
+    ASSERT_EQ(unknown_future.wait_for(kConditionBound), std::future_status::ready);
     EXPECT_FALSE(unknown_future.get());
   });
   ASSERT_TRUE(result.has_value()) << result.error();
@@ -575,7 +575,7 @@ TEST_F(GuiTest, ChildWebViewsArePlacedSizedHiddenAndClosed) {
       EXPECT_EQ(shell->webview_position("web-0").value_or(PhysicalPosition{}), (PhysicalPosition{10, 42}));
       EXPECT_EQ(shell->webview_size("web-0").value_or(PhysicalSize{}), (PhysicalSize{300, 200}));
     });
-    EXPECT_TRUE(eventually([&] { return screen_pixel(px, py) == "#FF0000"; }, 5s)) << screen_pixel(px, py);
+    EXPECT_TRUE(eventually([&] { return screen_pixel(px, py) == "#FF0000"; })) << screen_pixel(px, py);
 
     ui([&] {
       // The strip layout: "main" cut to 42 px, the tab below it.
@@ -587,12 +587,12 @@ TEST_F(GuiTest, ChildWebViewsArePlacedSizedHiddenAndClosed) {
       EXPECT_EQ(shell->webview_position("web-0").value_or(PhysicalPosition{}), (PhysicalPosition{0, 42}));
     });
     // Hidden: the window's own background shows through.
-    EXPECT_TRUE(eventually([&] { return screen_pixel(px, py) == "#F5F5F7"; }, 5s)) << screen_pixel(px, py);
+    EXPECT_TRUE(eventually([&] { return screen_pixel(px, py) == "#F5F5F7"; })) << screen_pixel(px, py);
 
     ui([&] { EXPECT_TRUE(shell->set_webview_size("web-0", {1280, 798}).has_value()); });
-    EXPECT_TRUE(eventually([&] { return screen_pixel(px, py) == "#FF0000"; }, 5s));
+    EXPECT_TRUE(eventually([&] { return screen_pixel(px, py) == "#FF0000"; }));
     ui([&] { EXPECT_TRUE(shell->set_webview_visible("web-0", false).has_value()); });
-    EXPECT_TRUE(eventually([&] { return screen_pixel(px, py) == "#F5F5F7"; }, 5s));
+    EXPECT_TRUE(eventually([&] { return screen_pixel(px, py) == "#F5F5F7"; }));
     ui([&] {
       EXPECT_TRUE(shell->set_webview_visible("web-0", true).has_value());
       EXPECT_TRUE(shell->close_webview("web-0").has_value());
@@ -604,7 +604,7 @@ TEST_F(GuiTest, ChildWebViewsArePlacedSizedHiddenAndClosed) {
       EXPECT_FALSE(shell->has_webview("web-0"));
       EXPECT_EQ(shell->window_webviews("main"), std::vector<std::string>{"main"});
     });
-    EXPECT_TRUE(eventually([&] { return screen_pixel(px, py) == "#F5F5F7"; }, 5s));
+    EXPECT_TRUE(eventually([&] { return screen_pixel(px, py) == "#F5F5F7"; }));
   });
   ASSERT_TRUE(result.has_value()) << result.error();
 }
@@ -621,7 +621,7 @@ TEST_F(GuiTest, LaunchProcessStartsTheProgramWithItsArgumentsAndNoShell) {
       EXPECT_FALSE(shell->launch_process("zorvel-no-such-program-here", {}).has_value());
       EXPECT_FALSE(shell->launch_process("", {}).has_value());
     });
-    EXPECT_TRUE(eventually([&] { return std::filesystem::exists(target); }, 5s));
+    EXPECT_TRUE(eventually([&] { return std::filesystem::exists(target); }));
   });
   ASSERT_TRUE(result.has_value()) << result.error();
   EXPECT_FALSE(std::filesystem::exists(dir / "also"));
@@ -638,7 +638,7 @@ TEST_F(GuiTest, LaunchProcessGivesTheProgramTheUmaskTheClientWasStartedWith) {
   base::make_new_files_private();
   auto result = drive({}, [&] {
     ui([&] { EXPECT_TRUE(shell->launch_process("touch", {target.string()}).has_value()); });
-    EXPECT_TRUE(eventually([&] { return std::filesystem::exists(target); }, 5s));
+    EXPECT_TRUE(eventually([&] { return std::filesystem::exists(target); }));
   });
   ::umask(before);
   ASSERT_TRUE(result.has_value()) << result.error();

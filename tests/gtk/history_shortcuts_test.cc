@@ -119,11 +119,10 @@ class HistoryShortcutsTest : public GuiTest {
     const std::string url = url_of(label);
     const std::string probe = "/probe?in=" + url.substr(url.rfind('/') + 1);
     const size_t before = hits(probe);
-    bool reached = false;
-    for (int attempt = 0; attempt < 30 && !reached; ++attempt) {
+    const bool reached = eventually([&] {
       run_capture({"xdotool", "key", "shift"});
-      reached = eventually([&] { return hits(probe) > before; }, 500ms);
-    }
+      return eventually([&] { return hits(probe) > before; }, 500ms);
+    });
     ASSERT_TRUE(reached) << "no key press reaches the page of " << label;
   }
   Result<void> build_views(bool tab_flag) {

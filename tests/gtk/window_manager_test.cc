@@ -60,7 +60,7 @@ class WindowManagerTest : public GuiTest {
 TEST_F(WindowManagerTest, MaximiseFullScreenAndMinimiseRaiseResizedWithTheNewState) {
   WindowManager wm;
   ASSERT_TRUE(wm.running());
-  ASSERT_TRUE(eventually([] { return WindowManager::ready(); }, 10s));
+  ASSERT_TRUE(eventually([] { return WindowManager::ready(); }));
   record_window_events();
   auto spec = main_window("about:blank");
   spec.webview.background = platform::Rgba{0, 0, 255, 255};  // tells the web view from the window
@@ -79,7 +79,7 @@ TEST_F(WindowManagerTest, MaximiseFullScreenAndMinimiseRaiseResizedWithTheNewSta
         << ::testing::PrintToString(rec.all("resized"));
     ui([&] { EXPECT_TRUE(shell->is_window_maximized("main").value_or(false)); });
     // The first web view follows the window to the far corner of the screen.
-    EXPECT_TRUE(eventually([] { return screen_pixel(1910, 1070) == "#0000FF"; }, 5s)) << screen_pixel(1910, 1070);
+    EXPECT_TRUE(eventually([] { return screen_pixel(1910, 1070) == "#0000FF"; })) << screen_pixel(1910, 1070);
     ui([&] { EXPECT_TRUE(shell->unmaximize_window("main").has_value()); });
     EXPECT_TRUE(eventually([&] { return rec.all("resized").back() == "1280x840"; }))
         << ::testing::PrintToString(rec.all("resized"));
@@ -104,7 +104,7 @@ TEST_F(WindowManagerTest, WindowDragFollowsThePointer) {
     if (event.kind == WindowEventKind::Moved) rec.add("moved", window);
   });
   auto result = drive([&] { return shell->build_window(main_window("about:blank")); }, [&] {
-    ASSERT_TRUE(eventually([] { return x_window_geometry("zorvel-gtk-test")[0] == 320; }, 10s));
+    ASSERT_TRUE(eventually([] { return x_window_geometry("zorvel-gtk-test")[0] == 320; }));
     run_capture({"xdotool", "mousemove", "400", "130"});
     run_capture({"xdotool", "mousedown", "1"});
     std::this_thread::sleep_for(100ms);
@@ -118,7 +118,7 @@ TEST_F(WindowManagerTest, WindowDragFollowsThePointer) {
     EXPECT_TRUE(eventually([] {
       auto g = x_window_geometry("zorvel-gtk-test");
       return g[0] == 420 && g[1] == 220;
-    }, 5s)) << ::testing::PrintToString(x_window_geometry("zorvel-gtk-test"));
+    })) << ::testing::PrintToString(x_window_geometry("zorvel-gtk-test"));
     EXPECT_TRUE(rec.has("moved", "main"));
     ui([&] { EXPECT_FALSE(shell->start_window_drag("nope").has_value()); });
   });

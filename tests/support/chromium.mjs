@@ -152,7 +152,8 @@ export async function startServer({ dir = null, pages = {} } = {}) {
  * Opens a page in a fresh context of `browser` with the fixture server behind it.
  * Options: dir, pages (see startServer), initScripts (file paths relative to the repository, or
  * { content } objects, added in order with page.addInitScript), path (first page to open, default
- * '/index.html'; null opens nothing), viewport (default 1000×600), contextOptions.
+ * '/index.html'; null opens nothing), viewport (default 1000×600), contextOptions, loadTimeout (ms the
+ * first load may take; Playwright's default when not given, 0 for no limit).
  * Returns { page, context, server, hooks, waitForHook, url(p), close() }.
  */
 export async function newPage(browser, options = {}) {
@@ -179,7 +180,7 @@ export async function newPage(browser, options = {}) {
       }
     }
     const first = options.path === undefined ? '/index.html' : options.path;
-    if (first !== null) await page.goto(server.url(first));
+    if (first !== null) await page.goto(server.url(first), options.loadTimeout === undefined ? {} : { timeout: options.loadTimeout });
     return {
       page,
       context,

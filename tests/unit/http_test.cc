@@ -11,11 +11,13 @@
 #include <thread>
 
 #include "base/json.h"
+#include "support/local_http.h"
 #include "support/standin.h"
 
 namespace zorvel::base {
 namespace {
 
+using zorvel::testing::HttpStandin;
 using zorvel::testing::StandinServer;
 
 HttpOutcome get(const std::string& url, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
@@ -43,16 +45,16 @@ std::optional<TransportKind> transport_kind(const HttpOutcome& outcome) {
 
 class Http : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { server_ = new StandinServer(); }
+  static void SetUpTestSuite() { server_ = new HttpStandin(); }
   static void TearDownTestSuite() {
     delete server_;
     server_ = nullptr;
   }
   void SetUp() override { ASSERT_TRUE(server_->running()) << "stand-in server did not start"; }
   static std::string url(const std::string& path) { return server_->url(path); }
-  static StandinServer* server_;
+  static HttpStandin* server_;
 };
-StandinServer* Http::server_ = nullptr;
+HttpStandin* Http::server_ = nullptr;
 
 TEST_F(Http, ResponseWithHeadersInOrder) {
   HttpResponse r = expect_response(get(url("/ok")));

@@ -14,7 +14,7 @@
 #include "base/http.h"
 #include "base/log.h"
 #include "support/shell_app.h"
-#include "support/standin.h"
+#include "support/local_http.h"
 
 namespace zorvel::platform {
 namespace {
@@ -210,7 +210,7 @@ TEST(WorkersDeathTest, StopAndJoinOnItsOwnWorkerEndsTheProcess) {
 // A worker in a long HTTP call (a server that takes a minute, a request allowed as long) does not
 // hold the exit: the stop ends the request, and the join follows.
 TEST(Workers, StopEndsAWorkersLongHttpRequest) {
-  testing::StandinServer server;
+  testing::HttpStandin server;
   ASSERT_TRUE(server.running());
   base::ManualClock clock;
   Workers workers(clock);

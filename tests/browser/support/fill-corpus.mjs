@@ -31,13 +31,19 @@ export function corpusExpected(lib) {
 /** The native side of this platform: every admissible request is answered "unsupported-platform". */
 export const NATIVE_STUB = "window.__zorvelNativeStub = function () { return { ok: false, msg: 'unsupported-platform' }; };";
 
+// A corpus page loads its libraries from node_modules, which a loaded machine may take minutes over:
+// the load and the page's start are waited for as long as they take (the page's readiness is the
+// condition), up to a bound that only ends a run whose page will never come.
+const PAGE_READY_TIMEOUT = 10 * 60 * 1000;
+
 /** Opens a corpus page with the bundle in it; the page's own errors are collected in t.errors. */
 export async function openCorpusPage(browser, lib, { profile = CORPUS_PROFILE, viewport = { width: 1000, height: 900 }, bundle } = {}) {
-  const t = await newPage(browser, { dir: '.', path: `/tests/browser/fixtures/forms-lib/${lib}/page.html`, viewport });
+  const t = await newPage(browser, { dir: '.', path: `/tests/browser/fixtures/forms-lib/${lib}/page.html`, viewport,
+    loadTimeout: PAGE_READY_TIMEOUT });
   t.errors = [];
   t.page.on('pageerror', (e) => t.errors.push(String(e)));
   try {
-    await t.page.waitForFunction(() => typeof window.__model === 'function');
+    await t.page.waitForFunction(() => typeof window.__model === 'function', null, { timeout: PAGE_READY_TIMEOUT });
     await t.page.addScriptTag({ content: injectionScript(profile, bundle) + NATIVE_STUB });
   } catch (e) {
     // The caller gets no page to close: its server must not outlive the failure.

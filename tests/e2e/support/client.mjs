@@ -32,7 +32,8 @@ export async function startDisplay({ windowManager = false, width = 1920, height
       if (m) resolve(`:${m[1]}`);
     });
     xvfb.once('exit', (code) => reject(new Error(`Xvfb exited with ${code}`)));
-    setTimeout(() => reject(new Error('Xvfb did not start')), 10000).unref();
+    // A bound that only ends a run whose server never starts: a loaded machine may take its time.
+    setTimeout(() => reject(new Error('Xvfb did not start')), 120000).unref();
   });
   const xenv = { ...process.env, DISPLAY: display };
   let wm = null;
@@ -42,7 +43,7 @@ export async function startDisplay({ windowManager = false, width = 1920, height
     await until(async () => {
       const { stdout } = await run('xprop', ['-display', display, '-root', '_NET_SUPPORTING_WM_CHECK']).catch(() => ({ stdout: '' }));
       return /window id # 0x[0-9a-f]+/i.test(stdout);
-    }, { timeoutMs: 10000, intervalMs: 50, what: 'openbox to manage the display' });
+    }, { timeoutMs: 120000, intervalMs: 50, what: 'openbox to manage the display' });
   }
   const ended = (p) => new Promise((resolve) => {
     if (p.exitCode !== null || p.signalCode !== null) resolve();
@@ -185,7 +186,7 @@ export function startClient({ display, env = {}, binary = E2E_BINARY, folders = 
     home,
     lines,
     exited,
-    waitForLine(match, timeoutMs = 20000) {
+    waitForLine(match, timeoutMs = 120000) {
       const test = typeof match === 'string' ? (l) => l.includes(match) : (l) => match.test(l);
       const seen = lines.find(test);
       if (seen) return Promise.resolve(seen);
@@ -244,8 +245,9 @@ export function seedLibrary(dataDir, entries) {
   })), null, 2));
 }
 
-// Polls `fn` until it returns a truthy value; rejects after timeoutMs.
-export async function until(fn, { timeoutMs = 15000, intervalMs = 100, what = 'condition' } = {}) {
+// Polls `fn` until it returns a truthy value; rejects after timeoutMs. The default bound only ends a
+// run whose condition never comes: on a loaded machine the client and its pages take their time.
+export async function until(fn, { timeoutMs = 120000, intervalMs = 100, what = 'condition' } = {}) {
   const end = Date.now() + timeoutMs;
   for (;;) {
     const v = await fn();

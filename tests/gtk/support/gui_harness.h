@@ -40,6 +40,10 @@ std::string screen_pixel(int x, int y);
 // Absolute position and size of the X window with this name, from xwininfo: {x, y, width, height}.
 std::vector<int> x_window_geometry(const std::string& name);
 
+// How long a wait for a condition (a page's title, a pixel, a window's place) goes on before the test
+// fails: no measure of speed, only the end of a test that would otherwise never end.
+inline constexpr std::chrono::milliseconds kConditionBound = 180s;
+
 class GuiTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -64,15 +68,16 @@ class GuiTest : public ::testing::Test {
       ADD_FAILURE() << "post refused";
       std::abort();
     }
-    if (result.wait_for(20s) != std::future_status::ready) {
+    if (result.wait_for(kConditionBound) != std::future_status::ready) {
       ADD_FAILURE() << "UI task did not run";
       std::abort();
     }
     return result.get();
   }
-  // From the driver thread: polls `condition` until it holds or `timeout` passes.
-  bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 15s);
-  bool saw_title(const std::string& title, std::chrono::milliseconds timeout = 15s) {
+  // From the driver thread: polls `condition` until it holds or `timeout` passes. The default bound
+  // only ends a test whose condition will never come: on a loaded machine a page may take a minute.
+  bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = kConditionBound);
+  bool saw_title(const std::string& title, std::chrono::milliseconds timeout = kConditionBound) {
     return eventually([&] { return rec.has("title", title); }, timeout);
   }
   // Evaluates in web view `label` from the driver thread and waits until its title becomes `title`.
