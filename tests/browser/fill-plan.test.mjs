@@ -1,0 +1,69 @@
+// What value goes to which field, on small pages filled by a real press of the fill button: bucket
+// selects (an option equal to the value beats every bucket, a range value is read as a range),
+// labels qualified by 辅修 / 第二 / 双学位 / 高中, and list entries matched to the profile's items.
+import { test, before, after, describe } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchBrowser, newPage } from '../support/chromium.mjs';
+import { injectionScript } from './support/fill-page.mjs';
+import { pressAndWait, NATIVE_STUB } from './support/fill-corpus.mjs';
+
+let browser;
+before(async () => { browser = await launchBrowser(); });
+after(async () => { await browser?.close(); });
+
+const page = (body, script = '') => `<!doctype html><meta charset="utf-8"><style>
+  body{font:14px sans-serif;margin:20px} .form-item{display:flex;margin:6px 0} .form-item label{width:110px}
+  .select-dropdown{position:absolute;background:#fff;border:1px solid #888;margin:0;padding:0;list-style:none}
+  .select-option{padding:3px 8px;cursor:pointer}
+</style><body>${body}<script>window.__clicks={submit:0,next:0};${script}</script></body>`;
+const item = (label, input = '<input type="text">') => `<div class="form-item"><label>${label}</label>${input}</div>`;
+const BUTTONS = '<button type="button" onclick="__clicks.next++">下一步</button><button type="submit" onclick="__clicks.submit++;return false">提交</button>';
+
+async function fillInline(body, script, profile) {
+  const t = await newPage(browser, { pages: { '/apply.html': page(body, script) }, path: '/apply.html' });
+  await t.page.addScriptTag({ content: injectionScript(profile) + NATIVE_STUB });
+  const got = await pressAndWait(t.page, 60000).catch(async (e) => { await t.close(); throw e; });
+  return { t, got };
+}
+const rowOf = (got, label) => got.rows.find((r) => r.text.replace(/^★ /, '').replace(/^● /, '').split(' — ')[0].split(' · ').pop() === label);
+
+// A library-like popup select: a read-only box that opens a list of options; a click on one sets
+// the model, shows its text in the box and closes the list.
+const popupSelect = (id) => `<div class="select" id="${id}"><input readonly placeholder="请选择"></div>`;
+const popupScript = (selects) => `var model={};var sels=${JSON.stringify(selects)};
+  Object.keys(sels).forEach(function(id){model[id]='';var host=document.getElementById(id);
+    var drop=document.createElement('ul');drop.className='select-dropdown';drop.style.display='none';document.body.appendChild(drop);
+    sels[id].forEach(function(o){var li=document.createElement('li');li.className='select-option';li.textContent=o;
+      li.onclick=function(){model[id]=o;host.querySelector('input').value=o;drop.style.display='none';};drop.appendChild(li);});
+    host.onclick=function(){var r=host.getBoundingClientRect();drop.style.top=(r.bottom+window.scrollY)+'px';drop.style.left=r.left+'px';drop.style.display='block';};
+    document.addEventListener('mousedown',function(e){if(!drop.contains(e.target)&&!host.contains(e.target))drop.style.display='none';});});
+  document.querySelectorAll('select').forEach(function(s){model[s.id]=s.value;s.addEventListener('change',function(){model[s.id]=s.value;});});
+  window.__model=function(){return model;};`;
+const nativeSelect = (id, options) => `<select id="${id}"><option value="">请选择</option>${options.map((o) => `<option>${o}</option>`).join('')}</select>`;
+
+describe('bucket selects: an exact option beats any bucket, a range value is read as a range', () => {
+  const SAL = ['5k-8k', '8k-12k', '12k-20k'];
+  // [name, the control, its options, the profile, the value the control must end with]
+  const cases = [
+    ['popup: the option equal to the range', 'popup', SAL, { expected_salary: '8k-12k' }, '8k-12k'],
+    ['popup: the option equal in 万', 'popup', ['1万以下', '1-3万', '3万以上'], { expected_salary: '1-3万' }, '1-3万'],
+    ['popup: no bucket holds the whole range: nothing', 'popup', ['5k-8k', '8k-10k', '10k-15k'], { expected_salary: '8k-12k' }, ''],
+    ['native: a percentage range', 'native-rank', ['前10%', '10%-20%', '20%-50%'], { education: [{ school: '示例大学', rank_pct: '10%-20%' }] }, '10%-20%'],
+  ];
+  for (const [name, control, options, prof, want] of cases) {
+    test(name, async () => {
+      const rank = control === 'native-rank';
+      const box = control === 'popup' ? popupSelect('v') : nativeSelect('v', options);
+      const body = item('姓名') + (rank ? '<h3>教育经历</h3>' + item('学校') + item('专业排名', box) : item('期望薪资', box)) + BUTTONS;
+      const { t, got } = await fillInline(body, popupScript(control === 'popup' ? { v: options } : {}), { name: '林晓舟', ...prof });
+      try {
+        assert.equal(got.model.v, want, JSON.stringify(got.rows));
+        const row = rowOf(got, rank ? '专业排名' : '期望薪资');
+        assert.ok(row, JSON.stringify(got.rows));
+        if (want) assert.ok(row.state === '已填' && !row.text.startsWith('★'), 'an equal option is 已填 without ★: ' + row.text);
+        else assert.notEqual(row.state, '已填', row.text);
+        assert.deepEqual(got.clicks, { submit: 0, next: 0 });
+      } finally { await t.close(); }
+    });
+  }
+});
