@@ -43,22 +43,25 @@ const nativeSelect = (id, options) => `<select id="${id}"><option value="">请�
 
 describe('bucket selects: an exact option beats any bucket, a range value is read as a range', () => {
   const SAL = ['5k-8k', '8k-12k', '12k-20k'];
+  const RANKS = ['前5%', '前10%', '前20%', '前50%', '其他'];
+  const rank = (v) => ({ education: [{ school: '示例大学', rank_pct: v }] });
   // [name, the control, its options, the profile, the value the control must end with]
   const cases = [
     ['popup: the option equal to the range', 'popup', SAL, { expected_salary: '8k-12k' }, '8k-12k'],
     ['popup: the option equal in 万', 'popup', ['1万以下', '1-3万', '3万以上'], { expected_salary: '1-3万' }, '1-3万'],
     ['popup: no bucket holds the whole range: nothing', 'popup', ['5k-8k', '8k-10k', '10k-15k'], { expected_salary: '8k-12k' }, ''],
-    ['native: a percentage range', 'native-rank', ['前10%', '10%-20%', '20%-50%'], { education: [{ school: '示例大学', rank_pct: '10%-20%' }] }, '10%-20%'],
+    ['popup: several buckets hold the rank: nothing', 'popup-rank', RANKS, rank('前15%'), ''],
+    ['native: a percentage range', 'native-rank', ['前10%', '10%-20%', '20%-50%'], rank('10%-20%'), '10%-20%'],
   ];
   for (const [name, control, options, prof, want] of cases) {
     test(name, async () => {
-      const rank = control === 'native-rank';
-      const box = control === 'popup' ? popupSelect('v') : nativeSelect('v', options);
-      const body = item('姓名') + (rank ? '<h3>教育经历</h3>' + item('学校') + item('专业排名', box) : item('期望薪资', box)) + BUTTONS;
-      const { t, got } = await fillInline(body, popupScript(control === 'popup' ? { v: options } : {}), { name: '林晓舟', ...prof });
+      const inEdu = control.endsWith('-rank');
+      const box = control.startsWith('popup') ? popupSelect('v') : nativeSelect('v', options);
+      const body = item('姓名') + (inEdu ? '<h3>教育经历</h3>' + item('学校') + item('专业排名', box) : item('期望薪资', box)) + BUTTONS;
+      const { t, got } = await fillInline(body, popupScript(control.startsWith('popup') ? { v: options } : {}), { name: '林晓舟', ...prof });
       try {
         assert.equal(got.model.v, want, JSON.stringify(got.rows));
-        const row = rowOf(got, rank ? '专业排名' : '期望薪资');
+        const row = rowOf(got, inEdu ? '专业排名' : '期望薪资');
         assert.ok(row, JSON.stringify(got.rows));
         if (want) assert.ok(row.state === '已填' && !row.text.startsWith('★'), 'an equal option is 已填 without ★: ' + row.text);
         else assert.notEqual(row.state, '已填', row.text);

@@ -59,8 +59,8 @@ test('pickBucket: an option equal to the value beats every bucket; a range value
     ['8000-12000', ['5000-8000', '8000-10000', '10000-15000'], [null, false, 'range-not-covered'], 'no bucket holds the whole range'],
     ['8k-12k', ['5k-8k', '8k-10k'], [null, false, 'range-not-covered']],
     ['10%-20%', ['前10%', '前15%'], [null, false, 'range-not-covered']],
-    ['8k-12k', ['5k-20k', '8k以上'], ['5k-20k', false, 'contained'], 'a bucket that holds it whole, the narrowest'],
-    ['前10%', ['前5%', '前20%', '前50%'], ['前20%', false, 'contained']],
+    ['8k-12k', ['5k-8k', '5k-20k', '20k以上'], ['5k-20k', false, 'contained'], 'the one bucket that holds it whole'],
+    ['前15%', ['前5%', '前10%', '前20%', '前50%', '其他'], [null, false, 'range-ambiguous'], 'several hold it: the applicant chooses'],
     ['面议', ['面议', '5k-8k'], ['面议', true, 'exact'], 'the equal option even without a quantity'],
   ];
   for (const [v, opts, want, note] of cases) assert.deepEqual(pick(v, opts), want, note || v);

@@ -87,10 +87,10 @@ function guardAction(action, ctx) {
 }
 
 // Whether the bucket choice settles a range select without the model: it found a bucket, or the
-// value is a range that no bucket holds whole (then no option may stand for it).
+// value is a range that no bucket, or more than one, holds whole (then no option may stand for it).
 function bucketSettles(task, obs) {
   var pick = pickBucket(singleValue(task), (obs.options || []).map(function (o) { return o.text; }));
-  return pick.text != null || pick.reason === 'range-not-covered';
+  return pick.text != null || pick.reason === 'range-not-covered' || pick.reason === 'range-ambiguous';
 }
 
 function isIdentityTask(task) {

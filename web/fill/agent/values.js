@@ -91,22 +91,25 @@ function pickBucket(value, options) {
   return { text: pick.text, index: pick.index, exact: false, ambiguous: true, reason: 'boundary' };
 }
 
-// A range value takes only a bucket that holds the whole range: the same bounds are exact, a
-// wider bucket is contained (the narrowest of several); a bucket that holds only part of it
-// (5k-8k for 8k-12k) is never taken.
+// A range value takes only a bucket that holds the whole range: the same bounds are exact, one
+// wider bucket is contained. A bucket that holds only part of it (5k-8k for 8k-12k) is never
+// taken, nor one of several that hold it (前20% and 前50% for 前15%: which one is the applicant's
+// call).
 function pickRangeBucket(range, money, opts, none) {
-  var fitting = 0, best = null;
+  var fitting = 0, same = null, holding = [];
   opts.forEach(function (t, i) {
     var b = parseBucket(t);
     if (!bucketFits(b, money, range.pct) || b.point) return;
     fitting++;
     if (b.lo > range.lo + 1e-9 || b.hi < range.hi - 1e-9) return;
-    var same = near(b.lo, range.lo) && (b.hi === range.hi || near(b.hi, range.hi));
-    var width = b.hi - b.lo;
-    if (!best || (same && !best.same) || (!best.same && width < best.width)) best = { text: txt(t), index: i, same: same, width: width };
+    var hit = { text: txt(t), index: i };
+    if (near(b.lo, range.lo) && (b.hi === range.hi || near(b.hi, range.hi))) same = same || hit;
+    holding.push(hit);
   });
-  if (!best) return none(fitting ? 'range-not-covered' : 'no-bucket');
-  return { text: best.text, index: best.index, exact: best.same, ambiguous: false, reason: best.same ? 'exact' : 'contained' };
+  if (same) return { text: same.text, index: same.index, exact: true, ambiguous: false, reason: 'exact' };
+  if (holding.length > 1) return none('range-ambiguous');
+  if (!holding.length) return none(fitting ? 'range-not-covered' : 'no-bucket');
+  return { text: holding[0].text, index: holding[0].index, exact: false, ambiguous: false, reason: 'contained' };
 }
 
 // ---- Multi-values and dates -------------------------------------------------------------------
