@@ -343,6 +343,14 @@ test('merge with the rules', async (t) => {
     assert.equal(m.stats.ai, 1);
     assert.ok(m.stats.rule >= 1);
   });
+  await t.test('a qualified label is no key for the AI either', () => {
+    const m = merged([fld('a', '辅修专业'), fld('b', '高中毕业时间', { kind: 'date' }), fld('c', '第二专业', { section: '教育经历' })],
+      [{ ref: 'f1', op: 'fill', src: 'education[1].major' }, { ref: 'f2', op: 'fill', src: 'education[1].end' }, { ref: 'f3', op: 'fill', src: 'education[0].major' }]);
+    for (const [id, q] of [['a', '辅修'], ['b', '高中'], ['c', '第二']]) {
+      assert.equal(act(m, id), undefined, id);
+      assert.deepEqual([st(m, id).state, st(m, id).reason], ['不确定', '与规则冲突：标签限定「' + q + '」，档案里没有这一项，未填'], id);
+    }
+  });
   await t.test('an option map is used only when it stands for the value', () => {
     const opts = ['本科（学士）', '硕士研究生', '博士研究生'];
     const good = merged([fld('d', '层次', { kind: 'native_select', options: opts })], [{ ref: 'f1', op: 'select', src: 'education[1].degree', map: { 硕士: '硕士研究生' } }]);

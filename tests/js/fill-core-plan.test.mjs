@@ -374,3 +374,29 @@ test('tables', () => {
   assert.equal(C.FIXED_KEYS.length, 17);
   assert.ok(!C.FIXED_KEYS.includes('school'));
 });
+
+test('qualified labels: 辅修 / 第二 / 双学位 / 高中 / 初中 / 中专 before a key word name no key', () => {
+  const P = {
+    name: '林晓舟', major: '软件工程', school: '复旦大学', degree: '硕士', graduation: '2026-06',
+    education: [{ school: '浙江大学', major: '计算机科学与技术', degree: '本科', start: '2019-09', end: '2023-06' },
+      { school: '复旦大学', major: '软件工程', degree: '硕士', start: '2023-09', end: '2026-06' }],
+  };
+  // [label, section, kind, the qualifier named in the reason]
+  const cases = [
+    ['辅修专业', '', 'text', '辅修'], ['第二专业', '', 'text', '第二'], ['双学位专业', '', 'text', '双学位'],
+    ['高中毕业时间', '', 'date', '高中'], ['初中毕业学校', '', 'text', '初中'], ['中专学校', '', 'text', '中专'],
+    ['辅修专业', EDU, 'text', '辅修'], ['高中学校名称', EDU, 'text', '高中'], ['第二学位', '', 'text', '第二'],
+  ];
+  const fields = cases.map(([label, section, kind], i) => field('q' + i, label, { section, kind, required: i % 2 === 0 }));
+  const plan = C.buildPlan(fields, P, {});
+  cases.forEach(([label, section, , q], i) => {
+    const at = label + (section ? ' in ' + section : '');
+    assert.equal(actionOf(plan, 'q' + i), undefined, at + ' is not filled');
+    const st = statusOf(plan, 'q' + i);
+    assert.deepEqual([st.state, st.reason], [i % 2 === 0 ? '需补充' : '未填', '标签限定「' + q + '」，档案里没有这一项'], at);
+  });
+  // A qualifier after the key word leaves the key alone; a user's own entry of that name is used.
+  const kept = C.buildPlan([field('m', '专业（辅修请另填）'), field('c', '辅修专业')], { ...P, custom: [{ name: '辅修专业', value: '金融学' }] }, {});
+  assert.equal(actionOf(kept, 'm').value, '软件工程');
+  assert.equal(actionOf(kept, 'c').value, '金融学');
+});
