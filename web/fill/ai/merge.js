@@ -142,6 +142,8 @@ function mergePlan(fields, profile, plan, items, refMap, opts) {
       } else if (b.sec || b.afterId) {
         var n = C.countSegments(all, addButtons[pair.add], addButtons, pair.list);
         shown = typeof n === 'number' ? Math.max(n, have) : (have || raw[pair.list] || 0);
+        // Items not counted and none mapped: better one item too few than one too many.
+        if (typeof n !== 'number' && !shown) return;
       } else {
         // Nothing says how many items the page shows: better one item too few than an empty one
         // too many.
@@ -158,6 +160,7 @@ function mergePlan(fields, profile, plan, items, refMap, opts) {
   ((plan && plan.expand) || []).forEach(function (r) {
     if (refMap[r] && refMap[r].target) clicks.push({ op: 'click', target: refMap[r].target, after: 500 });
   });
-  var deduped = C.dedupeSameSection({ actions: actions, status: status });
+  // The same mends as the rule plan: one fill per item and section, one place per one-person key.
+  var deduped = C.onePersonPerKey(C.dedupeSameSection({ actions: actions, status: status }));
   return { actions: clicks.concat(adds, deduped.actions), status: deduped.status, stats: stats };
 }
