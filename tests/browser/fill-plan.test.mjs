@@ -70,3 +70,42 @@ describe('bucket selects: an exact option beats any bucket, a range value is rea
     });
   }
 });
+
+describe('list entries: matched to the profile\'s items by their own order, never two blocks from one item', () => {
+  const PROFILE = {
+    name: '林晓舟', school: '复旦大学', major: '软件工程', degree: '硕士', gpa: '3.72',
+    education: [{ school: '浙江大学', major: '计算机科学与技术', degree: '本科', gpa: '3.85' },
+      { school: '复旦大学', major: '软件工程', degree: '硕士', gpa: '3.72' }],
+  };
+  const DEGREES = ['学士', '硕士', '博士'];
+  const block = (legend, k) => `<fieldset><legend>${legend}</legend>` + item('学校', `<input id="s${k}">`) + item('专业', `<input id="m${k}">`) +
+    item('平均绩点', `<input id="g${k}">`) + item('所获学位', nativeSelect('d' + k, DEGREES)) + '</fieldset>';
+  const script = `window.__adds=0;document.getElementById('add').onclick=function(){window.__adds++;};
+    window.__model=function(){var v=function(id){return document.getElementById(id).value;};
+      return [0,1].map(function(k){return [v('s'+k),v('m'+k),v('g'+k),v('d'+k)];}).concat([[String(window.__adds)]]);};`;
+  // [name, the entry headings under the list's heading]
+  const cases = [
+    ['entry headings that name no list, under the list heading', '<h2>教育背景</h2>', ['第一段（从本科填起）', '第二段']],
+    ['numbered entry headings', '<h2>教育背景</h2>', ['第1段', '第2段']],
+  ];
+  for (const [name, head, legends] of cases) {
+    test(name, async () => {
+      const body = item('姓名') + head + legends.map(block).join('') + '<button type="button" id="add">+ 添加教育经历</button>' + BUTTONS;
+      const { t, got } = await fillInline(body, script, PROFILE);
+      try {
+        assert.deepEqual(got.model, [['浙江大学', '计算机科学与技术', '3.85', '学士'], ['复旦大学', '软件工程', '3.72', '硕士'], ['0']], JSON.stringify(got.rows));
+        assert.deepEqual(got.clicks, { submit: 0, next: 0 });
+      } finally { await t.close(); }
+    });
+  }
+  test('an entry heading whose list the page does not name: its fields take no single key', async () => {
+    const body = item('姓名') + block('第一段', 0) + block('第二段', 1) + '<button type="button" id="add">+ 添加</button>' + BUTTONS;
+    const { t, got } = await fillInline(body, script, PROFILE);
+    try {
+      assert.deepEqual(got.model, [['', '', '', ''], ['', '', '', ''], ['0']], JSON.stringify(got.rows));
+      const rows = got.rows.filter((r) => /第[一二]段 · 学校/.test(r.text));
+      assert.equal(rows.length, 2, JSON.stringify(got.rows));
+      for (const r of rows) assert.match(r.text, /看不出是哪个列表/);
+    } finally { await t.close(); }
+  });
+});

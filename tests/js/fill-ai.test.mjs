@@ -421,3 +421,9 @@ test('the AI merge keeps the rule plan\'s mends: one place per one-person key, n
     }
   });
 });
+
+test('the AI merge: 学历 and 学位 of one entry both take its degree', () => {
+  const m = merged([fld('l', '学历', { section: '教育经历', kind: 'native_select', options: ['本科', '硕士研究生'] }), fld('w', '学位', { section: '教育经历', kind: 'native_select', options: ['学士', '硕士'] })],
+    [{ ref: 'f1', op: 'select', src: 'education[0].degree' }, { ref: 'f2', op: 'select', src: 'education[0].degree' }]);
+  assert.deepEqual(['l', 'w'].map((id) => act(m, id) && act(m, id).value), ['本科', '学士'], JSON.stringify(plain(m.status)));
+});

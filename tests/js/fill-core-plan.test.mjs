@@ -400,3 +400,33 @@ test('qualified labels: 辅修 / 第二 / 双学位 / 高中 / 初中 / 中专 b
   assert.equal(actionOf(kept, 'm').value, '软件工程');
   assert.equal(actionOf(kept, 'c').value, '金融学');
 });
+
+test('list entries: one block per item, 学历 and 学位 both from the entry, numbered entries counted together', async (t) => {
+  const P = { name: '林晓舟', school: '复旦大学', degree: '硕士', education: education3.slice(0, 2).map((e, i) => ({ ...e, degree: ['本科', '硕士'][i] })) };
+  const sel = (id, label, options, extra = {}) => field(id, label, { section: EDU, kind: 'native_select', options, entryIndex: 0, ...extra });
+  await t.test('学历 and 学位 of one entry are two questions: both are planned', () => {
+    const plan = C.buildPlan([field('s', '学校', { section: EDU, entryIndex: 0 }), sel('l', '学历', ['本科', '硕士研究生']), sel('w', '所获学位', ['学士', '硕士'])], P, {});
+    assert.deepEqual(plain(['l', 'w'].map((id) => actionOf(plan, id) && actionOf(plan, id).value)), ['本科', '学士']);
+  });
+  await t.test('one item planned into two blocks: the second block is left empty', () => {
+    const fields = [field('a', '学校名称', { section: '教育经历（一）', entryIndex: 0 }), field('b', '学校名称', { section: '本科教育经历', entryIndex: 0 })];
+    const plan = C.buildPlan(fields, P, {});
+    assert.equal(actionOf(plan, 'a').source_ref, 'education[0].school');
+    assert.equal(actionOf(plan, 'b'), undefined);
+    assert.deepEqual([statusOf(plan, 'b').state, statusOf(plan, 'b').reason], ['不确定', '同一条目已填到另一个分区（教育经历（一）），未填']);
+  });
+  await t.test('entries under numbered headings with numbered labels, the add button in the list title: all are counted', () => {
+    const fields = [1, 2].flatMap((n) => [field('s' + n, '学校' + n, { section: '教育经历 ' + n, entryIndex: n - 1 }), field('m' + n, '专业' + n, { section: '教育经历 ' + n, entryIndex: n - 1 })]);
+    const btn = { wid: 'add', text: '+ 添加教育经历', sec: '教育经历' };
+    assert.equal(C.countSegments(fields, btn, { education: btn }, 'education'), 2);
+    const plan = C.buildPlan(fields, P, { entries: { education: 2 }, addButtons: { education: btn } });
+    assert.deepEqual(plain(plan.actions.filter((a) => a.op === 'add_entry')), []);
+  });
+  await t.test('a section that is only an entry number names no key', () => {
+    for (const section of ['第一段（从本科填起）', '第二段', '第2条']) {
+      const plan = C.buildPlan([field('s', '学校', { section }), field('m', '专业', { section })], P, {});
+      assert.deepEqual(plain(plan.actions), [], section);
+      assert.match(statusOf(plan, 's').reason, /看不出是哪个列表/, section);
+    }
+  });
+});

@@ -95,7 +95,9 @@ function mergePlan(fields, profile, plan, items, refMap, opts) {
       return;
     }
     var src = it.src;
-    var dupKey = itemIndex(src) != null ? src + '|' + txt(it.fmt) : null;
+    // A 学位 and a 学历 field are two questions about one degree: each may take it.
+    var question = C.leafKey(src) === 'degree' && /学位/.test(txt(f.label)) && !/学历/.test(txt(f.label)) ? '|学位' : '';
+    var dupKey = itemIndex(src) != null ? src + '|' + txt(it.fmt) + question : null;
     var why = C.hardRuleConflict(f, src, dp);
     if (!why && rc.confidence === 'high' && rc.ref && C.canonRef(rc.ref) !== C.canonRef(src)) why = '规则认为是 ' + rc.ref;
     if (!why && dupKey && own(usedKeys, dupKey)) why = '同一档案项已映射到另一个字段';

@@ -70,6 +70,11 @@ function refWords(ref) {
   return entry ? entry.words : [];
 }
 
+// A section heading that is nothing but an entry's number (第一段, 第二段（硕士）): one entry of
+// a list the page names elsewhere. Its fields are no single keys: the 学校 of the first entry is
+// not the school of the highest degree.
+var BARE_ENTRY_RE = new RegExp('^第\\s*' + SECTION_NUM + '\\s*[段条项个]\\s*(?:[（(][^（()）]*[）)])?$');
+
 function sectionEntry(section) {
   var s = txt(section).toLowerCase();
   if (!s) return null;
@@ -94,6 +99,9 @@ function classifyField(f) {
   var sec = sectionEntry(f.section);
   var label = txt(f.label), placeholder = txt(f.placeholder);
   var text = label.trim() ? label : placeholder;
+  if (!sec && BARE_ENTRY_RE.test(txt(f.section).trim())) {
+    return Object.assign(classification(null, 'low', 'self'), { reason: '分区「' + txt(f.section).trim() + '」是某个列表的一条，看不出是哪个列表，未填' });
+  }
   if (!sec && OTHER_PERSON_RE.test(text)) {
     var scoped = LABEL_SCOPE.filter(function (e) { return e.re.test(text); })[0];
     if (!scoped) return classification(null, 'low', 'other-person');
