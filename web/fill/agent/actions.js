@@ -121,13 +121,9 @@ function progDone(task, prog) {
 }
 
 async function waitCandidates(root, task, fctx) {
-  var t0 = Date.now();
-  for (;;) {
-    var o = observe(root, task, fctx);
-    if (o.options.length) { await sleep(WAIT.candAfter); return true; }
-    if (Date.now() - t0 >= WAIT.candMax) return false;
-    await sleep(WAIT.candPoll);
-  }
+  if (!(await waitUntil(function () { return observe(root, task, fctx).options.length > 0; }, WAIT.candMax, WAIT.candPoll))) return false;
+  await sleep(WAIT.candAfter);
+  return true;
 }
 
 // A click through the environment; a click its guard refused is a failed action.

@@ -66,3 +66,13 @@ function hiddenByMarkup(e) {
 function styleHides(s) { return s.display === 'none' || s.visibility === 'hidden'; }
 
 function sleep(ms) { return new Promise(function (r) { setTimeout(r, ms); }); }
+
+// A condition wait: cond is asked at once and then every poll ms until it holds or ms have passed.
+// True when it held, false when the time ran out.
+async function waitUntil(cond, ms, poll) {
+  for (var t0 = Date.now(); !cond();) {
+    if (Date.now() - t0 >= ms) return false;
+    await sleep(poll);
+  }
+  return true;
+}

@@ -88,7 +88,7 @@ async function focusPicker(input) {
   if (!input || !input.closest(PICKER_BOX_SEL)) return;
   // Some pickers open on focus, others on a press: the box gets both.
   try { synthClick(input); } catch (err) { /* the page's handler threw */ }
-  for (var t0 = Date.now(); !datePanels(input).length && Date.now() - t0 < WAIT.open;) await sleep(DWAIT.settlePoll);
+  await waitUntil(function () { return datePanels(input).length > 0; }, WAIT.open, DWAIT.settlePoll);
 }
 
 // Waits until the control has closed its panel and shows a settled text: what it shows then comes

@@ -3,16 +3,12 @@
 // dateBox: the input is a date box, whose own date panel (opened by focusing it) offers calendar
 // cells, never suggestions for the typed text.
 async function commitText(input, value, before, wait, dateBox) {
-  var t0 = Date.now();
   var options = function () {
     var list = popupOptions(before, input);
     return dateBox ? list.filter(function (o) { return !o.closest(DPANEL_SEL); }) : list;
   };
-  var cand = options();
-  while (!cand.length && Date.now() - t0 < wait) {
-    await sleep(WAIT.suggestPoll);
-    cand = options();
-  }
+  var cand = [];
+  await waitUntil(function () { return (cand = options()).length > 0; }, wait, WAIT.suggestPoll);
   if (!cand.length) {
     await blurAndSettle(input);
     return { ok: true, popup: false };

@@ -1,7 +1,7 @@
 // ---- Multi-selects and cascaders -----------------------------------------------------------------
 
 async function optionsShown(before, e) {
-  for (var t0 = Date.now(); !popupOptions(before, e).length && Date.now() - t0 < WAIT.popupGrace;) await sleep(WAIT.popupPoll);
+  await waitUntil(function () { return popupOptions(before, e).length > 0; }, WAIT.popupGrace, WAIT.popupPoll);
 }
 
 // A select that keeps several values: its own classes, or the list it opened, say so.

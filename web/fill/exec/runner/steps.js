@@ -8,13 +8,10 @@ async function clickStep(e, verify, wait, allow) {
   try { synthClick(e, allow); } catch (err) { /* the page's handler threw; the check decides */ }
   await sleep(ms);
   var changed = stop();
-  var v = checkVerify(verify);
+  var v;
   // A popup that closes with an animation passes its check a little later: give it that time
   // before asking for a trusted click (which this platform does not have).
-  for (var t0 = Date.now(); v === false && Date.now() - t0 < WAIT.checkGrace;) {
-    await sleep(WAIT.checkPoll);
-    v = checkVerify(verify);
-  }
+  await waitUntil(function () { return (v = checkVerify(verify)) !== false; }, WAIT.checkGrace, WAIT.checkPoll);
   if (v === true || (v === null && changed)) return { ok: true, method: 'js' };
   var n = await nativeClickClean(e, allow);
   if (!n.ok) return { ok: false, method: 'native', reason: n.msg };
