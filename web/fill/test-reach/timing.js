@@ -54,6 +54,7 @@ function timingWait(plain, held) {
 }
 
 waitUntil = timingWait(waitUntil, function (held) { return held; });
+settleUntil = timingWait(settleUntil, function (r) { return r.how !== 'timeout'; });
 
 // Wraps a function so that its calls are counted under key(args...) in the spans; an async one
 // is counted until its promise settles.
