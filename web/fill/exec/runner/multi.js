@@ -22,7 +22,7 @@ function optionSelected(o) {
 // Closes a select's list: Escape where that is safe, then a press on the page's empty body.
 async function closePopup(e) {
   pressOutside();
-  await sleep(WAIT.afterSelect);
+  await settleUntil(null, WAIT.quiet, WAIT.afterSelect);
 }
 
 // Every value of a multi-value profile item (上海、杭州) in a multi-select: each must have its

@@ -142,7 +142,7 @@ async function runSelectPopup(action, e) {
     }
     last = optText;
   }
-  await sleep(WAIT.afterSelect);
+  await settleUntil(null, WAIT.quiet, WAIT.afterSelect);
   if (!radio) await blurAndSettle(inputOf(currentInput(action, e)));
   var lastText = named ? parts[parts.length - 1] : last || parts[parts.length - 1];
   if (!action.verify) {

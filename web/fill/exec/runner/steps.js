@@ -1,12 +1,21 @@
 // ---- One click ----------------------------------------------------------------------------------
 
+// The wait after a click or key ends when its check holds, or once the page answered and settled
+// again; a page that does not answer gets the whole wait. A check that held before the action
+// ({expr: '1'}) says nothing about it: only the page's answer counts then.
+function settledAfter(verify, ms) {
+  var before = checkVerify(verify);
+  return settleUntil(before === true ? null : function () { return checkVerify(verify) === true; }, WAIT.quiet, ms, true);
+}
+
 async function clickStep(e, verify, wait, allow) {
   var ms = wait == null ? WAIT.click : wait;
   var refused = clickRefusal(e, allow);
   if (refused) return { ok: false, method: 'js', reason: refused };
   var stop = changeProbe();
+  var settled = settledAfter(verify, ms);
   try { synthClick(e, allow); } catch (err) { /* the page's handler threw; the check decides */ }
-  await sleep(ms);
+  await settled;
   var changed = stop();
   var v;
   // A popup that closes with an animation passes its check a little later: give it that time
@@ -15,7 +24,7 @@ async function clickStep(e, verify, wait, allow) {
   if (v === true || (v === null && changed)) return { ok: true, method: 'js' };
   var n = await nativeClickClean(e, allow);
   if (!n.ok) return { ok: false, method: 'native', reason: n.msg };
-  await sleep(ms);
+  await settledAfter(verify, ms);
   var again = checkVerify(verify);
   return { ok: again !== false, method: 'native', reason: again === false ? REASON.VERIFY_FAILED : '' };
 }
@@ -75,7 +84,7 @@ async function addStep(e, action) {
     r = await waitForInputs(before.length, ms);
     if (!r.grew) return { ok: false, method: method, reason: REASON.ADD_TIMEOUT };
   }
-  await sleep(WAIT.addBatch);
+  await settleUntil(null, WAIT.quiet, WAIT.addBatch);
   var old = new Set(before);
   var fresh = liveInputs().filter(function (x) { return !old.has(x); });
   var dlg = fresh.length ? dialogRoot(fresh[0]) : null;
@@ -133,7 +142,7 @@ async function saveDialogEntry(dlg, count, before) {
   var n0 = before != null ? before : count();
   var r = await clickStep(btn, null, WAIT.dialogSave, { save: dlg });
   if (!r.ok) return { ok: false, state: '不确定', method: r.method, reason: r.reason };
-  for (var i = 0; i < WAIT.dialogCloseTries && dlg.isConnected && vis(dlg); i++) await sleep(WAIT.dialogClosePoll);
+  await waitUntil(function () { return !dlg.isConnected || !vis(dlg); }, WAIT.dialogCloseTries * WAIT.dialogClosePoll, WAIT.dialogClosePoll);
   var closed = !dlg.isConnected || !vis(dlg);
   var rose = count() > n0;
   if (closed && rose) return { ok: true, state: '已填', method: r.method, reason: '' };
