@@ -139,7 +139,7 @@ async function runField(task, options) {
         stopWatch();
         if (['date_panel', 'date_part', 'range_select', 'select', 'multi_select'].indexOf(task.kind) >= 0) {
           await env.blur(input);
-          await sleep(WAIT.afterField);
+          await settled(WAIT.afterField);
         }
         return result({ ok: true, low: low, steps: history.length, via: via() });
       }
