@@ -61,23 +61,38 @@ function runMjs(args, out, env = {}) {
   });
 }
 
-// score.py's table rows: page -> { column: text }.
+// The rows of score.py's read-back table (the one with the empty and kept columns): page -> { column: text }.
 function scoreRows(dir) {
   const text = sh('python3', ['score.py', dir, ...PAGES], { cwd: WORK });
   fs.writeFileSync(path.join(dir, 'score.txt'), text);
   const lines = text.split('\n');
-  const head = lines.find((l) => /^page\s+fields\s+right/.test(l));
-  if (!head) return {};
-  const cols = head.trim().split(/\s+/);
+  const at = lines.findIndex((l) => /^page\s+fields\s+right\s+wrong\s+empty\s+kept/.test(l));
+  if (at < 0) return {};
+  const cols = lines[at].trim().split(/\s+/);
   const rows = {};
-  for (const l of lines) {
+  for (const l of lines.slice(at + 1)) {
     const t = l.trim().split(/\s+/);
+    if (t[0] === 'total') break;
     if (!PAGES.includes(t[0]) || t.length < cols.length - 1) continue;
     const row = {};
     cols.forEach((c, i) => { row[c] = t[i]; });
     rows[t[0]] = row;
   }
   return rows;
+}
+
+// One page in one mode: its run.mjs result. A page that did not load in time on a loaded machine
+// (run.mjs's 30 s page load) is run once more.
+async function runPage(p, mode, args, env) {
+  const out = path.join(OUT, mode, p + '.json');
+  for (let i = 0; i < 2; i++) {
+    process.stderr.write(`[${p}] ${mode} ...\n`);
+    await runMjs(args, out, env);
+    const r = readJson(out) || {};
+    if (!/page\.goto/.test(r.error || '')) return r;
+    process.stderr.write(`[${p}] ${mode}: ${String(r.error).split('\n')[0]}\n`);
+  }
+  return readJson(out) || {};
 }
 
 const readJson = (f) => { try { return JSON.parse(fs.readFileSync(f, 'utf8')); } catch { return null; } };
@@ -121,13 +136,9 @@ const results = {};
 try {
   for (const p of PAGES) {
     const url = `${server.origin}/pages/${p}/index.html`;
-    process.stderr.write(`[${p}] oracle ...\n`);
-    await runMjs(['run.mjs', '--mode', 'oracle', '--oracle', 'ui', url], path.join(OUT, 'oracle', p + '.json'));
-    process.stderr.write(`[${p}] fill ...\n`);
+    const oracle = await runPage(p, 'oracle', ['run.mjs', '--mode', 'oracle', '--oracle', 'ui', url]);
     const timing = path.join(OUT, 'fill', p + '.timing.json');
-    await runMjs(['--import', PROBE, 'run.mjs', '--mode', 'fill', url, bundle, 'profile.json'], path.join(OUT, 'fill', p + '.json'), { ZORVEL_TIMING_OUT: timing });
-    const fill = readJson(path.join(OUT, 'fill', p + '.json')) || {};
-    const oracle = readJson(path.join(OUT, 'oracle', p + '.json')) || {};
+    const fill = await runPage(p, 'fill', ['--import', PROBE, 'run.mjs', '--mode', 'fill', url, bundle, 'profile.json'], { ZORVEL_TIMING_OUT: timing });
     results[p] = {
       fillMs: fill.fill ? fill.fill.clickToPanelMs : null,
       oracleMs: oracle.oracle ? oracle.oracle.ms : null,
