@@ -37,15 +37,17 @@ function liveInputs() {
   });
 }
 
+// Until more inputs show than count, at most ms; a page that has not changed at all for
+// WAIT.addIdle did not answer the click (one that shows a loading state gets the whole ms).
 function waitForInputs(count, ms) {
   return new Promise(function (resolve) {
     var changed = false;
     var done = false;
-    var mo, poll, timer;
+    var mo, poll, timer, idle;
     function finish(grew) {
       if (done) return;
       done = true;
-      mo.disconnect(); clearInterval(poll); clearTimeout(timer);
+      mo.disconnect(); clearInterval(poll); clearTimeout(timer); clearTimeout(idle);
       resolve({ grew: grew, changed: changed });
     }
     function check() { if (liveInputs().length > count) finish(true); }
@@ -56,6 +58,7 @@ function waitForInputs(count, ms) {
     mo.observe(document.documentElement, { subtree: true, childList: true, attributes: true });
     poll = setInterval(check, WAIT.addPoll);
     timer = setTimeout(function () { finish(false); }, ms);
+    idle = setTimeout(function () { if (!changed) finish(false); }, Math.min(ms, WAIT.addIdle));
     check();
   });
 }
