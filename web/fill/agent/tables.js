@@ -24,6 +24,8 @@ var PROTOCOL_KIND = {
 var ADMIN_SUFFIXES = ['省', '市', '区', '县', '特别行政区', '自治区'];
 var SHORT_SUFFIXES = ['有限公司', '公司', '大学', '学院', '学校', '省', '市', '区', '县'];
 var YEAR_ONLY_RE = /^\s*(?:19|20)\d{2}\s*年?\s*$/;
+// A multi-value control that took none of the run's items: it was full before (the number follows).
+var FULL_BEFORE_REASON = '控件已满，档案的值一个也没放进去（页面最多 ';
 var MAX_RE = /(?:最多选择|最多选|最多|至多|限选|不超过)\s*(\d+)\s*(?:个|项|城市|地点|处)?/;
 var EN_MONTHS = ['jan', 'feb', 'mar', 'apr', 'may', 'jun', 'jul', 'aug', 'sep', 'oct', 'nov', 'dec'];
 var HIDE = '‹隐›';
@@ -33,9 +35,12 @@ var LIMIT = {
   options: 50, optText: 40, id: 8, history: 8, histOp: 20, histText: 40, reason: 40, replyReason: 80,
 };
 var CAND = { text: 40, leaves: 800, widen: 200, out: 50, snapshot: 5000 };
+// Each wait after an action is an upper bound: it ends once the page has settled (no change for
+// quiet ms). Candidates are waited for until they show, or until the page stayed unchanged for
+// candQuiet ms with none (a remote search answers within it), at most candMax.
 var WAIT = {
   open: 300, type: 150, clear: 100, candPoll: 100, candMax: 2500, candAfter: 120, read: 120, click: 250,
-  pager: 250, blur: 250, beforeReadback: 250, afterField: 150, cleanup: 200,
+  pager: 250, blur: 250, beforeReadback: 250, afterField: 150, cleanup: 200, quiet: 50, candQuiet: 400,
 };
 var DEFAULTS = { maxSteps: 24, retries: 2, budget: 150, timeoutMs: 15000, perField: 4, flipLimit: 15 };
 

@@ -21,11 +21,11 @@ async function panelLoop(el, want) {
     var stop = changeProbe();
     var sent = false;
     try { sent = panelClick(e, { panel: true }); } catch (err) { sent = true; }
-    await sleep(DWAIT.panel);
+    await settleUntil(null, WAIT.quiet, DWAIT.panel, true);
     if (stop() || !sent || probe) return;
     var n = await nativeClickClean(e, { panel: true });
     if (n.ok) st.method = 'native';
-    await sleep(DWAIT.panel);
+    await settleUntil(null, WAIT.quiet, DWAIT.panel, true);
   };
   var pageBy = async function (unit, panel, dir, order) {
     for (var i = 0; i < order.length; i++) {
@@ -44,7 +44,7 @@ async function panelLoop(el, want) {
     // A month table that was only the way to a calendar (iView's date panels): the control
     // wants a day, and none is made up.
     var after = datePanels(el)[0];
-    if (after && panelView(pickUnit(after, want.y)) === 'day') return done(false, '面板要选到日，档案只有年月（不编造日）');
+    if (after && panelView(pickUnit(after, want.y)) === 'day') return done(false, NO_DAY_REASON);
     return done(true);
   };
   while (st.clicks < PANEL_MAX_CLICKS) {
@@ -113,7 +113,7 @@ async function panelLoop(el, want) {
         continue;
       }
       st.month = true;
-      if (want.d == null) return done(false, '面板要选到日，档案只有年月（不编造日）');
+      if (want.d == null) return done(false, NO_DAY_REASON);
       cell = cellFor(live, 'd', want.d);
       if (!cell) return done(false, '日历里找不到 ' + want.d + ' 日');
       await click(cell);

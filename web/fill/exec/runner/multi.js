@@ -1,7 +1,7 @@
 // ---- Multi-selects and cascaders -----------------------------------------------------------------
 
 async function optionsShown(before, e) {
-  for (var t0 = Date.now(); !popupOptions(before, e).length && Date.now() - t0 < WAIT.popupGrace;) await sleep(WAIT.popupPoll);
+  await waitUntil(function () { return popupOptions(before, e).length > 0; }, WAIT.popupGrace, WAIT.popupPoll);
 }
 
 // A select that keeps several values: its own classes, or the list it opened, say so.
@@ -22,7 +22,7 @@ function optionSelected(o) {
 // Closes a select's list: Escape where that is safe, then a press on the page's empty body.
 async function closePopup(e) {
   pressOutside();
-  await sleep(WAIT.afterSelect);
+  await settleUntil(null, WAIT.quiet, WAIT.afterSelect);
 }
 
 // Every value of a multi-value profile item (上海、杭州) in a multi-select: each must have its
@@ -57,7 +57,7 @@ async function pickMany(action, e, before) {
   var ok = picks.every(function (p) { return shown.indexOf(normText(p)) >= 0; });
   if (ok) {
     var complaint = core().formatCheck(action.field || {}, action.source_ref, picks.join('、'));
-    return complaint ? { ok: false, method: 'js', reason: 'format:' + complaint + '（请手动改）' } : { ok: true, method: 'js', reason: '' };
+    return complaint ? { ok: false, method: 'js', reason: 'format:' + complaint + '（请手动改）' } : { ok: true, method: 'js', reason: '', items: picks };
   }
   // Take back what was picked: a click on a chosen option of a multi-select unpicks it.
   if (clicked.length) {

@@ -131,6 +131,19 @@ var WIDGET_ROLES = ['combobox', 'listbox'];
 var CLIPPING_OVERFLOW = ['hidden', 'clip'];
 var CLIP_PATH_NONE_RE = /inset\(\s*(?:[5-9]\d|100)(?:\.\d+)?%|circle\(\s*0(?:px|%)?[\s)]/;
 
+// Covered fields: scrolled into view, the element drawn at a field's centre must be the field or
+// part of its own widget (the block around it that holds no other control). Another element that
+// draws there (opaque enough, with a background, an image, a backdrop filter or a control of its
+// own) hides it from a person. A popup left open over it is closed once before the field is judged.
+var COVER_OPACITY = 0.5;
+var COVER_ALPHA = 0.5;
+var COVER_WIDGET_DEPTH = 8;
+var COVER_DRAWN_TAGS = /^(?:IMG|VIDEO|CANVAS|IFRAME|SVG|OBJECT|EMBED|INPUT|TEXTAREA|SELECT|BUTTON)$/i;
+var COVER_POPUP_RE = /popper|dropdown|popup|popover|picker-panel|overlay|mask|select-menu/i;
+var COVER_MASK_RE = /overlay|mask/i;
+var COVER_CLOSE_MS = 1000;
+var COVER_POLL_MS = 50;
+
 // Buttons: which elements may be buttons, how many are listed.
 var BUTTON_SEL = 'button,a,span,div,i';
 var MAX_BUTTONS = 80;
