@@ -54,6 +54,10 @@ var HEADING_CONTROL_SEL = 'button,a,[role=button],[class*="btn"]';
 // Texts that mark a field as required or optional, never a section.
 var HEADING_MARK_RE = /^(?:必填|选填|非必填|可选|required|optional)$/i;
 var HEADING_TRAIL_RE = /\s*(?:必填|选填)$/;
+// A heading that is only an entry's ordinal (第一段, 第2条, 第二段（从本科填起）) titles one entry of
+// the section above it: it takes that heading as its base (教育背景 第一段), its own hint in
+// brackets dropped. Group 1: the ordinal.
+var ENTRY_ORDINAL_RE = /^(第\s*(?:\d{1,2}|[一二三四五六七八九十]{1,3})\s*[段条项个])\s*(?:[(（][^)）]*[)）])?$/;
 // Class texts of section headings: section-title, card-header, group_name...; "title" as a word;
 // a "-title" word end.
 var HEADING_CLASS_RE = /(?:section|module|group|block|card|part|header)[-_]?(?:title|header|name)|(?:^|[\s_-])title(?:$|\s)|-title\b/i;
