@@ -291,10 +291,29 @@ describe('headings of the component libraries', () => {
     assert.deepEqual(first.fields.map((f) => [f.kind === 'radio' ? 'radio' : f.label, f.section]),
       [['邮箱', '基本信息'], ['手机', '基本信息'], ['姓名', '紧急联系人'], ['电话', '紧急联系人'], ['radio', '基本信息']]);
   });
+  test('an entry-ordinal legend (第一段, 第二段（…）) titles an entry of the section above it', async () => {
+    const { first } = await scanInline('<h2>教育背景</h2><fieldset><legend>第一段（从本科填起）</legend>' + item('学校') + item('阶段') +
+      '</fieldset><fieldset><legend>第二段</legend>' + item('学校') + item('阶段') + '</fieldset><h2>求职意向</h2>' + item('期望城市') + item('期望职位'));
+    assert.deepEqual(first.fields.map((f) => [f.label, f.section, f.entryIndex]), [
+      ['学校', '教育背景 第一段', 0], ['阶段', '教育背景 第一段', 0], ['学校', '教育背景 第二段', 1], ['阶段', '教育背景 第二段', 1],
+      ['期望城市', '求职意向', 0], ['期望职位', '求职意向', 0]]);
+    assert.deepEqual(first.page.entries, { education: 2 });
+  });
   test('a bare strong title of a second person’s block is a structural heading', async () => {
     const { first } = await scanInline('<h3 class="section-title">基本信息</h3>' + item('邮箱') +
       '<strong>紧急联系人</strong><div>' + item('姓名') + item('电话') + '</div>');
     assert.deepEqual(first.fields.map((f) => f.section), ['基本信息', '紧急联系人', '紧急联系人']);
+  });
+});
+
+describe('radio groups', () => {
+  test('radios in labels of their own: the group is the block holding all of them, named by the row label', async () => {
+    const { first, marks } = await scanInline('<div class="row"><label>姓名</label><div><input type="text"></div>' +
+      '<label class="control-label">性别</label><div class="col" data-key="g"><label><input type="radio" name="sex" value="男"> 男</label>' +
+      '<label><input type="radio" name="sex" value="女"> 女</label></div></div>');
+    const radio = first.fields.find((f) => f.kind === 'radio');
+    assert.deepEqual([radio.label, radio.options], ['性别', ['男', '女']]);
+    assert.equal(marks.find((m) => m.id === radio.id).key, 'g');
   });
 });
 

@@ -29,6 +29,17 @@ function radioGroupHost(radios) {
   return radios[0].closest(RADIO_GROUP_SEL) || radios[0].parentElement;
 }
 
+// The element a group's options are looked for in: its host, or, when the host does not hold every
+// radio of the name (each radio in a label of its own, the first label taken as host), the nearest
+// ancestor that does. The label is still read from the host: the wider element may hold other
+// fields' labels too.
+function radioOptionsRoot(radios, host) {
+  for (var b = host; b && b !== document.body; b = b.parentElement) {
+    if (radios.every(function (r) { return b.contains(r); })) return b;
+  }
+  return host;
+}
+
 // Unnamed radios group by the nearest group-like ancestor holding more than one radio.
 function unnamedRadioKey(e) {
   for (var a = e.closest(RADIO_GROUP_SEL); a; a = a.parentElement && a.parentElement.closest(RADIO_GROUP_SEL)) {
@@ -173,12 +184,13 @@ function scan() {
   groups = groups.concat(ariaRadioGroups(seen));
   groups.forEach(function (g) {
     var first = g.radios[0];
-    var host = g.host || radioGroupHost(g.radios);
-    var label = labelOf(host);
+    var labelHost = g.host || radioGroupHost(g.radios);
+    var label = labelOf(labelHost);
+    var host = radioOptionsRoot(g.radios, labelHost);
     var region = regionOf(host);
     var f = {
       id: widOf(host, seen),
-      required: g.radios.some(function (r) { return r.required || r.getAttribute('aria-required') === 'true'; }) || isRequired(host, label),
+      required: g.radios.some(function (r) { return r.required || r.getAttribute('aria-required') === 'true'; }) || isRequired(labelHost, label),
       label: label,
       section: headingOf(host, headings),
       kind: 'radio',
