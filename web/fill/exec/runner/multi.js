@@ -14,9 +14,19 @@ function isMultiSelect(e, before) {
 
 function optionSelected(o) {
   for (var a = o, i = 0; a && i < 3; i++, a = a.parentElement) {
-    if (SELECTED_CLASS_RE.test(cls(a)) || a.getAttribute('aria-selected') === 'true') return true;
+    if (SELECTED_CLASS_RE.test(cls(a)) || a.getAttribute('aria-selected') === 'true' || a.getAttribute('aria-checked') === 'true') return true;
   }
   return false;
+}
+
+// The confirm button of the popup a multi-choice list lies in (Vant's 确定 under its check boxes),
+// or null: a list that keeps its choice only once confirmed.
+function listConfirmOf(opt) {
+  var host = opt && popupHost(opt);
+  if (!host || host === document.body) return null;
+  return allVisible(BUTTON_LIKE_SEL, host).filter(function (b) {
+    return PANEL_CONFIRM_RE.test(tight(ownText(b))) && !isSubmitLike(describe(b));
+  })[0] || null;
 }
 
 // Closes a select's list: Escape where that is safe, then a press on the page's empty body.
@@ -52,12 +62,18 @@ async function pickMany(action, e, before) {
   }
   // Whether the list marks every pick as chosen, read while it is open: a control that folds its
   // tags (上海 + 1) shows only some of them once closed.
+  var anyOpt = null;
   var marked = picks.every(function (p) {
     var o = findOption(p, e, action.source_ref, { exclude: before, strict: true });
+    anyOpt = anyOpt || o;
     return !!o && optionSelected(o);
   });
-  escapeSafe(e);
-  await closePopup(e);
+  var confirm = marked ? listConfirmOf(anyOpt) : null;
+  if (confirm) await clickStep(confirm, { fn: function () { return !confirm.isConnected || !vis(confirm); } }, action.after, { list: true });
+  else {
+    escapeSafe(e);
+    await closePopup(e);
+  }
   await blurAndSettle(inputOf(currentInput(action, e)));
   var shownText = displayOf(currentInput(action, e));
   var shown = normText(shownText);

@@ -25,7 +25,7 @@ var ARIA_DIALOG_SEL = '[role=dialog],[aria-modal=true]';
 // Option-like elements of popups, and the popup containers they live in. The popup list adds the
 // generic popup and picker classes that libraries mount their lists in (Vant's van-popup).
 var OPTION_SEL = 'li,[role=option],[class*="option"],[class*="Option"],[class*="item"],[class*="Item"],' +
-  '[class*="node"],[class*="cell"],td,label';
+  '[class*="node"],[class*="cell"],td,label,[role=checkbox]';
 var POPUP_SEL = '[role=listbox],[role=option],[class*="autocomplete"],[class*="Autocomplete"],' +
   '[class*="suggest"],[class*="Suggest"],[class*="dropdown"],[class*="Dropdown"],[class*="popper"],' +
   '[class*="popover"],[class*="select-menu"],[class*="options"],[class*="popup"],[class*="Popup"]';
@@ -43,7 +43,9 @@ var ACTIVE_BRANCH_RE = /active|selected|expanded/i;
 // Multi-selects: the control's classes (element-ui's list is-multiple, ant-design-vue's
 // ant-select-multiple, iView's ivu-select-multiple) or an ARIA list that allows several.
 var MULTI_CLASS_RE = /(?:^|[\s_-])(?:is-multiple|multiple|select-multiple|select--multiple)(?:$|\s)/;
-var MULTI_LIST_SEL = '.is-multiple,[class*="select-multiple"],[class*="-multiple "],[aria-multiselectable=true]';
+// A list of check boxes in a popup (Vant's checkbox group with its 确定) keeps several values too.
+var MULTI_LIST_SEL = '.is-multiple,[class*="select-multiple"],[class*="-multiple "],[aria-multiselectable=true],' +
+  '[role=checkbox],[class*="checkbox-group"]';
 var SELECTED_CLASS_RE = /(?:^|[\s_-])(?:selected|is-selected|checked|is-checked)(?:$|\s)|-selected(?:$|\s)/;
 var MULTI_SEP_RE = /[、,，;；]/;
 // The count a multi-select shows for the tags it folds away (上海 + 1).
