@@ -13,7 +13,6 @@
 #include "fill/native_input.h"
 #include "fill/text_utf8.h"
 #include "shell/bridge.h"
-#include "shell/routes.h"
 #include "shell/tabs.h"
 
 namespace zorvel::fill {
@@ -362,19 +361,16 @@ Json ai_step_request(const platform::AppHandle& app, const FillAiConfig& config,
               {"usage", usage_counts(parsed->hit, parsed->in, parsed->out)}};
 }
 
-}  // namespace zorvel::fill
 
-namespace zorvel::shell {
-
-void handle_ai_plan(const AppHandle& app, const std::string& label, const base::Url& hook, const base::QueryMap& query) {
+void handle_ai_plan(const platform::AppHandle& app, const std::string& label, const base::Url& hook, const base::QueryMap& query) {
   auto id_it = query.find("id");
-  const uint64_t id = id_it == query.end() ? 0 : fill::parse_request_id(id_it->second).value_or(0);
+  const uint64_t id = id_it == query.end() ? 0 : parse_request_id(id_it->second).value_or(0);
   // The asking document's host, read now on the UI thread: the cache is keyed by where the page is.
   std::string host;
   if (auto current = app->shell().webview_url(label)) {
     if (auto parsed = base::parse_url(*current); parsed && parsed->is_web() && parsed->host) host = *parsed->host;
   }
-  fill::spawn_ai_plan_thread(app, label, id, hook.fragment, std::move(host));
+  spawn_ai_plan_thread(app, label, id, hook.fragment, std::move(host));
 }
 
-}  // namespace zorvel::shell
+}  // namespace zorvel::fill

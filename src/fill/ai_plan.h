@@ -13,6 +13,7 @@
 
 #include "base/clock.h"
 #include "base/json.h"
+#include "base/url.h"
 #include "fill/ai_config.h"
 #include "platform/app.h"
 
@@ -100,5 +101,10 @@ base::Json ai_step_request(const platform::AppHandle& app, const FillAiConfig& c
 const std::string& planner_prompt_digest();
 
 base::Json refusal(std::string_view message);
+
+// "ai-plan": an AI plan, cache-put or step request of tab `label`, its payload in the hook's fragment;
+// answered from an AI worker. UI thread.
+void handle_ai_plan(const platform::AppHandle& app, const std::string& label, const base::Url& hook,
+                    const base::QueryMap& query);
 
 }  // namespace zorvel::fill

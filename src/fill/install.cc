@@ -1,6 +1,9 @@
 #include "fill/install.h"
 
+#include "fill/ai_plan.h"
 #include "fill/fill_injection.h"
+#include "fill/native_input.h"
+#include "shell/actions.h"
 #include "shell/tab_hooks.h"
 #include "stores/profile_saved.h"
 
@@ -17,6 +20,14 @@ void install(const platform::AppHandle& app) {
     inject_fill_bundle(a, label);
   });
   stores::on_profile_saved(app, refresh_fill_tabs);
+
+  // The bundle's two requests of its own; the tab road lets through only those carrying its token.
+  shell::add_action(app, shell::Road::Tab, "native", [](const platform::AppHandle& a, const shell::ActionRequest& r) {
+    handle_native_request(a, r.label, r.hook, r.query);
+  });
+  shell::add_action(app, shell::Road::Tab, "ai-plan", [](const platform::AppHandle& a, const shell::ActionRequest& r) {
+    handle_ai_plan(a, r.label, r.hook, r.query);
+  });
 }
 
 }  // namespace zorvel::fill

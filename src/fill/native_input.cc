@@ -12,7 +12,6 @@
 #include "fill/text_utf8.h"
 #include "platform/ui_thread.h"
 #include "shell/bridge.h"
-#include "shell/routes.h"
 #include "shell/tabs.h"
 
 namespace zorvel::fill {
@@ -203,23 +202,20 @@ void native_input_thread(const NativeInputRequest& request) {
   reply(request.app, request.label, request.id, reason);
 }
 
-}  // namespace zorvel::fill
 
-namespace zorvel::shell {
-
-void handle_native_request(const AppHandle& app, const std::string& label, const base::Url& hook,
+void handle_native_request(const platform::AppHandle& app, const std::string& label, const base::Url& hook,
                            const base::QueryMap& query) {
-  const bool active = fill::is_active_tab(app, label);
-  fill::NativeParse parsed = fill::read_native_request(app, label, hook, query, active);
+  const bool active = is_active_tab(app, label);
+  NativeParse parsed = read_native_request(app, label, hook, query, active);
   if (!parsed.request) {
-    fill::reply(app, label, parsed.reply_id, parsed.reason);
+    reply(app, label, parsed.reply_id, parsed.reason);
     return;
   }
-  auto request = std::make_shared<fill::NativeInputRequest>(std::move(*parsed.request));
-  auto started = fill::spawn_fill_worker(app, fill::kNativeWorkers, "fill-native",
-                                         [request] { fill::native_input_thread(*request); });
+  auto request = std::make_shared<NativeInputRequest>(std::move(*parsed.request));
+  auto started = spawn_fill_worker(app, kNativeWorkers, "fill-native",
+                                         [request] { native_input_thread(*request); });
   // A page that keeps more requests in flight than the workers take gets its answer at once.
-  if (!started) fill::reply(app, label, request->id, fill::kWorkersBusy);
+  if (!started) reply(app, label, request->id, kWorkersBusy);
 }
 
-}  // namespace zorvel::shell
+}  // namespace zorvel::fill

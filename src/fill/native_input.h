@@ -54,4 +54,9 @@ std::string native_done_script(uint64_t id, std::string_view message);
 // Checks, logs the "[native] ..." line and answers the asking tab. Runs on a native-input worker.
 void native_input_thread(const NativeInputRequest& request);
 
+// "native": a native input request of the fill bundle in tab `label` (the private text travels in
+// the hook's fragment), read here and answered from a native-input worker. UI thread.
+void handle_native_request(const platform::AppHandle& app, const std::string& label, const base::Url& hook,
+                           const base::QueryMap& query);
+
 }  // namespace zorvel::fill

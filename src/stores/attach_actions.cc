@@ -17,7 +17,6 @@
 #include "base/sha256.h"
 #include "base/utf8.h"
 #include "shell/bridge.h"
-#include "shell/routes.h"
 #include "stores/attach_store.h"
 
 namespace zorvel::stores {
@@ -289,13 +288,9 @@ std::string limit_text_at_chunk(uint64_t limit) {
   return std::to_string(limit / 1024) + "KB";
 }
 
-}  // namespace zorvel::stores
 
-namespace zorvel::shell {
-
-void handle_attach_action(const AppHandle& app, const std::string& reply_label, const std::string& action,
+void handle_attach_action(const platform::AppHandle& app, const std::string& reply_label, const std::string& action,
                           const base::QueryMap& query) {
-  using namespace stores;
   auto dir = base::data_dir(app->env());
   ActionResult result = fail(std::string(base::kNoDataDir));
   if (dir) {
@@ -318,4 +313,4 @@ void handle_attach_action(const AppHandle& app, const std::string& reply_label, 
                       : attach_error_reply(action, result.error()));
 }
 
-}  // namespace zorvel::shell
+}  // namespace zorvel::stores

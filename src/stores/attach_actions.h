@@ -1,8 +1,7 @@
 #pragma once
 // The attachment management actions of the service page and the profile page: "attach-list",
-// "attach-begin", "attach-chunk", "attach-commit" and "attach-delete" (handle_attach_action is
-// declared in shell/routes.h). Each answers with one reply object through
-// window.__zorvelAttach in the web view that asked.
+// "attach-begin", "attach-chunk", "attach-commit" and "attach-delete". Each answers with one reply
+// object through window.__zorvelAttach in the web view that asked.
 //
 // Threads: UI thread, one action at a time.
 #include <cstdint>
@@ -10,6 +9,8 @@
 #include <string_view>
 
 #include "base/json.h"
+#include "base/url.h"
+#include "platform/app.h"
 
 namespace zorvel::stores {
 
@@ -23,5 +24,9 @@ base::Json attach_error_reply(std::string_view op, std::string_view msg);
 // "20MB" at a start; at a chunk the same for a whole number of MiB, else whole KiB ("1536KB").
 std::string limit_text_at_start(uint64_t limit);
 std::string limit_text_at_chunk(uint64_t limit);
+
+// Runs attachment action `action` (one of the five) and replies `__zorvelAttach` in `reply_label`.
+void handle_attach_action(const platform::AppHandle& app, const std::string& reply_label, const std::string& action,
+                          const base::QueryMap& query);
 
 }  // namespace zorvel::stores

@@ -3,7 +3,6 @@
 #include "base/fs.h"
 #include "platform/ui_thread.h"
 #include "shell/bridge.h"
-#include "shell/routes.h"
 #include "shell/tabs.h"
 
 namespace zorvel::stores {
@@ -50,12 +49,8 @@ Json attach_meta_entry(const AttachEntry& e) {
   return Json{{"id", e.id}, {"kind", e.kind}, {"mime", e.mime}, {"name", e.name}, {"note", e.note}, {"size", e.size}};
 }
 
-}  // namespace zorvel::stores
 
-namespace zorvel::shell {
-
-void handle_attach_meta(const AppHandle& app, const std::string& label, const base::Url&, const base::QueryMap&) {
-  using namespace stores;
+void handle_attach_meta(const platform::AppHandle& app, const std::string& label, const base::Url&, const base::QueryMap&) {
   Json message;
   auto dir = base::data_dir(app->env());
   if (!dir) {
@@ -69,8 +64,7 @@ void handle_attach_meta(const AppHandle& app, const std::string& label, const ba
   send_to_fill_bundle(app, label, "__zorvelAttachMeta", message);
 }
 
-void handle_attach_get(const AppHandle& app, const std::string& label, const base::Url&, const base::QueryMap& query) {
-  using namespace stores;
+void handle_attach_get(const platform::AppHandle& app, const std::string& label, const base::Url&, const base::QueryMap& query) {
   const std::string req = param(query, "req");
   if (active_label(app) != label) return send_attach_error(app, label, req, "标签未激活");
   const std::string id = param(query, "id");
@@ -92,4 +86,4 @@ void handle_attach_get(const AppHandle& app, const std::string& label, const bas
   }
 }
 
-}  // namespace zorvel::shell
+}  // namespace zorvel::stores

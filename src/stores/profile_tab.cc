@@ -8,7 +8,6 @@
 #include "shell/bridge.h"
 #include "shell/config.h"
 #include "shell/labels.h"
-#include "shell/routes.h"
 #include "shell/browser_args.h"
 #include "shell/tabs.h"
 #include "stores/profile_saved.h"
@@ -61,9 +60,6 @@ base::Json merge_profile_page_save(const base::Json& current, const base::Json& 
   return merged;
 }
 
-}  // namespace zorvel::stores
-
-namespace zorvel::shell {
 
 namespace {
 
@@ -73,70 +69,70 @@ std::string quoted_answer(bool ok) { return ok ? "'ok'" : "'error'"; }
 
 }  // namespace
 
-void open_profile_tab(const AppHandle& app) {
+void open_profile_tab(const platform::AppHandle& app) {
   platform::require_ui_thread(app->shell(), "open_profile_tab");
   log_line("open_profile_tab");
-  const auto& order = app->state<Tabs>().order;
-  if (std::find(order.begin(), order.end(), kProfileLabel) != order.end()) {
-    activate_tab(app, kProfileLabel);
+  const auto& order = app->state<shell::Tabs>().order;
+  if (std::find(order.begin(), order.end(), shell::kProfileLabel) != order.end()) {
+    shell::activate_tab(app, shell::kProfileLabel);
     return;
   }
-  auto& shell = app->shell();
-  if (!shell.has_window(kMainLabel)) return;
+  auto& ui = app->shell();
+  if (!ui.has_window(shell::kMainLabel)) return;
 
-  std::string url = stores::page_data_url(stores::profile_page());
+  std::string url = page_data_url(profile_page());
   if (!base::parse_url(url)) url = "about:blank";
 
   platform::WebViewSpec spec;
-  spec.label = kProfileLabel;
+  spec.label = shell::kProfileLabel;
   spec.url = std::move(url);
-  spec.browser_args = browser_args(app->env());
+  spec.browser_args = shell::browser_args(app->env());
   std::weak_ptr<platform::App> weak = app;
   spec.handlers.on_navigation = [weak](const std::string& target, const platform::NavigationSender& sender) {
     auto live = weak.lock();
-    return live ? on_profile_navigation(live, target, sender) : true;
+    return live ? shell::on_profile_navigation(live, target, sender) : true;
   };
-  auto added = shell.add_child_webview(kMainLabel, spec, {0, kStripHeight}, tab_view_size(shell));
+  auto added = ui.add_child_webview(shell::kMainLabel, spec, {0, shell::kStripHeight}, shell::tab_view_size(ui));
   if (!added) {
     log_line("open_profile_tab add_child failed: " + base::escape_for_log(added.error()));
     return;
   }
-  install_frame_hook(app, kProfileLabel, HookVariant::Profile);
-  register_tab(app, kProfileLabel, kProfileLabel, stores::kProfileTitle);
+  shell::install_frame_hook(app, shell::kProfileLabel, shell::HookVariant::Profile);
+  shell::register_tab(app, shell::kProfileLabel, shell::kProfileLabel, kProfileTitle);
 }
 
-void handle_profile_save(const AppHandle& app, const std::string& reply_label, const base::QueryMap& query) {
+void handle_profile_save(const platform::AppHandle& app, const std::string& reply_label, const base::QueryMap& query) {
   bool ok = false;
   auto data = query.find("data");
   if (data != query.end()) {
     if (auto sent = base::parse_json(data->second)) {
-      const base::Json value = reply_label == kProfileLabel
-                                   ? stores::merge_profile_page_save(stores::load_profile(app->env()), *sent)
+      const base::Json value = reply_label == shell::kProfileLabel
+                                   ? merge_profile_page_save(load_profile(app->env()), *sent)
                                    : std::move(*sent);
-      ok = stores::save_profile(app->env(), value).has_value();
+      ok = save_profile(app->env(), value).has_value();
     }
   }
-  if (ok) stores::profile_saved(app);
-  eval_in(app, reply_label,
+  if (ok) profile_saved(app);
+  shell::eval_in(app, reply_label,
           "window.__zorvelProfileSaved && window.__zorvelProfileSaved(" + quoted_answer(ok) + ");");
 }
 
-void handle_settings_get(const AppHandle& app) {
-  const bool on = stores::read_fill_ai_setting(app->env()).value_or(true);
-  eval_in(app, kProfileLabel,
+void handle_settings_get(const platform::AppHandle& app) {
+  const bool on = read_fill_ai_setting(app->env()).value_or(true);
+  shell::eval_in(app, shell::kProfileLabel,
           std::string("window.__zorvelSettings&&window.__zorvelSettings({\"fill_ai\":") + (on ? "true" : "false") +
               "});");
 }
 
-void handle_settings_set(const AppHandle& app, const base::QueryMap& query) {
+void handle_settings_set(const platform::AppHandle& app, const base::QueryMap& query) {
   bool ok = false;
   auto value = query.find("fill_ai");
   if (value != query.end() && (value->second == "true" || value->second == "false")) {
-    ok = stores::save_fill_ai_setting(app->env(), value->second == "true").has_value();
+    ok = save_fill_ai_setting(app->env(), value->second == "true").has_value();
   }
-  if (ok) stores::profile_saved(app);
-  eval_in(app, kProfileLabel,
+  if (ok) profile_saved(app);
+  shell::eval_in(app, shell::kProfileLabel,
           "window.__zorvelSettingsSaved&&window.__zorvelSettingsSaved(" + quoted_answer(ok) + ");");
 }
 
-}  // namespace zorvel::shell
+}  // namespace zorvel::stores

@@ -116,3 +116,27 @@ describe('real component libraries: every widget by script events, read back fro
     });
   }
 });
+
+describe('a picker of more columns than the value has parts is cancelled, never confirmed', () => {
+  // Vant's date pickers keep whatever an untouched column shows once 确认 is pressed: a year and
+  // month on a year/month/day picker would become the first of the month.
+  const cases = [
+    ['a year and month on a year/month/day picker', { ...BIRTH, value: '2002-03' }, 'birth', /档案只有年月（不编造日）/],
+    ['a year alone on a year/month picker', { ...START, value: '2019' }, 'start', /档案只有年份（不编造月）/],
+  ];
+  for (const [name, action, key, why] of cases) {
+    test(`vant: ${name}`, async () => {
+      const t = await openWidgets(browser, 'vant');
+      try {
+        const [r] = await runByLabel(t.page, [action], profile());
+        assert.equal(r.ok, false, JSON.stringify(r));
+        assert.match(r.reason, why);
+        assert.equal((await model(t.page))[key], '');
+        assert.deepEqual(await pressed(t.page), { submit: 0, next: 0 });
+        assert.deepEqual(await t.page.evaluate(() => window.__zorvelExec._date.datePanels(null).length), 0);
+      } finally {
+        await t.close();
+      }
+    });
+  }
+});

@@ -27,7 +27,7 @@
 #include "stores/attach_store.h"
 #include "stores/profile_store.h"
 #include "stores/profile_tab.h"
-#include "shell/routes.h"
+#include "stores/profile_tab.h"
 #include "support/attach_client.h"
 #include "support/data_dir.h"
 #include "support/tabs_world.h"
@@ -213,7 +213,7 @@ int main(int argc, char** argv) {
           (void)fill::parse_fill_ai_config(*parsed);
           (void)stores::merge_profile_page_save(profile, *parsed);
         }
-        shell::handle_profile_save(w.app, "main", base::parse_query_map("data=" + testing::form_encode(text)));
+        stores::handle_profile_save(w.app, "main", base::parse_query_map("data=" + testing::form_encode(text)));
         (void)stores::save_fill_ai_setting(env, rng() % 2 == 0);
         ++st.profile;
         break;

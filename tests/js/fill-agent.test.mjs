@@ -46,6 +46,40 @@ test('pickBucket', () => {
   assert.deepEqual(pick('看情况', ['10K-20K']), [null, false, false, 'value-unparsed']);
 });
 
+test('pickBucket: an option equal to the value beats every bucket; a range value is read as a range', () => {
+  const pick = (v, opts) => { const p = G.pickBucket(v, opts); return [p.text, p.exact, p.reason]; };
+  // [value, options, the pick: text, exact, reason]
+  const cases = [
+    ['8k-12k', ['5k-8k', '8k-12k', '12k-20k'], ['8k-12k', true, 'exact']],
+    ['1-3万', ['1万以下', '1-3万', '3-5万'], ['1-3万', true, 'exact']],
+    ['1-3万', ['1万以下', '1万-3万', '3万以上'], ['1万-3万', true, 'exact'], 'same bounds written otherwise'],
+    ['10%-20%', ['前10%', '10%-20%', '20%-30%'], ['10%-20%', true, 'exact']],
+    ['8000-12000', ['5000-8000', '8000-12000', '12000以上'], ['8000-12000', true, 'exact']],
+    ['8K-12K', ['5k-8k', '8k~12k'], ['8k~12k', true, 'exact']],
+    ['8000-12000', ['5000-8000', '8000-10000', '10000-15000'], [null, false, 'range-not-covered'], 'no bucket holds the whole range'],
+    ['8k-12k', ['5k-8k', '8k-10k'], [null, false, 'range-not-covered']],
+    ['10%-20%', ['前10%', '前15%'], [null, false, 'range-not-covered']],
+    ['8k-12k', ['5k-8k', '5k-20k', '20k以上'], ['5k-20k', false, 'contained'], 'the one bucket that holds it whole'],
+    ['前15%', ['前5%', '前10%', '前20%', '前50%', '其他'], [null, false, 'range-ambiguous'], 'several hold it: the applicant chooses'],
+    ['面议', ['面议', '5k-8k'], ['面议', true, 'exact'], 'the equal option even without a quantity'],
+  ];
+  for (const [v, opts, want, note] of cases) assert.deepEqual(pick(v, opts), want, note || v);
+});
+
+test('guard: a range no bucket holds whole takes no option, not even one the model calls the same', () => {
+  const g = (a, t, o) => { const v = plain(G.guardAction(a, { task: t, obs: o })); return v.ok ? 'ok' + (v.low ? ' low' : '') : v.reason; };
+  const task = { kind: 'range_select', value: '8k-12k', key: 'expected_salary', label: '期望薪资' };
+  const obs = (texts) => ({ options: texts.map((t, i) => ({ id: 'o' + (i + 1), text: t, popup: true })) });
+  assert.equal(g({ op: 'click_option', text: '8k-12k' }, task, obs(['5k-8k', '8k-12k', '12k-20k'])), 'ok');
+  assert.equal(g({ op: 'click_option', text: '5k-8k' }, task, obs(['5k-8k', '8k-12k', '12k-20k'])), 'pick-mismatch');
+  assert.equal(g({ op: 'click_option', text: '8k-10k', semantic: true }, task, obs(['5k-8k', '8k-10k', '10k-15k'])), 'pick-mismatch');
+  const rule = G.makeRuleDecide();
+  const o = obs(['5k-8k', '8k-12k', '12k-20k']);
+  let a = rule(o, task, []);
+  if (a.op !== 'click_option') a = rule(o, task, [{ action: a, ok: true }]);
+  assert.equal(a.text, '8k-12k', 'the rule decision clicks the equal option');
+});
+
 test('splitMulti and dateParts', () => {
   assert.deepEqual(plain(G.splitMulti('上海、深圳 和 杭州')), ['上海', '深圳', '杭州']);
   assert.deepEqual(plain(G.splitMulti('北京,北京;天津')), ['北京', '天津'], 'a text drops duplicates');

@@ -343,6 +343,14 @@ test('merge with the rules', async (t) => {
     assert.equal(m.stats.ai, 1);
     assert.ok(m.stats.rule >= 1);
   });
+  await t.test('a qualified label is no key for the AI either', () => {
+    const m = merged([fld('a', '辅修专业'), fld('b', '高中毕业时间', { kind: 'date' }), fld('c', '第二专业', { section: '教育经历' })],
+      [{ ref: 'f1', op: 'fill', src: 'education[1].major' }, { ref: 'f2', op: 'fill', src: 'education[1].end' }, { ref: 'f3', op: 'fill', src: 'education[0].major' }]);
+    for (const [id, q] of [['a', '辅修'], ['b', '高中'], ['c', '第二']]) {
+      assert.equal(act(m, id), undefined, id);
+      assert.deepEqual([st(m, id).state, st(m, id).reason], ['不确定', '与规则冲突：标签限定「' + q + '」，档案里没有这一项，未填'], id);
+    }
+  });
   await t.test('an option map is used only when it stands for the value', () => {
     const opts = ['本科（学士）', '硕士研究生', '博士研究生'];
     const good = merged([fld('d', '层次', { kind: 'native_select', options: opts })], [{ ref: 'f1', op: 'select', src: 'education[1].degree', map: { 硕士: '硕士研究生' } }]);
@@ -381,4 +389,41 @@ test('merge with the rules', async (t) => {
     const wrong = merged(fields, [], { refMap: { b1: { ...refMap.b1, sec: '工作经历' } }, lists: [{ list: 'internships', add: 'b1' }] });
     assert.ok(wrong.actions.every((a) => a.op !== 'add_entry'));
   });
+});
+
+test('the AI merge keeps the rule plan\'s mends: one place per one-person key, no adds past an uncounted list', async (t) => {
+  const sec = (section) => ({ section });
+  // [what, fields, plan field entries, per field: the value filled or the state it stays in]
+  const people = [
+    ['a second 姓名 and 手机号码 under a section that names nobody',
+      [fld('n', '姓名', sec('基本信息')), fld('p', '手机号码', sec('基本信息')), fld('n2', '姓名', sec('其他信息')), fld('p2', '手机号码', sec('其他信息'))],
+      [], ['张晓明', '13812345678', '不确定', '不确定']],
+    ['the AI maps the second block too',
+      [fld('n', '姓名', sec('个人信息')), fld('n2', '称呼', sec('补充信息')), fld('e2', '联络信箱', sec('补充信息')), fld('e', '邮箱', sec('个人信息'))],
+      [{ ref: 'f2', op: 'fill', src: 'name' }, { ref: 'f3', op: 'fill', src: 'email' }], ['张晓明', '不确定', '不确定', 'zxm@example.com']],
+  ];
+  for (const [what, fields, entries, want] of people) {
+    await t.test(what, () => {
+      const m = merged(fields, entries);
+      assert.deepEqual(fields.map((f) => (act(m, f.id) ? act(m, f.id).value : st(m, f.id).state)), want, JSON.stringify(plain(m.status)));
+      for (const f of fields) if (!act(m, f.id)) assert.match(st(m, f.id).reason, /分不清哪个是本人的/);
+    });
+  }
+  await t.test('an add button whose list the page shows but cannot count: nothing is added', () => {
+    const mpI = { ...MP, internships: [{ company: 'A', start: '2023-07' }, { company: 'B', start: '2024-07' }] };
+    // The shown entry has no marker label (only its dates and its description), and the plan maps none of it.
+    const fields = [fld('t', '实习时段', { section: '实习经历' }), fld('d', '工作描述', { section: '实习经历', kind: 'textarea' })];
+    const refMap = { f1: { fieldId: 't' }, f2: { fieldId: 'd' }, b1: { target: { wid: 'addI', text: '+ 添加实习经历' }, kind: 'add', sec: '实习经历', afterId: 'd', icon: false } };
+    for (const planFields of [[], [{ ref: 'f1', op: 'skip' }, { ref: 'f2', op: 'ask_user' }]]) {
+      const plan = { lists: [{ list: 'internships', add: 'b1' }], expand: [], fields: planFields };
+      const m = A.mergePlan(fields, mpI, plan, A.itemsById(plan, refMap), refMap, {});
+      assert.deepEqual(plain(m.actions.filter((a) => a.op === 'add_entry').map((a) => a.source_ref)), [], JSON.stringify(planFields));
+    }
+  });
+});
+
+test('the AI merge: 学历 and 学位 of one entry both take its degree', () => {
+  const m = merged([fld('l', '学历', { section: '教育经历', kind: 'native_select', options: ['本科', '硕士研究生'] }), fld('w', '学位', { section: '教育经历', kind: 'native_select', options: ['学士', '硕士'] })],
+    [{ ref: 'f1', op: 'select', src: 'education[0].degree' }, { ref: 'f2', op: 'select', src: 'education[0].degree' }]);
+  assert.deepEqual(['l', 'w'].map((id) => act(m, id) && act(m, id).value), ['本科', '学士'], JSON.stringify(plain(m.status)));
 });

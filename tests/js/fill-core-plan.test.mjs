@@ -374,3 +374,59 @@ test('tables', () => {
   assert.equal(C.FIXED_KEYS.length, 17);
   assert.ok(!C.FIXED_KEYS.includes('school'));
 });
+
+test('qualified labels: 辅修 / 第二 / 双学位 / 高中 / 初中 / 中专 before a key word name no key', () => {
+  const P = {
+    name: '林晓舟', major: '软件工程', school: '复旦大学', degree: '硕士', graduation: '2026-06',
+    education: [{ school: '浙江大学', major: '计算机科学与技术', degree: '本科', start: '2019-09', end: '2023-06' },
+      { school: '复旦大学', major: '软件工程', degree: '硕士', start: '2023-09', end: '2026-06' }],
+  };
+  // [label, section, kind, the qualifier named in the reason]
+  const cases = [
+    ['辅修专业', '', 'text', '辅修'], ['第二专业', '', 'text', '第二'], ['双学位专业', '', 'text', '双学位'],
+    ['高中毕业时间', '', 'date', '高中'], ['初中毕业学校', '', 'text', '初中'], ['中专学校', '', 'text', '中专'],
+    ['辅修专业', EDU, 'text', '辅修'], ['高中学校名称', EDU, 'text', '高中'], ['第二学位', '', 'text', '第二'],
+  ];
+  const fields = cases.map(([label, section, kind], i) => field('q' + i, label, { section, kind, required: i % 2 === 0 }));
+  const plan = C.buildPlan(fields, P, {});
+  cases.forEach(([label, section, , q], i) => {
+    const at = label + (section ? ' in ' + section : '');
+    assert.equal(actionOf(plan, 'q' + i), undefined, at + ' is not filled');
+    const st = statusOf(plan, 'q' + i);
+    assert.deepEqual([st.state, st.reason], [i % 2 === 0 ? '需补充' : '未填', '标签限定「' + q + '」，档案里没有这一项'], at);
+  });
+  // A qualifier after the key word leaves the key alone; a user's own entry of that name is used.
+  const kept = C.buildPlan([field('m', '专业（辅修请另填）'), field('c', '辅修专业')], { ...P, custom: [{ name: '辅修专业', value: '金融学' }] }, {});
+  assert.equal(actionOf(kept, 'm').value, '软件工程');
+  assert.equal(actionOf(kept, 'c').value, '金融学');
+});
+
+test('list entries: one block per item, 学历 and 学位 both from the entry, numbered entries counted together', async (t) => {
+  const P = { name: '林晓舟', school: '复旦大学', degree: '硕士', education: education3.slice(0, 2).map((e, i) => ({ ...e, degree: ['本科', '硕士'][i] })) };
+  const sel = (id, label, options, extra = {}) => field(id, label, { section: EDU, kind: 'native_select', options, entryIndex: 0, ...extra });
+  await t.test('学历 and 学位 of one entry are two questions: both are planned', () => {
+    const plan = C.buildPlan([field('s', '学校', { section: EDU, entryIndex: 0 }), sel('l', '学历', ['本科', '硕士研究生']), sel('w', '所获学位', ['学士', '硕士'])], P, {});
+    assert.deepEqual(plain(['l', 'w'].map((id) => actionOf(plan, id) && actionOf(plan, id).value)), ['本科', '学士']);
+  });
+  await t.test('one item planned into two blocks: the second block is left empty', () => {
+    const fields = [field('a', '学校名称', { section: '教育经历（一）', entryIndex: 0 }), field('b', '学校名称', { section: '本科教育经历', entryIndex: 0 })];
+    const plan = C.buildPlan(fields, P, {});
+    assert.equal(actionOf(plan, 'a').source_ref, 'education[0].school');
+    assert.equal(actionOf(plan, 'b'), undefined);
+    assert.deepEqual([statusOf(plan, 'b').state, statusOf(plan, 'b').reason], ['不确定', '同一条目已填到另一个分区（教育经历（一）），未填']);
+  });
+  await t.test('entries under numbered headings with numbered labels, the add button in the list title: all are counted', () => {
+    const fields = [1, 2].flatMap((n) => [field('s' + n, '学校' + n, { section: '教育经历 ' + n, entryIndex: n - 1 }), field('m' + n, '专业' + n, { section: '教育经历 ' + n, entryIndex: n - 1 })]);
+    const btn = { wid: 'add', text: '+ 添加教育经历', sec: '教育经历' };
+    assert.equal(C.countSegments(fields, btn, { education: btn }, 'education'), 2);
+    const plan = C.buildPlan(fields, P, { entries: { education: 2 }, addButtons: { education: btn } });
+    assert.deepEqual(plain(plan.actions.filter((a) => a.op === 'add_entry')), []);
+  });
+  await t.test('a section that is only an entry number names no key', () => {
+    for (const section of ['第一段（从本科填起）', '第二段', '第2条']) {
+      const plan = C.buildPlan([field('s', '学校', { section }), field('m', '专业', { section })], P, {});
+      assert.deepEqual(plain(plan.actions), [], section);
+      assert.match(statusOf(plan, 's').reason, /看不出是哪个列表/, section);
+    }
+  });
+});

@@ -143,7 +143,7 @@ const PUBLISHED = {
     'SECTIONS', 'VALUE_HINTS', 'SYN_GROUPS', 'CUSTOM_SYN', 'NATIVE', 'isDropdownLike', 'matchOption', 'formatDate',
     'dateNumEquiv', 'matchDateOption', 'isDateValue', 'validateAction', 'readBackMatches', 'formatCheck',
     'buildPlan', 'planField', 'hardRuleConflict', 'uninformative', 'annotateFields', 'canonRef', 'countSegments',
-    'dedupeSameSection', 'reviewSummary', 'COLORS', 'FIXED_KEYS'],
+    'dedupeSameSection', 'onePersonPerKey', 'reviewSummary', 'COLORS', 'FIXED_KEYS'],
   __zorvelAI: ['ENUMS', 'FORMATS', 'profileSchema', 'profileValues', 'redactor', 'buildOutline', 'outlineFingerprint',
     'fingerprint', 'validatePlan', 'acceptPlan', 'itemsById', 'extendItems', 'mergePlan'],
   __zorvelAgent: ['parseQuantity', 'parseBucket', 'pickBucket', 'splitMulti', 'dateParts', 'optionMatches', 'planField',

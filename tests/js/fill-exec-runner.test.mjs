@@ -39,7 +39,10 @@ test('dateShownOk: shown numbers against the expected ones, in order, never a ha
   const rows = [
     ['2021-09', '2021-09', true],
     ['2021-09', '2021年9月', true],
-    ['2021-09', '2021-09-01', true],
+    // mended: a day shown for a value without one is an invented day (a picker confirmed with its
+    // day column untouched), no match
+    ['2021-09', '2021-09-01', false],
+    ['2021-09', '2021年9月1日', false],
     ['2021-09', '2020-09', false],
     ['2021-09', '09-2021', false],
     ['2021-09', '2021', false],
@@ -55,6 +58,9 @@ test('dateShownOk: shown numbers against the expected ones, in order, never a ha
     ['', '2021-09', false],
     // one input showing both ends of a range: its start decides
     ['2019-09-01', '2019-09-01 - 2023-06-30', true],
+    ['2019-09', '2019-09 - 2023-06', true],
+    ['2019-09', '2019.09-2023.06', true],
+    ['2019-09', '2019年09月 至 2023年06月', true],
   ];
   for (const [e, s, want] of rows) assert.equal(D.dateShownOk(e, s), want, JSON.stringify([e, s]));
 });

@@ -8,7 +8,11 @@
 #include <thread>
 
 #include "base/log.h"
+#include "shell/actions.h"
+#include "shell/hook_token.h"
+#include "shell/tabs.h"
 #include "support/data_dir.h"
+#include "support/shell_app.h"
 #include "support/tabs_world.h"
 #include "talks/talks_state.h"
 
@@ -291,6 +295,159 @@ TEST(SenderGate, EveryStoreAttachAndTalksActionNeedsTheSendingDocument) {
       EXPECT_EQ(did_something, !foreign);
     }
   }
+}
+
+// ---- actions by road ------------------------------------------------------------------------
+
+const std::vector<std::string> kDesktopActions{
+    "activate-tab", "attach-begin",  "attach-chunk",   "attach-commit",     "attach-delete",
+    "attach-list",  "close-tab",     "hello",          "open-profile",      "profile-get",
+    "profile-save", "tab-nav",       "talks-login-done", "talks-result",    "win-close",
+    "win-drag",     "win-minimize",  "win-toggle-fullscreen", "win-toggle-max"};
+const std::vector<std::string> kTabActions{"ai-plan", "attach-get", "attach-meta", "native"};
+const std::vector<std::string> kProfileActions{"attach-begin",  "attach-chunk", "attach-commit",
+                                               "attach-delete", "attach-list",  "profile-get-tab",
+                                               "profile-save",  "settings-get", "settings-set"};
+
+TEST(Roads, TheWiringAddsEveryActionToItsRoad) {
+  TabsWorld w;
+  EXPECT_EQ(action_names(w.app, Road::Desktop), kDesktopActions);
+  EXPECT_EQ(action_names(w.app, Road::Tab), kTabActions);
+  EXPECT_EQ(action_names(w.app, Road::Profile), kProfileActions);
+}
+
+TEST(Roads, ANameAddedTwiceToOneRoadIsFatal) {
+  testing::FakeApp f;
+  const ActionHandler nothing = [](const platform::AppHandle&, const ActionRequest&) {};
+  add_action(f.app, Road::Desktop, "profile-save", nothing);
+  add_action(f.app, Road::Profile, "profile-save", nothing);  // another road: its own row
+  EXPECT_NE(find_action(f.app, Road::Desktop, "profile-save"), nullptr);
+  EXPECT_NE(find_action(f.app, Road::Profile, "profile-save"), nullptr);
+  EXPECT_EQ(find_action(f.app, Road::Tab, "profile-save"), nullptr);
+  EXPECT_EXIT(add_action(f.app, Road::Profile, "profile-save", nothing), ::testing::ExitedWithCode(101),
+              "^action added twice to the profile road: profile-save\n$");
+}
+
+// Who may reach which handler: every action a page may name, sent from each kind of web view, with
+// the road whose handler runs (or none). The handlers are stand-ins that record their road, the label
+// they would reply in and the hook's fragment, so the sender rules and the look-up are seen apart
+// from what the handlers do (the cases above and the subsystems' own tests cover that).
+enum Ran : char { None = '-', Desk = 'D', Tab = 'T', Prof = 'P', Open = 'O' };
+
+struct Sender {
+  const char* name;
+  std::string asker;     // "main", "profile" or the employer tab "web-7"
+  std::string document;  // the sending document
+  std::string hook;      // the hook URL before its query
+  bool token = false;    // the hook carries a token the client gave the tab's fill world
+};
+
+const std::string kProfileData = "data:text/html;charset=utf-8,p";
+const Sender kSenders[] = {
+    {"the service page in main", "main", kSvc + "/", kHook},
+    {"a foreign page in main", "main", "https://evil.test/", kHook},
+    {"the profile page", "profile", kProfileData, kSvc + "/__profile_hook__"},
+    {"the fill bundle of an employer tab", "web-7", kEmployerPage, kHook, true},
+    {"an employer page's own script", "web-7", kEmployerPage, kHook},
+    {"a service frame in an employer tab", "web-7", kSvc + "/embed", kHook},
+};
+
+struct RoadRow {
+  const char* action;  // the query after "action="
+  Ran ran[std::size(kSenders)];
+};
+
+// One column per sender above, in that order.
+const RoadRow kRoadRows[] = {
+    // The tab strip and the service's pages: window and tab commands.
+    {"hello", {Desk, None, None, None, None, Desk}},
+    {"tab-nav&op=back", {Desk, None, None, None, None, Desk}},
+    {"close-tab&label=web-3", {Desk, None, None, None, None, Desk}},
+    {"activate-tab&label=web-3", {Desk, None, None, None, None, Desk}},
+    {"win-drag", {Desk, None, None, None, None, Desk}},
+    {"win-minimize", {Desk, None, None, None, None, Desk}},
+    {"win-toggle-max", {Desk, None, None, None, None, Desk}},
+    {"win-toggle-fullscreen", {Desk, None, None, None, None, Desk}},
+    {"win-close", {Desk, None, None, None, None, Desk}},
+    // "open-tab" is the dispatcher's own: any sender of "main" or a tab may ask, never the profile page.
+    {"open-tab&url=https%3A%2F%2Fb.test%2F", {Open, Open, None, Open, Open, Open}},
+    // The profile and the profile tab.
+    {"profile-get", {Desk, None, None, None, None, Desk}},
+    {"profile-save&data=%7B%7D", {Desk, None, Prof, None, None, Desk}},
+    {"open-profile", {Desk, None, None, None, None, Desk}},
+    {"settings-get", {None, None, Prof, None, None, None}},
+    {"settings-set&fill_ai=true", {None, None, Prof, None, None, None}},
+    {"profile-get-tab", {None, None, Prof, None, None, None}},
+    // The attachment library: managed from the service page and the profile page, read by the fill.
+    {"attach-list", {Desk, None, Prof, None, None, Desk}},
+    {"attach-begin&kind=resume&name=a.pdf&size=4", {Desk, None, Prof, None, None, Desk}},
+    {"attach-chunk&seq=0&b64=QQ", {Desk, None, Prof, None, None, Desk}},
+    {"attach-commit", {Desk, None, Prof, None, None, Desk}},
+    {"attach-delete&id=1", {Desk, None, Prof, None, None, Desk}},
+    {"attach-meta", {None, None, None, Tab, None, None}},
+    {"attach-get&id=1&req=r", {None, None, None, Tab, None, None}},
+    // The fill bundle's native input and AI requests (plan, cache-put and step ops alike).
+    {"native&id=1&op=key&key=Tab", {None, None, None, Tab, None, None}},
+    {"ai-plan&id=2", {None, None, None, Tab, None, None}},
+    // The campus talks.
+    {"talks-result&status=ok&fp=x", {Desk, None, None, None, None, Desk}},
+    {"talks-login-done", {Desk, None, None, None, None, Desk}},
+    // Names no road has, or only in another letter case.
+    {"format-disk", {None, None, None, None, None, None}},
+    {"Hello", {None, None, None, None, None, None}},
+};
+
+TEST(Roads, EachActionRunsOnlyForTheSendersItsRoadAdmits) {
+  size_t checked = 0;
+  for (const auto& row : kRoadRows) {
+    for (size_t k = 0; k < std::size(kSenders); ++k) {
+      const Sender& from = kSenders[k];
+      SCOPED_TRACE(std::string(row.action) + " from " + from.name);
+      testing::FakeApp f;
+      f.app->register_state(std::make_shared<Tabs>(kSvc, f.clock.monotonic_now()));
+      f.app->register_state(Origins{kSvc, "https://career.example.test"});
+      std::vector<std::string> ran;
+      for (auto [road, names] : {std::pair{Road::Desktop, &kDesktopActions}, std::pair{Road::Tab, &kTabActions},
+                                 std::pair{Road::Profile, &kProfileActions}}) {
+        for (const auto& name : *names) {
+          add_action(f.app, road, name, [&ran, road](const platform::AppHandle&, const ActionRequest& r) {
+            ran.push_back(std::string(road_name(road)) + " " + r.label + " " + r.hook.fragment.value_or("-"));
+          });
+        }
+      }
+      std::string url = from.hook + "?action=" + row.action;
+      if (from.token) url += "#zt=" + issue_hook_token(f.app, from.asker) + "&x=1";
+      const auto hook = base::parse_url(url);
+      ASSERT_TRUE(hook) << url;
+      const HookSender sender = hook_sender({from.document, from.document});
+      const bool answer = from.asker == "main"      ? dispatch_desktop_hook(f.app, *hook, sender)
+                          : from.asker == "profile" ? dispatch_profile_hook(f.app, *hook, sender)
+                                                    : dispatch_tab_hook(f.app, from.asker, *hook, sender);
+      // Every row's hook names the service host or is a tab's or the profile page's: it is cancelled.
+      EXPECT_FALSE(answer);
+      std::string expected;
+      switch (row.ran[k]) {
+        case Desk:
+          expected = "desktop main -";
+          break;
+        case Tab:
+          expected = "tab " + from.asker + " x=1";  // the token is taken out before the handler runs
+          break;
+        case Prof:
+          expected = "profile profile -";
+          break;
+        case None:
+        case Open:
+          break;
+      }
+      EXPECT_EQ(ran.empty() ? "" : ran.front(), expected);
+      EXPECT_LE(ran.size(), 1u);
+      // "open-tab" posts the opening to the UI queue; nothing else queues anything.
+      EXPECT_EQ(f.shell->pending(), row.ran[k] == Open ? 1u : 0u);
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, std::size(kRoadRows) * std::size(kSenders));
 }
 
 TEST(WindowActions, ToggleMaxFollowsTheMaximisedState) {

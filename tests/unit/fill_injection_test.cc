@@ -8,6 +8,7 @@
 
 #include "base/json.h"
 #include "shell/hook_token.h"
+#include "stores/profile_tab.h"
 #include "support/fill_world.h"
 #include "support/shell_app.h"
 #include "support/standin.h"
@@ -149,7 +150,7 @@ TEST(RefreshFillTabs, PushesMainThenInjectsEveryOtherTabInStripOrder) {
   FillWorld f;
   f.dir.write("fill-profile.json", R"({"name":"李四"})");
   const std::string a = f.open_tab("https://a.example.com/");
-  shell::open_profile_tab(f.w.app);
+  stores::open_profile_tab(f.w.app);
   const std::string b = f.open_tab("https://b.example.com/");
   f.w.fake->clear_evaluations();
   refresh_fill_tabs(f.w.app);

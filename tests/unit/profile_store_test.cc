@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "base/fs.h"
-#include "shell/routes.h"
 #include "support/data_dir.h"
 #include "support/tabs_world.h"
 

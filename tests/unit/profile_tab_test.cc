@@ -7,7 +7,7 @@
 
 #include "shell/config.h"
 #include "shell/dispatch.h"
-#include "shell/routes.h"
+#include "stores/profile_tab.h"
 #include "stores/profile_store.h"
 #include "support/data_dir.h"
 #include "support/tabs_world.h"
@@ -44,7 +44,7 @@ struct ProfileTabWorld {
   TabsWorld w{dir.env()};
 
   // Opens the tab and lets the page's document be the client's own data: page.
-  void open() { shell::open_profile_tab(w.app); }
+  void open() { open_profile_tab(w.app); }
   // Sent by the profile page itself: a data: document names no web origin.
   bool hook(const std::string& query) {
     auto shown = w.fake->webview_url("profile");
@@ -192,13 +192,13 @@ TEST(ProfileSave, BadDataOrNoDataDirectoryAnswersErrorAndStoresNothing) {
   EXPECT_EQ(t.dir.read(kProfileFile), R"({"name":"旧"})");
 
   TabsWorld no_dir;
-  shell::handle_profile_save(no_dir.app, "main", base::parse_query_map("data=%7B%7D"));
+  handle_profile_save(no_dir.app, "main", base::parse_query_map("data=%7B%7D"));
   EXPECT_EQ(no_dir.scripts("main"), std::vector<std::string>{kSaved + "'error');"});
 }
 
 TEST(ProfileSave, NoAnswerWhenThePageIsGone) {
   ProfileTabWorld t;
-  shell::handle_profile_save(t.w.app, "profile", base::parse_query_map("data=%7B%7D"));
+  handle_profile_save(t.w.app, "profile", base::parse_query_map("data=%7B%7D"));
   EXPECT_TRUE(t.profile_scripts().empty());
   EXPECT_EQ(t.dir.read(kProfileFile), "{}");
 }

@@ -15,7 +15,6 @@
 
 #include "base/fs.h"
 #include "base/sha256.h"
-#include "shell/routes.h"
 #include "stores/attach_store.h"
 #include "stores/profile_store.h"
 #include "support/attach_client.h"

@@ -12,7 +12,9 @@
 #include <thread>
 
 #include "shell/dispatch.h"
-#include "shell/routes.h"
+#include "fill/native_input.h"
+#include "stores/attach_readout.h"
+#include "stores/profile_tab.h"
 #include "app/startup.h"
 #include "fill/fill_injection.h"
 #include "shell/browser_args.h"
@@ -676,10 +678,10 @@ TEST(TabsDeathTest, EveryReaderOfTheTabStateRefusesOtherThreadsByName) {
       {"tab_nav", [](const platform::AppHandle& app) { tab_nav(app, "back"); }},
       {"push_tab_list", [](const platform::AppHandle& app) { push_tab_list(app); }},
       {"on_tab_title_changed", [](const platform::AppHandle& app) { on_tab_title_changed(app, "web-0", "t"); }},
-      {"open_profile_tab", [](const platform::AppHandle& app) { open_profile_tab(app); }},
+      {"open_profile_tab", [](const platform::AppHandle& app) { stores::open_profile_tab(app); }},
       {"refresh_fill_tabs", [](const platform::AppHandle& app) { fill::refresh_fill_tabs(app); }},
-      {"is_active_tab", [&](const platform::AppHandle& app) { handle_native_request(app, "web-0", hook, {}); }},
-      {"active_label", [&](const platform::AppHandle& app) { handle_attach_get(app, "web-0", hook, {}); }},
+      {"is_active_tab", [&](const platform::AppHandle& app) { fill::handle_native_request(app, "web-0", hook, {}); }},
+      {"active_label", [&](const platform::AppHandle& app) { stores::handle_attach_get(app, "web-0", hook, {}); }},
   };
   for (const auto& c : cases) {
     EXPECT_EXIT(std::thread([&] { c.call(w.app); }).join(), ::testing::ExitedWithCode(101),

@@ -10,7 +10,6 @@
 #include "fill/fill_injection.h"
 #include "shell/hook_token.h"
 #include "shell/dispatch.h"
-#include "shell/routes.h"
 #include "shell/tabs.h"
 #include "support/data_dir.h"
 #include "support/tabs_world.h"

@@ -120,16 +120,21 @@ async function runField(task, options) {
         var grew = after.tags.length > obs.tags.length ||
           after.tags.some(function (t) { return normText(t) === normText(action.text); });
         if (!grew) {
-          var tagN = after.tags.map(normText);
-          var left = splitMulti(task.value).filter(function (it) {
-            return !after.tags.some(function (t) { return optionMatches('text', it, t); }) && tagN.indexOf(normText(it)) < 0;
-          });
+          var shows = tagMatcher(after.tags);
+          var wasShown = tagMatcher(tagsBefore);
+          var left = splitMulti(task.value).filter(function (it) { return !shows(it); });
           extra.overflow = left.concat(extra.overflow || []);
           extra.max = after.tags.length;
           stopWatch();
           await env.blur(input);
           record(action, true, '');
-          return result({ ok: true, low: low, steps: history.length, via: via() });
+          // Only the tags this run added count: a control that was full before the run took
+          // none of the profile's items, whatever it holds.
+          var placed = splitMulti(task.value).filter(function (it) { return shows(it) && !wasShown(it); });
+          if (!placed.length) {
+            return result({ ok: false, low: low, steps: history.length, via: via(), reason: FULL_BEFORE_REASON + after.tags.length + ' 个）' });
+          }
+          return result({ ok: true, low: low, steps: history.length, via: via(), placed: placed });
         }
       }
     }
@@ -141,7 +146,9 @@ async function runField(task, options) {
           await env.blur(input);
           await sleep(WAIT.afterField);
         }
-        return result({ ok: true, low: low, steps: history.length, via: via() });
+        var done = { ok: true, low: low, steps: history.length, via: via() };
+        if (isMulti(task.kind)) done.placed = prog.items.filter(function (it) { return chosenBefore.indexOf(it) < 0; });
+        return result(done);
       }
       continue;
     }
@@ -153,4 +160,12 @@ async function runField(task, options) {
   stopWatch();
   await cleanupField(root, task, { env: env, added: prog.items, tagsBefore: tagsBefore.concat(chosenBefore), shownBefore: shownBefore, popup: fctx.opened || fctx.popup });
   return result({ ok: false, low: low, reason: lastReason, steps: history.length, via: via() });
+}
+
+// Whether an item shows among these tags (as text, or normalised equal).
+function tagMatcher(tags) {
+  var norm = tags.map(normText);
+  return function (it) {
+    return norm.indexOf(normText(it)) >= 0 || tags.some(function (t) { return optionMatches('text', it, t); });
+  };
 }

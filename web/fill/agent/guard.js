@@ -75,7 +75,7 @@ function guardAction(action, ctx) {
     // button or link), never for another thing, never past an ambiguity.
     if (action.semantic === true && SEMANTIC_KINDS.indexOf(task.kind) >= 0 && !isIdentityTask(task) &&
       opt.popup === true && !opt.btn && verdict.reason !== 'ambiguous-candidates' && !prefixOther(task, action.text) &&
-      !(task.kind === 'range_select' && pickBucket(singleValue(task), (obs.options || []).map(function (o) { return o.text; })).text != null)) {
+      !(task.kind === 'range_select' && bucketSettles(task, obs))) {
       return { ok: true, low: true, semantic: true };
     }
     return { ok: false, reason: verdict.reason };
@@ -84,6 +84,13 @@ function guardAction(action, ctx) {
     return action.dir === 'prev' || action.dir === 'next' ? { ok: true } : { ok: false, reason: 'bad-pager-dir' };
   }
   return { ok: true };
+}
+
+// Whether the bucket choice settles a range select without the model: it found a bucket, or the
+// value is a range that no bucket, or more than one, holds whole (then no option may stand for it).
+function bucketSettles(task, obs) {
+  var pick = pickBucket(singleValue(task), (obs.options || []).map(function (o) { return o.text; }));
+  return pick.text != null || pick.reason === 'range-not-covered' || pick.reason === 'range-ambiguous';
 }
 
 function isIdentityTask(task) {

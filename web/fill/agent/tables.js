@@ -24,6 +24,8 @@ var PROTOCOL_KIND = {
 var ADMIN_SUFFIXES = ['省', '市', '区', '县', '特别行政区', '自治区'];
 var SHORT_SUFFIXES = ['有限公司', '公司', '大学', '学院', '学校', '省', '市', '区', '县'];
 var YEAR_ONLY_RE = /^\s*(?:19|20)\d{2}\s*年?\s*$/;
+// A multi-value control that took none of the run's items: it was full before (the number follows).
+var FULL_BEFORE_REASON = '控件已满，档案的值一个也没放进去（页面最多 ';
 var MAX_RE = /(?:最多选择|最多选|最多|至多|限选|不超过)\s*(\d+)\s*(?:个|项|城市|地点|处)?/;
 var EN_MONTHS = ['jan', 'feb', 'mar', 'apr', 'may', 'jun', 'jul', 'aug', 'sep', 'oct', 'nov', 'dec'];
 var HIDE = '‹隐›';

@@ -52,15 +52,34 @@ function parseBucket(text) {
   return null;
 }
 
+// A value that is itself a range (8k-12k, 1-3万, 10%-20%, 前10%, 5万以上), or null for a single
+// quantity. A range is never read by its first number: 8k-12k is no 8k.
+function rangeValue(value) {
+  var b = parseBucket(value);
+  return b && !b.point ? b : null;
+}
+
+function bucketFits(b, money, pct) {
+  return !!b && !(money && b.pct) && !(pct && !b.pct);
+}
+
 function pickBucket(value, options) {
   var none = function (reason) { return { text: null, index: -1, exact: false, ambiguous: false, reason: reason }; };
+  var opts = options || [];
+  // An option that is the value itself beats every bucket.
+  var nv = normText(value);
+  for (var e = 0; nv && e < opts.length; e++) {
+    if (normText(opts[e]) === nv) return { text: txt(opts[e]), index: e, exact: true, ambiguous: false, reason: 'exact' };
+  }
+  var money = /k|千|万|元|￥|¥|\$/i.test(txt(value));
+  var range = rangeValue(value);
+  if (range) return pickRangeBucket(range, money, opts, none);
   var q = parseQuantity(value);
   if (!q) return none('value-unparsed');
-  var money = /k|千|万|元|￥|¥|\$/i.test(txt(value));
   var exact = null, hits = [];
-  (options || []).forEach(function (t, i) {
+  opts.forEach(function (t, i) {
     var b = parseBucket(t);
-    if (!b || (money && b.pct) || (q.pct && !b.pct)) return;
+    if (!bucketFits(b, money, q.pct)) return;
     if (b.point) { if (near(b.lo, q.num) && !exact) exact = { text: txt(t), index: i }; return; }
     if (q.num >= b.lo - 1e-9 && q.num <= b.hi + 1e-9) hits.push({ text: txt(t), index: i, hi: b.hi });
   });
@@ -70,6 +89,27 @@ function pickBucket(value, options) {
   var upper = hits.filter(function (h) { return near(h.hi, q.num); });
   var pick = upper.length ? upper[0] : hits.slice().sort(function (a, b) { return a.index - b.index; })[0];
   return { text: pick.text, index: pick.index, exact: false, ambiguous: true, reason: 'boundary' };
+}
+
+// A range value takes only a bucket that holds the whole range: the same bounds are exact, one
+// wider bucket is contained. A bucket that holds only part of it (5k-8k for 8k-12k) is never
+// taken, nor one of several that hold it (前20% and 前50% for 前15%: which one is the applicant's
+// call).
+function pickRangeBucket(range, money, opts, none) {
+  var fitting = 0, same = null, holding = [];
+  opts.forEach(function (t, i) {
+    var b = parseBucket(t);
+    if (!bucketFits(b, money, range.pct) || b.point) return;
+    fitting++;
+    if (b.lo > range.lo + 1e-9 || b.hi < range.hi - 1e-9) return;
+    var hit = { text: txt(t), index: i };
+    if (near(b.lo, range.lo) && (b.hi === range.hi || near(b.hi, range.hi))) same = same || hit;
+    holding.push(hit);
+  });
+  if (same) return { text: same.text, index: same.index, exact: true, ambiguous: false, reason: 'exact' };
+  if (holding.length > 1) return none('range-ambiguous');
+  if (!holding.length) return none(fitting ? 'range-not-covered' : 'no-bucket');
+  return { text: holding[0].text, index: holding[0].index, exact: false, ambiguous: false, reason: 'contained' };
 }
 
 // ---- Multi-values and dates -------------------------------------------------------------------

@@ -95,7 +95,9 @@ function mergePlan(fields, profile, plan, items, refMap, opts) {
       return;
     }
     var src = it.src;
-    var dupKey = itemIndex(src) != null ? src + '|' + txt(it.fmt) : null;
+    // A 学位 and a 学历 field are two questions about one degree: each may take it.
+    var question = C.leafKey(src) === 'degree' && /学位/.test(txt(f.label)) && !/学历/.test(txt(f.label)) ? '|学位' : '';
+    var dupKey = itemIndex(src) != null ? src + '|' + txt(it.fmt) + question : null;
     var why = C.hardRuleConflict(f, src, dp);
     if (!why && rc.confidence === 'high' && rc.ref && C.canonRef(rc.ref) !== C.canonRef(src)) why = '规则认为是 ' + rc.ref;
     if (!why && dupKey && own(usedKeys, dupKey)) why = '同一档案项已映射到另一个字段';
@@ -142,6 +144,8 @@ function mergePlan(fields, profile, plan, items, refMap, opts) {
       } else if (b.sec || b.afterId) {
         var n = C.countSegments(all, addButtons[pair.add], addButtons, pair.list);
         shown = typeof n === 'number' ? Math.max(n, have) : (have || raw[pair.list] || 0);
+        // Items not counted and none mapped: better one item too few than one too many.
+        if (typeof n !== 'number' && !shown) return;
       } else {
         // Nothing says how many items the page shows: better one item too few than an empty one
         // too many.
@@ -158,6 +162,7 @@ function mergePlan(fields, profile, plan, items, refMap, opts) {
   ((plan && plan.expand) || []).forEach(function (r) {
     if (refMap[r] && refMap[r].target) clicks.push({ op: 'click', target: refMap[r].target, after: 500 });
   });
-  var deduped = C.dedupeSameSection({ actions: actions, status: status });
+  // The same mends as the rule plan: one fill per item and section, one place per one-person key.
+  var deduped = C.onePersonPerKey(C.dedupeSameSection({ actions: actions, status: status }));
   return { actions: clicks.concat(adds, deduped.actions), status: deduped.status, stats: stats };
 }

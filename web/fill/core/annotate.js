@@ -10,7 +10,10 @@ function boxRegion(f) {
 // Numbered labels of a list section (学校1, 起止时间1, 学校2): position -> {stem, num}. A label
 // counts when its stem names an item field of the section's list and the section numbers its
 // labels from 1 or with two numbers at least, so that a lone 电话2 is left as it is.
-function labelNumbers(fields) {
+// With byBase, the sections of one numbered heading (教育经历 1, 教育经历 2) number their labels
+// together, as an add button counting all of them sees them.
+function labelNumbers(fields, byBase) {
+  var secKey = function (f) { return byBase ? sectionNumber(f.section).base : txt(f.section); };
   var found = {}, bySec = {};
   fields.forEach(function (f, k) {
     var sec = sectionEntry(f && f.section);
@@ -19,11 +22,11 @@ function labelNumbers(fields) {
     var num = parseInt(m[2] || m[3], 10);
     if (!(num >= 1)) return;
     found[k] = { stem: m[1], num: num };
-    var nums = bySec[txt(f.section)] = bySec[txt(f.section)] || {};
+    var nums = bySec[secKey(f)] = bySec[secKey(f)] || {};
     nums[num] = true;
   });
   Object.keys(found).forEach(function (k) {
-    var nums = bySec[txt(fields[k].section)];
+    var nums = bySec[secKey(fields[k])];
     if (!nums[1] && Object.keys(nums).length < 2) delete found[k];
   });
   return found;

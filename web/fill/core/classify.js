@@ -41,6 +41,40 @@ function bestKey(label, table, checkExclude) {
   return best;
 }
 
+// Words that qualify the key word after them: a 辅修专业 or 第二专业 is not the profile's major, a
+// 高中毕业时间 not its graduation. A label qualified so names no key.
+var QUALIFIER_RE = /辅修|第二|双学位|高中|初中|中专/;
+
+// The qualifier standing before the end of the first of `words` in the label ('' when none);
+// a label holding a qualifier and none of the words is qualified too.
+function keyQualifier(label, words) {
+  var L = norm(label);
+  var q = QUALIFIER_RE.exec(L);
+  if (!q) return '';
+  var end = -1;
+  (words || []).forEach(function (w) {
+    var W = norm(w);
+    var at = W ? L.indexOf(W) : -1;
+    if (at >= 0 && (end < 0 || at + W.length < end)) end = at + W.length;
+  });
+  return end < 0 || q.index < end ? q[0] : '';
+}
+function qualifiedText(q) { return '标签限定「' + q + '」，档案里没有这一项'; }
+
+// The label words of a reference's key: of its list's item field, or of the single key.
+function refWords(ref) {
+  var m = /^([A-Za-z0-9_-]+)\[\d+\]\.([A-Za-z0-9_-]+)$/.exec(txt(ref));
+  var table = m ? (sectionByList(m[1]) || { fields: [] }).fields : SELF_KEYS;
+  var key = m ? m[2] : txt(ref);
+  var entry = table.filter(function (e) { return e.key === key; })[0];
+  return entry ? entry.words : [];
+}
+
+// A section heading that is nothing but an entry's number (第一段, 第二段（硕士）): one entry of
+// a list the page names elsewhere. Its fields are no single keys: the 学校 of the first entry is
+// not the school of the highest degree.
+var BARE_ENTRY_RE = new RegExp('^第\\s*' + SECTION_NUM + '\\s*[段条项个]\\s*(?:[（(][^（()）]*[）)])?$');
+
 function sectionEntry(section) {
   var s = txt(section).toLowerCase();
   if (!s) return null;
@@ -65,6 +99,9 @@ function classifyField(f) {
   var sec = sectionEntry(f.section);
   var label = txt(f.label), placeholder = txt(f.placeholder);
   var text = label.trim() ? label : placeholder;
+  if (!sec && BARE_ENTRY_RE.test(txt(f.section).trim())) {
+    return Object.assign(classification(null, 'low', 'self'), { reason: '分区「' + txt(f.section).trim() + '」是某个列表的一条，看不出是哪个列表，未填' });
+  }
   if (!sec && OTHER_PERSON_RE.test(text)) {
     var scoped = LABEL_SCOPE.filter(function (e) { return e.re.test(text); })[0];
     if (!scoped) return classification(null, 'low', 'other-person');
@@ -79,6 +116,8 @@ function classifyField(f) {
       if (rest) return classifyField(Object.assign({}, f, { section: rest }));
       return classification(null, 'low', sec.list);
     }
+    var secQual = keyQualifier(text, refWords(sec.list + '[0].' + hit.key));
+    if (secQual) return Object.assign(classification(null, 'low', sec.list), { reason: qualifiedText(secQual) });
     var key = hit.key;
     var role = txt(f.dateGroup && f.dateGroup.role);
     if (role.indexOf('start') === 0) key = 'start';
@@ -99,6 +138,8 @@ function classifyField(f) {
   if (!best || (label.trim() && excluded(best.key, label)) || headMismatch(best.key, best.exact, viaPlaceholder ? placeholder : label)) {
     return classification(null, 'low', 'self');
   }
+  var qual = keyQualifier(viaPlaceholder ? placeholder : label, refWords(best.key));
+  if (qual) return Object.assign(classification(null, 'low', 'self'), { reason: qualifiedText(qual) });
   return classification(best.key, viaPlaceholder ? 'low' : best.exact ? 'high' : 'medium', 'self');
 }
 

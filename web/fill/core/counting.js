@@ -37,7 +37,7 @@ function countSegments(fields, btn, addButtons, list) {
   var markers = SEG_KEYS[list];
   if (!markers) return null;
   // A marker numbered for its entry (学校1, 学校2) counts once per number.
-  var numbered = labelNumbers(region);
+  var numbered = labelNumbers(region, true);
   var best = 0;
   markers.forEach(function (m) {
     var W = norm(m), nums = {};

@@ -78,6 +78,7 @@ var HARD_RULES = [
       (!c.list || PERSON_LISTS.indexOf(c.list) >= 0) ? '下拉框（多半是区号/类型）不能放' + c.leaf : '';
   } },
   { id: 'area-code', check: function (c) { return AREA_CODE_RE.test(c.LP) && c.leaf !== 'phone_cc' ? '区号字段' : ''; } },
+  { id: 'qualified', check: function (c) { var q = keyQualifier(c.L, refWords(c.ref)); return q ? qualifiedText(q) : ''; } },
   { id: 'yes-no', check: function (c) { return RULE.yesNo.test(c.L) ? '是/否问题' : ''; } },
   { id: 'rank', check: function (c) { return RULE.rank.test(c.L) && !RULE.rankLeaf.test(c.leaf) ? '排名/满分类≠' + c.leaf : ''; } },
   { id: 'duty', check: function (c) { return c.L.indexOf('职责') >= 0 && c.leaf === 'role' ? '职责≠职务' : ''; } },

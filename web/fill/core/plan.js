@@ -76,18 +76,34 @@ function onePersonPerKey(plan) {
   return Object.assign({}, plan, { actions: actions, status: status });
 }
 
+// 学位 (学士, 硕士) and 学历 (本科, 硕士研究生) are two questions about one degree: a field of each
+// may take it. '' for every other key.
+function degreeQuestion(a) {
+  if (leafKey(a.source_ref) !== 'degree') return '';
+  var L = norm(a.field && a.field.label);
+  return L.indexOf('学位') >= 0 && L.indexOf('学历') < 0 ? '学位' : '学历';
+}
+
+// One fill per item and section; and one block per list item: an item's field planned in two
+// sections (two entry blocks read as the same entry) keeps its first block only.
 function dedupeSameSection(plan) {
-  var seen = {}, dropped = {};
+  var seen = {}, items = {}, dropped = {};
   var actions = (plan.actions || []).filter(function (a) {
     if ((a.op !== 'fill' && a.op !== 'select') || !a.source_ref) return true;
-    var key = [txt(a.field && a.field.section), canonRef(a.source_ref), txt(a.transform)].join('\u0001');
-    if (own(seen, key)) { dropped[a.fieldId] = true; return false; }
+    var sec = txt(a.field && a.field.section);
+    var key = [sec, canonRef(a.source_ref), txt(a.transform), degreeQuestion(a)].join('\u0001');
+    if (own(seen, key)) { dropped[a.fieldId] = '同一档案项已填到同分区的另一个字段，未填'; return false; }
+    if (ITEM_REF_RE.test(txt(a.source_ref))) {
+      var item = [txt(a.source_ref), txt(a.transform), degreeQuestion(a)].join('\u0001');
+      if (own(items, item) && items[item] !== sec) { dropped[a.fieldId] = '同一条目已填到另一个分区（' + items[item] + '），未填'; return false; }
+      items[item] = sec;
+    }
     seen[key] = true;
     return true;
   });
   var status = (plan.status || []).map(function (st) {
     if (!own(dropped, st.id)) return st;
-    return Object.assign({}, st, { state: '不确定', reason: '同一档案项已填到同分区的另一个字段，未填' });
+    return Object.assign({}, st, { state: '不确定', reason: dropped[st.id] });
   });
   return Object.assign({}, plan, { actions: actions, status: status });
 }

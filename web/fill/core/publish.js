@@ -14,6 +14,7 @@ window.__zorvelCore = {
   // rule plan and review summary
   buildPlan: buildPlan, planField: planField, hardRuleConflict: hardRuleConflict,
   uninformative: uninformative, annotateFields: annotateFields, canonRef: canonRef,
-  countSegments: countSegments, dedupeSameSection: dedupeSameSection, reviewSummary: reviewSummary,
+  countSegments: countSegments, dedupeSameSection: dedupeSameSection, onePersonPerKey: onePersonPerKey,
+  reviewSummary: reviewSummary,
   COLORS: COLORS, FIXED_KEYS: FIXED_KEYS,
 };

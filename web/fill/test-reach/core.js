@@ -11,6 +11,6 @@ Object.assign(window.__zorvelCore, {
   synGroupOf: synGroupOf,
   DATE_FORMATS: DATE_FORMATS, AREA_CODE_RE: AREA_CODE_RE, CLASS_WORDS: CLASS_WORDS, classWords: classWords,
   classHas: classHas, matchOptionEx: matchOptionEx, synMatchEx: synMatchEx, mappedValue: mappedValue,
-  GROUP_FMT: GROUP_FMT, SEG_KEYS: SEG_KEYS, sectionNumber: sectionNumber, onePersonPerKey: onePersonPerKey,
+  GROUP_FMT: GROUP_FMT, SEG_KEYS: SEG_KEYS, sectionNumber: sectionNumber,
   hardRuleHit: hardRuleHit, HARD_RULES: HARD_RULES,
 });

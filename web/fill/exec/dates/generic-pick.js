@@ -160,6 +160,12 @@ async function genericPick(el, action, spec, preOpen) {
     await sleep(DWAIT.part);
     if (i === spec.parts.length - 1) {
       var confirm = panelConfirmOf(hit);
+      // A picker of more columns than the value has parts (a day column for 2002-03) would take
+      // whatever its untouched column shows: it is cancelled, never confirmed.
+      if (confirm && columnsOf(hit) > spec.parts.length) {
+        await cancelPanel(hit);
+        return { ok: false, method: method, reason: spec.parts.length === 1 ? NO_MONTH_REASON : NO_DAY_REASON };
+      }
       if (confirm && vis(confirm)) {
         var c = await clickStep(confirm, { expr: '1' }, DWAIT.cellAfter, { panel: true });
         if (c.method === 'native') method = 'native';
@@ -167,4 +173,30 @@ async function genericPick(el, action, spec, preOpen) {
     }
   }
   return { ok: true, method: method, generic: true };
+}
+
+// The number of columns of the picker an option lies in: its column and that column's siblings
+// that are columns too (a year / month / day picker has three). 1 when it lies in no column.
+function isColumn(e) {
+  return cls(e).split(/\s+/).some(function (w) { return COLUMN_WORD_RE.test(w); });
+}
+
+function columnsOf(opt) {
+  var col = null;
+  for (var a = opt, i = 0; a && a !== document.body && i < 6 && !col; i++, a = a.parentElement) {
+    if (isColumn(a)) col = a;
+  }
+  if (!col || !col.parentElement) return 1;
+  return arr(col.parentElement.children).filter(function (c) { return isColumn(c) && visAnyOpacity(c); }).length || 1;
+}
+
+// Closes a picker without keeping its choice: its own cancel button, else Escape and a press outside.
+async function cancelPanel(opt) {
+  var panel = opt && opt.closest && opt.closest(DPANEL_SEL);
+  var root = panel && (panel.parentElement && panel.parentElement.closest(POPUP_SEL) || panel);
+  var cancel = root ? allVisible(BUTTON_LIKE_SEL, root).filter(function (b) {
+    return PANEL_CANCEL_RE.test(tight(ownText(b))) && !isSubmitLike(describe(b));
+  })[0] : null;
+  if (cancel) await clickStep(cancel, { fn: function () { return !cancel.isConnected || !vis(cancel); } }, DWAIT.cellAfter, { panel: true });
+  else { escapeSafe(opt); pressOutside(); await sleep(DWAIT.part); }
 }

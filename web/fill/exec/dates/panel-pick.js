@@ -44,7 +44,7 @@ async function panelLoop(el, want) {
     // A month table that was only the way to a calendar (iView's date panels): the control
     // wants a day, and none is made up.
     var after = datePanels(el)[0];
-    if (after && panelView(pickUnit(after, want.y)) === 'day') return done(false, '面板要选到日，档案只有年月（不编造日）');
+    if (after && panelView(pickUnit(after, want.y)) === 'day') return done(false, NO_DAY_REASON);
     return done(true);
   };
   while (st.clicks < PANEL_MAX_CLICKS) {
@@ -113,7 +113,7 @@ async function panelLoop(el, want) {
         continue;
       }
       st.month = true;
-      if (want.d == null) return done(false, '面板要选到日，档案只有年月（不编造日）');
+      if (want.d == null) return done(false, NO_DAY_REASON);
       cell = cellFor(live, 'd', want.d);
       if (!cell) return done(false, '日历里找不到 ' + want.d + ' 日');
       await click(cell);

@@ -19,7 +19,7 @@ function ownDisplay(e) {
   if (!e) return '';
   var el = inputOf(e);
   var block = ownBlock(el);
-  var parts = [/^(INPUT|TEXTAREA|SELECT)$/.test(el.tagName) ? valueOf(el) : '', block === el ? '' : ownText(block)];
+  var parts = [/^(INPUT|TEXTAREA|SELECT)$/.test(el.tagName) ? valueOf(el) : '', block === el ? '' : shownText(block)];
   return parts.map(function (s) { return s.trim(); }).filter(Boolean).join(' ');
 }
 
@@ -32,6 +32,10 @@ function dateShownOk(expected, shown) {
     return S.every(function (n) { return n === E[0]; });
   }
   if (S.length < E.length) return false;
+  // A first shown date finer than the value (2002-03-01 for 2002-03) holds a part the profile
+  // does not have: an invented day is no match.
+  var first = FIRST_DATE_RE.exec(txt(shown));
+  if (first && first.slice(1).filter(function (x) { return x != null; }).length > E.length) return false;
   return E.every(function (n, i) { return S[i] === n; });
 }
 

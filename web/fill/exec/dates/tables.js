@@ -43,6 +43,9 @@ var FWD_RE = /next|right|»|›|下一|后一/;
 var PANEL_CLASS_RE = /panel|Panel|popup|Popup|dropdown|Dropdown|picker|Picker/;
 var DATE_REF_SEGS = ['start', 'end', 'date', 'birth', 'graduation', 'grad_date'];
 var SHOWN_DATE_RE = /\d{4}\s*[-/.年]\s*\d{1,2}(?:\s*[-/.月]\s*\d{1,2}日?|月)?/;
+// The first date a control shows, by its parts: year and month, and a day only when one follows
+// the month (the 20 of a range's second year, 2019-09 - 2023-06, is no day).
+var FIRST_DATE_RE = /(\d{4})\s*[-/.年]\s*(\d{1,2})(?!\d)(?:\s*[-/.月]\s*(\d{1,2})(?!\d))?/;
 var WHOLE_DATE_WORD_RE = /日期|生日/g;
 var SINGLE_PART_PH_RE = /^\s*[年月日]\s*$/;
 
@@ -54,6 +57,12 @@ var PICKER_BOX_SEL = '[class*="picker"],[class*="Picker"],[class*="date-editor"]
 var DATE_ROOT_SEL = '[class*="date-picker"],[class*="datepicker"],[class*="DatePicker"]';
 var ONE_BOX_RANGE_SEL = '[class*="with-range"],[class*="range-picker"],[class*="daterange"]';
 var RANGE_ONE_END = '日期范围框只填一端会被丢掉（档案没有起止两个日期），请手动选';
+// A picker's column: a class word ending in column (van-picker-column), not its items
+// (van-picker-column__item) nor the row of columns (van-picker__columns).
+var COLUMN_WORD_RE = /(?:^|[-_])column$/i;
+var PANEL_CANCEL_RE = /^(?:取消|cancel)$/i;
+var NO_DAY_REASON = '面板要选到日，档案只有年月（不编造日）';
+var NO_MONTH_REASON = '面板要选到月，档案只有年份（不编造月）';
 var PANEL_MAX_CLICKS = 40;
 var PANEL_STUCK = 3;
 var GENERIC_TRIES = 20;

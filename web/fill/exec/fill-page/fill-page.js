@@ -62,6 +62,8 @@ function PageFill(profile) {
   this.before = null;
   // The status entries of the main pass (step 11).
   this.status = [];
+  // The fields left out because another page element covers them.
+  this.covered = new Set();
 }
 
 // 1. Clear the abort latch; build the raw and the plan profile and keep the raw one for the runner.
@@ -196,7 +198,7 @@ PageFill.prototype.runAgent = async function (taskInfo, action) {
   }
   return {
     fieldId: action.fieldId, op: action.op, ok: !!r.ok, method: 'agent', reason: reason,
-    via: r.via, low: !!r.low, steps: r.steps, overflow: r.overflow,
+    via: r.via, low: !!r.low, steps: r.steps, overflow: r.overflow, items: r.placed,
   };
 };
 
@@ -205,6 +207,12 @@ PageFill.prototype.runAgent = async function (taskInfo, action) {
 PageFill.prototype.fillOne = async function (action) {
   var el = elOfField(action.fieldId);
   if (loginBoxed(el)) return { fieldId: action.fieldId, op: action.op, ok: false, reason: FILL_TEXT.login };
+  // A field a person cannot see is left out, as a honeypot is.
+  var cover = await coveringElement(el);
+  if (cover) {
+    this.covered.add(action.fieldId);
+    return { fieldId: action.fieldId, op: action.op, ok: false, covered: true, coveredBy: describeCover(cover), reason: FILL_TEXT.covered };
+  }
   var taskInfo = null;
   if (this.agent && memberFn('runField', this.agent) && typeof agentTaskFor === 'function') {
     try { taskInfo = agentTaskFor(action, this.raw); } catch (e) { taskInfo = null; }
@@ -221,7 +229,7 @@ PageFill.prototype.fillOne = async function (action) {
     }
   }
   if (!r.ok) await cleanupField();
-  return r;
+  return noteSeen(action, r);
 };
 
 // 8. Add entries: the plan's add actions in order. A list whose add failed is not tried again and,
@@ -400,6 +408,7 @@ PageFill.prototype.settleStatus = function () {
   var fill = this;
   var status = this.status.map(function (st) {
     var e = st;
+    if (fill.covered.has(st.id)) return Object.assign({}, e, { state: '未填', reason: FILL_TEXT.covered });
     if (fill.lowIds.has(st.id)) e = Object.assign({}, e, { confidence: 'low', reason: (e.reason ? e.reason + '；' : '') + FILL_TEXT.lowCheck });
     if (fill.notes[st.id]) e = Object.assign({}, e, { reason: (e.reason ? e.reason + '；' : '') + fill.notes[st.id] });
     return e;

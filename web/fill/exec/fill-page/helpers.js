@@ -123,8 +123,10 @@ async function dialogScan(dlg, added) {
 // result must never speak for this one. Their section: the add target's, + " 第" + (k+1) + "条".
 function dialogEntries(dplan, ids, own, secName, k, note) {
   var settled = core().reviewSummary(dplan.status.filter(function (st) { return ids.has(st.id); }), own).items;
+  var covered = new Set(own.filter(function (r) { return r && r.covered; }).map(function (r) { return r.fieldId; }));
   return settled.map(function (st) {
     var e = { id: st.id, label: st.label, section: secName + ' 第' + (k + 1) + '条', state: st.state, reason: st.reason };
+    if (covered.has(st.id)) Object.assign(e, { state: '未填', reason: FILL_TEXT.covered });
     if (st.confidence) e.confidence = st.confidence;
     if (note) e.reason = noteReason(note, st.reason);
     return e;

@@ -25,6 +25,7 @@ var FILL_TEXT = {
   noProgress: '连续 3 栏无进展',
   aiUnavailable: 'ai-unavailable',
   login: '登录框，已跳过',
+  covered: '被页面上别的元素盖住了，看不见的栏不填',
   supplementFailed: '添加后出现的新字段，AI 补充计划失败',
   byRules: '，按规则填写',
   noAiMap: '，AI 没给映射',

@@ -82,7 +82,7 @@ async function pickMany(action, e, before) {
   var ok = seen === picks.length || (marked && seen > 0 && !!folded && seen + Number(folded[1]) === picks.length);
   if (ok) {
     var complaint = core().formatCheck(action.field || {}, action.source_ref, picks.join('、'));
-    return complaint ? { ok: false, method: 'js', reason: 'format:' + complaint + '（请手动改）' } : { ok: true, method: 'js', reason: '' };
+    return complaint ? { ok: false, method: 'js', reason: 'format:' + complaint + '（请手动改）' } : { ok: true, method: 'js', reason: '', items: picks };
   }
   // Take back what was picked: a click on a chosen option of a multi-select unpicks it.
   if (clicked.length) {

@@ -48,8 +48,22 @@ function displayOf(e) {
   }
   if (!host) host = e.parentElement || e;
   var el = inputOf(e);
-  var parts = [/^(INPUT|TEXTAREA)$/.test(el.tagName) ? valueOf(el) : '', host === el ? '' : ownText(host)];
+  var parts = [/^(INPUT|TEXTAREA)$/.test(el.tagName) ? valueOf(el) : '', host === el ? '' : shownText(host)];
   return parts.map(function (s) { return s.trim(); }).filter(Boolean).join(' ');
+}
+
+// What a person sees of an element's text: its rendered text, without what a list open inside it
+// shows; nothing when it is not rendered. (Its text content would also read the options of a
+// closed menu that a cascader or select keeps inside itself.)
+function shownText(e) {
+  if (!e || !e.getClientRects || !e.getClientRects().length) return '';
+  var t = txt(e.innerText);
+  arr(e.querySelectorAll(SHOWN_SKIP_SEL)).forEach(function (m) {
+    if (!m.getClientRects().length) return;
+    var mt = txt(m.innerText).trim();
+    if (mt) t = t.replace(mt, ' ');
+  });
+  return t.replace(/\s+/g, ' ').trim();
 }
 
 function labelText(e) { return ownText(e.closest('label') || e.parentElement || e); }

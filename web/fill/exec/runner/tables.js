@@ -82,6 +82,10 @@ var MODAL_BUTTON_SEL = 'button,a,[role=button],[class*="btn"],[class*="Btn"]';
 var PRESENT_BOX_SEL = 'input[type=checkbox],[role=checkbox],[class*="checkbox"]';
 var INLINE_HEADING_SEL = 'h1,h2,h3,h4,[class*="title"],[class*="Title"]';
 // Placeholder words that a control shows while it is empty.
+// The verification pass's reasons: 填完后值被页面清掉了，重试也没成：<the second fill's reason>.
+var VERIFY_TEXT = { emptied: '填完后值被页面清掉了', changed: '填完后值被页面改掉了', retried: '，重试也没成：' };
+// Lists that a control may draw inside itself: their text is no part of what it shows.
+var SHOWN_SKIP_SEL = '[role=listbox],[role=menu],[class*="dropdown"],[class*="popper"],[class*="-menu"]';
 var PLACEHOLDER_WORDS_RE = /请选择|请输入|选择日期|选择月/g;
 
 // Suffixes that may follow a profile school name in a suggestion: a bracketed note, Latin text,

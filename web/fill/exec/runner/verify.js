@@ -1,5 +1,12 @@
 // ---- Verification pass --------------------------------------------------------------------------
+//
+// After every field was filled, other fields' handlers or a re-render may have emptied or changed
+// fields reported as filled (a phone box whose change handler resets the city). Each field the run
+// filled is read again the runner's way and compared with what the run confirmed, else with the
+// planned value; one that no longer holds it is filled once more, and whatever still does not hold
+// its value after that is reported as not filled, never 已填.
 
+// What a control reads now: a select's chosen option, else the control's own display.
 function shownOf(e) {
   if (e.tagName === 'SELECT') {
     var o = e.options[e.selectedIndex];
@@ -8,8 +15,56 @@ function shownOf(e) {
   return displayOf(e);
 }
 
+function withoutPlaceholder(s) { return txt(s).replace(PLACEHOLDER_WORDS_RE, '').trim(); }
+
+// Whether `now` holds the action's value as the runner's own read-back takes it: a date at the
+// value's precision, the items the run itself placed into a multi-value control, the option the run
+// picked, else the value as text of the field's kind.
+function holdsPlanned(a, r, now) {
+  var value = txt(a.value);
+  if (isDateLike(a)) return dateShownOk(value, now) || (numsOf(value).length === 3 && dateShownOk(value.slice(0, 7), now));
+  var hay = normText(now);
+  var placed = r && r.items && r.items.length ? r.items : null;
+  if (placed) return placed.every(function (it) { return hay.indexOf(normText(it)) >= 0; });
+  if (r && r.picked && hay.indexOf(normText(r.picked)) >= 0) return true;
+  var kind = /select|cascader|radio|popup/.test(txt(a.kind) + ' ' + txt(a.field && a.field.kind)) || a.op === 'select' ? 'select' : a.kind;
+  return core().readBackMatches(value, now, kind) || (!!value && hay === normText(value));
+}
+
+// The control of a filled field as it is now, or null when it is gone or not laid out (a folded
+// section): those are left as they were reported.
+function verifiedControl(a) {
+  var e = find({ wid: a.fieldId });
+  return e && e.isConnected && visAnyOpacity(e) ? e : null;
+}
+
+// Whether the control still holds the field's value: unchanged since the run's own read-back
+// confirmed it, or, changed since, holding the planned value.
+function stillHolds(a, r, e) {
+  var now = shownOf(e);
+  if (!withoutPlaceholder(now)) return false;
+  if (r.seen != null && now === r.seen) return true;
+  return holdsPlanned(a, r, now);
+}
+
+// What the run confirmed, noted on its result for the verification pass.
+function noteSeen(a, r) {
+  var e = r && r.ok ? verifiedControl(a) : null;
+  if (e) r.seen = shownOf(e);
+  return r;
+}
+
+// Why a field lost its value: changed (with what it shows) or emptied by the page; `retried`: the
+// reason of the fill that was tried once more, when one was.
+function verifyReason(e, retried) {
+  var now = withoutPlaceholder(shownOf(e));
+  var what = now ? VERIFY_TEXT.changed + '（显示「' + now.slice(0, 30) + '」）' : VERIFY_TEXT.emptied;
+  return retried == null ? what : what + VERIFY_TEXT.retried + txt(retried);
+}
+
 async function verifyPass(plan, results, fillOne) {
   var actions = (plan && plan.actions) || [];
+  var checked = [];
   for (var i = 0; i < results.length; i++) {
     var r = results[i];
     if (!r || !r.ok || !r.fieldId) continue;
@@ -17,14 +72,24 @@ async function verifyPass(plan, results, fillOne) {
     if (!a) continue;
     var kind = txt(a.kind) + ' ' + txt(a.field && a.field.kind);
     if (/radio|checkbox/.test(kind)) continue;
-    var e = find({ wid: a.fieldId });
-    if (!e || !e.isConnected || !vis(e)) continue;
-    if (shownOf(e).replace(PLACEHOLDER_WORDS_RE, '').trim()) continue;
-    var again = await fillOne(a);
-    again = again || { ok: false, reason: '' };
-    if (!again.ok) again = Object.assign({}, again, { reason: '填完后值被页面清掉了，重试也没成：' + txt(again.reason) });
-    else again = Object.assign({}, again, { reason: '' });
-    results[i] = again;
+    checked.push({ i: i, a: a });
+  }
+  // Once: every field that lost its value is filled again.
+  for (var k = 0; k < checked.length; k++) {
+    var c = checked[k];
+    var e = verifiedControl(c.a);
+    if (!e || stillHolds(c.a, results[c.i], e)) continue;
+    var again = (await fillOne(c.a)) || { ok: false, reason: '' };
+    results[c.i] = Object.assign({}, again, { reason: again.ok ? '' : verifyReason(verifiedControl(c.a) || e, txt(again.reason)), refilled: true });
+  }
+  // Then every field still reported as filled must hold its value; a second fill may have
+  // disturbed an earlier one, which is not filled a third time.
+  for (var m = 0; m < checked.length; m++) {
+    var d = checked[m];
+    var rr = results[d.i];
+    var el = rr && rr.ok ? verifiedControl(d.a) : null;
+    if (!el || stillHolds(d.a, rr, el)) continue;
+    results[d.i] = Object.assign({}, rr, { ok: false, reason: verifyReason(el) });
   }
   return results;
 }

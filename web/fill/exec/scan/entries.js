@@ -4,6 +4,27 @@
 // (sectionNumber), whose item count for an add button groups the same headings.
 function parseSection(sec) { return sectionNumber(sec); }
 
+// An entry heading that names no list by itself (第一段, 第二段（硕士）): the entry of the list
+// whose heading stands above it (教育背景), so that its fields are that list's item by the
+// entry's own number, never a profile key of their own.
+var ENTRY_HEAD_RE = new RegExp('^第\\s*' + SECTION_NUM + '\\s*[段条项个]');
+
+// The field's section: its heading, or for an entry heading that names no list, the list's
+// heading and the entry's number (教育背景 第一段), read by renumberEntries as a numbered entry.
+function sectionOf(e, headings) {
+  headings = headings || collectHeadings();
+  var sec = headingOf(e, headings);
+  var m = ENTRY_HEAD_RE.exec(sec);
+  if (!m || isListScope(sectionScope(sec)) || e.closest('[' + MARK.sec + ']')) return sec;
+  var parent = '';
+  for (var i = 0; i < headings.length && precedes(headings[i].el, e); i++) {
+    var t = headings[i].text;
+    if (ENTRY_HEAD_RE.test(t)) continue;
+    parent = isListScope(sectionScope(t)) ? t : '';
+  }
+  return parent ? parent + ' ' + m[0].replace(/\s+/g, '') : sec;
+}
+
 // Sites that give every entry its own heading (实习经历-1, 实习经历-2) would otherwise have every
 // entry counted as item 0. Fields of a dialog keep the item their dialog edits.
 function renumberEntries(fields) {

@@ -39,11 +39,7 @@ function collectHeadings() {
     var text = headingText(e);
     if (text.length < 2 || text.length > 16 || HEADING_MARK_RE.test(text)) return;
     if (!byTag && !byClass && !isStructHeading(e, text)) return;
-    text = text.replace(HEADING_TRAIL_RE, '');
-    var ordinal = ENTRY_ORDINAL_RE.exec(text);
-    var above = out.filter(function (h) { return !h.ordinal; }).pop();
-    if (ordinal && above) text = above.text + ' ' + ordinal[1].replace(/\s+/g, '');
-    out.push({ el: e, text: text, ordinal: !!ordinal });
+    out.push({ el: e, text: text.replace(HEADING_TRAIL_RE, '') });
   });
   return out;
 }

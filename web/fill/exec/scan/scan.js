@@ -113,7 +113,7 @@ function scanButtons(fields, els, headings, entries, seen) {
     // or a whole text such as 添加并提交) is never listed, so no plan can click it.
     var desc = describe(e);
     if (isSubmitLike(desc)) return;
-    var sec = headingOf(e, headings);
+    var sec = sectionOf(e, headings);
     if (kind === 'expand') {
       if (buttons.length < MAX_BUTTONS) listed(buttonEntry(desc, widOf(e, seen), text, sec, afterIdOf(e, fields, els)), 'expand');
       return;
@@ -168,7 +168,7 @@ function scan() {
     var label = labelOf(e);
     var placeholder = placeholderOf(e);
     if (SEARCH_RE.test(label + ' ' + placeholder)) return;
-    var section = headingOf(e, headings);
+    var section = sectionOf(e, headings);
     var region = regionOf(e);
     var entryIndex;
     if (region) entryIndex = region.entry;
@@ -192,7 +192,7 @@ function scan() {
       id: widOf(host, seen),
       required: g.radios.some(function (r) { return r.required || r.getAttribute('aria-required') === 'true'; }) || isRequired(labelHost, label),
       label: label,
-      section: headingOf(host, headings),
+      section: sectionOf(host, headings),
       kind: 'radio',
       // An input radio's text is its label's (else its parent's); an ARIA radio holds its own.
       options: g.radios.map(function (r) {

@@ -54,10 +54,6 @@ var HEADING_CONTROL_SEL = 'button,a,[role=button],[class*="btn"]';
 // Texts that mark a field as required or optional, never a section.
 var HEADING_MARK_RE = /^(?:必填|选填|非必填|可选|required|optional)$/i;
 var HEADING_TRAIL_RE = /\s*(?:必填|选填)$/;
-// A heading that is only an entry's ordinal (第一段, 第2条, 第二段（从本科填起）) titles one entry of
-// the section above it: it takes that heading as its base (教育背景 第一段), its own hint in
-// brackets dropped. Group 1: the ordinal.
-var ENTRY_ORDINAL_RE = /^(第\s*(?:\d{1,2}|[一二三四五六七八九十]{1,3})\s*[段条项个])\s*(?:[(（][^)）]*[)）])?$/;
 // Class texts of section headings: section-title, card-header, group_name...; "title" as a word;
 // a "-title" word end.
 var HEADING_CLASS_RE = /(?:section|module|group|block|card|part|header)[-_]?(?:title|header|name)|(?:^|[\s_-])title(?:$|\s)|-title\b/i;
@@ -134,6 +130,19 @@ var WIDGET_MIN_SIZE = 4;
 var WIDGET_ROLES = ['combobox', 'listbox'];
 var CLIPPING_OVERFLOW = ['hidden', 'clip'];
 var CLIP_PATH_NONE_RE = /inset\(\s*(?:[5-9]\d|100)(?:\.\d+)?%|circle\(\s*0(?:px|%)?[\s)]/;
+
+// Covered fields: scrolled into view, the element drawn at a field's centre must be the field or
+// part of its own widget (the block around it that holds no other control). Another element that
+// draws there (opaque enough, with a background, an image, a backdrop filter or a control of its
+// own) hides it from a person. A popup left open over it is closed once before the field is judged.
+var COVER_OPACITY = 0.5;
+var COVER_ALPHA = 0.5;
+var COVER_WIDGET_DEPTH = 8;
+var COVER_DRAWN_TAGS = /^(?:IMG|VIDEO|CANVAS|IFRAME|SVG|OBJECT|EMBED|INPUT|TEXTAREA|SELECT|BUTTON)$/i;
+var COVER_POPUP_RE = /popper|dropdown|popup|popover|picker-panel|overlay|mask|select-menu/i;
+var COVER_MASK_RE = /overlay|mask/i;
+var COVER_CLOSE_MS = 1000;
+var COVER_POLL_MS = 50;
 
 // Buttons: which elements may be buttons, how many are listed.
 var BUTTON_SEL = 'button,a,span,div,i';

@@ -1,0 +1,146 @@
+// The whole-page fill's honesty in Chromium: a row the panel calls 已填 holds the profile's value
+// when the fill ends. Pages whose handlers change other fields after they were filled (verified,
+// filled once more, else not 已填), a multi-select that was full before the fill (only the fill's
+// own picks count), a cascader that keeps its closed menu inside itself (what it shows, not what
+// its hidden options say), and fields a person cannot see because another element covers them
+// (left out with their reason).
+import { test, before, after, describe } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchBrowser, newPage } from '../support/chromium.mjs';
+import { injectionScript } from './support/fill-page.mjs';
+import { pressAndWait, NATIVE_STUB } from './support/fill-corpus.mjs';
+import { joinBundle, MODULES } from '../../web/fill/join.mjs';
+
+let browser;
+before(async () => { browser = await launchBrowser(); });
+after(async () => { await browser?.close(); });
+
+const page = (body, script = '') => `<!doctype html><meta charset="utf-8"><style>
+  body{font:14px sans-serif;margin:20px} .form-item{display:flex;margin:6px 0;position:relative} .form-item label{width:110px}
+</style><body>${body}<script>window.__clicks={submit:0,next:0};${script}</script></body>`;
+const item = (label, input = '<input type="text">') => `<div class="form-item"><label>${label}</label>${input}</div>`;
+const BUTTONS = '<button type="button" onclick="__clicks.next++">下一步</button><button type="submit" onclick="__clicks.submit++;return false">提交</button>';
+const RULES_ONLY = joinBundle({ modules: MODULES.filter((name) => name !== 'fill-agent'), test: true });
+
+async function fill(body, script, profile, bundle = undefined) {
+  const t = await newPage(browser, { pages: { '/apply.html': page('<form>' + body + BUTTONS + '</form>', script) }, path: '/apply.html' });
+  await t.page.addScriptTag({ content: injectionScript(profile, bundle) + NATIVE_STUB });
+  const got = await pressAndWait(t.page, 90000).catch(async (e) => { await t.close(); throw e; });
+  return { t, got };
+}
+const rowOf = (got, label) => got.rows.find((r) => r.text.includes(label + ' — '));
+
+describe('verification: a field another field\'s handler changed is filled once more, else never 已填', () => {
+  const PROFILE = { name: '林晓舟', phone: '13800001234', city: '杭州', birth: '2002-03-14' };
+  const model = "window.__model=function(){var v=function(id){var e=document.getElementById(id);return e.tagName==='SELECT'?(e.options[e.selectedIndex]||{}).text||'':e.value;};" +
+    "return {city:v('city'),birth:v('birth'),phone:v('phone')};};";
+  const onPhone = (code) => `document.getElementById('phone').addEventListener('change',function(){${code}});`;
+  const city = (input) => item('现居城市', input);
+  const fields = (cityInput) => item('姓名') + city(cityInput) + item('出生日期', '<input id="birth" placeholder="YYYY-MM-DD">') + item('手机号码', '<input id="phone">');
+  const cities = (list) => '<select id="city"><option value="">请选择</option>' + list.map((c) => `<option>${c}</option>`).join('') + '</select>';
+  // [case, city control, the page's script, the model left, the states of 现居城市 and 出生日期,
+  //  what 现居城市's reason says]
+  const cases = [
+    ['the phone handler resets the city box to 北京: filled once more', '<input id="city">',
+      onPhone("document.getElementById('city').value='北京';"), { city: '杭州', birth: '2002-03-14' }, ['已填', '已填'], /^$/],
+    ['the phone handler sets another birth date: filled once more', '<input id="city">',
+      onPhone("document.getElementById('birth').value='2000-01-01';"), { city: '杭州', birth: '2002-03-14' }, ['已填', '已填'], /^$/],
+    ['the phone handler picks 北京 in the city select: filled once more', cities(['北京', '杭州']),
+      onPhone("document.getElementById('city').value='北京';"), { city: '杭州', birth: '2002-03-14' }, ['已填', '已填'], /^$/],
+    ['the phone handler picks 北京 and takes 杭州 away: 不确定 with what it shows', cities(['北京', '杭州']),
+      onPhone("var s=document.getElementById('city');s.value='北京';Array.from(s.options).forEach(function(o){if(o.text==='杭州')o.remove();});"),
+      { city: '北京', birth: '2002-03-14' }, ['不确定', '已填'], /填完后值被页面改掉了（显示「北京」），重试也没成/],
+  ];
+  for (const [name, cityInput, script, want, states, why] of cases) {
+    test(name, async () => {
+      const { t, got } = await fill(fields(cityInput), model + script, PROFILE);
+      try {
+        assert.deepEqual(got.model, { ...want, phone: PROFILE.phone }, JSON.stringify(got.rows));
+        assert.deepEqual(got.clicks, { submit: 0, next: 0 });
+        assert.deepEqual([rowOf(got, '现居城市')?.state, rowOf(got, '出生日期')?.state], states, JSON.stringify(got.rows));
+        assert.match(rowOf(got, '现居城市').text.split(' — ')[1].replace(/^[^（]*/, '').replace(/^（|）$/g, ''), why);
+      } finally { await t.close(); }
+    });
+  }
+});
+
+describe('a multi-select full before the fill: only the fill\'s own picks count', () => {
+  // Tags with a close mark, a list whose options toggle, and a capacity: a pick beyond it is
+  // refused without a word. preset: the user's own picks.
+  const script = (preset, cap) => `var model={expected_city:${JSON.stringify(preset)}};var cap=${cap};
+    var drop=document.createElement('ul');drop.className='select-dropdown is-multiple';drop.style.cssText='position:absolute;top:80px;left:140px;background:#fff;display:none;margin:0';document.body.appendChild(drop);
+    ['北京','上海','广州','深圳'].forEach(function(n){var li=document.createElement('li');li.className='select-option';li.textContent=n;li.onclick=function(){
+      var i=model.expected_city.indexOf(n);if(i>=0)model.expected_city.splice(i,1);else if(model.expected_city.length<cap)model.expected_city.push(n);show();};drop.appendChild(li);});
+    function show(){Array.prototype.forEach.call(drop.children,function(li){li.className='select-option'+(model.expected_city.indexOf(li.textContent)>=0?' selected':'');});
+      document.getElementById('tags').innerHTML=model.expected_city.map(function(c){return '<span class="select-tag">'+c+'<i class="tag-close">×</i></span>';}).join('');}show();
+    document.getElementById('multi').onclick=function(){drop.style.display='block';};
+    document.addEventListener('mousedown',function(e){if(!drop.contains(e.target)&&!document.getElementById('multi').contains(e.target))drop.style.display='none';});
+    window.__model=function(){return model;};`;
+  const body = (label) => item('姓名') + item(label, '<div class="select select-multiple" id="multi"><span id="tags"></span><input readonly placeholder="请选择"></div>');
+  const PROFILE = { name: '林晓舟', expected_city: ['上海', '深圳'] };
+  // [case, label, the user's picks, capacity]
+  const cases = [
+    ['holding the user\'s 广州, taking no more', '期望城市', ['广州'], 1],
+    ['holding the user\'s 广州, its label saying 最多选1个', '期望城市（最多选1个）', ['广州'], 1],
+  ];
+  for (const [name, label, preset, cap] of cases) {
+    test(name + ': the user\'s pick stays, the row is not 已填', async () => {
+      const { t, got } = await fill(body(label), script(preset, cap), PROFILE);
+      try {
+        assert.deepEqual(got.model, { expected_city: preset }, JSON.stringify(got.rows));
+        const row = rowOf(got, label);
+        assert.ok(row, JSON.stringify(got.rows));
+        assert.notEqual(row.state, '已填', row.text);
+        assert.match(row.text, /控件已满，档案的值一个也没放进去/);
+      } finally { await t.close(); }
+    });
+  }
+});
+
+describe('a cascader keeping its closed menu inside itself is read by what it shows', () => {
+  // In the manner of view-design: the control holds its menu, display none once closed; a leaf
+  // click closes the menu, and here the page keeps no value.
+  const script = `var pop=document.getElementById('menu');var tree={'浙江省':['杭州市','宁波市'],'江苏省':['南京市']};
+    function col(items,leaf){var ul=document.createElement('ul');ul.className='cascader-menu';items.forEach(function(n){var li=document.createElement('li');li.className='cascader-menu-item';li.textContent=' '+n+' ';
+      li.onclick=function(e){e.stopPropagation();if(leaf){pop.style.display='none';return;}while(ul.nextSibling)pop.removeChild(ul.nextSibling);pop.appendChild(col(tree[n],true));};ul.appendChild(li);});return ul;}
+    document.getElementById('rel').onclick=function(){pop.innerHTML='';pop.appendChild(col(Object.keys(tree),false));pop.style.display='block';};
+    window.__model=function(){return {native:document.getElementById('nat').value};};`;
+  const body = item('籍贯', '<div class="cascader"><div class="cascader-rel" id="rel"><input type="hidden" id="nat"><input readonly placeholder="请选择"></div>' +
+    '<div class="select-dropdown" id="menu" style="display:none;position:absolute;top:28px;left:110px;background:#fff"></div></div>') + item('姓名');
+  for (const [name, bundle] of [['rules only', RULES_ONLY], ['with the agent', undefined]]) {
+    test(`a pick that did not take: never 已填 (${name})`, async () => {
+      const { t, got } = await fill(body, script, { name: '林晓舟', native_place: '浙江省/杭州市' }, bundle);
+      try {
+        assert.deepEqual(got.model, { native: '' });
+        assert.notEqual(rowOf(got, '籍贯')?.state, '已填', JSON.stringify(got.rows));
+        assert.equal(rowOf(got, '姓名')?.state, '已填');
+      } finally { await t.close(); }
+    });
+  }
+});
+
+describe('a field a person cannot see is not filled', () => {
+  const PROFILE = { name: '林晓舟', phone: '13800001234', email: 'xiaozhou.lin@example.com' };
+  const model = "window.__model=function(){return {name:document.getElementById('name').value,phone:document.getElementById('phone').value,email:document.getElementById('email').value}};";
+  const fields = item('姓名', '<input id="name">') + item('手机号码', '<input id="phone">') + item('邮箱', '<input id="email">');
+  // The cover is laid over the phone box from outside its form item.
+  const cover = (style, tag = 'div') => `var p=document.getElementById('phone').getBoundingClientRect();var c=document.createElement('${tag}');
+    c.style.cssText='position:absolute;left:'+(p.left+scrollX-4)+'px;top:'+(p.top+scrollY-4)+'px;width:'+(p.width+8)+'px;height:'+(p.height+8)+'px;${style}';document.body.appendChild(c);`;
+  const cases = [
+    ['an opaque box over it', cover('background:#fff')],
+    ['an opaque box that lets clicks through', cover('background:#fff;pointer-events:none')],
+    ['an image over it', cover('pointer-events:none', 'img') + "c.src='data:image/gif;base64,R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==';"],
+  ];
+  for (const [name, script] of cases) {
+    test(`${name}: left out with its reason; the fields beside it are filled`, async () => {
+      const { t, got } = await fill(fields, model + script, PROFILE);
+      try {
+        assert.deepEqual(got.model, { name: PROFILE.name, phone: '', email: PROFILE.email }, JSON.stringify(got.rows));
+        const row = rowOf(got, '手机号码');
+        assert.equal(row?.state, '未填', JSON.stringify(got.rows));
+        assert.match(row.text, /被页面上别的元素盖住了/);
+        assert.deepEqual([rowOf(got, '姓名')?.state, rowOf(got, '邮箱')?.state], ['已填', '已填']);
+      } finally { await t.close(); }
+    });
+  }
+});
