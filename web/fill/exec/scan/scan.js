@@ -196,7 +196,7 @@ function scan() {
       kind: 'radio',
       // An input radio's text is its label's (else its parent's); an ARIA radio holds its own.
       options: g.radios.map(function (r) {
-        return ownText(r.tagName === 'INPUT' ? r.closest('label') || r.parentElement : r);
+        return r.tagName === 'INPUT' ? choiceText(r) || ownText(r.parentElement) : ownText(r);
       }).filter(Boolean),
       // A group inside a dialog belongs to the item the dialog edits, like every other field there.
       entryIndex: region ? region.entry : 0,
