@@ -18,6 +18,18 @@ function placeholderOf(e) {
   return p && vis(p) ? ownText(p) : '';
 }
 
+// A library's drawing of a native select placed right before it (select2, chosen): a trigger
+// without an input of its own, in a box whose previous sibling is a select the scan takes. The
+// select is the field; the drawing follows its change event.
+function drawsNativeSelect(e) {
+  if (/^(?:INPUT|TEXTAREA|SELECT)$/.test(e.tagName)) return false;
+  for (var a = e, i = 0; a && a !== document.body && i < DRAWN_SELECT_DEPTH; i++, a = a.parentElement) {
+    var prev = a.previousElementSibling;
+    if (prev && prev.tagName === 'SELECT' && isCandidate(prev)) return true;
+  }
+  return false;
+}
+
 // The container of a group of radio inputs: the nearest group-like ancestor that holds every one
 // of them. A group's items may carry a group class themselves (iView's ivu-radio-group-item), and
 // taken for the host such an item would hide the other options.
@@ -156,7 +168,7 @@ function scan() {
   var groupOf = new Map();
 
   document.querySelectorAll(INPUT_SEL + ',' + SELECT_TRIGGER_SEL).forEach(function (e) {
-    if (!isCandidate(e)) return;
+    if (!isCandidate(e) || drawsNativeSelect(e)) return;
     var wid = widOf(e, seen);
     if (e.tagName === 'INPUT' && (e.getAttribute('type') || '').toLowerCase() === 'radio') {
       var key = e.getAttribute('name') || unnamedRadioKey(e);
