@@ -317,6 +317,33 @@ describe('radio groups', () => {
   });
 });
 
+describe('labels next to option texts and drawn selects', () => {
+  const cases = [
+    // [what, markup of one form item, the labels scanned]
+    ['a radio group whose options sit in labels of their own, the item label an unknown class',
+      '<div class="t-form__item"><div class="t-form__label"><label>性别</label></div><div class="t-form__controls"><div class="t-radio-group">' +
+      '<label class="t-radio"><input type="radio" name="" value="男"><span class="t-radio__label">男</span></label>' +
+      '<label class="t-radio"><input type="radio" name="" value="女"><span class="t-radio__label">女</span></label></div></div></div>', ['性别']],
+    ['an end box beside its 至今 check box', '<div class="t-form__item"><div class="t-form__label"><label>结束时间</label></div><div class="t-form__controls">' +
+      '<input type="text" class="end"><label class="t-checkbox"><input type="checkbox"><span class="t-checkbox__label">至今</span></label></div></div>', ['结束时间', '至今']],
+    ['a hidden native select beside the box a library draws for it', '<div class="layui-form-item"><label class="layui-form-label">政治面貌</label>' +
+      '<div class="layui-input-block"><select style="display:none"><option>请选择</option><option>中共党员</option><option>群众</option></select>' +
+      '<div class="layui-form-select"><div class="layui-select-title"><input type="text" readonly placeholder="请选择" class="layui-input"></div></div></div></div>', ['政治面貌']],
+    ['check boxes whose input is hidden and whose text is drawn right after it', '<div class="layui-form-item"><label class="layui-form-label">信息来源</label>' +
+      '<div class="layui-input-block"><input type="checkbox" title="宣讲会"><div class="layui-form-checkbox"><span>宣讲会</span></div>' +
+      '<input type="checkbox" title="官网"><div class="layui-form-checkbox"><span>官网</span></div></div></div>', ['宣讲会', '官网']],
+    ['a select2 drawing after its select is no field of its own', '<div class="form-item"><label for="n">民族</label><select id="n" style="position:absolute;width:1px;height:1px;overflow:hidden">' +
+      '<option>汉族</option><option>回族</option></select><span class="select2 select2-container"><span class="selection">' +
+      '<span class="select2-selection" role="combobox" tabindex="0"><span class="select2-selection__rendered">汉族</span></span></span></span></div>', ['民族']],
+  ];
+  for (const [what, markup, want] of cases) {
+    test(what, async () => {
+      const { first } = await scanInline('<h3 class="section-title">基本信息</h3>' + markup);
+      assert.deepEqual(first.fields.map((f) => f.label), want);
+    });
+  }
+});
+
 describe('controls without an input of their own', () => {
   const ivuSelect = (extra = '') => `<div class="ivu-select ivu-select-single ${extra}" style="width:200px"><div tabindex="0" class="ivu-select-selection">` +
     '<input type="hidden"><div><span class="ivu-select-placeholder">请选择学历</span><i class="ivu-icon ivu-select-arrow"></i></div></div></div>';
