@@ -127,7 +127,7 @@ function agentEnv() {
     click: function (e) { return clickStep(e, null, AGENT_CLICK_MS); },
     type: async function (e, text) {
       setText(e, text);
-      await sleep(AGENT_TYPE_MS);
+      await settleUntil(null, WAIT.quiet, AGENT_TYPE_MS);
       var root = agentRoot(e);
       if (valueOf(e) !== text || NO_RESULT_RE.test(ownText(root))) await nativeType(e, text);
     },

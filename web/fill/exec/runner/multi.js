@@ -1,7 +1,7 @@
 // ---- Multi-selects and cascaders -----------------------------------------------------------------
 
 async function optionsShown(before, e) {
-  for (var t0 = Date.now(); !popupOptions(before, e).length && Date.now() - t0 < WAIT.popupGrace;) await sleep(WAIT.popupPoll);
+  await waitUntil(function () { return popupOptions(before, e).length > 0; }, WAIT.popupGrace, WAIT.popupPoll);
 }
 
 // A select that keeps several values: its own classes, or the list it opened, say so.
@@ -32,7 +32,7 @@ function listConfirmOf(opt) {
 // Closes a select's list: Escape where that is safe, then a press on the page's empty body.
 async function closePopup(e) {
   pressOutside();
-  await sleep(WAIT.afterSelect);
+  await settleUntil(null, WAIT.quiet, WAIT.afterSelect);
 }
 
 // Every value of a multi-value profile item (上海、杭州) in a multi-select: each must have its

@@ -105,17 +105,12 @@ async function runSelectPopup(action, e) {
     opt = look(false);
     // A popup that opens with an animation (or on a busy machine) shows its options a little
     // later than the open wait.
-    for (var t1 = Date.now(); !opt && !named && Date.now() - t1 < WAIT.popupGrace;) {
-      await sleep(WAIT.popupPoll);
-      opt = look(false);
-    }
+    if (!opt && !named) await waitUntil(function () { return !!(opt = look(false)); }, WAIT.popupGrace, WAIT.popupPoll);
     var ed = editableInput(e);
     if (!opt && ed && !radio && !named) {
       setText(ed, part);
       typed = true;
-      var t0 = Date.now();
-      var wait = suggestWait(ed, action);
-      while (!(opt = look(true)) && Date.now() - t0 < wait) await sleep(WAIT.filterPoll);
+      await waitUntil(function () { return !!(opt = look(true)); }, suggestWait(ed, action), WAIT.filterPoll);
     }
     if (!opt && !radio && !named) {
       var n = await nativeClickClean(e);
@@ -162,7 +157,7 @@ async function runSelectPopup(action, e) {
     }
     last = optText;
   }
-  await sleep(WAIT.afterSelect);
+  await settleUntil(null, WAIT.quiet, WAIT.afterSelect);
   if (!radio) await blurAndSettle(inputOf(currentInput(action, e)));
   var lastText = named ? parts[parts.length - 1] : last || parts[parts.length - 1];
   if (!action.verify) {
