@@ -86,28 +86,33 @@ async function waitUntil(cond, ms, poll) {
 // reaction that the page puts off by a timer of at most quiet ms falls inside the window (timers
 // fire in the order they fall due), so a control that shows nothing by then shows nothing at all.
 // changeFirst: the window opens only once the page changed at all (a click it has not answered
-// yet is given the whole max); `changed` on the result says whether it did.
+// yet is given the whole max); `changed` on the result says whether it did. cond is asked at the
+// start, after each change of the page and once more before the wait ends without it (a fade that
+// changes no markup), not on every look: on a large page it costs a layout.
 function settleUntil(cond, quiet, max, changeFirst) {
   return new Promise(function (resolve) {
     var t0 = Date.now();
     var last = t0;
     var changed = false;
+    var dirty = true;
     var seen = function (list) {
       for (var i = 0; i < list.length; i++) {
         var n = list[i].target;
-        if (!inUi(n && n.nodeType === 1 ? n : n && n.parentElement)) { last = Date.now(); changed = true; return; }
+        if (!inUi(n && n.nodeType === 1 ? n : n && n.parentElement)) { last = Date.now(); changed = dirty = true; return; }
       }
     };
     var mo = new MutationObserver(seen);
     var end = function (how) { mo.disconnect(); resolve({ how: how, changed: changed }); };
+    var holds = function () {
+      dirty = false;
+      try { return !!(cond && cond()); } catch (err) { return false; }
+    };
     var check = function () {
       seen(mo.takeRecords());
-      var held = false;
-      try { held = !!(cond && cond()); } catch (err) { held = false; }
+      if (dirty && holds()) return end('met');
       var now = Date.now();
-      if (held) return end('met');
-      if ((changed || !changeFirst) && now - last >= quiet) return end('settled');
-      if (now - t0 >= max) return end('timeout');
+      var over = (changed || !changeFirst) && now - last >= quiet ? 'settled' : now - t0 >= max ? 'timeout' : '';
+      if (over) return end(cond && holds() ? 'met' : over);
       var wait = SETTLE_POLL_MS;
       if (changed || !changeFirst) wait = Math.min(wait, quiet - (now - last));
       setTimeout(check, Math.max(1, Math.min(wait, max - (now - t0))));
