@@ -83,17 +83,19 @@ describe('list entries: matched to the profile\'s items by their own order, neve
   const script = `window.__adds=0;document.getElementById('add').onclick=function(){window.__adds++;};
     window.__model=function(){var v=function(id){return document.getElementById(id).value;};
       return [0,1].map(function(k){return [v('s'+k),v('m'+k),v('g'+k),v('d'+k)];}).concat([[String(window.__adds)]]);};`;
-  // [name, the entry headings under the list's heading]
+  const BACHELOR = ['浙江大学', '计算机科学与技术', '3.85', '学士'], MASTER = ['复旦大学', '软件工程', '3.72', '硕士'];
+  // [name, the list's heading, the entry headings, the blocks' values in page order]
   const cases = [
-    ['entry headings that name no list, under the list heading', '<h2>教育背景</h2>', ['第一段（从本科填起）', '第二段']],
-    ['numbered entry headings', '<h2>教育背景</h2>', ['第1段', '第2段']],
+    ['entry headings that name no list, under the list heading', '<h2>教育背景</h2>', ['第一段（从本科填起）', '第二段'], [BACHELOR, MASTER]],
+    ['numbered entry headings', '<h2>教育背景</h2>', ['第1段', '第2段'], [BACHELOR, MASTER]],
+    ['entry headings marked with their degree, the highest first', '', ['硕士研究生教育经历', '本科教育经历'], [MASTER, BACHELOR]],
   ];
-  for (const [name, head, legends] of cases) {
+  for (const [name, head, legends, want] of cases) {
     test(name, async () => {
       const body = item('姓名') + head + legends.map(block).join('') + '<button type="button" id="add">+ 添加教育经历</button>' + BUTTONS;
       const { t, got } = await fillInline(body, script, PROFILE);
       try {
-        assert.deepEqual(got.model, [['浙江大学', '计算机科学与技术', '3.85', '学士'], ['复旦大学', '软件工程', '3.72', '硕士'], ['0']], JSON.stringify(got.rows));
+        assert.deepEqual(got.model, [...want, ['0']], JSON.stringify(got.rows));
         assert.deepEqual(got.clicks, { submit: 0, next: 0 });
       } finally { await t.close(); }
     });

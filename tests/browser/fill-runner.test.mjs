@@ -434,6 +434,34 @@ describe('date picks: clearing and ranges', () => {
     });
   });
 
+  test('two boxes sharing one picker popup that closes with an animation: the second is picked once the first one\'s popup is gone', async () => {
+    // The popup stays shown for 400 ms after its 确认 (a slide-out); the second box, opened while it
+    // still shows, would take its options for ones it showed before it opened.
+    await withPage(`<div class="form-item"><label>入学时间</label><input id="a" readonly placeholder="请选择入学时间"></div>
+      <div class="form-item"><label>毕业时间</label><input id="b" readonly placeholder="请选择毕业时间"></div>
+      <div class="x-popup" id="pop" style="display:none;position:fixed;bottom:0;left:0;right:0;background:#fff">
+        <div class="van-picker"><button id="ok">确认</button><ul id="ys" style="display:inline-block"></ul><ul id="ms" style="display:inline-block"></ul></div></div>
+      <script>
+        let target = null, y = null, m = null;
+        const pop = document.getElementById('pop'), ys = document.getElementById('ys'), ms = document.getElementById('ms');
+        for (let i = 2016; i <= 2027; i++) ys.insertAdjacentHTML('beforeend', '<li>' + i + '</li>');
+        for (let i = 1; i <= 12; i++) ms.insertAdjacentHTML('beforeend', '<li>' + String(i).padStart(2, '0') + '</li>');
+        ys.onclick = (e) => { y = e.target.textContent; };
+        ms.onclick = (e) => { m = e.target.textContent; };
+        for (const id of ['a', 'b']) document.getElementById(id).onclick = () => { target = document.getElementById(id); y = m = null; pop.style.display = 'block'; };
+        document.getElementById('ok').onclick = () => { if (target && y && m) target.value = y + '-' + m; setTimeout(() => { pop.style.display = 'none'; }, 400); };
+      </script>`, async (t) => {
+      const r = await inPage(t, async (exec) => {
+        const prof = { education: [{ start: '2019-09', end: '2023-06' }] };
+        const one = (sel, value, ref) => exec.run({ op: 'select', target: { sel }, value, source_ref: ref, transform: 'date:YYYY-MM' }, prof);
+        const a = await one('#a', '2019-09', 'education[0].start');
+        const b = await one('#b', '2023-06', 'education[0].end');
+        return { a: a.ok, b: b.ok, why: b.reason, values: [document.getElementById('a').value, document.getElementById('b').value] };
+      });
+      assert.deepEqual(r, { a: true, b: true, why: '', values: ['2019-09', '2023-06'] });
+    });
+  });
+
   test('a range whose end is 至今: only the start is tried, and no panel is left open half-picked (element-ui)', async () => {
     const t = await openWidgets(browser, 'element-ui');
     try {

@@ -291,11 +291,57 @@ describe('headings of the component libraries', () => {
     assert.deepEqual(first.fields.map((f) => [f.kind === 'radio' ? 'radio' : f.label, f.section]),
       [['邮箱', '基本信息'], ['手机', '基本信息'], ['姓名', '紧急联系人'], ['电话', '紧急联系人'], ['radio', '基本信息']]);
   });
+  test('an entry-ordinal legend (第一段, 第二段（…）) titles an entry of the section above it', async () => {
+    const { first } = await scanInline('<h2>教育背景</h2><fieldset><legend>第一段（从本科填起）</legend>' + item('学校') + item('阶段') +
+      '</fieldset><fieldset><legend>第二段</legend>' + item('学校') + item('阶段') + '</fieldset><h2>求职意向</h2>' + item('期望城市') + item('期望职位'));
+    assert.deepEqual(first.fields.map((f) => [f.label, f.section, f.entryIndex]), [
+      ['学校', '教育背景 第一段', 0], ['阶段', '教育背景 第一段', 0], ['学校', '教育背景 第二段', 1], ['阶段', '教育背景 第二段', 1],
+      ['期望城市', '求职意向', 0], ['期望职位', '求职意向', 0]]);
+    assert.deepEqual(first.page.entries, { education: 2 });
+  });
   test('a bare strong title of a second person’s block is a structural heading', async () => {
     const { first } = await scanInline('<h3 class="section-title">基本信息</h3>' + item('邮箱') +
       '<strong>紧急联系人</strong><div>' + item('姓名') + item('电话') + '</div>');
     assert.deepEqual(first.fields.map((f) => f.section), ['基本信息', '紧急联系人', '紧急联系人']);
   });
+});
+
+describe('radio groups', () => {
+  test('radios in labels of their own: the group is the block holding all of them, named by the row label', async () => {
+    const { first, marks } = await scanInline('<div class="row"><label>姓名</label><div><input type="text"></div>' +
+      '<label class="control-label">性别</label><div class="col" data-key="g"><label><input type="radio" name="sex" value="男"> 男</label>' +
+      '<label><input type="radio" name="sex" value="女"> 女</label></div></div>');
+    const radio = first.fields.find((f) => f.kind === 'radio');
+    assert.deepEqual([radio.label, radio.options], ['性别', ['男', '女']]);
+    assert.equal(marks.find((m) => m.id === radio.id).key, 'g');
+  });
+});
+
+describe('labels next to option texts and drawn selects', () => {
+  const cases = [
+    // [what, markup of one form item, the labels scanned]
+    ['a radio group whose options sit in labels of their own, the item label an unknown class',
+      '<div class="t-form__item"><div class="t-form__label"><label>性别</label></div><div class="t-form__controls"><div class="t-radio-group">' +
+      '<label class="t-radio"><input type="radio" name="" value="男"><span class="t-radio__label">男</span></label>' +
+      '<label class="t-radio"><input type="radio" name="" value="女"><span class="t-radio__label">女</span></label></div></div></div>', ['性别']],
+    ['an end box beside its 至今 check box', '<div class="t-form__item"><div class="t-form__label"><label>结束时间</label></div><div class="t-form__controls">' +
+      '<input type="text" class="end"><label class="t-checkbox"><input type="checkbox"><span class="t-checkbox__label">至今</span></label></div></div>', ['结束时间', '至今']],
+    ['a hidden native select beside the box a library draws for it', '<div class="layui-form-item"><label class="layui-form-label">政治面貌</label>' +
+      '<div class="layui-input-block"><select style="display:none"><option>请选择</option><option>中共党员</option><option>群众</option></select>' +
+      '<div class="layui-form-select"><div class="layui-select-title"><input type="text" readonly placeholder="请选择" class="layui-input"></div></div></div></div>', ['政治面貌']],
+    ['check boxes whose input is hidden and whose text is drawn right after it', '<div class="layui-form-item"><label class="layui-form-label">信息来源</label>' +
+      '<div class="layui-input-block"><input type="checkbox" title="宣讲会"><div class="layui-form-checkbox"><span>宣讲会</span></div>' +
+      '<input type="checkbox" title="官网"><div class="layui-form-checkbox"><span>官网</span></div></div></div>', ['宣讲会', '官网']],
+    ['a select2 drawing after its select is no field of its own', '<div class="form-item"><label for="n">民族</label><select id="n" style="position:absolute;width:1px;height:1px;overflow:hidden">' +
+      '<option>汉族</option><option>回族</option></select><span class="select2 select2-container"><span class="selection">' +
+      '<span class="select2-selection" role="combobox" tabindex="0"><span class="select2-selection__rendered">汉族</span></span></span></span></div>', ['民族']],
+  ];
+  for (const [what, markup, want] of cases) {
+    test(what, async () => {
+      const { first } = await scanInline('<h3 class="section-title">基本信息</h3>' + markup);
+      assert.deepEqual(first.fields.map((f) => f.label), want);
+    });
+  }
 });
 
 describe('controls without an input of their own', () => {

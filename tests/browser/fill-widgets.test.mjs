@@ -71,6 +71,29 @@ const CASES = [
   },
 ];
 
+// A place the profile writes as its whole path run together, with or without the administrative
+// suffixes: the cascader is still picked level by level.
+describe('cascaders: a path written run together', () => {
+  const rows = [
+    // [library, value, the area model after the fill]
+    ['element-ui', '浙江省杭州市西湖区', ['浙江省', '杭州市', '西湖区']],
+    ['ant-design', '浙江杭州西湖区', ['浙江省', '杭州市', '西湖区']],
+    ['vant', '浙江省杭州市西湖区', '浙江省/杭州市/西湖区'],
+  ];
+  for (const [lib, value, area] of rows) {
+    test(`${lib}: ${value}`, async () => {
+      const t = await openWidgets(browser, lib);
+      try {
+        const [r] = await runByLabel(t.page, [{ ...AREA, value, kind: lib === 'vant' ? undefined : 'cascader' }], profile({ region: value }));
+        assert.deepEqual([r.ok, r.method], [true, 'js'], JSON.stringify(r));
+        assert.deepEqual((await model(t.page)).area, area);
+      } finally {
+        await t.close();
+      }
+    });
+  }
+});
+
 describe('real component libraries: every widget by script events, read back from the model', () => {
   for (const c of CASES) {
     test(c.lib, async () => {

@@ -274,6 +274,30 @@ test('vocabulary rows for common labels', () => {
   assert.deepEqual(levels.map(([v, o]) => [v, o, C.matchOption('english_level', v, o)]), levels);
 });
 
+test('bare labels named by their section: the English block, several-topic headings', () => {
+  const cases = [
+    // [label, section, ref]
+    ['分数', '语言能力', 'english_score'], ['成绩', '语言能力', 'english_score'], ['具体成绩', '英语能力', 'english_score'],
+    ['证书级别', '英语能力', 'english_level'], ['等级', '外语水平', 'english_level'],
+    // The whole label must be the key's word: another language's level, or a score of anything
+    // else, names no English key.
+    ['日语等级', '语言能力', null], ['分数', '基本信息', null], ['成绩', '', null], ['考试分数', '语言能力', null],
+    // A heading of two topics: a label the list does not take belongs to the other topic.
+    ['英语等级', '语言能力与获奖情况', 'english_level'], ['分数', '语言能力与获奖情况', 'english_score'],
+    ['获奖名称', '语言能力与获奖情况', 'awards[0].name'], ['获奖时间', '语言能力与获奖情况', 'awards[0].date'],
+    ['手机号码', '教育及联系方式', 'phone'], ['学校名称', '教育及联系方式', 'education[0].school'],
+    // One topic only: a label the list does not take stays unmapped.
+    ['英语等级', '获奖情况', null], ['阶段', '教育背景 第一段', 'education[0].degree'],
+  ];
+  assert.deepEqual(cases.map(([label, section]) => [label, section, C.classifyField(field('f', label, { section })).ref]), cases);
+  // The list a several-topic heading stands for is still its list (entry counts, date groups,
+  // add buttons read the heading alone).
+  assert.equal(C.classifyField({ section: '语言能力与获奖情况', label: '' }).scope, 'awards');
+  // Planned: the English level of the profile picks the option written with a digit.
+  const got = outcome([select('lv', '证书级别', ['专业4级', '英语4级', '英语6级', '其他'], { section: '英语能力' }), field('sc', '具体成绩', { section: '英语能力' })]);
+  assert.deepEqual(got, [['lv', 'english_level', '英语6级'], ['sc', 'english_score', '560']]);
+});
+
 test('numbered labels count once per entry behind an add button', () => {
   const three = { ...PROFILE, education: [...PROFILE.education, { school: 'C大学', degree: '博士' }] };
   const fields = ['学校1', '专业1', '学校2', '专业2'].map((l, i) => field(`f${i}`, l, { section: '教育经历' }));

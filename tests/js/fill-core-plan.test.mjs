@@ -430,3 +430,28 @@ test('list entries: one block per item, 学历 and 学位 both from the entry, n
     }
   });
 });
+
+test('list entries marked with their degree take the profile item of that degree, whatever the page order', () => {
+  const P = { name: '林晓舟', education: [{ school: '浙江大学', major: '计算机科学与技术', degree: '本科' }, { school: '复旦大学', major: '软件工程', degree: '硕士' }] };
+  // Blocks as the scan gives them: in page order, each its own entry.
+  const blocks = (secs) => secs.flatMap((sec, k) => ['学校', '专业'].map((label) => field(sec + label, label, { section: sec, entryIndex: k, regionEntry: k })));
+  const value = (plan, id) => (actionOf(plan, id) ? actionOf(plan, id).value : statusOf(plan, id).state);
+  // [page's blocks, per block: its 学校 as planned]
+  const cases = [
+    [['硕士研究生教育', '本科教育'], ['复旦大学', '浙江大学']],
+    [['研究生阶段教育经历', '本科阶段教育经历'], ['复旦大学', '浙江大学']],
+    [['博士教育', '硕士教育', '本科教育'], ['未填', '复旦大学', '浙江大学']],
+  ];
+  for (const [secs, want] of cases) {
+    const plan = C.buildPlan(blocks(secs), P, {});
+    assert.deepEqual(secs.map((sec) => value(plan, sec + '学校')), want, secs.join(' / '));
+    assert.deepEqual(secs.map((sec) => value(plan, sec + '专业')).map((v) => v === '软件工程' ? '复旦大学' : v === '计算机科学与技术' ? '浙江大学' : v), want);
+  }
+  // An add button under the last of them counts them all: no third entry.
+  const btn = { wid: 'add', text: '+ 添加教育经历', sec: '本科教育' };
+  const shown = blocks(['硕士研究生教育', '本科教育']);
+  assert.equal(C.countSegments(shown, btn, { education: btn }, 'education'), 2);
+  assert.deepEqual(plain(C.buildPlan(shown, P, { entries: { education: 1 }, addButtons: { education: btn } }).actions.filter((a) => a.op === 'add_entry')), []);
+  const none = C.buildPlan(blocks(['博士教育', '本科教育']), P, {});
+  assert.equal(statusOf(none, '博士教育学校').reason, '分区限定「博士」，档案里没有这一学历的教育经历');
+});

@@ -120,14 +120,14 @@ function progDone(task, prog) {
   return true;
 }
 
+// After an action: until the page has settled, at most ms.
+function settled(ms) { return settleUntil(null, WAIT.quiet, ms); }
+
 async function waitCandidates(root, task, fctx) {
-  var t0 = Date.now();
-  for (;;) {
-    var o = observe(root, task, fctx);
-    if (o.options.length) { await sleep(WAIT.candAfter); return true; }
-    if (Date.now() - t0 >= WAIT.candMax) return false;
-    await sleep(WAIT.candPoll);
-  }
+  var shown = function () { return observe(root, task, fctx).options.length > 0; };
+  if ((await settleUntil(shown, WAIT.candQuiet, WAIT.candMax)).how !== 'met') return false;
+  await settled(WAIT.candAfter);
+  return true;
 }
 
 // A click through the environment; a click its guard refused is a failed action.
@@ -144,7 +144,7 @@ async function execAction(action, c) {
     if (submitLikeEl(input) || (input.tagName === 'BUTTON' && SUBMIT_LIKE.test(ownText(input)))) return { ok: false, reason: 'blocked-submit-like' };
     var refusedOpen = await clickVia(env, input);
     if (refusedOpen) return refusedOpen;
-    await sleep(WAIT.open);
+    await settled(WAIT.open);
     return { ok: true };
   }
   if (op === 'type') {
@@ -152,18 +152,18 @@ async function execAction(action, c) {
     if (!/^(INPUT|TEXTAREA)$/.test(input.tagName)) return { ok: false, reason: 'no-input' };
     if (isMulti(task.kind) && txt(input.value) && txt(input.value) !== txt(action.text)) emptyInput(input);
     await env.type(input, txt(action.text));
-    await sleep(WAIT.type);
+    await settled(WAIT.type);
     return { ok: true };
   }
   if (op === 'clear') {
     emptyInput(input);
-    await sleep(WAIT.clear);
+    await settled(WAIT.clear);
     return { ok: true };
   }
   if (op === 'wait_candidates') {
     return (await waitCandidates(root, task, fctx)) ? { ok: true } : { ok: false, reason: 'no-candidates' };
   }
-  if (op === 'read_options' || op === 'read_panel') { await sleep(WAIT.read); return { ok: true }; }
+  if (op === 'read_options' || op === 'read_panel') { await settled(WAIT.read); return { ok: true }; }
   if (op === 'click_option') {
     if (!action.text) return { ok: false, reason: action.reason || 'no-match' };
     var hit = action.id && c.candMap && c.candMap[action.id];
@@ -181,7 +181,7 @@ async function execAction(action, c) {
     if (task.kind === 'multi_select' && optionChosen(el)) return { ok: true, already: true };
     var refusedPick = await clickVia(env, el);
     if (refusedPick) return refusedPick;
-    await sleep(WAIT.click);
+    await settled(WAIT.click);
     return { ok: true };
   }
   if (op === 'click_pager') {
@@ -189,14 +189,14 @@ async function execAction(action, c) {
     if (!p) return { ok: false, reason: 'pager-not-found' };
     var refusedPager = await clickVia(env, p);
     if (refusedPager) return refusedPager;
-    await sleep(WAIT.pager);
+    await settled(WAIT.pager);
     return { ok: true };
   }
-  if (op === 'blur') { await env.blur(input); await sleep(WAIT.blur); return { ok: true }; }
+  if (op === 'blur') { await env.blur(input); await settled(WAIT.blur); return { ok: true }; }
   if (op === 'readback' || op === 'done') {
     if (['select', 'range_select', 'date_part', 'multi_select'].indexOf(task.kind) >= 0) {
       await env.blur(input);
-      await sleep(WAIT.beforeReadback);
+      await settled(WAIT.beforeReadback);
     }
     return checkReadback(root, task, c.prog) ? { ok: true } : { ok: false, reason: 'readback-mismatch' };
   }

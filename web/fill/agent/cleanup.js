@@ -36,7 +36,7 @@ async function dropTags(root, env, drop) {
       (next && next.matches(CLOSE_MARK_SEL) && visAnyOpacity(next) ? next : null);
     if (!mark) break;
     await env.click(mark);
-    await sleep(WAIT.click);
+    await settled(WAIT.click);
   }
 }
 
@@ -51,7 +51,7 @@ async function unpickOptions(root, task, env, drop, hayBefore) {
   if (submitLikeEl(input) || (input.tagName === 'BUTTON' && SUBMIT_LIKE.test(ownText(input)))) return;
   var ctx = { before: snapshotVisible(), added: new Set(), watch: watchAdded() };
   await env.click(input);
-  await sleep(WAIT.open);
+  await settled(WAIT.open);
   ctx.watch.stop().forEach(function (e) { ctx.added.add(e); });
   var cands = findCandidates(root, ctx.before, ctx.added);
   var marks = cands.some(function (c) { return optionChosen(c.el); });
@@ -60,10 +60,10 @@ async function unpickOptions(root, task, env, drop, hayBefore) {
     if (!c || !c.el.isConnected || submitLikeEl(c.el)) continue;
     if (marks ? !optionChosen(c.el) : shownNow.indexOf(drop[i]) < 0) continue;
     await env.click(c.el);
-    await sleep(WAIT.click);
+    await settled(WAIT.click);
   }
   pressPage();
-  await sleep(WAIT.click);
+  await settled(WAIT.click);
 }
 
 // After a failed field: the picks this run added are taken back (tags by their close marks, else
@@ -85,7 +85,7 @@ async function cleanupField(root, task, left) {
       if (task.kind === 'multi_select' && hayBefore != null) {
         // Close the list first: what the control shows is read with it closed, and the fresh open
         // must not toggle a list left open shut.
-        if (left.popup && left.popup.isConnected && visAnyOpacity(left.popup)) { pressPage(); await sleep(WAIT.click); }
+        if (left.popup && left.popup.isConnected && visAnyOpacity(left.popup)) { pressPage(); await settled(WAIT.click); }
         if (input.blur) input.blur();
         var hay = shownHay(root, task);
         var stay = drop.filter(function (d) { return hay.indexOf(d) >= 0; });
@@ -98,5 +98,5 @@ async function cleanupField(root, task, left) {
     if (f && f !== document.body && f.blur) f.blur();
     if (left.popup && left.popup.isConnected && visAnyOpacity(left.popup)) pressPage();
   } catch (e) { /* the page's handlers may throw */ }
-  await sleep(WAIT.cleanup);
+  await settled(WAIT.cleanup);
 }

@@ -144,7 +144,7 @@ async function runField(task, options) {
         stopWatch();
         if (['date_panel', 'date_part', 'range_select', 'select', 'multi_select'].indexOf(task.kind) >= 0) {
           await env.blur(input);
-          await sleep(WAIT.afterField);
+          await settled(WAIT.afterField);
         }
         var done = { ok: true, low: low, steps: history.length, via: via() };
         if (isMulti(task.kind)) done.placed = prog.items.filter(function (it) { return chosenBefore.indexOf(it) < 0; });

@@ -35,9 +35,12 @@ var LIMIT = {
   options: 50, optText: 40, id: 8, history: 8, histOp: 20, histText: 40, reason: 40, replyReason: 80,
 };
 var CAND = { text: 40, leaves: 800, widen: 200, out: 50, snapshot: 5000 };
+// Each wait after an action is an upper bound: it ends once the page has settled (no change for
+// quiet ms). Candidates are waited for until they show, or until the page stayed unchanged for
+// candQuiet ms with none (a remote search answers within it), at most candMax.
 var WAIT = {
   open: 300, type: 150, clear: 100, candPoll: 100, candMax: 2500, candAfter: 120, read: 120, click: 250,
-  pager: 250, blur: 250, beforeReadback: 250, afterField: 150, cleanup: 200,
+  pager: 250, blur: 250, beforeReadback: 250, afterField: 150, cleanup: 200, quiet: 50, candQuiet: 400,
 };
 var DEFAULTS = { maxSteps: 24, retries: 2, budget: 150, timeoutMs: 15000, perField: 4, flipLimit: 15 };
 

@@ -39,7 +39,7 @@ function mergePlan(fields, profile, plan, items, refMap, opts) {
   items = items || {};
   refMap = refMap || {};
   var dp = C.deriveProfile(isObj(profile) ? profile : {});
-  var all = markEntryReliability(C.annotateFields(Array.isArray(fields) ? fields : []));
+  var all = markEntryReliability(C.annotateFields(Array.isArray(fields) ? fields : [], dp));
   var stats = { ai: 0, rule: 0, conflicts: 0, ask: 0, skip: 0 };
   var actions = [], status = [];
   var usedKeys = {};

@@ -39,8 +39,45 @@ function dateSide(label) {
   return start === end ? '' : start ? 'start' : 'end';
 }
 
-function annotateFields(fields) {
+// An entry block marked with its degree (本科教育, 硕士研究生阶段) is the profile's item of that
+// degree, whatever the page's order (many forms put the highest degree first); a block of a
+// degree the profile holds not exactly once is no item at all. Only a block that shows one
+// entry (each marker label at most once) is read so.
+var NO_ITEM = 99;
+function levelMarkedEntries(fields, profile) {
+  var bySec = {};
+  fields.forEach(function (f) {
+    var sec = txt(f && f.section);
+    if (sec) (bySec[sec] = bySec[sec] || []).push(norm(f.label));
+  });
+  var markers = (SEG_KEYS.education || []).map(norm);
+  var edu = profile && Array.isArray(profile.education) ? profile.education : [];
+  var itemOf = {};
+  Object.keys(bySec).forEach(function (sec) {
+    var level = sectionEntry(sec) && sectionEntry(sec).list === 'education' ? levelNamed(sec) : '';
+    if (!level) return;
+    var labels = bySec[sec];
+    if (markers.some(function (m) { return labels.filter(function (l) { return l === m; }).length > 1; })) return;
+    var hits = [];
+    edu.forEach(function (e, j) { if (itemLevel(profile, j) === level) hits.push(j); });
+    itemOf[sec] = hits.length === 1 ? { i: hits[0] }
+      : { i: NO_ITEM, note: '分区限定「' + level + '」，档案里' + (hits.length ? '有多段' : '没有') + '这一学历的教育经历' };
+  });
+  if (!Object.keys(itemOf).length) return fields;
+  return fields.map(function (f) {
+    var sec = txt(f && f.section);
+    var it = own(itemOf, sec) ? itemOf[sec] : null;
+    if (!it) return f;
+    var marked = Object.assign({}, f, { entryIndex: it.i, regionEntry: it.i });
+    if (it.note) marked.entryNote = it.note;
+    return marked;
+  });
+}
+
+// With the profile, entry blocks marked with a degree are first given their item.
+function annotateFields(fields, profile) {
   fields = Array.isArray(fields) ? fields : [];
+  if (profile) fields = levelMarkedEntries(fields, profile);
   var counts = {};   // region -> normalised label -> count
   var groups = {};   // region + label -> field positions
   var order = [];

@@ -109,7 +109,13 @@ function classifyField(f) {
   }
   if (sec) {
     var hit = bestKey(text, sec.fields, false) || bestKey(text.replace(OTHER_PERSON_RE, ''), sec.fields, false);
-    if (!hit || headMismatch(hit.key, hit.exact, text, true)) return classification(null, 'low', sec.list);
+    if (!hit || headMismatch(hit.key, hit.exact, text, true)) {
+      // A heading of several topics (语言能力与获奖情况): a label its list does not take belongs to
+      // the other topics.
+      var rest = text.trim() ? otherTopics(f.section, sec) : '';
+      if (rest) return classifyField(Object.assign({}, f, { section: rest }));
+      return classification(null, 'low', sec.list);
+    }
     var secQual = keyQualifier(text, refWords(sec.list + '[0].' + hit.key));
     if (secQual) return Object.assign(classification(null, 'low', sec.list), { reason: qualifiedText(secQual) });
     var key = hit.key;
@@ -121,6 +127,10 @@ function classifyField(f) {
   }
   var viaPlaceholder = false;
   var best = bestKey(label, SELF_KEYS, true);
+  if (!best) {
+    var topical = topicKey(f.section, label);
+    if (topical) return classification(topical, 'medium', 'self');
+  }
   if (!best && placeholder.trim()) {
     best = bestKey(placeholder, SELF_KEYS, true);
     viaPlaceholder = !!best;
@@ -131,6 +141,30 @@ function classifyField(f) {
   var qual = keyQualifier(viaPlaceholder ? placeholder : label, refWords(best.key));
   if (qual) return Object.assign(classification(null, 'low', 'self'), { reason: qualifiedText(qual) });
   return classification(best.key, viaPlaceholder ? 'low' : best.exact ? 'high' : 'medium', 'self');
+}
+
+// The parts of a several-topic heading that are not the list `sec`'s, joined; '' when the heading
+// names one topic only.
+function otherTopics(section, sec) {
+  var parts = txt(section).split(TOPIC_JOIN_RE).filter(function (p) { return p.trim(); });
+  if (parts.length < 2) return '';
+  var rest = parts.filter(function (p) { return sectionEntry(p) !== sec; });
+  return rest.length && rest.length < parts.length ? rest.join(' ') : '';
+}
+
+// The key a bare label names under a section of its topic (TOPIC_KEYS): the whole label must be
+// one of the key's words (日语等级 under 语言能力 names no English level).
+function topicKey(section, label) {
+  var s = txt(section).toLowerCase(), L = norm(label);
+  if (!s || !L) return null;
+  for (var i = 0; i < TOPIC_KEYS.length; i++) {
+    var t = TOPIC_KEYS[i];
+    if (!t.heads.some(function (h) { return s.indexOf(h.toLowerCase()) >= 0; })) continue;
+    for (var j = 0; j < t.keys.length; j++) {
+      if (t.keys[j].words.some(function (w) { return norm(w) === L; })) return t.keys[j].key;
+    }
+  }
+  return null;
 }
 
 // Whether the label's head word names another family than `key` (HEAD_FAMILIES): of single

@@ -13,10 +13,15 @@ function countSegments(fields, btn, addButtons, list) {
     // alone would add one entry too many.
     // So does one in the list's title row (教育经历 above 教育经历 1 and 教育经历 2): every
     // section of the same base counts.
+    // So, too, does one under the last of education entries headed by their degree (硕士研究生
+    // 教育经历 above 本科教育经历): every such section of the list counts.
     var own = sectionNumber(btn.sec);
+    var byLevel = list === 'education' && !!levelNamed(btn.sec);
     region = fields.filter(function (f) {
       var sec = txt(f.section);
-      return sec === btn.sec || sectionNumber(sec).base === own.base;
+      if (sec === btn.sec || sectionNumber(sec).base === own.base) return true;
+      var e = byLevel && levelNamed(sec) ? sectionEntry(sec) : null;
+      return !!e && e.list === list;
     });
   } else if (btn.afterId) {
     var ids = fields.map(function (f) { return f.id; });

@@ -49,7 +49,7 @@ function planField(f, c, profile, opt) {
   if (level && level.why) return unsure('拿不准：' + level.why + '，未填');
 
   var v = resolveRef(dp, ref);
-  if (!present(v)) return empty('档案缺：' + ref);
+  if (!present(v)) return empty(f.entryNote || '档案缺：' + ref);
   var hit = hardRuleHit(f, ref, dp);
   if (hit) {
     st.hardRule = hit.id;

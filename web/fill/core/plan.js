@@ -23,7 +23,7 @@ function buildPlan(fields, profile, page) {
   });
   var actions = [], status = [];
   var attachOn = attachModuleLoaded();
-  annotateFields(fields).forEach(function (f) {
+  annotateFields(fields, dp).forEach(function (f) {
     if (f.kind === 'file' && attachOn) return;
     var c = classifyField(f);
     if (!c.freeText && c.scope !== 'hidden' && (!c.ref || !present(resolveRef(dp, c.ref)))) {

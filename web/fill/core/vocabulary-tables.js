@@ -47,6 +47,18 @@ var SELF_KEYS = [
   { key: 'english_score', words: ['英语成绩', '英语分数', '英语等级成绩', '英语考试成绩', '外语成绩'] }
 ];
 
+// Single keys that a bare label names only under a section of their topic: 分数 under 语言能力 or
+// 英语能力 is the English score, 证书级别 there the English level. heads: words of the section
+// text (any case); keys: the keys with their label words, compared as SELF_KEYS' words are.
+var TOPIC_KEYS = [
+  { heads: ['英语', '外语', '语言', 'english', 'language'], keys: [
+    { key: 'english_level', words: ['等级', '级别', '证书级别', '证书等级', '等级证书', '考试等级', 'level'] },
+    { key: 'english_score', words: ['分数', '成绩', '具体成绩', '考试成绩', '得分', '总分', 'score'] }] }
+];
+
+// A heading that names several topics (语言能力与获奖情况): its parts, each classified on its own.
+var TOPIC_JOIN_RE = /\s*(?:与|及|和|以及|、|&|＆|\/|\band\b)\s*/i;
+
 // List keys: the first list whose heading words occur in a field's section text wins;
 // each item field with its label words.
 var SECTIONS = [
@@ -66,7 +78,7 @@ var SECTIONS = [
   { list: 'education', heads: ['教育', '学历信息', 'education'], fields: [
     { key: 'school', words: ['学校名称', '学校', '院校', 'school'] },
     { key: 'major', words: ['专业名称', '专业', 'major'] },
-    { key: 'degree', words: ['学历', '学位', '培养层次', '学习阶段', '教育阶段', '就读阶段', 'degree'] },
+    { key: 'degree', words: ['学历', '学位', '培养层次', '学习阶段', '教育阶段', '就读阶段', '阶段', 'degree'] },
     { key: 'college', words: ['学院'] },
     { key: 'start', words: ['开始时间', '入学时间', '入学年月', '入学日期', '入学年份', '开始日期', '开始年月', '起始时间', '起始日期', '就读时间', '在校时间', '起止时间', 'start'] },
     { key: 'end', words: ['结束时间', '毕业时间', '毕业年月', '毕业日期', '毕业年份', '结束日期', '结束年月', '截止时间', '离校时间', 'end'] },

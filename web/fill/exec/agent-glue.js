@@ -5,6 +5,7 @@
 
 // Profile key leaves that hold several values.
 var MULTI_KEYS = ['expected_city', 'expected_position', 'expected_cities', 'target_city'];
+var MULTI_LIMIT_RE = /最多|至多|限选|不超过/;
 var SUGGEST_LABEL_RE = /学校|院校|专业|公司|城市|单位/;
 var RANGE_LABEL_RE = /薪|排名|名次|百分比|%|％/;
 var RANGE_LEAVES = ['rank_pct', 'rank', 'expected_salary', 'salary'];
@@ -83,8 +84,10 @@ function agentTaskFor(action, raw) {
   if ((Array.isArray(v) || MULTI_KEYS.indexOf(leaf) >= 0) && items.length >= 2) {
     if (kind === 'text') return made('multi_suggest', items, true);
     if (kind === 'textarea') return null;
+    // The runner picks every value of a multi-select first, the agent when that failed; a label
+    // that limits the choice (最多选2个) goes to the agent at once, which keeps to the limit.
     if (dropdown || /multiple|tag/i.test(cls(task.root)) || input.getAttribute('aria-multiselectable') === 'true') {
-      return made('multi_select', items, true, { typeable: input.tagName === 'INPUT' && !input.readOnly && !input.disabled });
+      return made('multi_select', items, MULTI_LIMIT_RE.test(task.label + ' ' + task.ph), { typeable: input.tagName === 'INPUT' && !input.readOnly && !input.disabled });
     }
     return null;
   }
@@ -124,7 +127,7 @@ function agentEnv() {
     click: function (e) { return clickStep(e, null, AGENT_CLICK_MS); },
     type: async function (e, text) {
       setText(e, text);
-      await sleep(AGENT_TYPE_MS);
+      await settleUntil(null, WAIT.quiet, AGENT_TYPE_MS);
       var root = agentRoot(e);
       if (valueOf(e) !== text || NO_RESULT_RE.test(ownText(root))) await nativeType(e, text);
     },

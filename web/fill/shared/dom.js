@@ -65,4 +65,59 @@ function hiddenByMarkup(e) {
 
 function styleHides(s) { return s.display === 'none' || s.visibility === 'hidden'; }
 
+// How often a settle wait looks again at its condition between changes of the page.
+var SETTLE_POLL_MS = 25;
+
 function sleep(ms) { return new Promise(function (r) { setTimeout(r, ms); }); }
+
+// A condition wait: cond is asked at once and then every poll ms until it holds or ms have passed.
+// True when it held, false when the time ran out.
+async function waitUntil(cond, ms, poll) {
+  for (var t0 = Date.now(); !cond();) {
+    if (Date.now() - t0 >= ms) return false;
+    await sleep(poll);
+  }
+  return true;
+}
+
+// A wait for the page to react: 'met' as soon as cond holds (cond may be null), 'settled' once the
+// document outside the bundle's own elements has not changed for quiet ms (the framework has
+// re-rendered, opened what it opens, and nothing more is coming), 'timeout' after max ms. A
+// reaction that the page puts off by a timer of at most quiet ms falls inside the window (timers
+// fire in the order they fall due), so a control that shows nothing by then shows nothing at all.
+// changeFirst: the window opens only once the page changed at all (a click it has not answered
+// yet is given the whole max); `changed` on the result says whether it did. cond is asked at the
+// start, after each change of the page and once more before the wait ends without it (a fade that
+// changes no markup), not on every look: on a large page it costs a layout.
+function settleUntil(cond, quiet, max, changeFirst) {
+  return new Promise(function (resolve) {
+    var t0 = Date.now();
+    var last = t0;
+    var changed = false;
+    var dirty = true;
+    var seen = function (list) {
+      for (var i = 0; i < list.length; i++) {
+        var n = list[i].target;
+        if (!inUi(n && n.nodeType === 1 ? n : n && n.parentElement)) { last = Date.now(); changed = dirty = true; return; }
+      }
+    };
+    var mo = new MutationObserver(seen);
+    var end = function (how) { mo.disconnect(); resolve({ how: how, changed: changed }); };
+    var holds = function () {
+      dirty = false;
+      try { return !!(cond && cond()); } catch (err) { return false; }
+    };
+    var check = function () {
+      seen(mo.takeRecords());
+      if (dirty && holds()) return end('met');
+      var now = Date.now();
+      var over = (changed || !changeFirst) && now - last >= quiet ? 'settled' : now - t0 >= max ? 'timeout' : '';
+      if (over) return end(cond && holds() ? 'met' : over);
+      var wait = SETTLE_POLL_MS;
+      if (changed || !changeFirst) wait = Math.min(wait, quiet - (now - last));
+      setTimeout(check, Math.max(1, Math.min(wait, max - (now - t0))));
+    };
+    mo.observe(document.documentElement, { subtree: true, childList: true, attributes: true, characterData: true });
+    check();
+  });
+}

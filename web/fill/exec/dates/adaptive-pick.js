@@ -12,9 +12,7 @@ async function failCleared(action, el, reason, method) {
 async function dateAdaptivePick(el, action, preOpen) {
   var spec = datePartsOf(action, el);
   if (!spec) return { ok: false, method: 'js', reason: '日期值解析不出年月日' };
-  for (var t0 = Date.now(); !datePanels(el).length && !popupOptions(preOpen, el).length && Date.now() - t0 < WAIT.popupGrace;) {
-    await sleep(WAIT.popupPoll);
-  }
+  await waitUntil(function () { return datePanels(el).length > 0 || popupOptions(preOpen, el).length > 0; }, WAIT.popupGrace, WAIT.popupPoll);
   var r = await panelPick(el, spec.nums, spec.parts);
   var method = 'js';
   if (r && !r.ok) {

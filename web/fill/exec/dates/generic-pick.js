@@ -88,7 +88,7 @@ async function focusPicker(input) {
   if (!input || !input.closest(PICKER_BOX_SEL)) return;
   // Some pickers open on focus, others on a press: the box gets both.
   try { synthClick(input); } catch (err) { /* the page's handler threw */ }
-  for (var t0 = Date.now(); !datePanels(input).length && Date.now() - t0 < WAIT.open;) await sleep(DWAIT.settlePoll);
+  await settleUntil(function () { return datePanels(input).length > 0; }, WAIT.quiet, WAIT.open);
 }
 
 // Waits until the control has closed its panel and shows a settled text: what it shows then comes
@@ -97,25 +97,25 @@ async function dateSettled(input) {
   if (!input) return;
   await closePanels(input);
   var last = null;
-  for (var t0 = Date.now(); Date.now() - t0 < DWAIT.settleMax;) {
-    var el = input.isConnected ? input : null;
-    var now = el ? valueOf(el) : '';
-    if (now === last && !datePanels(input).length) return;
+  await waitUntil(function () {
+    var now = input.isConnected ? valueOf(input) : '';
+    var still = now === last && !datePanels(input).length;
     last = now;
-    await sleep(DWAIT.settlePoll);
-  }
+    return still;
+  }, DWAIT.settleMax, DWAIT.settlePoll);
 }
 
 // Closes a panel that a pick left open (a half-picked range waits for its end otherwise and
 // covers the fields below): Escape where that is safe, then a press on the page's empty body.
 async function closePanels(el) {
-  if (!datePanels(el).length) return;
+  var closed = function () { return !datePanels(el).length; };
+  if (closed()) return;
   escapeSafe(el);
-  await sleep(DWAIT.part);
-  if (!datePanels(el).length) return;
+  await settleUntil(closed, WAIT.quiet, DWAIT.part);
+  if (closed()) return;
   // A press and a click: libraries close on either (iView's click-outside listens to both).
   pressOutside();
-  await sleep(DWAIT.part);
+  await settleUntil(closed, WAIT.quiet, DWAIT.part);
 }
 
 function pressOutside() {
@@ -142,7 +142,7 @@ async function genericPick(el, action, spec, preOpen) {
       var ed = editableInput(el);
       if (i === spec.parts.length - 1 && ed && valueOf(ed) !== String(n)) {
         setText(ed, String(n));
-        await sleep(DWAIT.typed);
+        await settleUntil(null, WAIT.quiet, DWAIT.typed);
         continue;
       }
       break;
@@ -157,7 +157,7 @@ async function genericPick(el, action, spec, preOpen) {
     var r = await clickStep(hit, { expr: '1' }, action.after != null ? Number(action.after) : DWAIT.cellAfter);
     if (r.method === 'native') method = 'native';
     if (!r.ok) return { ok: false, method: method, reason: r.reason || REASON.CLICK_FAILED };
-    await sleep(DWAIT.part);
+    await settleUntil(null, WAIT.quiet, DWAIT.part);
     if (i === spec.parts.length - 1) {
       var confirm = panelConfirmOf(hit);
       // A picker of more columns than the value has parts (a day column for 2002-03) would take
@@ -169,6 +169,9 @@ async function genericPick(el, action, spec, preOpen) {
       if (confirm && vis(confirm)) {
         var c = await clickStep(confirm, { expr: '1' }, DWAIT.cellAfter, { panel: true });
         if (c.method === 'native') method = 'native';
+        // The popup closes with an animation: the next control opened before it is gone would
+        // take its options (the same popup, reused) for ones it showed before.
+        await waitUntil(function () { return !confirm.isConnected || !vis(confirm); }, WAIT.popupGrace, WAIT.popupPoll);
       }
     }
   }

@@ -21,11 +21,11 @@ async function panelLoop(el, want) {
     var stop = changeProbe();
     var sent = false;
     try { sent = panelClick(e, { panel: true }); } catch (err) { sent = true; }
-    await sleep(DWAIT.panel);
+    await settleUntil(null, WAIT.quiet, DWAIT.panel, true);
     if (stop() || !sent || probe) return;
     var n = await nativeClickClean(e, { panel: true });
     if (n.ok) st.method = 'native';
-    await sleep(DWAIT.panel);
+    await settleUntil(null, WAIT.quiet, DWAIT.panel, true);
   };
   var pageBy = async function (unit, panel, dir, order) {
     for (var i = 0; i < order.length; i++) {

@@ -58,11 +58,11 @@ async function clearPick(e) {
   var btn = arr(block.querySelectorAll(CLEAR_SEL)).filter(isClearButton)[0];
   if (btn && vis(btn) && !clickRefusal(btn)) {
     try { panelClick(btn); } catch (err) { /* the page's handler threw */ }
-    await sleep(DWAIT.clearBtn);
+    await settleUntil(null, WAIT.quiet, DWAIT.clearBtn);
   }
   if (el.isConnected && valueOf(el) !== '') {
     try { setText(el, ''); } catch (err) { /* the page's handler threw */ }
-    await sleep(DWAIT.clearSet);
+    await settleUntil(null, WAIT.quiet, DWAIT.clearSet);
   }
   try { if (el.blur) el.blur(); } catch (err) { /* ignore */ }
   escapeSafe(el);

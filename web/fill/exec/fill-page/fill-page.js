@@ -140,7 +140,7 @@ PageFill.prototype.expand = async function () {
   this.clicks = this.plan.actions.filter(function (a) { return a.op === 'click'; });
   for (var ci = 0; ci < this.clicks.length; ci++) {
     await this.runAction(this.clicks[ci]);
-    await sleep(FILL_WAIT.expand);
+    await settleUntil(null, WAIT.quiet, FILL_WAIT.expand);
   }
   if (this.clicks.length) {
     this.page = scan();
@@ -254,7 +254,7 @@ PageFill.prototype.addEntries = async function () {
     if (!r.ok) { this.failedLists.add(list); await cleanupField(); }
     else if (r.modal && dlg) this.dialogOpen = await this.fillDialog(add, dlg, shownBefore, r.added);
     if (abortLatched()) break;
-    await sleep(FILL_WAIT.betweenAdds);
+    await settleUntil(null, WAIT.quiet, FILL_WAIT.betweenAdds);
   }
 };
 

@@ -108,13 +108,12 @@ function dialogClosed(dlg) {
 // scans again until it sees as many fields as the add brought inputs, within the wait for new inputs.
 async function dialogScan(dlg, added) {
   var inDialog = function (sc) { return sc.fields.filter(function (f) { return inside(elOfField(f.id), dlg); }); };
-  var sc = scan();
-  sc.dialog = inDialog(sc);
-  for (var t0 = Date.now(); sc.dialog.length < (added || 1) && dlg.isConnected && Date.now() - t0 < ADD_WAIT_MS;) {
-    await sleep(WAIT.addPoll);
+  var sc;
+  await waitUntil(function () {
     sc = scan();
     sc.dialog = inDialog(sc);
-  }
+    return sc.dialog.length >= (added || 1) || !dlg.isConnected;
+  }, ADD_WAIT_MS, WAIT.addPoll);
   return sc;
 }
 

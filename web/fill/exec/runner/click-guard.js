@@ -7,6 +7,13 @@ function isPanelConfirm(e) {
   return panel.contains(host) && PANEL_CONFIRM_RE.test(tight(ownText(host)));
 }
 
+function isListConfirm(e) {
+  var host = e.closest && e.closest(POPUP_SEL);
+  if (!host || inUi(host) || !host.querySelector('[role=checkbox],[class*="checkbox"]')) return false;
+  var b = e.closest(BUTTON_LIKE_SEL) || e;
+  return host.contains(b) && PANEL_CONFIRM_RE.test(tight(ownText(b)));
+}
+
 // Why a click on e must not happen ('' when it may). allow.save: the dialog whose own save button
 // (`modalSaveButton`) the caller means to press; allow.panel: a date or picker panel's own confirm.
 function clickRefusal(e, allow) {
@@ -23,5 +30,7 @@ function clickRefusal(e, allow) {
   if (pre && !CLICK_REFUSE_RE.test(t.slice(pre[0].length))) return '';
   if (allow && allow.save && e === modalSaveButton(allow.save)) return '';
   if (allow && allow.panel && isPanelConfirm(e)) return '';
+  // A multi-choice popup's own confirm (its list of check boxes keeps the choice only then).
+  if (allow && allow.list && isListConfirm(e)) return '';
   return SAVE_LIKE_RE.test(t) ? REASON.BLOCKED_SAVE : REASON.BLOCKED_SUBMIT;
 }

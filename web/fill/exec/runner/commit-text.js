@@ -1,23 +1,25 @@
 // ---- Committing typed text ----------------------------------------------------------------------
 
 // dateBox: the input is a date box, whose own date panel (opened by focusing it) offers calendar
-// cells, never suggestions for the typed text.
+// cells, never suggestions for the typed text (what its aria-expanded speaks of is that panel). A
+// control that shows no sign of a suggestion list (suggestWait gave it the short wait) and a date
+// box are done waiting as soon as the page settled showing none; a control with the signs gets the
+// whole wait, since a remote search answers late and changes nothing before it does.
 async function commitText(input, value, before, wait, dateBox) {
-  var t0 = Date.now();
   var options = function () {
     var list = popupOptions(before, input);
     return dateBox ? list.filter(function (o) { return !o.closest(DPANEL_SEL); }) : list;
   };
-  var cand = options();
-  while (!cand.length && Date.now() - t0 < wait) {
-    await sleep(WAIT.suggestPoll);
-    cand = options();
-  }
+  var cand = [];
+  var shown = function () { return (cand = options()).length > 0; };
+  if (dateBox || wait <= WAIT.suggestShort) await settleUntil(shown, WAIT.quiet, Math.min(wait, WAIT.suggestShort));
+  else await waitUntil(shown, wait, WAIT.suggestPoll);
   if (!cand.length) {
     await blurAndSettle(input);
     return { ok: true, popup: false };
   }
-  await sleep(WAIT.suggestSecond);
+  // A list that fills in as it comes: its last items have their time.
+  await settleUntil(null, WAIT.quiet, WAIT.suggestSecond);
   cand = options();
   var texts = cand.map(ownText);
   var want = matchSuggest(texts, value);
@@ -28,7 +30,7 @@ async function commitText(input, value, before, wait, dateBox) {
   }
   var hit = cand.filter(function (e, i) { return texts[i] === want; }).pop() || cand[0];
   synthClick(hit);
-  await sleep(WAIT.suggestClick);
+  await settleUntil(null, WAIT.quiet, WAIT.suggestClick);
   await blurAndSettle(input);
   var shown = normText(valueOf(input) + ' ' + ownDisplay(input));
   if (shown.indexOf(normText(value)) < 0) {

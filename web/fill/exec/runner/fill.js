@@ -5,9 +5,15 @@ function currentInput(action, fallback) {
   return el && el.isConnected ? el : fallback;
 }
 
+// After typing: a plan's own settle time, else until the page has settled. Where the suggestion
+// wait follows at once, that wait is the settle.
+async function settleTyped(action) {
+  if (action.settleMs != null) await sleep(Number(action.settleMs));
+  else await settleUntil(null, WAIT.quiet, WAIT.settle);
+}
+
 async function runFill(action, e) {
   var value = txt(action.value);
-  var settle = action.settleMs != null ? Number(action.settleMs) : WAIT.settle;
   var first = inputOf(e);
   var dateLike = isDateLike(action);
   var cur = function () { return currentInput(action, first); };
@@ -23,23 +29,23 @@ async function runFill(action, e) {
   var before = visibleSet(first);
   if (dateLike) await focusPicker(first);
   setText(first, typed);
-  await sleep(settle);
   // The second box of a two-box range gets the end of the same profile entry before the range's
   // start box loses the focus or its panel closes: a range whose end stays empty is dropped by
   // the library then.
   var pair = range && range.endInput && range.endInput.isConnected;
+  if (pair || action.settleMs != null) await settleTyped(action);
   var c = pair ? { ok: true, popup: false } : await commitText(cur(), typed, before, suggestWait(cur(), action), dateLike);
   if (c.cleared) return { ok: false, method: 'js', cleared: true, reason: c.reason, popup: c.popup };
   if (pair) {
     var beforeEnd = visibleSet(range.endInput);
     await focusPicker(range.endInput);
     setText(range.endInput, range.end);
-    await sleep(settle);
+    await settleTyped(action);
     // Some range pickers take a typed pair only on Enter in its end box (element-plus); a
     // scripted Enter submits no form, and it is sent only where enterSafe allows it (a picker's box).
     if (enterSafe(range.endInput) && document.activeElement === range.endInput) {
       keyJS('Enter');
-      await sleep(settle);
+      await settleTyped(action);
     }
     await commitText(range.endInput, range.end, beforeEnd, suggestWait(range.endInput, action), true);
   }
@@ -59,7 +65,7 @@ async function runFill(action, e) {
     var n = await nativeType(cur(), typed);
     if (!n.ok) out = { reason: NO_NATIVE_REASONS.indexOf(n.msg) >= 0 ? '失焦后回读不一致' : n.msg };
     else {
-      await sleep(settle);
+      if (action.settleMs != null) await settleTyped(action);
       c = await commitText(cur(), typed, before, suggestWait(cur(), action), dateLike);
       if (c.cleared) return { ok: false, method: method, cleared: true, reason: c.reason, popup: c.popup };
       if (dateLike) await dateSettled(cur());
@@ -86,7 +92,7 @@ async function runFill(action, e) {
   var complaint = core().formatCheck(action.field || domDesc(cur()), action.source_ref, firstDate ? firstDate[0] : shownNow);
   if (complaint) {
     setText(cur(), '');
-    await sleep(WAIT.formatClear);
+    await settleUntil(null, WAIT.quiet, WAIT.formatClear);
     return { ok: false, method: method, cleared: true, reason: 'format:' + complaint + '（已清空）' };
   }
   return { ok: true, method: method, reason: '', popup: !!c.popup, picked: c.picked };

@@ -1,7 +1,7 @@
 // ---- Multi-selects and cascaders -----------------------------------------------------------------
 
 async function optionsShown(before, e) {
-  for (var t0 = Date.now(); !popupOptions(before, e).length && Date.now() - t0 < WAIT.popupGrace;) await sleep(WAIT.popupPoll);
+  await waitUntil(function () { return popupOptions(before, e).length > 0; }, WAIT.popupGrace, WAIT.popupPoll);
 }
 
 // A select that keeps several values: its own classes, or the list it opened, say so.
@@ -14,15 +14,25 @@ function isMultiSelect(e, before) {
 
 function optionSelected(o) {
   for (var a = o, i = 0; a && i < 3; i++, a = a.parentElement) {
-    if (SELECTED_CLASS_RE.test(cls(a)) || a.getAttribute('aria-selected') === 'true') return true;
+    if (SELECTED_CLASS_RE.test(cls(a)) || a.getAttribute('aria-selected') === 'true' || a.getAttribute('aria-checked') === 'true') return true;
   }
   return false;
+}
+
+// The confirm button of the popup a multi-choice list lies in (Vant's 确定 under its check boxes),
+// or null: a list that keeps its choice only once confirmed.
+function listConfirmOf(opt) {
+  var host = opt && popupHost(opt);
+  if (!host || host === document.body) return null;
+  return allVisible(BUTTON_LIKE_SEL, host).filter(function (b) {
+    return PANEL_CONFIRM_RE.test(tight(ownText(b))) && !isSubmitLike(describe(b));
+  })[0] || null;
 }
 
 // Closes a select's list: Escape where that is safe, then a press on the page's empty body.
 async function closePopup(e) {
   pressOutside();
-  await sleep(WAIT.afterSelect);
+  await settleUntil(null, WAIT.quiet, WAIT.afterSelect);
 }
 
 // Every value of a multi-value profile item (上海、杭州) in a multi-select: each must have its
@@ -50,11 +60,26 @@ async function pickMany(action, e, before) {
     if (!r.ok) break;
     clicked.push(picks[j]);
   }
-  escapeSafe(e);
-  await closePopup(e);
+  // Whether the list marks every pick as chosen, read while it is open: a control that folds its
+  // tags (上海 + 1) shows only some of them once closed.
+  var anyOpt = null;
+  var marked = picks.every(function (p) {
+    var o = findOption(p, e, action.source_ref, { exclude: before, strict: true });
+    anyOpt = anyOpt || o;
+    return !!o && optionSelected(o);
+  });
+  var confirm = marked ? listConfirmOf(anyOpt) : null;
+  if (confirm) await clickStep(confirm, { fn: function () { return !confirm.isConnected || !vis(confirm); } }, action.after, { list: true });
+  else {
+    escapeSafe(e);
+    await closePopup(e);
+  }
   await blurAndSettle(inputOf(currentInput(action, e)));
-  var shown = normText(displayOf(currentInput(action, e)));
-  var ok = picks.every(function (p) { return shown.indexOf(normText(p)) >= 0; });
+  var shownText = displayOf(currentInput(action, e));
+  var shown = normText(shownText);
+  var seen = picks.filter(function (p) { return shown.indexOf(normText(p)) >= 0; }).length;
+  var folded = FOLDED_TAGS_RE.exec(shownText);
+  var ok = seen === picks.length || (marked && seen > 0 && !!folded && seen + Number(folded[1]) === picks.length);
   if (ok) {
     var complaint = core().formatCheck(action.field || {}, action.source_ref, picks.join('、'));
     return complaint ? { ok: false, method: 'js', reason: 'format:' + complaint + '（请手动改）' } : { ok: true, method: 'js', reason: '', items: picks };
@@ -81,6 +106,8 @@ async function cascadePath(action, e, before) {
   var level = function (exclude) { return popupOptions(exclude, e); };
   var first = level(before);
   var texts = first.map(ownText);
+  var spelled = await spelledPath(e, before, value, first);
+  if (spelled) return { ok: true, parts: spelled };
   var m = core().matchOption(action.source_ref, value, texts);
   if (m != null) return { ok: true, parts: [m.trim()] };
   var seen = new Set(before);
@@ -97,4 +124,41 @@ async function cascadePath(action, e, before) {
   }
   if (found.length === 1) return { ok: true, parts: found[0] };
   return { ok: false, reason: found.length ? '级联里有多个分支都对得上「' + value + '」，未选' : REASON.OPTION_NOT_FOUND };
+}
+
+// The option of a level that begins `rest` (itself, or without its administrative suffix), and
+// what is left of `rest` after it: {text, rest}. Two options that begin it by the same length are
+// ambiguous: none.
+function leadingOption(texts, rest) {
+  var r = normText(rest), best = null, tie = false;
+  texts.forEach(function (t) {
+    var n = normText(t);
+    [n, n.replace(REGION_SUFFIX_RE, '')].forEach(function (head, k) {
+      if (head.length < 2 || r.indexOf(head) !== 0 || (k && head === n)) return;
+      if (!best || head.length > best.len) { best = { text: t, len: head.length }; tie = false; }
+      else if (head.length === best.len && best.text !== t) tie = true;
+    });
+  });
+  return best && !tie ? { text: best.text, rest: r.slice(best.len) } : null;
+}
+
+// A value that spells the whole path run together (浙江省杭州市): level by level the option that
+// begins what is left, opened to show the next level, until nothing is left. null when some level
+// has no such option.
+async function spelledPath(e, before, value, first) {
+  var parts = [], rest = value, opts = first, seen = new Set(before);
+  for (var depth = 0; depth < CASCADE_MAX_LEVELS && opts.length; depth++) {
+    var texts = opts.map(ownText);
+    var hit = leadingOption(texts, rest);
+    if (!hit) return null;
+    parts.push(hit.text);
+    if (!hit.rest) return parts.length > 1 ? parts : null;
+    rest = hit.rest;
+    var o = findOption(hit.text, e, null, { exclude: before });
+    if (!o) return null;
+    opts.forEach(function (x) { seen.add(x); });
+    await clickStep(o, { expr: '1' }, WAIT.click);
+    opts = popupOptions(seen, e).filter(function (k) { return texts.indexOf(ownText(k)) < 0; });
+  }
+  return null;
 }

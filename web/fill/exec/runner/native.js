@@ -83,9 +83,9 @@ async function cleanupField() {
   try {
     var f = document.activeElement;
     if (f && f !== document.body && f.blur) f.blur();
-    await sleep(WAIT.cleanupBlur);
+    await settleUntil(null, WAIT.quiet, WAIT.cleanupBlur);
     escapeSafe();
-    await sleep(WAIT.cleanupEscape);
+    await settleUntil(null, WAIT.quiet, WAIT.cleanupEscape);
   } catch (err) { /* the page's handlers may throw */ }
 }
 

@@ -64,6 +64,8 @@ function findOption(text, near, ref, opt) {
   return p ? p.el : null;
 }
 
+// The blur, and the page's answer to it (a validation message, a value it formats or drops): over
+// once the page has settled.
 async function blurAndSettle(input) {
   if (input) {
     try {
@@ -72,7 +74,7 @@ async function blurAndSettle(input) {
       input.dispatchEvent(new FocusEvent('blur'));
     } catch (err) { /* the page's handlers may throw */ }
   }
-  await sleep(WAIT.blur);
+  await settleUntil(null, WAIT.quiet, WAIT.blur);
 }
 
 function suggestWait(input, action) {

@@ -78,11 +78,12 @@ function nativeDateInput(e) {
 
 async function runKey(action) {
   var after = action.after != null ? Number(action.after) : WAIT.key;
+  var settled = settledAfter(action.verify, after);
   keyJS(action.key);
-  await sleep(after);
+  await settled;
   if (checkVerify(action.verify) !== false) return result(action, { ok: true, method: 'js' });
   var n = await nativeKey(action.key);
-  await sleep(after);
+  await settledAfter(action.verify, after);
   var ok = n.ok && checkVerify(action.verify) !== false;
   return result(action, { ok: ok, method: 'native', reason: ok ? '' : n.msg || REASON.VERIFY_FAILED });
 }

@@ -46,6 +46,14 @@ function isCascader(action, e) {
   return false;
 }
 
+function branchOpen(opt, next, e, before) {
+  var active = false;
+  for (var a = opt, i = 0; a && i < 3 && !active; i++, a = a.parentElement) {
+    active = ACTIVE_BRANCH_RE.test(cls(a)) || a.getAttribute('aria-expanded') === 'true';
+  }
+  return active && !!findOption(next, e, null, { exclude: before });
+}
+
 async function runSelectPopup(action, e) {
   var value = txt(action.value);
   var radio = action.kind === 'radio' || /radio/.test(txt(action.field && action.field.kind));
@@ -69,10 +77,14 @@ async function runSelectPopup(action, e) {
     if (dateLike) return dateAdaptivePick(e, action, before);
     // A control without a cascader class whose popup turns out to be one (Vant's field opening
     // a van-cascader) is picked level by level too.
-    if (!cascade && levels().length > 1 && popupOptions(before, e).some(function (o) { return !!o.closest(CASCADER_SEL); })) parts = levels();
     await optionsShown(before, e);
+    if (!cascade && popupOptions(before, e).some(function (o) { return !!o.closest(CASCADER_SEL); })) {
+      cascade = true;
+      if (levels().length > 1) parts = levels();
+    }
     if (isMultiSelect(e, before)) return pickMany(action, e, before);
-    // A cascader asked for its leaf alone (杭州 among 浙江省 / 杭州市): the branch that holds it.
+    // A cascader asked for its leaf alone (杭州 among 浙江省 / 杭州市), or for its whole path run
+    // together (浙江省杭州市): the branch that holds it.
     if (cascade && parts.length === 1) {
       var path = await cascadePath(action, e, before);
       if (!path.ok) { escapeSafe(e); await closePopup(e); return { ok: false, method: 'js', reason: path.reason }; }
@@ -93,17 +105,12 @@ async function runSelectPopup(action, e) {
     opt = look(false);
     // A popup that opens with an animation (or on a busy machine) shows its options a little
     // later than the open wait.
-    for (var t1 = Date.now(); !opt && !named && Date.now() - t1 < WAIT.popupGrace;) {
-      await sleep(WAIT.popupPoll);
-      opt = look(false);
-    }
+    if (!opt && !named) await waitUntil(function () { return !!(opt = look(false)); }, WAIT.popupGrace, WAIT.popupPoll);
     var ed = editableInput(e);
     if (!opt && ed && !radio && !named) {
       setText(ed, part);
       typed = true;
-      var t0 = Date.now();
-      var wait = suggestWait(ed, action);
-      while (!(opt = look(true)) && Date.now() - t0 < wait) await sleep(WAIT.filterPoll);
+      await waitUntil(function () { return !!(opt = look(true)); }, suggestWait(ed, action), WAIT.filterPoll);
     }
     if (!opt && !radio && !named) {
       var n = await nativeClickClean(e);
@@ -126,6 +133,9 @@ async function runSelectPopup(action, e) {
       escapeSafe(e);
       return { ok: false, method: method, reason: REASON.OPTION_NOT_FOUND };
     }
+    // A level whose branch is open already (the path search left it so): the next level's option
+    // shows under the option marked as the active one, and a click would change nothing.
+    if (!lastPart && !named && branchOpen(opt, parts[i + 1], e, before)) { last = ownText(opt); continue; }
     var optText = ownText(opt);
     if (!named && optText !== part) {
       var again = core().validateAction(Object.assign({}, action, { value: optText, transform: undefined, field: undefined }), currentProfile);
@@ -147,7 +157,7 @@ async function runSelectPopup(action, e) {
     }
     last = optText;
   }
-  await sleep(WAIT.afterSelect);
+  await settleUntil(null, WAIT.quiet, WAIT.afterSelect);
   if (!radio) await blurAndSettle(inputOf(currentInput(action, e)));
   var lastText = named ? parts[parts.length - 1] : last || parts[parts.length - 1];
   if (!action.verify) {

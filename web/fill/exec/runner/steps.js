@@ -1,24 +1,30 @@
 // ---- One click ----------------------------------------------------------------------------------
 
+// The wait after a click or key ends when its check holds, or once the page answered and settled
+// again; a page that does not answer gets the whole wait. A check that held before the action
+// ({expr: '1'}) says nothing about it: only the page's answer counts then.
+function settledAfter(verify, ms) {
+  var before = checkVerify(verify);
+  return settleUntil(before === true ? null : function () { return checkVerify(verify) === true; }, WAIT.quiet, ms, true);
+}
+
 async function clickStep(e, verify, wait, allow) {
   var ms = wait == null ? WAIT.click : wait;
   var refused = clickRefusal(e, allow);
   if (refused) return { ok: false, method: 'js', reason: refused };
   var stop = changeProbe();
+  var settled = settledAfter(verify, ms);
   try { synthClick(e, allow); } catch (err) { /* the page's handler threw; the check decides */ }
-  await sleep(ms);
+  await settled;
   var changed = stop();
-  var v = checkVerify(verify);
+  var v;
   // A popup that closes with an animation passes its check a little later: give it that time
   // before asking for a trusted click (which this platform does not have).
-  for (var t0 = Date.now(); v === false && Date.now() - t0 < WAIT.checkGrace;) {
-    await sleep(WAIT.checkPoll);
-    v = checkVerify(verify);
-  }
+  await waitUntil(function () { return (v = checkVerify(verify)) !== false; }, WAIT.checkGrace, WAIT.checkPoll);
   if (v === true || (v === null && changed)) return { ok: true, method: 'js' };
   var n = await nativeClickClean(e, allow);
   if (!n.ok) return { ok: false, method: 'native', reason: n.msg };
-  await sleep(ms);
+  await settledAfter(verify, ms);
   var again = checkVerify(verify);
   return { ok: again !== false, method: 'native', reason: again === false ? REASON.VERIFY_FAILED : '' };
 }
@@ -31,15 +37,17 @@ function liveInputs() {
   });
 }
 
+// Until more inputs show than count, at most ms; a page that has not changed at all for
+// WAIT.addIdle did not answer the click (one that shows a loading state gets the whole ms).
 function waitForInputs(count, ms) {
   return new Promise(function (resolve) {
     var changed = false;
     var done = false;
-    var mo, poll, timer;
+    var mo, poll, timer, idle;
     function finish(grew) {
       if (done) return;
       done = true;
-      mo.disconnect(); clearInterval(poll); clearTimeout(timer);
+      mo.disconnect(); clearInterval(poll); clearTimeout(timer); clearTimeout(idle);
       resolve({ grew: grew, changed: changed });
     }
     function check() { if (liveInputs().length > count) finish(true); }
@@ -50,6 +58,7 @@ function waitForInputs(count, ms) {
     mo.observe(document.documentElement, { subtree: true, childList: true, attributes: true });
     poll = setInterval(check, WAIT.addPoll);
     timer = setTimeout(function () { finish(false); }, ms);
+    idle = setTimeout(function () { if (!changed) finish(false); }, Math.min(ms, WAIT.addIdle));
     check();
   });
 }
@@ -78,7 +87,7 @@ async function addStep(e, action) {
     r = await waitForInputs(before.length, ms);
     if (!r.grew) return { ok: false, method: method, reason: REASON.ADD_TIMEOUT };
   }
-  await sleep(WAIT.addBatch);
+  await settleUntil(null, WAIT.quiet, WAIT.addBatch);
   var old = new Set(before);
   var fresh = liveInputs().filter(function (x) { return !old.has(x); });
   var dlg = fresh.length ? dialogRoot(fresh[0]) : null;
@@ -136,7 +145,7 @@ async function saveDialogEntry(dlg, count, before) {
   var n0 = before != null ? before : count();
   var r = await clickStep(btn, null, WAIT.dialogSave, { save: dlg });
   if (!r.ok) return { ok: false, state: '不确定', method: r.method, reason: r.reason };
-  for (var i = 0; i < WAIT.dialogCloseTries && dlg.isConnected && vis(dlg); i++) await sleep(WAIT.dialogClosePoll);
+  await waitUntil(function () { return !dlg.isConnected || !vis(dlg); }, WAIT.dialogCloseTries * WAIT.dialogClosePoll, WAIT.dialogClosePoll);
   var closed = !dlg.isConnected || !vis(dlg);
   var rose = count() > n0;
   if (closed && rose) return { ok: true, state: '已填', method: r.method, reason: '' };

@@ -8,11 +8,13 @@
 
 var STEP_BUDGET = 300;
 var ADD_WAIT_MS = 6000;
+// The waits after an action are upper bounds: each ends as soon as its condition holds or the page
+// has settled (no change for WAIT.quiet ms, shared/dom.js settleUntil).
 var WAIT = {
-  click: 350, open: 400, key: 300, waitOp: 300, settle: 200, blur: 250,
+  click: 350, open: 400, key: 300, waitOp: 300, settle: 200, blur: 250, quiet: 50,
   suggestLong: 2000, suggestShort: 300, suggestPoll: 100, suggestSecond: 150, suggestClick: 250,
   filterPoll: 150, nativeOpen: 500, nativeFilter: 450, cleanupBlur: 120, cleanupEscape: 150,
-  addPoll: 150, addBatch: 250, tick: 250, formatClear: 100, afterSelect: 250,
+  addPoll: 150, addBatch: 250, addIdle: 2000, tick: 250, formatClear: 100, afterSelect: 250,
   dialogSave: 500, dialogCloseTries: 20, dialogClosePoll: 150, checkGrace: 1000, checkPoll: 50, popupGrace: 1500, popupPoll: 100, nativeLimit: 20000, nativePerChar: 120,
 };
 
@@ -25,19 +27,31 @@ var ARIA_DIALOG_SEL = '[role=dialog],[aria-modal=true]';
 // Option-like elements of popups, and the popup containers they live in. The popup list adds the
 // generic popup and picker classes that libraries mount their lists in (Vant's van-popup).
 var OPTION_SEL = 'li,[role=option],[class*="option"],[class*="Option"],[class*="item"],[class*="Item"],' +
-  '[class*="node"],[class*="cell"],td,label';
+  '[class*="node"],[class*="cell"],td,label,[role=checkbox]';
 var POPUP_SEL = '[role=listbox],[role=option],[class*="autocomplete"],[class*="Autocomplete"],' +
   '[class*="suggest"],[class*="Suggest"],[class*="dropdown"],[class*="Dropdown"],[class*="popper"],' +
   '[class*="popover"],[class*="select-menu"],[class*="options"],[class*="popup"],[class*="Popup"]';
 var OPTION_MAX_TEXT = 40;
 var CASCADER_SEL = '[class*="cascader"],[class*="Cascader"]';
 var CASCADE_MAX_BRANCHES = 40;
+// A place written as its whole path run together (浙江省杭州市, 浙江杭州): each level's option begins
+// the rest of it, with or without its administrative suffix (浙江 for 浙江省). At most this many
+// levels.
+var REGION_SUFFIX_RE = /(?:省|市|自治区|特别行政区|地区|自治州|盟|区|县)$/;
+var CASCADE_MAX_LEVELS = 4;
+// The class of a cascader's option whose branch is open (el-cascader-node in-active-path,
+// ivu-cascader-menu-item-active, ant-cascader-menu-item-active, van-cascader__option--selected).
+var ACTIVE_BRANCH_RE = /active|selected|expanded/i;
 // Multi-selects: the control's classes (element-ui's list is-multiple, ant-design-vue's
 // ant-select-multiple, iView's ivu-select-multiple) or an ARIA list that allows several.
 var MULTI_CLASS_RE = /(?:^|[\s_-])(?:is-multiple|multiple|select-multiple|select--multiple)(?:$|\s)/;
-var MULTI_LIST_SEL = '.is-multiple,[class*="select-multiple"],[class*="-multiple "],[aria-multiselectable=true]';
+// A list of check boxes in a popup (Vant's checkbox group with its 确定) keeps several values too.
+var MULTI_LIST_SEL = '.is-multiple,[class*="select-multiple"],[class*="-multiple "],[aria-multiselectable=true],' +
+  '[role=checkbox],[class*="checkbox-group"]';
 var SELECTED_CLASS_RE = /(?:^|[\s_-])(?:selected|is-selected|checked|is-checked)(?:$|\s)|-selected(?:$|\s)/;
 var MULTI_SEP_RE = /[、,，;；]/;
+// The count a multi-select shows for the tags it folds away (上海 + 1).
+var FOLDED_TAGS_RE = /[+＋]\s*(\d{1,2})(?!\d)/;
 
 // The click guard. Texts are compared with every blank removed, so Ant Design's "提 交" and
 // "确 定" count. These words on a button-like control stop the click; the list buttons that the

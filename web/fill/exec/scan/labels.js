@@ -9,11 +9,31 @@ function placeholderLike(text) {
 }
 
 // The bundle's own elements (the review panel, an attachment card) never label a page's field.
+// Never a label: a form control itself (a hidden native select's text is its options), nor the
+// text inside another control's own label (a radio's or check box's option text: 男, 至今).
+function optionText(c) {
+  if (CONTROL_TAG_RE.test(c.tagName)) return true;
+  var own = c.closest && c.closest('label');
+  return !!own && own !== c && holdsInput(own);
+}
+
 function labelCandidate(c, e, maxLen) {
-  if (!c || inUi(c) || c.contains(e) || holdsInput(c) || PLACEHOLDER_CLASS_RE.test(cls(c))) return '';
+  if (!c || inUi(c) || c.contains(e) || holdsInput(c) || PLACEHOLDER_CLASS_RE.test(cls(c)) || optionText(c)) return '';
   var t = ownText(c);
   if (!t || t.length > maxLen || placeholderLike(t)) return '';
   return cleanLabel(t);
+}
+
+// The option text of a radio or check box: its enclosing label's, else the text of the element
+// drawn right after it (a library that hides the input and draws the box beside it: layui's
+// <input type=checkbox title=宣讲会><div class="layui-form-checkbox"><span>宣讲会</span></div>).
+function choiceText(e) {
+  var wrap = e.closest('label');
+  var wt = wrap ? ownText(wrap) : '';
+  if (wt) return wt;
+  var next = e.nextElementSibling;
+  var nt = next && !holdsInput(next) && !CONTROL_TAG_RE.test(next.tagName) ? ownText(next) : '';
+  return nt && nt.length <= 24 ? nt : '';
 }
 
 function labelOf(e) {
@@ -25,8 +45,7 @@ function labelOf(e) {
   if (aria) return aria;
   var type = (e.type || '').toLowerCase();
   if (e.tagName === 'INPUT' && (type === 'checkbox' || type === 'radio')) {
-    var wrap = e.closest('label');
-    var wt = wrap ? ownText(wrap) : '';
+    var wt = choiceText(e);
     if (wt) return wt;
     for (var k = 0, p = e.parentElement; p && k < 3; k++, p = p.parentElement) {
       var pt = ownText(p);

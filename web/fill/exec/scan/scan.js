@@ -18,6 +18,18 @@ function placeholderOf(e) {
   return p && vis(p) ? ownText(p) : '';
 }
 
+// A library's drawing of a native select placed right before it (select2, chosen): a trigger
+// without an input of its own, in a box whose previous sibling is a select the scan takes. The
+// select is the field; the drawing follows its change event.
+function drawsNativeSelect(e) {
+  if (/^(?:INPUT|TEXTAREA|SELECT)$/.test(e.tagName)) return false;
+  for (var a = e, i = 0; a && a !== document.body && i < DRAWN_SELECT_DEPTH; i++, a = a.parentElement) {
+    var prev = a.previousElementSibling;
+    if (prev && prev.tagName === 'SELECT' && isCandidate(prev)) return true;
+  }
+  return false;
+}
+
 // The container of a group of radio inputs: the nearest group-like ancestor that holds every one
 // of them. A group's items may carry a group class themselves (iView's ivu-radio-group-item), and
 // taken for the host such an item would hide the other options.
@@ -27,6 +39,17 @@ function radioGroupHost(radios) {
     if (holdsAll(a)) return a;
   }
   return radios[0].closest(RADIO_GROUP_SEL) || radios[0].parentElement;
+}
+
+// The element a group's options are looked for in: its host, or, when the host does not hold every
+// radio of the name (each radio in a label of its own, the first label taken as host), the nearest
+// ancestor that does. The label is still read from the host: the wider element may hold other
+// fields' labels too.
+function radioOptionsRoot(radios, host) {
+  for (var b = host; b && b !== document.body; b = b.parentElement) {
+    if (radios.every(function (r) { return b.contains(r); })) return b;
+  }
+  return host;
 }
 
 // Unnamed radios group by the nearest group-like ancestor holding more than one radio.
@@ -145,7 +168,7 @@ function scan() {
   var groupOf = new Map();
 
   document.querySelectorAll(INPUT_SEL + ',' + SELECT_TRIGGER_SEL).forEach(function (e) {
-    if (!isCandidate(e)) return;
+    if (!isCandidate(e) || drawsNativeSelect(e)) return;
     var wid = widOf(e, seen);
     if (e.tagName === 'INPUT' && (e.getAttribute('type') || '').toLowerCase() === 'radio') {
       var key = e.getAttribute('name') || unnamedRadioKey(e);
@@ -173,18 +196,19 @@ function scan() {
   groups = groups.concat(ariaRadioGroups(seen));
   groups.forEach(function (g) {
     var first = g.radios[0];
-    var host = g.host || radioGroupHost(g.radios);
-    var label = labelOf(host);
+    var labelHost = g.host || radioGroupHost(g.radios);
+    var label = labelOf(labelHost);
+    var host = radioOptionsRoot(g.radios, labelHost);
     var region = regionOf(host);
     var f = {
       id: widOf(host, seen),
-      required: g.radios.some(function (r) { return r.required || r.getAttribute('aria-required') === 'true'; }) || isRequired(host, label),
+      required: g.radios.some(function (r) { return r.required || r.getAttribute('aria-required') === 'true'; }) || isRequired(labelHost, label),
       label: label,
       section: sectionOf(host, headings),
       kind: 'radio',
       // An input radio's text is its label's (else its parent's); an ARIA radio holds its own.
       options: g.radios.map(function (r) {
-        return ownText(r.tagName === 'INPUT' ? r.closest('label') || r.parentElement : r);
+        return r.tagName === 'INPUT' ? choiceText(r) || ownText(r.parentElement) : ownText(r);
       }).filter(Boolean),
       // A group inside a dialog belongs to the item the dialog edits, like every other field there.
       entryIndex: region ? region.entry : 0,

@@ -64,6 +64,10 @@ var FORM_ITEM_SEL = '[class*="form-item"],[class*="formItem"],[class*="FormItem"
 
 // The label element of a form item, across component libraries.
 var ITEM_LABEL_RE = /formily-item-label|form-item-label|form-item__label|form-item__title|FormItem-label|formItem-label|Form-label|item-label|field-label|field__label/;
+// How far up from a select trigger its drawing box may begin (select2: selection, container).
+var DRAWN_SELECT_DEPTH = 4;
+// Form controls: their own text (a select's options) never labels another control.
+var CONTROL_TAG_RE = /^(?:SELECT|INPUT|TEXTAREA|OPTION|BUTTON)$/;
 // Elements near a control that may hold its label.
 var LABEL_NEAR_SEL = 'label,[class*="label"],[class*="Label"],[class*="title"]';
 // Class texts of the placeholder and value boxes of styled selects, prefixes and addons.

@@ -1,0 +1,34 @@
+// ---- The whole fill's steps in the timing book (test build only) --------------------------------
+// After timing.js: the scans, the plans, the steps of the whole-page fill and every action by its
+// op and the field's kind. A fill starts the book afresh; _timing() gives the book of the last one.
+
+function timingInstallExec() {
+  var kindOf = function (a) { a = a || {}; return txt(a.op) + ':' + (txt(a.field && a.field.kind) || txt(a.kind) || '-'); };
+  scan = timingSpan(scan, 'scan');
+  waitForInputs = timingWait(waitForInputs, function (r) { return r.grew; });
+  run = timingSpan(run, function (a) { return 'action ' + kindOf(a); });
+  verifyPass = timingSpan(verifyPass, 'step verify pass');
+  cleanupField = timingSpan(cleanupField, 'cleanup after a failed field');
+  tickPresentInline = timingSpan(tickPresentInline, 'step present boxes');
+  var P = PageFill.prototype;
+  P.merge = timingSpan(P.merge, 'plan');
+  P.runAgent = timingSpan(P.runAgent, function (t) { return 'agent ' + txt(t && t.task && t.task.kind); });
+  ['planPage', 'expand', 'addEntries', 'afterAdds', 'mainPass'].forEach(function (name) {
+    P[name] = timingSpan(P[name], 'step ' + name);
+  });
+  var plainFill = fillPage;
+  fillPage = async function (profile) {
+    var b = timingBook();
+    b.ms = 0; b.spans = {}; b.sleeps = {}; b.waits = {};
+    var t0 = performance.now();
+    try { return await plainFill(profile); } finally { b.fills++; b.ms = performance.now() - t0; }
+  };
+  Object.assign(window.__zorvelExec, {
+    scan: scan, run: run, fillPage: fillPage,
+    _timing: function () {
+      var b = timingBook();
+      return JSON.parse(JSON.stringify({ fills: b.fills, ms: b.ms, spans: b.spans, sleeps: b.sleeps, waits: b.waits }));
+    },
+  });
+}
+timingInstallExec();
