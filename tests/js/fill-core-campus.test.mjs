@@ -296,6 +296,28 @@ test('bare labels named by their section: the English block, several-topic headi
   // Planned: the English level of the profile picks the option written with a digit.
   const got = outcome([select('lv', '证书级别', ['专业4级', '英语4级', '英语6级', '其他'], { section: '英语能力' }), field('sc', '具体成绩', { section: '英语能力' })]);
   assert.deepEqual(got, [['lv', 'english_level', '英语6级'], ['sc', 'english_score', '560']]);
+  // A block that asks which language (语种 日语 / 英语) may hold any language's level and score:
+  // under a heading that does not name English itself, its bare labels name no English key.
+  const blocks = [
+    // [section, the language-choice label, planned refs of 等级 and 分数]
+    ['外语能力', '语种', [null, null]],
+    ['语言能力', '外语种类', [null, null]],
+    ['英语能力', '语种', ['english_level', 'english_score']],
+    ['语言能力', '备注', ['english_level', 'english_score']],
+  ];
+  for (const [section, choice, refs] of blocks) {
+    const plan = C.buildPlan([
+      select('lang', choice, ['英语', '日语', '韩语'], { section }),
+      select('lv', '等级', ['英语4级', '英语6级', 'N1', 'N2'], { section }),
+      field('sc', '分数', { section }),
+    ], PROFILE, {});
+    const planned = ['lv', 'sc'].map((id) => (plan.actions.find((a) => a.fieldId === id) || {}).source_ref || null);
+    assert.deepEqual([section, choice, planned], [section, choice, refs]);
+    if (!refs[0]) {
+      const st = plan.status.find((x) => x.id === 'sc');
+      assert.match(st.reason, /语种/, 'the reason says why the score is left');
+    }
+  }
 });
 
 test('numbered labels count once per entry behind an add button', () => {

@@ -119,10 +119,11 @@ function annotateFields(fields, profile) {
       marks[pos] = { dateGroup: { idx: idx, role: role }, dateFmt: GROUP_FMT[role], entryIndex: idx };
     });
   });
-  var labelsBySection = {};
+  var labelsBySection = {}, languageChoice = {};
   fields.forEach(function (f) {
     var sec = txt(f && f.section);
     (labelsBySection[sec] = labelsBySection[sec] || {})[norm(f && f.label)] = true;
+    if (sec && LANGUAGE_CHOICE_RE.test(norm(f && f.label))) languageChoice[sec] = true;
   });
   return fields.map(function (f, k) {
     var lab = norm(f && f.label);
@@ -134,7 +135,10 @@ function annotateFields(fields, profile) {
     if (numbered[k] && !marks[k]) {
       marks[k] = { entryIndex: (Number.isInteger(f.regionEntry) ? f.regionEntry : 0) + numbered[k].num - 1 };
     }
-    if (!marks[k] && !linked) return f;
-    return Object.assign({}, f, marks[k] || {}, { linkedName: linked });
+    var choice = own(languageChoice, txt(f && f.section));
+    if (!marks[k] && !linked && !choice) return f;
+    var out = Object.assign({}, f, marks[k] || {}, { linkedName: linked });
+    if (choice) out.languageChoice = true;
+    return out;
   });
 }

@@ -128,7 +128,8 @@ function classifyField(f) {
   var viaPlaceholder = false;
   var best = bestKey(label, SELF_KEYS, true);
   if (!best) {
-    var topical = topicKey(f.section, label);
+    var topical = topicKey(f.section, label, f.languageChoice);
+    if (topical === TOPIC_UNSURE) return Object.assign(classification(null, 'low', 'self'), { reason: TOPIC_UNSURE_TEXT });
     if (topical) return classification(topical, 'medium', 'self');
   }
   if (!best && placeholder.trim()) {
@@ -153,15 +154,21 @@ function otherTopics(section, sec) {
 }
 
 // The key a bare label names under a section of its topic (TOPIC_KEYS): the whole label must be
-// one of the key's words (日语等级 under 语言能力 names no English level).
-function topicKey(section, label) {
+// one of the key's words (日语等级 under 语言能力 names no English level). In a section that also
+// asks which language (languageChoice, set by annotateFields) only a heading naming English
+// itself counts; under another heading the label is TOPIC_UNSURE.
+var TOPIC_UNSURE = { unsure: true };
+var TOPIC_UNSURE_TEXT = '这一栏所在分区要选语种，看不出是哪种语言的成绩或等级，未填';
+function topicKey(section, label, languageChoice) {
   var s = txt(section).toLowerCase(), L = norm(label);
   if (!s || !L) return null;
+  var has = function (h) { return s.indexOf(h.toLowerCase()) >= 0; };
   for (var i = 0; i < TOPIC_KEYS.length; i++) {
     var t = TOPIC_KEYS[i];
-    if (!t.heads.some(function (h) { return s.indexOf(h.toLowerCase()) >= 0; })) continue;
+    if (!t.heads.some(has)) continue;
     for (var j = 0; j < t.keys.length; j++) {
-      if (t.keys[j].words.some(function (w) { return norm(w) === L; })) return t.keys[j].key;
+      if (!t.keys[j].words.some(function (w) { return norm(w) === L; })) continue;
+      return languageChoice && !(t.named || []).some(has) ? TOPIC_UNSURE : t.keys[j].key;
     }
   }
   return null;

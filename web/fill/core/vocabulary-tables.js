@@ -50,11 +50,17 @@ var SELF_KEYS = [
 // Single keys that a bare label names only under a section of their topic: 分数 under 语言能力 or
 // 英语能力 is the English score, 证书级别 there the English level. heads: words of the section
 // text (any case); keys: the keys with their label words, compared as SELF_KEYS' words are.
+// named: the heads that name English itself; under the others (语言能力, 外语水平) a section that
+// also asks which language (LANGUAGE_CHOICE_RE) may be about any language, so its bare labels
+// name no English key.
 var TOPIC_KEYS = [
-  { heads: ['英语', '外语', '语言', 'english', 'language'], keys: [
+  { heads: ['英语', '外语', '语言', 'english', 'language'], named: ['英语', 'english'], keys: [
     { key: 'english_level', words: ['等级', '级别', '证书级别', '证书等级', '等级证书', '考试等级', 'level'] },
     { key: 'english_score', words: ['分数', '成绩', '具体成绩', '考试成绩', '得分', '总分', 'score'] }] }
 ];
+
+// A label that asks which language a block is about (语种, 外语种类): see TOPIC_KEYS' named.
+var LANGUAGE_CHOICE_RE = /语种|语言种类|语言类别|外语种类|外语类别|语言名称/;
 
 // A heading that names several topics (语言能力与获奖情况): its parts, each classified on its own.
 var TOPIC_JOIN_RE = /\s*(?:与|及|和|以及|、|&|＆|\/|\band\b)\s*/i;
