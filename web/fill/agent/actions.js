@@ -125,7 +125,7 @@ function settled(ms) { return settleUntil(null, WAIT.quiet, ms); }
 
 async function waitCandidates(root, task, fctx) {
   var shown = function () { return observe(root, task, fctx).options.length > 0; };
-  if ((await settleUntil(shown, WAIT.candQuiet, WAIT.candMax)).how !== 'met') return false;
+  if (!(await waitUntil(shown, WAIT.candMax, WAIT.candPoll))) return false;
   await settled(WAIT.candAfter);
   return true;
 }

@@ -36,11 +36,12 @@ var LIMIT = {
 };
 var CAND = { text: 40, leaves: 800, widen: 200, out: 50, snapshot: 5000 };
 // Each wait after an action is an upper bound: it ends once the page has settled (no change for
-// quiet ms). Candidates are waited for until they show, or until the page stayed unchanged for
-// candQuiet ms with none (a remote search answers within it), at most candMax.
+// quiet ms). Candidates are waited for until they show, at most candMax: a quiet page says nothing
+// about them, since a remote search shows nothing until its answer arrives (often well past a
+// second on a slow network).
 var WAIT = {
   open: 300, type: 150, clear: 100, candPoll: 100, candMax: 2500, candAfter: 120, read: 120, click: 250,
-  pager: 250, blur: 250, beforeReadback: 250, afterField: 150, cleanup: 200, quiet: 50, candQuiet: 400,
+  pager: 250, blur: 250, beforeReadback: 250, afterField: 150, cleanup: 200, quiet: 50,
 };
 var DEFAULTS = { maxSteps: 24, retries: 2, budget: 150, timeoutMs: 15000, perField: 4, flipLimit: 15 };
 
