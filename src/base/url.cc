@@ -40,6 +40,11 @@ std::string percent_decode_bytes(std::string_view text, bool plus_is_blank) {
 
 std::string percent_decode(std::string_view text) { return utf8_lossy(percent_decode_bytes(text, false)); }
 
+const std::string* query_param(const QueryMap& query, const std::string& name) {
+  auto it = query.find(name);
+  return it == query.end() ? nullptr : &it->second;
+}
+
 QueryMap parse_query_map(std::string_view query) {
   QueryMap map;
   while (!query.empty()) {

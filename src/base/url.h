@@ -39,6 +39,8 @@ Result<Url> parse_url(std::string_view text);
 // The last of repeated names wins.
 using QueryMap = std::unordered_map<std::string, std::string>;
 QueryMap parse_query_map(std::string_view query);
+// The value of `name`, or nullptr when the query has none; valid while the map is.
+const std::string* query_param(const QueryMap& query, const std::string& name);
 
 // Percent-decoding of hook fragments: "%XX" with two hex digits gives that byte; any other '%' stays;
 // '+' stays '+'. Invalid UTF-8 in the result is replaced by U+FFFD.

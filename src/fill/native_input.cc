@@ -88,11 +88,6 @@ std::optional<double> parse_coordinate(std::string_view text) {
   return value;
 }
 
-const std::string* param(const base::QueryMap& query, const std::string& name) {
-  auto it = query.find(name);
-  return it == query.end() ? nullptr : &it->second;
-}
-
 bool is_active_tab(const platform::AppHandle& app, const std::string& label) {
   platform::require_ui_thread(app->shell(), "is_active_tab");
   return app->state<shell::Tabs>().active == label;
@@ -128,7 +123,7 @@ std::optional<uint64_t> parse_request_id(std::string_view text) {
 NativeParse read_native_request(const platform::AppHandle& app, const std::string& label, const base::Url& hook,
                                 const base::QueryMap& query, bool active) {
   NativeParse out;
-  const std::string* id_text = param(query, "id");
+  const std::string* id_text = base::query_param(query, "id");
   std::optional<uint64_t> id = id_text ? parse_request_id(*id_text) : std::nullopt;
   if (!id) {
     out.reason = "bad-id";
@@ -139,7 +134,7 @@ NativeParse read_native_request(const platform::AppHandle& app, const std::strin
   if (hook.fragment && hook.fragment->starts_with("t=")) fragment_text = base::percent_decode(hook.fragment->substr(2));
 
   NativeInputRequest r;
-  const std::string* op = param(query, "op");
+  const std::string* op = base::query_param(query, "op");
   if (op && *op == "click") {
     r.op = NativeOp::Click;
   } else if (op && *op == "type") {
@@ -147,14 +142,14 @@ NativeParse read_native_request(const platform::AppHandle& app, const std::strin
     r.text = std::move(fragment_text);
   } else if (op && *op == "key") {
     r.op = NativeOp::Key;
-    if (auto key = param(query, "key")) r.text = *key;
+    if (auto key = base::query_param(query, "key")) r.text = *key;
   } else {
     out.reason = "bad-op";
     return out;
   }
   std::optional<double> x, y;
-  if (auto v = param(query, "x")) x = parse_coordinate(*v);
-  if (auto v = param(query, "y")) y = parse_coordinate(*v);
+  if (auto v = base::query_param(query, "x")) x = parse_coordinate(*v);
+  if (auto v = base::query_param(query, "y")) y = parse_coordinate(*v);
   r.x = x.value_or(0);
   r.y = y.value_or(0);
   r.has_point = x && y;
@@ -162,9 +157,9 @@ NativeParse read_native_request(const platform::AppHandle& app, const std::strin
     out.reason = "bad-point";
     return out;
   }
-  if (auto v = param(query, "target_text")) r.target_text = *v;
-  if (auto v = param(query, "target_type")) r.target_type = *v;
-  if (auto v = param(query, "enter_safe")) r.enter_safe = *v == "1";
+  if (auto v = base::query_param(query, "target_text")) r.target_text = *v;
+  if (auto v = base::query_param(query, "target_type")) r.target_type = *v;
+  if (auto v = base::query_param(query, "enter_safe")) r.enter_safe = *v == "1";
   r.id = *id;
   r.app = app;
   r.label = label;

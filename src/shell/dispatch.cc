@@ -36,11 +36,6 @@ namespace {
 
 using platform::AppHandle;
 
-const std::string* param(const base::QueryMap& query, const std::string& name) {
-  auto it = query.find(name);
-  return it == query.end() ? nullptr : &it->second;
-}
-
 base::QueryMap query_of(const base::Url& hook) { return base::parse_query_map(hook.query.value_or("")); }
 
 std::optional<base::Url> service_url(const AppHandle& app) {
@@ -75,7 +70,7 @@ bool dispatch_desktop(const AppHandle& app, const std::string& asking_label, con
   platform::require_ui_thread(app->shell(), "dispatch_desktop_hook");
   const auto query = query_of(hook);
   if (hook.path != kDesktopHookPath) return true;
-  auto action = param(query, "action");
+  auto action = base::query_param(query, "action");
   const bool open_tab_request = action && *action == "open-tab";
   if (!open_tab_request) {
     auto service = service_url(app);
@@ -85,7 +80,7 @@ bool dispatch_desktop(const AppHandle& app, const std::string& asking_label, con
   }
   if (!action) return false;
   if (open_tab_request) {
-    if (auto url = param(query, "url")) request_open_tab(app, asking_label, *url);
+    if (auto url = base::query_param(query, "url")) request_open_tab(app, asking_label, *url);
     return false;
   }
   if (auto handler = find_action(app, Road::Desktop, *action)) {
@@ -124,7 +119,7 @@ bool dispatch_tab_hook(const platform::AppHandle& app, const std::string& label,
                        const HookSender& sender) {
   platform::require_ui_thread(app->shell(), "dispatch_tab_hook");
   const auto query = query_of(hook);
-  if (auto action = param(query, "action")) {
+  if (auto action = base::query_param(query, "action")) {
     if (auto handler = find_action(app, Road::Tab, *action)) {
       // The tab actions are the fill bundle's: a request without a token the client gave this tab's
       // fill world comes from the page's own scripts and is ignored.
@@ -144,7 +139,7 @@ bool dispatch_tab_hook(const platform::AppHandle& app, const std::string& label,
 bool dispatch_profile_hook(const platform::AppHandle& app, const base::Url& hook, const HookSender& sender) {
   platform::require_ui_thread(app->shell(), "dispatch_profile_hook");
   const auto query = query_of(hook);
-  auto action = param(query, "action");
+  auto action = base::query_param(query, "action");
   if (!action || !sent_by_profile_page(sender)) return false;
   if (auto handler = find_action(app, Road::Profile, *action)) {
     (*handler)(app, ActionRequest{kProfileLabel, hook, query});

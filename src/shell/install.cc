@@ -11,11 +11,6 @@ namespace {
 
 using platform::AppHandle;
 
-const std::string* param(const base::QueryMap& query, const std::string& name) {
-  auto it = query.find(name);
-  return it == query.end() ? nullptr : &it->second;
-}
-
 // Runs `command` on window "main" when it exists; the command's result is not looked at.
 template <class Command>
 void on_main_window(const AppHandle& app, Command command) {
@@ -25,15 +20,15 @@ void on_main_window(const AppHandle& app, Command command) {
 }
 
 void act_tab_nav(const AppHandle& app, const ActionRequest& request) {
-  if (auto op = param(request.query, "op")) tab_nav(app, *op);
+  if (auto op = base::query_param(request.query, "op")) tab_nav(app, *op);
 }
 
 void act_close_tab(const AppHandle& app, const ActionRequest& request) {
-  if (auto label = param(request.query, "label")) close_tab(app, *label);
+  if (auto label = base::query_param(request.query, "label")) close_tab(app, *label);
 }
 
 void act_activate_tab(const AppHandle& app, const ActionRequest& request) {
-  if (auto label = param(request.query, "label")) activate_tab(app, *label);
+  if (auto label = base::query_param(request.query, "label")) activate_tab(app, *label);
 }
 
 void act_win_drag(const AppHandle& app, const ActionRequest&) {
