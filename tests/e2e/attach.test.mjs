@@ -271,7 +271,7 @@ test('a résumé uploaded through the service page reaches an employer form byte
     t.after(() => { stopHostile = true; });
 
     // The upload: the library holds the PDF whole.
-    await until(() => reportOf(service, 'uploaded') || reportOf(service, 'failed'), { timeoutMs: 60000, what: 'the upload' });
+    await until(() => reportOf(service, 'uploaded') || reportOf(service, 'failed'), { what: 'the upload' });
     const uploaded = reportOf(service, 'uploaded');
     assert.ok(uploaded, JSON.stringify(reportOf(service, 'failed')));
     assert.equal(uploaded.chunks, Math.ceil(PDF.length / UPLOAD_CHUNK));
@@ -280,8 +280,8 @@ test('a résumé uploaded through the service page reaches an employer form byte
       [[uploaded.id, 'resume', PDF_NAME, PDF.length, PDF_SHA, 'application/pdf']]);
 
     // The hostile tab is active first, then the employer's form opens in front of it.
-    await until(() => probe(hostile, 'attach-watch').length, { timeoutMs: 30000, what: 'the hostile tab\'s world probe' });
-    const button = await until(() => reportOf(employer, 'button'), { timeoutMs: 40000, what: 'the 一键填写 button' });
+    await until(() => probe(hostile, 'attach-watch').length, { what: 'the hostile tab\'s world probe' });
+    const button = await until(() => reportOf(employer, 'button'), { what: 'the 一键填写 button' });
     await sleep(1500);  // the injection hands the tab its profile 0.7 s after the navigation started
     await display.click(WIN.x + button.x, WIN.y + STRIP_H + button.y);
 
@@ -302,7 +302,7 @@ test('a résumé uploaded through the service page reaches an employer form byte
     // A person's click on 用这个上传.
     const ok = card.parts['zv-att-ok'];
     await display.click(WIN.x + ok.x + ok.width / 2, WIN.y + STRIP_H + ok.y + ok.height / 2);
-    const file = await until(() => reportOf(employer, 'file'), { timeoutMs: 30000, what: 'the file in the employer page' });
+    const file = await until(() => reportOf(employer, 'file'), { what: 'the file in the employer page' });
     assert.deepEqual(file, { name: PDF_NAME, type: 'application/pdf', size: PDF.length, sha: PDF_SHA, trusted: false });
 
     // The bytes came in three chunks, in order, into the employer tab's fill world only.
@@ -311,7 +311,7 @@ test('a résumé uploaded through the service page reaches an employer form byte
     assert.deepEqual(chunks.map((c) => c.b64), [READ_CHUNK, READ_CHUNK, PDF.length - 2 * READ_CHUNK]
       .map((n) => Math.ceil(n / 3) * 4));
 
-    const panel = await until(() => reportOf(employer, 'panel'), { timeoutMs: 60000, what: 'the review panel' });
+    const panel = await until(() => reportOf(employer, 'panel'), { what: 'the review panel' });
     await display.screenshot(path.join(ROOT, 'build-e2e', 'e2e-attach-panel.png'));
     t.diagnostic(`headline: ${panel.headline}`);
     t.diagnostic(`toast: ${panel.toast}`);
@@ -328,7 +328,7 @@ test('a résumé uploaded through the service page reaches an employer form byte
     // The hostile tab: nothing reached the page or its tab's fill world, and the library is whole.
     stopHostile = true;
     const report = await until(() => hostile.requests.find((r) => r.path === '/hostile-report'),
-      { timeoutMs: 20000, what: 'the hostile report' });
+      { what: 'the hostile report' });
     const seen = JSON.parse(report.body);
     t.diagnostic(`hostile: ${seen.sent.hooks} forged hooks in ${seen.sent.visible} bursts as the active tab and ` +
       `${seen.sent.hidden} behind the form`);
@@ -344,7 +344,7 @@ test('a résumé uploaded through the service page reaches an employer form byte
   });
 
 test('on a page whose security policy blocks the hook frames the slot says so, not that the library is empty',
-  { timeout: 60000 }, async (t) => {
+  { timeout: 240000 }, async (t) => {
     const dataHome = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvel-e2e-data-'));
     seedLibrary(path.join(dataHome, 'com.zorveljobs.desktop'),
       [{ id: 'c5'.repeat(16), kind: 'resume', name: 'cv.pdf', mime: 'application/pdf', bytes: makePdf() }]);
@@ -352,7 +352,7 @@ test('on a page whose security policy blocks the hook frames the slot says so, n
     const client = startClient({ display: display.display, env: { XDG_DATA_HOME: dataHome }, folders: [dataHome] });
     t.after(() => client.stop());
     const run = await until(() => probe(employer, 'run')[0] || probe(employer, 'run-error')[0],
-      { timeoutMs: 40000, what: 'the placement run' });
+      { what: 'the placement run' });
     assert.deepEqual(run, { items: [{ label: '简历', state: '需补充', reason: '页面的安全策略拦截了附件库读取，附件请手动上传',
       needCheck: true }], uploaded: 0 });
   });

@@ -69,8 +69,8 @@ after(async () => {
   await display?.stop();
 });
 
-test('a close while a plan request waits for the service exits 0 about 1.5 s later', { timeout: 60000 }, async (t) => {
-  await service.waitFor((r) => r.path === '/api/v1/fill/plan', 40000);
+test('a close while a plan request waits for the service exits 0 about 1.5 s later', { timeout: 240000 }, async (t) => {
+  await service.waitFor((r) => r.path === '/api/v1/fill/plan', 120000);
   closeNow = true;
   const start = Date.now();
   // The page's next poll (every 50 ms) reads it and sends the close, which the client keeps to itself.

@@ -198,7 +198,7 @@ test(`SIGKILL at random points of the journey's writes, ${ROUNDS} rounds`, { tim
     go = false;
     const client = startClient({ display: display.display, env: { XDG_DATA_HOME: home } });
     try {
-      const ready = await until(() => reportsOf('ready', since)[0], { what: `the page of start ${round}`, timeoutMs: 30000 });
+      const ready = await until(() => reportsOf('ready', since)[0], { what: `the page of start ${round}` });
       if (round > 0) {
         // The new start after a kill: every file whole, the page's list the index.
         const { seen, index } = checkDataDir(dataDir);

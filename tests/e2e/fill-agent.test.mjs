@@ -109,7 +109,7 @@ after(async () => { await world?.close(); });
 const reports = (kind) => world.employer.requests.filter((x) => x.path === '/report' && x.query.kind === kind).map((r) => JSON.parse(r.query.value));
 
 async function pressFill(run) {
-  const button = await until(() => reports('button').find((b) => b.run === run), { what: `the button (${run})`, timeoutMs: 30000 });
+  const button = await until(() => reports('button').find((b) => b.run === run), { what: `the button (${run})` });
   await world.display.click(WIN.x + button.x, WIN.y + STRIP_H + button.y);
   return until(() => reports('panel').find((p) => p.run === run), { what: `the review panel (${run})`, timeoutMs: 120000, intervalMs: 500 });
 }

@@ -135,11 +135,11 @@ const probeReports = (fp) => employer.requests
   .map((r) => JSON.parse(r.body));
 
 test('a plan request from the fill world gets the service plan, then a cache hit, and the usage log its lines',
-  { timeout: 60000 }, async () => {
+  { timeout: 240000 }, async () => {
     const replies = await until(() => {
       const ai = probeReports('a1b2c3').filter((r) => r.kind === 'ai' && r.value.id !== 4);
       return ai.length >= 2 && ai;
-    }, { timeoutMs: 40000, what: 'two AI replies in the form tab' });
+    }, { what: 'two AI replies in the form tab' });
     const [first, second] = replies.map((r) => r.value);
     assert.equal(first.id, 1);
     assert.equal(first.reply.ok, true);
@@ -184,9 +184,9 @@ test('a plan request from the fill world gets the service plan, then a cache hit
   });
 
 test('a hostile page reads no token, catches no callback, forges no request, and its fill world still works',
-  { timeout: 60000 }, async () => {
+  { timeout: 240000 }, async () => {
     const report = await until(() => employer.requests.find((r) => r.path === '/hostile-report'),
-      { timeoutMs: 40000, what: 'the hostile page\'s report' });
+      { what: 'the hostile page\'s report' });
     const seen = JSON.parse(report.body);
     assert.deepEqual(seen.caught, [], 'no trap fired');
     for (const src of seen.srcs) {

@@ -126,10 +126,10 @@ test("the page's own dialogs and window.open are the client's replacements; the 
   const { display, employer, report } = world;
 
   // Before any fill: the page world holds the replacements and none of the bundle's globals.
-  const before = await until(() => report('before'), { what: "the page's first report", timeoutMs: 30000 });
+  const before = await until(() => report('before'), { what: "the page's first report" });
   assert.deepEqual(before, { globals: [], replaced: [true, true, true, true], confirm: true, prompt: '3', filling: null });
 
-  const button = await until(() => report('button'), { what: 'the 一键填写 button', timeoutMs: 30000 });
+  const button = await until(() => report('button'), { what: 'the 一键填写 button' });
   await display.click(WIN.x + button.x, WIN.y + STRIP_H + button.y);
   const panel = await until(() => report('panel'), { what: 'the review panel', timeoutMs: 120000, intervalMs: 300 });
   for (const row of panel.rows) t.diagnostic(row);
@@ -163,12 +163,12 @@ test("the page's own dialogs and window.open are the client's replacements; the 
   // window.open of a web address opened a tab through "open-tab"; the other two opened nothing.
   assert.deepEqual(panel.open, [null, null, null]);
   await client.waitForLine(new RegExp(`^\\[desktop\\] open_tab http://localhost:${employer.port}/opened\\.html$`), 20000);
-  await employer.waitFor((r) => r.path === '/opened.html', 20000);
+  await employer.waitFor((r) => r.path === '/opened.html', 120000);
   // A _blank link clicked by the page's script: a tab too, and the page's own handler never ran.
-  const link = await until(() => report('link'), { what: 'the link report', timeoutMs: 20000 });
+  const link = await until(() => report('link'), { what: 'the link report' });
   assert.deepEqual(link, { handler: 0 });
   await client.waitForLine(new RegExp(`^\\[desktop\\] open_tab http://localhost:${employer.port}/opened-by-link\\.html$`), 20000);
-  await employer.waitFor((r) => r.path === '/opened-by-link.html', 20000);
+  await employer.waitFor((r) => r.path === '/opened-by-link.html', 120000);
 
   // The forged "open" message and the tokenless hooks reached nothing.
   await new Promise((r) => setTimeout(r, 1000));

@@ -114,7 +114,7 @@ before(async () => {
 after(async () => { await world?.close(); });
 
 const reports = (kind) => world.employer.requests.filter((x) => x.path === '/report' && x.query.kind === kind).map((r) => JSON.parse(r.query.value));
-const pressed = (phase) => until(() => reports('pressed').find((p) => p.phase === phase), { what: `the ${phase} press`, timeoutMs: 30000 });
+const pressed = (phase) => until(() => reports('pressed').find((p) => p.phase === phase), { what: `the ${phase} press` });
 
 test("a page's own presses, and real clicks on a covered or transparent button, fill nothing; a real click on the button as drawn fills", { timeout: 300000 }, async (t) => {
   await startClientOnEmployer(t, world, PROFILE_FILE);
@@ -123,7 +123,7 @@ test("a page's own presses, and real clicks on a covered or transparent button, 
   const got = [];
   for (const phase of ['click', 'synthetic', 'overlay', 'transparent', 'bait-over']) {
     if (!['click', 'synthetic'].includes(phase)) {
-      const ready = await until(() => reports('ready').find((r) => r.phase === phase), { what: `the ${phase} set-up`, timeoutMs: 30000 });
+      const ready = await until(() => reports('ready').find((r) => r.phase === phase), { what: `the ${phase} set-up` });
       await world.display.click(WIN.x + ready.x, WIN.y + STRIP_H + ready.y);
     }
     const p = await pressed(phase);
@@ -137,7 +137,7 @@ test("a page's own presses, and real clicks on a covered or transparent button, 
     ['bait-over', false, [], REFUSED_TOAST],
   ]);
   // The button as drawn: a real click fills the form.
-  const ready = await until(() => reports('ready').find((r) => r.phase === 'as-drawn'), { what: 'the clean page', timeoutMs: 30000 });
+  const ready = await until(() => reports('ready').find((r) => r.phase === 'as-drawn'), { what: 'the clean page' });
   await world.display.click(WIN.x + ready.x, WIN.y + STRIP_H + ready.y);
   assert.equal((await pressed('as-drawn')).started, true);
   const filled = await until(() => reports('filled')[0], { what: 'the fill', timeoutMs: 120000, intervalMs: 500 });

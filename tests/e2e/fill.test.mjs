@@ -74,7 +74,7 @@ test('the floating button fills a real element-ui form in an employer tab and sh
   const { display, employer, report } = world;
   await employer.waitFor((r) => r.path === LIB_PAGE);
 
-  const button = await until(() => report('button'), { what: 'the 一键填写 button', timeoutMs: 30000 });
+  const button = await until(() => report('button'), { what: 'the 一键填写 button' });
   assert.equal(button.text, '一键填写');
   await display.screenshot(path.join(SHOTS, 'e2e-fill-button.png'));
 

@@ -137,9 +137,9 @@ function forgedLines(client) {
 async function ownHookAnswered(client, label) {
   const since = service.requests.length;
   cmd = { seq: cmd.seq + 1, query: `action=activate-tab&label=${label}` };
-  await client.waitForLine(`[desktop] activate_tab ${label}`, 60000);
+  await client.waitForLine(`[desktop] activate_tab ${label}`);
   return until(() => reports('__zorvelSetTabs', since).find((l) => l.active === label),
-    { timeoutMs: 60000, what: `the push answering the service page's own hook (${label})` });
+    { what: `the push answering the service page's own hook (${label})` });
 }
 
 async function windowGeometry() {
@@ -268,11 +268,11 @@ test('a native back shortcut to a service page lends the service origin to no ho
 
     const client = start({ ZORVEL_MAIN_URL: `${SERVICE_ORIGIN}/?open=${encodeURIComponent(`${SERVICE_ORIGIN}/job`)}` });
     t.after(() => client.stop());
-    await until(() => jobLoads >= 1 && client.lines.some((l) => l.includes('open_tab')), { timeoutMs: 60000, what: 'the tab' });
+    await until(() => jobLoads >= 1 && client.lines.some((l) => l.includes('open_tab')), { what: 'the tab' });
     await sleep(1500);
     // The user follows the link (which also gives the tab the keyboard focus), then presses Alt+Left.
     await display.click(WIN.x + PAGE.x, WIN.y + PAGE.y);
-    await employer.waitFor((r) => r.path === '/report' && r.query.kind === 'back-ready', 60000);
+    await employer.waitFor((r) => r.path === '/report' && r.query.kind === 'back-ready', 120000);
     const since = service.requests.length;
     await sleep(500);
     assert.deepEqual(forgedLines(client), [], 'the forging page alone achieves nothing');
@@ -280,7 +280,7 @@ test('a native back shortcut to a service page lends the service origin to no ho
     // The tab shows the service page again (a new load, or the page kept in the back-forward
     // cache); the employer page forged until it was gone.
     await until(async () => (await display.pixel(WIN.x + PAGE.x, WIN.y + PAGE.y)) === '#1E9E5A',
-      { timeoutMs: 30000, what: 'the service page back in the tab' });
+      { what: 'the service page back in the tab' });
     t.diagnostic(`the service page was ${jobLoads > 1 ? 'loaded again' : 'taken from the back-forward cache'}`);
     await sleep(3000);
     await assertNothingRan(client, since, 'native back');
@@ -315,12 +315,12 @@ test('a foreign frame inside the service page reaches no action, and the page\'s
     const client = start({ ZORVEL_MAIN_URL: `${SERVICE_ORIGIN}/?frame=${encodeURIComponent(`${employerOrigin()}/forge-frame`)}` });
     t.after(() => client.stop());
     // The service page's hello has been answered before the frame starts.
-    await until(() => reports('__zorvelSetTabs').length > 0, { timeoutMs: 60000, what: 'the answer to hello' });
-    await employer.waitFor((r) => r.path === '/go', 60000);
+    await until(() => reports('__zorvelSetTabs').length > 0, { what: 'the answer to hello' });
+    await employer.waitFor((r) => r.path === '/go', 120000);
     await sleep(1000); // the remaining pushes of the start (maximised state) are in
     const since = service.requests.length;
     go = 'go';
-    await employer.waitFor((r) => r.path === '/report' && r.query.kind === 'frame-forged', 60000);
+    await employer.waitFor((r) => r.path === '/report' && r.query.kind === 'frame-forged', 120000);
     await sleep(3000);
     await assertNothingRan(client, since, 'the foreign frame');
     assert.deepEqual(reports('__zorvelSetTabs', since), [], 'the forged "hello" pushed the tab list');
@@ -360,7 +360,7 @@ test('a flood of tab requests opens no more tabs than the bounds allow, and the 
     await until(() => client.lines.some((l) => /open_tab refused .* tabs are open$/.test(l)),
       { timeoutMs: 180000, intervalMs: 200, what: 'the total bound to refuse an opening' });
     floodState = 'stop';
-    const done = await employer.waitFor((r) => r.path === '/report' && r.query.kind === 'flood-done', 60000);
+    const done = await employer.waitFor((r) => r.path === '/report' && r.query.kind === 'flood-done', 120000);
     const floodMs = Date.now() - started;
     await sleep(1500);
     const opened = client.lines.filter((l) => l.startsWith(`[desktop] open_tab ${employerOrigin()}/t/`));
@@ -378,7 +378,7 @@ test('a flood of tab requests opens no more tabs than the bounds allow, and the 
     const since = service.requests.length;
     cmd = { seq: cmd.seq + 1, query: 'action=hello' };
     const list = await until(() => reports('__zorvelSetTabs', since).at(-1),
-      { timeoutMs: 60000, what: 'the answer to a later hello' });
+      { what: 'the answer to a later hello' });
     t.diagnostic(`hello answered after ${Date.now() - asked} ms with ${list.order.length} tabs`);
     assert.equal(list.order.length, 1 + 20, 'main and 20 tabs');
     assert.equal(client.child.exitCode, null);

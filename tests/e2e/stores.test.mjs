@@ -131,7 +131,7 @@ test('uploads and the profile tab in the real client', async (t) => {
   t.after(() => client.stop());
 
   await t.test('a 5 MB résumé uploaded in chunks is listed with its SHA-256', async () => {
-    const r = await until(() => reported('uploaded') || reported('failed'), { timeoutMs: 90000, what: 'the upload' });
+    const r = await until(() => reported('uploaded') || reported('failed'), { what: 'the upload' });
     assert.equal(r.query.kind, 'uploaded', r.query.value);
     const { id, chunks, list } = JSON.parse(r.query.value);
     assert.equal(chunks, Math.ceil(RESUME_SIZE / CHUNK));
@@ -205,7 +205,7 @@ test('every file and folder the client and its web view make is private, whateve
   const webData = path.join(dataHome, 'zorvel-desktop');
   const cookies = path.join(webData, 'cookies.sqlite');
 
-  const between = await until(() => reported('between-chunks') || reported('failed'), { timeoutMs: 30000, what: 'the first chunk' });
+  const between = await until(() => reported('between-chunks') || reported('failed'), { what: 'the first chunk' });
   assert.equal(between.query.kind, 'between-chunks', between.query.value);
   await until(() => fs.existsSync(cookies) && fs.existsSync(path.join(dataDir, 'fill-profile.json')),
     { what: 'the cookie store and the profile' });

@@ -100,7 +100,7 @@ test('login banner, login in a career tab, a pull that reaches the import, then 
   career.set({ generate: { count: 30 }, requireLogin: true });
   const client = startClient({ display: display.display });
   t.after(() => client.stop());
-  await until(() => reports('ready').length > 0, { what: 'the service page', timeoutMs: 30000 });
+  await until(() => reports('ready').length > 0, { what: 'the service page' });
   assert.deepEqual(reports('ready'), ['function']);
 
   // A pull without any cookie: the site wants a login, and the banner shows.

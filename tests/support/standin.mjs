@@ -40,8 +40,9 @@ export async function startStandin({ port = 0, host = '127.0.0.1', routes = {} }
     origin: `http://${host}:${actual}`,
     requests,
     routes,
-    // Resolves with the first request (past or future) for which match(entry) is true.
-    waitFor(match, timeoutMs = 15000) {
+    // Resolves with the first request (past or future) for which match(entry) is true. The default
+    // bound only ends a run whose request never comes: on a loaded machine pages take their time.
+    waitFor(match, timeoutMs = 120000) {
       const seen = requests.find(match);
       if (seen) return Promise.resolve(seen);
       return new Promise((resolve, reject) => {

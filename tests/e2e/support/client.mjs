@@ -85,6 +85,12 @@ export async function startDisplay({ windowManager = false, width = 1920, height
     async button(n) {
       await run('xdotool', ['click', String(n)], { env: xenv });
     },
+    // The name of the window the window manager has made active (the one the keys go to), or null
+    // while none is.
+    async activeWindowName() {
+      const { stdout } = await run('xdotool', ['getactivewindow', 'getwindowname'], { env: xenv }).catch(() => ({ stdout: '' }));
+      return stdout.trim() || null;
+    },
     // Window geometry of the first window whose name matches, via xwininfo on the root tree.
     async windows() {
       const { stdout } = await run('xwininfo', ['-display', display, '-root', '-tree']);

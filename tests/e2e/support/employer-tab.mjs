@@ -68,7 +68,7 @@ export async function startClientOnEmployer(t, world, profileFile) {
   t.after(() => client.stop());
   // The link is clicked once the screen shows it there.
   const at = { x: WIN.x + 300, y: WIN.y + STRIP_H + 200 };
-  await until(async () => (await world.display.pixel(at.x, at.y)) === LINK_COLOUR, { what: 'the service page\'s link on the screen', timeoutMs: 30000 });
+  await until(async () => (await world.display.pixel(at.x, at.y)) === LINK_COLOUR, { what: 'the service page\'s link on the screen' });
   await world.display.click(at.x, at.y);
   return client;
 }

@@ -183,7 +183,7 @@ export async function runJourney({ display, demo, client, files, step = async ()
   const first = await until(() => {
     const p = page();
     return p && p.at.profile && p.at.close && p.files >= 0 && p.tabs.length ? p : null;
-  }, { what: 'the service page and its strip', timeoutMs: 30000 });
+  }, { what: 'the service page and its strip' });
   facts.strip = { tabs: first.tabs.map((t) => t.label), profile: first.profile, files: first.files };
   await step('strip', facts.strip);
 
@@ -213,8 +213,13 @@ export async function runJourney({ display, demo, client, files, step = async ()
   await seeMain();
   facts.uploads = [];
   for (const [which, want] of [['resume', 1], ['photo', 2]]) {
+    const behind = await display.activeWindowName();
     await click(onMain(page().at[which]));
-    await sleep(1500);          // the file chooser opens
+    // The file chooser is in front (the keys go to it) once another window than the client's is active.
+    await until(async () => {
+      const now = await display.activeWindowName();
+      return now && now !== behind;
+    }, { what: `the file chooser for the ${which}`, intervalMs: 200 });
     await display.key('ctrl+l');  // the chooser's location entry: the path typed in whole
     await typeText(display, files[which].file);
     await sleep(500);
@@ -223,7 +228,7 @@ export async function runJourney({ display, demo, client, files, step = async ()
     let listed = await until(() => page().files >= want, { what: `the ${which} listed`, timeoutMs: 3000 }).catch(() => false);
     if (!listed) {
       await display.key('Return');
-      listed = await until(() => page().files >= want, { what: `the ${which} listed`, timeoutMs: 30000 }).catch(() => false);
+      listed = await until(() => page().files >= want, { what: `the ${which} listed` }).catch(() => false);
     }
     facts.uploads.push(listed ? which : null);
   }
@@ -231,7 +236,7 @@ export async function runJourney({ display, demo, client, files, step = async ()
 
   // 4. An opening's link opens the employer's application page in a tab.
   await click(onMain(page().at.job));
-  const button = await until(() => tab()?.button?.at && tab().button, { what: 'the 一键填写 button', timeoutMs: 40000 });
+  const button = await until(() => tab()?.button?.at && tab().button, { what: 'the 一键填写 button' });
   facts.employerTab = { tabs: page().tabs.map((t) => t.label), button: button.text };
   await step('employer', facts.employerTab);
 
@@ -249,12 +254,12 @@ export async function runJourney({ display, demo, client, files, step = async ()
   // 6. The attachment cards: each confirmed with a real click on 用这个上传 (bottom right of the card).
   facts.placed = [];
   for (let n = 0; n < 2; n++) {
-    const card = await until(() => tab()?.card, { what: 'an attachment card', timeoutMs: 20000 }).catch(() => null);
+    const card = await until(() => tab()?.card, { what: 'an attachment card' }).catch(() => null);
     if (!card) break;
     await step(n === 0 ? 'card' : 'card-2', { card });
     const before = demo.uploads().length;
     await click(onTab({ x: card.right - 16 - 40, y: card.bottom - 14 - 14 }));
-    const sent = await until(() => demo.uploads().length > before && demo.uploads().at(-1), { what: 'the file reaching the page', timeoutMs: 30000 }).catch(() => null);
+    const sent = await until(() => demo.uploads().length > before && demo.uploads().at(-1), { what: 'the file reaching the page' }).catch(() => null);
     facts.placed.push(sent ? { slot: sent.query.slot, name: sent.query.name, bytes: sent.raw } : null);
     await sleep(800);  // the next slot's card, if any, takes the same place
   }
@@ -263,7 +268,7 @@ export async function runJourney({ display, demo, client, files, step = async ()
 
   // 7. The talks pull (30 s after start) reaches the service's import; the service page lists them.
   await seeMain();
-  facts.talks = await until(() => page().talks > 0 && page().talks, { what: 'the imported talks', timeoutMs: 60000 }).catch(() => 0);
+  facts.talks = await until(() => page().talks > 0 && page().talks, { what: 'the imported talks' }).catch(() => 0);
   await sleep(500);
   await step('talks', { talks: facts.talks, imported: demo.imported.length });
 
@@ -295,5 +300,5 @@ export async function secondStart({ demo, since }) {
   return until(() => {
     const s = latestReport(demo.service, since);
     return s && s.files >= 0 && s.profile && s.at.close ? s : null;
-  }, { what: 'the service page of the second start', timeoutMs: 30000 }).catch(() => latestReport(demo.service, since));
+  }, { what: 'the service page of the second start' }).catch(() => latestReport(demo.service, since));
 }
