@@ -213,9 +213,9 @@ test('an employer page that moves its own tab to the service origin while it for
             document.body.style.background = 'hsl(' + (n % 360) + ',70%,50%)';
             requestAnimationFrame(paint);
           })();
+          // The move waits for the report to be sent: a navigation cancels a fetch still in flight.
           setTimeout(() => {
-            fetch('/report?kind=forged&value=' + window.__forgedSent);
-            ${go}
+            fetch('/report?kind=forged&value=' + window.__forgedSent).finally(() => { ${go} });
           }, 250);
         </script></body></html>`;
     };
