@@ -70,7 +70,7 @@ after(async () => {
 });
 
 test('a close while a plan request waits for the service exits 0 about 1.5 s later', { timeout: 240000 }, async (t) => {
-  await service.waitFor((r) => r.path === '/api/v1/fill/plan', 120000);
+  await service.waitFor((r) => r.path === '/api/v1/fill/plan');
   closeNow = true;
   const start = Date.now();
   // The page's next poll (every 50 ms) reads it and sends the close, which the client keeps to itself.

@@ -163,12 +163,12 @@ test("the page's own dialogs and window.open are the client's replacements; the 
   // window.open of a web address opened a tab through "open-tab"; the other two opened nothing.
   assert.deepEqual(panel.open, [null, null, null]);
   await client.waitForLine(new RegExp(`^\\[desktop\\] open_tab http://localhost:${employer.port}/opened\\.html$`), 20000);
-  await employer.waitFor((r) => r.path === '/opened.html', 120000);
+  await employer.waitFor((r) => r.path === '/opened.html');
   // A _blank link clicked by the page's script: a tab too, and the page's own handler never ran.
   const link = await until(() => report('link'), { what: 'the link report' });
   assert.deepEqual(link, { handler: 0 });
   await client.waitForLine(new RegExp(`^\\[desktop\\] open_tab http://localhost:${employer.port}/opened-by-link\\.html$`), 20000);
-  await employer.waitFor((r) => r.path === '/opened-by-link.html', 120000);
+  await employer.waitFor((r) => r.path === '/opened-by-link.html');
 
   // The forged "open" message and the tokenless hooks reached nothing.
   await new Promise((r) => setTimeout(r, 1000));

@@ -272,7 +272,7 @@ test('a native back shortcut to a service page lends the service origin to no ho
     await sleep(1500);
     // The user follows the link (which also gives the tab the keyboard focus), then presses Alt+Left.
     await display.click(WIN.x + PAGE.x, WIN.y + PAGE.y);
-    await employer.waitFor((r) => r.path === '/report' && r.query.kind === 'back-ready', 120000);
+    await employer.waitFor((r) => r.path === '/report' && r.query.kind === 'back-ready');
     const since = service.requests.length;
     await sleep(500);
     assert.deepEqual(forgedLines(client), [], 'the forging page alone achieves nothing');
@@ -316,11 +316,11 @@ test('a foreign frame inside the service page reaches no action, and the page\'s
     t.after(() => client.stop());
     // The service page's hello has been answered before the frame starts.
     await until(() => reports('__zorvelSetTabs').length > 0, { what: 'the answer to hello' });
-    await employer.waitFor((r) => r.path === '/go', 120000);
+    await employer.waitFor((r) => r.path === '/go');
     await sleep(1000); // the remaining pushes of the start (maximised state) are in
     const since = service.requests.length;
     go = 'go';
-    await employer.waitFor((r) => r.path === '/report' && r.query.kind === 'frame-forged', 120000);
+    await employer.waitFor((r) => r.path === '/report' && r.query.kind === 'frame-forged');
     await sleep(3000);
     await assertNothingRan(client, since, 'the foreign frame');
     assert.deepEqual(reports('__zorvelSetTabs', since), [], 'the forged "hello" pushed the tab list');
@@ -360,7 +360,7 @@ test('a flood of tab requests opens no more tabs than the bounds allow, and the 
     await until(() => client.lines.some((l) => /open_tab refused .* tabs are open$/.test(l)),
       { timeoutMs: 180000, intervalMs: 200, what: 'the total bound to refuse an opening' });
     floodState = 'stop';
-    const done = await employer.waitFor((r) => r.path === '/report' && r.query.kind === 'flood-done', 120000);
+    const done = await employer.waitFor((r) => r.path === '/report' && r.query.kind === 'flood-done');
     const floodMs = Date.now() - started;
     await sleep(1500);
     const opened = client.lines.filter((l) => l.startsWith(`[desktop] open_tab ${employerOrigin()}/t/`));
