@@ -80,8 +80,31 @@ export function partFiles(dir = HERE) {
   return [...new Set(presentModules(dir, { test: true }).flatMap((m) => m.parts))];
 }
 
+// A part opens with the import lines of what it uses of other parts of its module, and marks what
+// it offers with `export` on its top-level declarations (flush left). Inside the module all parts
+// share one scope, so the join removes both: the import lines (with the blank lines after them) and
+// the keyword, leaving the declaration as it stands.
+const IMPORT_RE = /^import\s*\{([^}]*)\}\s*from\s*'([^']+)';[ \t]*\n/;
+const EXPORT_RE = /^export (?=(?:async\s+)?function\b|const\b|let\b|var\b|class\b)/gm;
+
+/** A part's import lines, as [{ names, from }] (from: the imported part's path relative to the part), and the rest of its text. */
+export function splitImports(source) {
+  const imports = [];
+  let rest = source.replace(/^(?:[ \t]*\n)+/, '');
+  for (let m; (m = IMPORT_RE.exec(rest));) {
+    imports.push({ names: m[1].split(',').map((n) => n.trim()).filter(Boolean), from: m[2] });
+    rest = rest.slice(m[0].length);
+  }
+  return { imports, rest };
+}
+
+/** A part's text as its module carries it: without its import lines and export keywords. */
+export function stripModuleSyntax(source) {
+  return splitImports(source).rest.replace(EXPORT_RE, '');
+}
+
 function readPart(file) {
-  const text = fs.readFileSync(file, 'utf8').replace(/\s+$/, '').replace(/^(?:[ \t]*\n)+/, '');
+  const text = stripModuleSyntax(fs.readFileSync(file, 'utf8')).replace(/\s+$/, '').replace(/^(?:[ \t]*\n)+/, '');
   // Each part is compiled on its own first, in strict mode as inside its module, so that a syntax
   // error names its part file and line instead of surfacing as a broken bundle at injection time.
   // The wrapper stays on the part's first line: line numbers are the file's own.

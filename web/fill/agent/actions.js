@@ -1,3 +1,15 @@
+import { arr, normText, txt } from '../shared/text.js';
+import { cls, inUi, ownText, settleUntil, visAnyOpacity, waitUntil } from '../shared/dom.js';
+import { BUTTON_LIKE_SEL, SUBMIT_LIKE, WAIT } from './tables.js';
+import { isMulti } from './helpers.js';
+import { dateParts } from './values.js';
+import { optionMatches } from './matching.js';
+import { itemsOf, singleValue } from './plans.js';
+import { inputIn, isButtonish } from './page.js';
+import { candidateText, findCandidates } from './candidates.js';
+import { observe } from './observe.js';
+import { optionChosen } from './cleanup.js';
+
 // ---- Actions and read-back ----------------------------------------------------------------------
 
 function nativeSetter(el) {
@@ -6,7 +18,7 @@ function nativeSetter(el) {
   var d = Object.getOwnPropertyDescriptor(proto, 'value');
   return d && d.set;
 }
-function emptyInput(el) {
+export function emptyInput(el) {
   if (!/^(INPUT|TEXTAREA)$/.test(el.tagName)) return;
   try { el.focus({ preventScroll: true }); } catch (e) { /* not focusable */ }
   var set = nativeSetter(el);
@@ -16,13 +28,13 @@ function emptyInput(el) {
   el.dispatchEvent(ev);
   el.dispatchEvent(new Event('change', { bubbles: true }));
 }
-function submitLikeEl(e) {
+export function submitLikeEl(e) {
   if (!e) return false;
   if ((e.getAttribute('type') || '').toLowerCase() === 'submit') return true;
   var b = e.closest && e.closest('button');
   return !!b && SUBMIT_LIKE.test(ownText(b).replace(/\s+/g, ''));
 }
-function defaultEnv() {
+export function defaultEnv() {
   return {
     click: function (e) { try { e.click(); } catch (err) { /* the page's handler threw */ } return Promise.resolve(); },
     type: function (e, t) {
@@ -36,7 +48,7 @@ function defaultEnv() {
 }
 
 // The pager of the popup the options came from; nothing outside it counts.
-function findPager(root, dir, scope) {
+export function findPager(root, dir, scope) {
   if (!scope || !scope.isConnected) return null;
   var input = inputIn(root);
   var own = input.parentElement || input;
@@ -63,7 +75,7 @@ function findPager(root, dir, scope) {
 
 function numsIn(s) { return (txt(s).match(/\d+/g) || []).map(Number); }
 
-function checkReadback(root, task, prog) {
+export function checkReadback(root, task, prog) {
   var o = observe(root, task);
   var v = singleValue(task);
   prog = prog || {};
@@ -114,14 +126,14 @@ function checkReadback(root, task, prog) {
   return false;
 }
 
-function progDone(task, prog) {
+export function progDone(task, prog) {
   if (task.kind === 'date_panel') return !!(prog.parts && prog.parts.m);
   if (isMulti(task.kind)) return (prog.items || []).length >= itemsOf(task).length;
   return true;
 }
 
 // After an action: until the page has settled, at most ms.
-function settled(ms) { return settleUntil(null, WAIT.quiet, ms); }
+export function settled(ms) { return settleUntil(null, WAIT.quiet, ms); }
 
 async function waitCandidates(root, task, fctx) {
   var shown = function () { return observe(root, task, fctx).options.length > 0; };
@@ -136,7 +148,7 @@ async function clickVia(env, el) {
   return r && r.ok === false && /^blocked/.test(txt(r.reason)) ? { ok: false, reason: txt(r.reason) } : null;
 }
 
-async function execAction(action, c) {
+export async function execAction(action, c) {
   var root = c.root, task = c.task, env = c.env, fctx = c.fctx || {};
   var input = inputIn(root, task);
   var op = action.op;

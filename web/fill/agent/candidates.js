@@ -1,6 +1,11 @@
+import { arr, txt } from '../shared/text.js';
+import { cls, inUi, ownText, visAnyOpacity } from '../shared/dom.js';
+import { CAND, CLASS_SOURCE_RE, ROLE_CONTAINER_SEL, ROLE_OPTION_SEL, SELECTED_ITEM_RE } from './tables.js';
+import { docOrder, innermost, inputIn, isLeaf } from './page.js';
+
 // ---- Candidate discovery ------------------------------------------------------------------------
 
-function candidateText(e) {
+export function candidateText(e) {
   var t = ownText(e);
   if (!t && e.tagName === 'OPTION') t = txt(e.getAttribute('value')).trim();
   return t;
@@ -97,7 +102,7 @@ function selectedItem(e) {
   return arr(e.querySelectorAll('*')).some(function (x) { return SELECTED_ITEM_RE.test(cls(x)); });
 }
 
-function classCandidates(root) {
+export function classCandidates(root) {
   var seen = {};
   var out = [];
   var all = document.querySelectorAll('li,td,label,span,div,a');
@@ -120,7 +125,7 @@ function classCandidates(root) {
   return out;
 }
 
-function findCandidates(root, before, added) {
+export function findCandidates(root, before, added) {
   var addedSet = added instanceof Set ? added : new Set(added || []);
   function finish(els, source) {
     var uniq = docOrder(Array.from(new Set(els)));

@@ -1,9 +1,18 @@
+import { arr, normText } from '../shared/text.js';
+import { cls, ownText, visAnyOpacity } from '../shared/dom.js';
+import { SUBMIT_LIKE, TAG_CLASS_RE, WAIT } from './tables.js';
+import { isMulti } from './helpers.js';
+import { inputIn, snapshotVisible, watchAdded } from './page.js';
+import { findCandidates } from './candidates.js';
+import { observe, tagEls } from './observe.js';
+import { emptyInput, settled, submitLikeEl } from './actions.js';
+
 var CLOSE_MARK_SEL = '[class*="close"],[class*="Close"],[class*="remove"],[class*="Remove"],[class*="delete"],' +
   '[aria-label*="删除"],[aria-label*="移除"],[aria-label*="remove"],[aria-label*="close"]';
 var CHOSEN_CLASS_RE = /(?:^|[\s_-])(?:selected|is-selected|checked|is-checked)(?:$|\s)|-selected(?:$|\s)/;
 
 // An option the control marks as chosen: its own class or aria state, or its two nearest parents'.
-function optionChosen(o) {
+export function optionChosen(o) {
   for (var a = o, i = 0; a && i < 3; i++, a = a.parentElement) {
     if (CHOSEN_CLASS_RE.test(cls(a)) || a.getAttribute('aria-selected') === 'true' || a.getAttribute('aria-checked') === 'true') return true;
   }
@@ -11,7 +20,7 @@ function optionChosen(o) {
 }
 
 // What a closed control shows: its tags, its own text and its input's value, normalised.
-function shownHay(root, task) {
+export function shownHay(root, task) {
   var o = observe(root, task);
   return normText(o.tags.join('|') + '|' + o.shown + '|' + o.inputValue);
 }
@@ -70,7 +79,7 @@ async function unpickOptions(root, task, env, drop, hayBefore) {
 // the chosen options clicked again), the input is emptied and blurred, and a popup the run opened
 // is closed by a press on the page itself (outside every control). No Escape key, no click of any
 // save or submit button.
-async function cleanupField(root, task, left) {
+export async function cleanupField(root, task, left) {
   left = left || {};
   try {
     var input = inputIn(root, task);

@@ -1,6 +1,19 @@
+import { normText, txt } from '../shared/text.js';
+import { DEFAULTS, FULL_BEFORE_REASON, MAX_RE, WAIT } from './tables.js';
+import { isMulti } from './helpers.js';
+import { splitMulti } from './values.js';
+import { optionMatches } from './matching.js';
+import { guardAction, isIdentityTask } from './guard.js';
+import { inputIn, snapshotVisible, watchAdded } from './page.js';
+import { observe, tagsOf } from './observe.js';
+import { makeRuleDecide } from './rule-decide.js';
+import { defaultEnv, execAction, progDone, settled } from './actions.js';
+import { nativeSelectFill, nativeSelectOf } from './native-select.js';
+import { cleanupField, shownHay } from './cleanup.js';
+
 // ---- Field loop ---------------------------------------------------------------------------------
 
-async function runField(task, options) {
+export async function runField(task, options) {
   options = options || {};
   var env = Object.assign(defaultEnv(), options.env || {});
   var maxSteps = options.maxSteps != null ? options.maxSteps : DEFAULTS.maxSteps;

@@ -1,3 +1,12 @@
+import { normText, txt } from '../shared/text.js';
+import {
+  ACTIONS, ID_KEY, ID_KEY_PREFIX, ID_KEY_WORD_RE, ID_LABEL, SEMANTIC_KINDS, SUBMIT_LIKE, YEAR_ONLY_RE,
+} from './tables.js';
+import { isMulti, isText } from './helpers.js';
+import { dateExact, dateNumOf, dateParts, monthView, pickBucket, splitMulti } from './values.js';
+import { optionMatches, prefixOther, textMatchesIn } from './matching.js';
+import { allowedTypeTexts, singleValue } from './plans.js';
+
 // ---- The guard ----------------------------------------------------------------------------------
 
 function approveOptionClick(action, task, obs) {
@@ -47,7 +56,7 @@ function approveOptionClick(action, task, obs) {
   return { ok: false, reason: 'pick-mismatch' };
 }
 
-function guardAction(action, ctx) {
+export function guardAction(action, ctx) {
   var task = (ctx && ctx.task) || {};
   var obs = (ctx && ctx.obs) || {};
   if (!action || typeof action !== 'object' || !isText(action.op)) return { ok: false, reason: 'bad-action' };
@@ -93,7 +102,7 @@ function bucketSettles(task, obs) {
   return pick.text != null || pick.reason === 'range-not-covered' || pick.reason === 'range-ambiguous';
 }
 
-function isIdentityTask(task) {
+export function isIdentityTask(task) {
   if (!task) return true;
   var key = txt(task.key).trim().replace(/\[\d+\]/g, '');
   var last = key.split('.').pop().toLowerCase();

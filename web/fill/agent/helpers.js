@@ -1,4 +1,6 @@
+import { MULTI_KINDS } from './tables.js';
+
 // ---- Text helpers -----------------------------------------------------------------------------
 
-function isText(v) { return typeof v === 'string'; }
-function isMulti(kind) { return MULTI_KINDS.indexOf(kind) >= 0; }
+export function isText(v) { return typeof v === 'string'; }
+export function isMulti(kind) { return MULTI_KINDS.indexOf(kind) >= 0; }

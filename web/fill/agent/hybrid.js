@@ -1,3 +1,9 @@
+import { txt } from '../shared/text.js';
+import { AI_OFF_RE, DEFAULTS, RULE_SURE } from './tables.js';
+import { isText } from './helpers.js';
+import { isIdentityTask } from './guard.js';
+import { buildStepRequest, parseStepResponse } from './step-request.js';
+
 // ---- Hybrid decision ----------------------------------------------------------------------------
 
 function withTimeout(p, ms) {
@@ -8,7 +14,7 @@ function withTimeout(p, ms) {
   });
 }
 
-function makeHybridDecide(aiStep, options) {
+export function makeHybridDecide(aiStep, options) {
   options = options || {};
   var budget = options.budget || { left: DEFAULTS.budget };
   var timeoutMs = options.timeoutMs != null ? options.timeoutMs : DEFAULTS.timeoutMs;

@@ -1,3 +1,7 @@
+import { normText, txt } from '../shared/text.js';
+import { ADMIN_SUFFIXES } from './tables.js';
+import { dateNumOf, splitMulti } from './values.js';
+
 // ---- Option matching --------------------------------------------------------------------------
 
 function allowSuffix(rest) {
@@ -8,7 +12,7 @@ function allowSuffix(rest) {
   return /校区|campus/i.test(rest);
 }
 
-function optionMatches(kind, wanted, option) {
+export function optionMatches(kind, wanted, option) {
   if (kind === 'y' || kind === 'm' || kind === 'd') {
     var n = dateNumOf(option, kind);
     return n != null && wanted != null && txt(wanted) !== '' && n === Number(wanted);
@@ -21,7 +25,7 @@ function optionMatches(kind, wanted, option) {
 
 // The options matching a wanted text; exact equality wins over suffix matches. Two suffix matches
 // that differ (示例大学（北京） and 示例大学（华东）) name different places: ambiguous, pick none.
-function textMatchesIn(wanted, texts) {
+export function textMatchesIn(wanted, texts) {
   var a = normText(wanted);
   var exact = [], suffix = [];
   texts.forEach(function (t, i) {
@@ -42,7 +46,7 @@ function valueItems(task) {
   return out;
 }
 
-function prefixOther(task, option) {
+export function prefixOther(task, option) {
   var o = normText(option);
   if (!o) return false;
   return valueItems(task).some(function (item) {

@@ -1,9 +1,15 @@
-function nativeSelectOf(root) {
+import { arr, normText } from '../shared/text.js';
+import { visAnyOpacity } from '../shared/dom.js';
+import { dateExact, pickBucket } from './values.js';
+import { optionMatches, textMatchesIn } from './matching.js';
+import { singleValue } from './plans.js';
+
+export function nativeSelectOf(root) {
   var s = root.tagName === 'SELECT' ? root : root.querySelector('select');
   return s && !s.multiple && visAnyOpacity(s) ? s : null;
 }
 
-function nativeSelectFill(task, sel) {
+export function nativeSelectFill(task, sel) {
   var opts = arr(sel.options).filter(function (o) { return !o.disabled && o.value !== ''; });
   var texts = opts.map(function (o) { return o.text.trim(); });
   var v = singleValue(task);

@@ -1,8 +1,15 @@
+import { arr, txt } from '../shared/text.js';
+import { cls, hiddenByStyle, inUi, ownText, visAnyOpacity } from '../shared/dom.js';
+import { PANEL_CLASS_RE, TAG_CLASS_RE, YEAR_ONLY_RE } from './tables.js';
+import { dateNumOf } from './values.js';
+import { inputIn, isButtonish } from './page.js';
+import { classCandidates, findCandidates } from './candidates.js';
+
 // ---- Observation --------------------------------------------------------------------------------
 
 // The selected-item tags of a control, each read by its own direct text (a close mark inside a
 // tag is not read).
-function tagEls(root) {
+export function tagEls(root) {
   var out = [];
   arr(root.querySelectorAll('*')).forEach(function (e) {
     if (!TAG_CLASS_RE.test(cls(e)) || !visAnyOpacity(e)) return;
@@ -12,7 +19,7 @@ function tagEls(root) {
   });
   return out;
 }
-function tagsOf(root) { return tagEls(root).map(function (t) { return t.text; }); }
+export function tagsOf(root) { return tagEls(root).map(function (t) { return t.text; }); }
 
 function panelYearOf(root, options) {
   var all = document.querySelectorAll('[class*="popper"],[class*="panel"],[class*="dropdown"],[class*="popup"],[class*="Popper"],[class*="Panel"],[class*="Dropdown"],[class*="Popup"]');
@@ -45,7 +52,7 @@ function popupOf(root, cands) {
   return null;
 }
 
-function observe(root, task, fctx) {
+export function observe(root, task, fctx) {
   task = task || {};
   var input = inputIn(root, task);
   var isField = /^(INPUT|TEXTAREA)$/.test(input.tagName);

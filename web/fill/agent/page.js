@@ -1,23 +1,27 @@
+import { arr } from '../shared/text.js';
+import { hiddenByStyle, ownText, visAnyOpacity } from '../shared/dom.js';
+import { BUTTON_LIKE_SEL, CAND } from './tables.js';
+
 // ---- Page helpers -------------------------------------------------------------------------------
 
 // The agent sees the page through visAnyOpacity: a transparent control counts as visible.
-function inputIn(root, task) {
+export function inputIn(root, task) {
   if (task && task.input && task.input.isConnected && root.contains(task.input)) return task.input;
   if (/^(INPUT|TEXTAREA)$/.test(root.tagName)) return root;
   var list = arr(root.querySelectorAll('input,textarea'));
   for (var i = 0; i < list.length; i++) if (!hiddenByStyle(list[i])) return list[i];
   return root;
 }
-function isButtonish(e) { return !!(e && e.closest && e.closest(BUTTON_LIKE_SEL)); }
+export function isButtonish(e) { return !!(e && e.closest && e.closest(BUTTON_LIKE_SEL)); }
 function formIn(e) { return !!e.querySelector('input,textarea,select'); }
-function isLeaf(e) {
+export function isLeaf(e) {
   if (/^(INPUT|TEXTAREA|SELECT|SCRIPT|STYLE)$/.test(e.tagName) || formIn(e)) return false;
   var n = (e.textContent || '').trim().length;
   if (n < 1 || n > 400) return false;
   var t = ownText(e);
   return t.length >= 1 && t.length <= CAND.text;
 }
-function innermost(list) {
+export function innermost(list) {
   var set = new Set(list);
   return list.filter(function (e) {
     var desc = e.querySelectorAll('*');
@@ -25,14 +29,14 @@ function innermost(list) {
     return true;
   });
 }
-function docOrder(list) {
+export function docOrder(list) {
   return list.sort(function (a, b) {
     if (a === b) return 0;
     return a.compareDocumentPosition(b) & Node.DOCUMENT_POSITION_FOLLOWING ? -1 : 1;
   });
 }
 
-function snapshotVisible() {
+export function snapshotVisible() {
   var out = new Set();
   var all = document.body ? document.body.querySelectorAll('*') : [];
   for (var i = 0; i < all.length && out.size < CAND.snapshot; i++) {
@@ -45,7 +49,7 @@ function snapshotVisible() {
   return out;
 }
 
-function watchAdded() {
+export function watchAdded() {
   var roots = [];
   var mo = new MutationObserver(function (list) {
     list.forEach(function (m) { arr(m.addedNodes).forEach(function (n) { if (n.nodeType === 1) roots.push(n); }); });

@@ -1,9 +1,13 @@
+import { txt } from '../shared/text.js';
+import { SHORT_SUFFIXES } from './tables.js';
+import { dateParts, splitMulti } from './values.js';
+
 // ---- Plans --------------------------------------------------------------------------------------
 
-function itemsOf(task) { return splitMulti(task.value); }
-function singleValue(task) { return Array.isArray(task.value) ? task.value.join('、') : txt(task.value); }
+export function itemsOf(task) { return splitMulti(task.value); }
+export function singleValue(task) { return Array.isArray(task.value) ? task.value.join('、') : txt(task.value); }
 
-function planField(task) {
+export function planField(task) {
   var steps = [];
   var kind = task && task.kind;
   var v = singleValue(task || {});
@@ -48,7 +52,7 @@ function shortForm(t) {
   return '';
 }
 
-function allowedTypeTexts(task) {
+export function allowedTypeTexts(task) {
   var out = new Set();
   var base = splitMulti(task && task.value);
   if (task && task.kind !== 'multi_suggest') base.push(singleValue(task).trim());

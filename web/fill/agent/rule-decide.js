@@ -1,6 +1,12 @@
+import { normText } from '../shared/text.js';
+import { DEFAULTS, YEAR_ONLY_RE } from './tables.js';
+import { dateNumOf, dateParts, monthView, pickBucket, splitMulti } from './values.js';
+import { optionMatches, textMatchesIn } from './matching.js';
+import { planField, singleValue } from './plans.js';
+
 // ---- Rule decision ------------------------------------------------------------------------------
 
-function makeRuleDecide() {
+export function makeRuleDecide() {
   var st = { index: 0, producer: null, phase: 0, turns: 0, gaveUp: '', consumed: -1, navTried: false };
   return function rule(obs, task, history) {
     history = history || [];

@@ -1,3 +1,10 @@
+import { txt } from '../shared/text.js';
+import { HIDE, LIMIT, PROTOCOL_KIND, STEP_OPS } from './tables.js';
+import { isMulti, isText } from './helpers.js';
+import { splitMulti } from './values.js';
+import { singleValue } from './plans.js';
+import { isIdentityTask } from './guard.js';
+
 // ---- Masking and the step request ---------------------------------------------------------------
 
 // Personal-data patterns, in order: a mainland mobile in every common spelling (spaces, dashes,
@@ -11,7 +18,7 @@ var PII_PATTERNS = [
   /[A-Za-z0-9_.+-]+\s*[@＠]\s*[A-Za-z0-9_-]+(?:\s*\.\s*[A-Za-z0-9_-]+)+/g,
   /\+?\d(?:[\s().\-\/+]?\d)+/g,
 ];
-function maskPII(text) {
+export function maskPII(text) {
   var s = txt(text).replace(/[０-９Ａ-Ｚａ-ｚ＠．－＋（）]/g, function (c) { return c.normalize('NFKC'); });
   PII_PATTERNS.forEach(function (re, i) {
     s = s.replace(re, function (m) {
@@ -23,7 +30,7 @@ function maskPII(text) {
 }
 function cut(s, n) { return Array.from(maskPII(s)).slice(0, n).join(''); }
 
-function buildStepRequest(task, obs, history, prog) {
+export function buildStepRequest(task, obs, history, prog) {
   if (!task || isIdentityTask(task)) return null;
   obs = obs || {};
   prog = prog || {};
@@ -67,7 +74,7 @@ function buildStepRequest(task, obs, history, prog) {
 // The profile values a step request carries by design (its goal) and every value that lies inside
 // one of them: the final leak check of a step looks for all the others.
 
-function parseStepResponse(reply, obs) {
+export function parseStepResponse(reply, obs) {
   if (!reply || typeof reply !== 'object') return null;
   var a = null;
   if (reply.action && typeof reply.action === 'object') a = reply.action;

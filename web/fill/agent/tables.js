@@ -1,55 +1,55 @@
 // ---- Tables -----------------------------------------------------------------------------------
 
-var ACTIONS = ['open', 'type', 'clear', 'wait_candidates', 'read_options', 'read_panel', 'click_option',
+export var ACTIONS = ['open', 'type', 'clear', 'wait_candidates', 'read_options', 'read_panel', 'click_option',
   'click_pager', 'blur', 'readback', 'done', 'give_up'];
-var STEP_OPS = ACTIONS.filter(function (op) { return op !== 'read_panel'; });
-var SUBMIT_LIKE = /提交|投递|申请|下一步|保存|确定|confirm|submit|save|next|apply/i;
-var ID_KEY = ['name', 'fullname', 'full_name', 'english_name', 'phone', 'mobile', 'tel', 'telephone', 'email',
+export var STEP_OPS = ACTIONS.filter(function (op) { return op !== 'read_panel'; });
+export var SUBMIT_LIKE = /提交|投递|申请|下一步|保存|确定|confirm|submit|save|next|apply/i;
+export var ID_KEY = ['name', 'fullname', 'full_name', 'english_name', 'phone', 'mobile', 'tel', 'telephone', 'email',
   'e_mail', 'idcard', 'id_card', 'idno', 'id_no', 'passport', 'address', 'addr', 'wechat', 'weixin', 'qq'];
 // Key families beyond the exact list: a segment word that names a person's identity, contact or
 // address (mobile_phone, home_address, contact_email, id_number, wechat_id), and the key prefixes
 // of the applicant's family and contacts.
-var ID_KEY_WORD_RE = /(?:^|_)(?:phone|mobile|tel|telephone|cellphone|email|mail|idcard|idno|passport|address|addr|wechat|weixin|qq|postcode|zipcode)(?:_|\d|$)|^id_(?:card|no|number)|(?:^|_)(?:full|english|real|chinese|first|last|given|family)_?name$|^name\d*$/;
-var ID_KEY_PREFIX = /^(?:family|emergency|references?|contacts?|parents?|father|mother|guardian|spouse|relatives?|kin)/i;
-var ID_LABEL = /姓名|名字|手机|电话|身份证|证件|护照|邮箱|邮件|地址|住址|微信|qq|家庭|亲属|紧急联系人|联系人|联系方式|父亲|母亲|配偶|监护人|户籍|户口|e-?mail/i;
-var SEMANTIC_KINDS = ['select', 'range_select', 'multi_select', 'suggest', 'multi_suggest'];
-var RULE_SURE = ['open', 'type', 'clear', 'wait_candidates', 'read_options', 'read_panel', 'blur', 'readback', 'done', 'click_pager'];
-var AI_OFF_RE = /quota|429|503|\boff\b|unavailable|not-configured|余额|额度|次数用完|未配置|太频繁|step-rate/i;
-var MONEY_UNIT = { k: 1000, '千': 1000, '万': 10000 };
-var MULTI_KINDS = ['multi_suggest', 'multi_select'];
-var PROTOCOL_KIND = {
+export var ID_KEY_WORD_RE = /(?:^|_)(?:phone|mobile|tel|telephone|cellphone|email|mail|idcard|idno|passport|address|addr|wechat|weixin|qq|postcode|zipcode)(?:_|\d|$)|^id_(?:card|no|number)|(?:^|_)(?:full|english|real|chinese|first|last|given|family)_?name$|^name\d*$/;
+export var ID_KEY_PREFIX = /^(?:family|emergency|references?|contacts?|parents?|father|mother|guardian|spouse|relatives?|kin)/i;
+export var ID_LABEL = /姓名|名字|手机|电话|身份证|证件|护照|邮箱|邮件|地址|住址|微信|qq|家庭|亲属|紧急联系人|联系人|联系方式|父亲|母亲|配偶|监护人|户籍|户口|e-?mail/i;
+export var SEMANTIC_KINDS = ['select', 'range_select', 'multi_select', 'suggest', 'multi_suggest'];
+export var RULE_SURE = ['open', 'type', 'clear', 'wait_candidates', 'read_options', 'read_panel', 'blur', 'readback', 'done', 'click_pager'];
+export var AI_OFF_RE = /quota|429|503|\boff\b|unavailable|not-configured|余额|额度|次数用完|未配置|太频繁|step-rate/i;
+export var MONEY_UNIT = { k: 1000, '千': 1000, '万': 10000 };
+export var MULTI_KINDS = ['multi_suggest', 'multi_select'];
+export var PROTOCOL_KIND = {
   suggest: 'suggest', multi_suggest: 'multi_suggest', select: 'select', range_select: 'range_select',
   multi_select: 'multi_select', date_part: 'date_part', date_panel: 'date',
 };
-var ADMIN_SUFFIXES = ['省', '市', '区', '县', '特别行政区', '自治区'];
-var SHORT_SUFFIXES = ['有限公司', '公司', '大学', '学院', '学校', '省', '市', '区', '县'];
-var YEAR_ONLY_RE = /^\s*(?:19|20)\d{2}\s*年?\s*$/;
+export var ADMIN_SUFFIXES = ['省', '市', '区', '县', '特别行政区', '自治区'];
+export var SHORT_SUFFIXES = ['有限公司', '公司', '大学', '学院', '学校', '省', '市', '区', '县'];
+export var YEAR_ONLY_RE = /^\s*(?:19|20)\d{2}\s*年?\s*$/;
 // A multi-value control that took none of the run's items: it was full before (the number follows).
-var FULL_BEFORE_REASON = '控件已满，档案的值一个也没放进去（页面最多 ';
-var MAX_RE = /(?:最多选择|最多选|最多|至多|限选|不超过)\s*(\d+)\s*(?:个|项|城市|地点|处)?/;
-var EN_MONTHS = ['jan', 'feb', 'mar', 'apr', 'may', 'jun', 'jul', 'aug', 'sep', 'oct', 'nov', 'dec'];
-var HIDE = '‹隐›';
+export var FULL_BEFORE_REASON = '控件已满，档案的值一个也没放进去（页面最多 ';
+export var MAX_RE = /(?:最多选择|最多选|最多|至多|限选|不超过)\s*(\d+)\s*(?:个|项|城市|地点|处)?/;
+export var EN_MONTHS = ['jan', 'feb', 'mar', 'apr', 'may', 'jun', 'jul', 'aug', 'sep', 'oct', 'nov', 'dec'];
+export var HIDE = '‹隐›';
 
-var LIMIT = {
+export var LIMIT = {
   label: 60, sec: 40, ph: 60, key: 60, value: 80, item: 40, items: 20, input: 80, shown: 80, tags: 20,
   options: 50, optText: 40, id: 8, history: 8, histOp: 20, histText: 40, reason: 40, replyReason: 80,
 };
-var CAND = { text: 40, leaves: 800, widen: 200, out: 50, snapshot: 5000 };
+export var CAND = { text: 40, leaves: 800, widen: 200, out: 50, snapshot: 5000 };
 // Each wait after an action is an upper bound: it ends once the page has settled (no change for
 // quiet ms). Candidates are waited for until they show, at most candMax: a quiet page says nothing
 // about them, since a remote search shows nothing until its answer arrives (often well past a
 // second on a slow network).
-var WAIT = {
+export var WAIT = {
   open: 300, type: 150, clear: 100, candPoll: 100, candMax: 2500, candAfter: 120, read: 120, click: 250,
   pager: 250, blur: 250, beforeReadback: 250, afterField: 150, cleanup: 200, quiet: 50,
 };
-var DEFAULTS = { maxSteps: 24, retries: 2, budget: 150, timeoutMs: 15000, perField: 4, flipLimit: 15 };
+export var DEFAULTS = { maxSteps: 24, retries: 2, budget: 150, timeoutMs: 15000, perField: 4, flipLimit: 15 };
 
-var BUTTON_LIKE_SEL = 'button,a,[role=button],input[type=submit],input[type=button]';
-var ROLE_OPTION_SEL = '[role=option],[role=menuitem],[role=treeitem],[role=gridcell]';
-var ROLE_CONTAINER_SEL = '[role=listbox],[role=menu],[role=grid],[role=tree],[role=dialog]';
-var TAG_CLASS_RE = /tag|Tag|selection-item-content/;
-var SELECTED_ITEM_RE = /tag|Tag|selection-item|selected-item|chip|Chip|overflow-item/;
+export var BUTTON_LIKE_SEL = 'button,a,[role=button],input[type=submit],input[type=button]';
+export var ROLE_OPTION_SEL = '[role=option],[role=menuitem],[role=treeitem],[role=gridcell]';
+export var ROLE_CONTAINER_SEL = '[role=listbox],[role=menu],[role=grid],[role=tree],[role=dialog]';
+export var TAG_CLASS_RE = /tag|Tag|selection-item-content/;
+export var SELECTED_ITEM_RE = /tag|Tag|selection-item|selected-item|chip|Chip|overflow-item/;
 var POPUP_LIKE_RE = /ropdown|menu|Menu|option|Option|popup|Popup/;
-var PANEL_CLASS_RE = /popper|panel|dropdown|popup/i;
-var CLASS_SOURCE_RE = /popper|dropdown|popup|panel|select-menu|suggest|autocomplete/i;
+export var PANEL_CLASS_RE = /popper|panel|dropdown|popup/i;
+export var CLASS_SOURCE_RE = /popper|dropdown|popup|panel|select-menu|suggest|autocomplete/i;

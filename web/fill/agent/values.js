@@ -1,10 +1,13 @@
+import { normText, txt } from '../shared/text.js';
+import { EN_MONTHS, MONEY_UNIT } from './tables.js';
+
 // ---- Quantities and buckets -------------------------------------------------------------------
 
 function round2(x) { return Math.round((x + (x >= 0 ? 1 : -1) * 1e-9) * 100) / 100; }
 function near(a, b) { return Math.abs(a - b) < 1e-9; }
 function unitOf(u) { return u ? MONEY_UNIT[u.toLowerCase()] || 1 : 1; }
 
-function parseQuantity(v) {
+export function parseQuantity(v) {
   var s = txt(v).trim().normalize('NFKC').replace(/,/g, '');
   if (!s) return null;
   var f = /(\d+(?:\.\d+)?)\s*\/\s*(\d+(?:\.\d+)?)/.exec(s);
@@ -39,7 +42,7 @@ var BUCKET_FORMS = [
   [new RegExp(N), function (m) { return { lo: +m[1], hi: +m[1], point: true }; }],
 ];
 
-function parseBucket(text) {
+export function parseBucket(text) {
   var s = normText(text).replace(/,/g, '');
   if (!s || /面议|不限|其他|none|n\/a/.test(s)) return null;
   for (var i = 0; i < BUCKET_FORMS.length; i++) {
@@ -63,7 +66,7 @@ function bucketFits(b, money, pct) {
   return !!b && !(money && b.pct) && !(pct && !b.pct);
 }
 
-function pickBucket(value, options) {
+export function pickBucket(value, options) {
   var none = function (reason) { return { text: null, index: -1, exact: false, ambiguous: false, reason: reason }; };
   var opts = options || [];
   // An option that is the value itself beats every bucket.
@@ -115,7 +118,7 @@ function pickRangeBucket(range, money, opts, none) {
 // ---- Multi-values and dates -------------------------------------------------------------------
 
 // 和 separates only with blanks around it: 和平区 stays one place.
-function splitMulti(v) {
+export function splitMulti(v) {
   if (Array.isArray(v)) {
     return v.map(function (x) { return txt(x).trim(); }).filter(Boolean);
   }
@@ -127,7 +130,7 @@ function splitMulti(v) {
   });
 }
 
-function dateParts(text) {
+export function dateParts(text) {
   var s = txt(text).normalize('NFKC');
   var m = /(^|\D)(\d{4})\s*年\s*(\d{1,2})\s*月(?:\s*(\d{1,2})(?!\d)\s*日?)?/.exec(s) ||
     /(^|\D)(\d{4})\s*[-\/.]\s*(\d{1,2})(?!\d)(?:\s*[-\/.]\s*(\d{1,2})(?!\d))?/.exec(s);
@@ -139,7 +142,7 @@ function dateParts(text) {
 
 var CN_MONTHS = [['十一', 11], ['十二', 12], ['十', 10], ['一', 1], ['二', 2], ['三', 3], ['四', 4], ['五', 5],
   ['六', 6], ['七', 7], ['八', 8], ['九', 9]];
-function dateNumOf(text, part) {
+export function dateNumOf(text, part) {
   var s = txt(text).normalize('NFKC');
   var m;
   if (part === 'y') { m = /(?:19|20)\d{2}/.exec(s); return m ? Number(m[0]) : null; }
@@ -152,14 +155,14 @@ function dateNumOf(text, part) {
   return null;
 }
 
-function dateExact(text, want) {
+export function dateExact(text, want) {
   var s = txt(text).normalize('NFKC').replace(/\s+/g, '').replace(/[年月日]/g, '');
   return /^\d+$/.test(s) && Number(s) === Number(want);
 }
 
 // A month view: ten or more options that read as months by a month word (3月, 三月, Mar), not as
 // bare numbers (a day grid's 3 is no month).
-function monthView(options) {
+export function monthView(options) {
   var n = 0;
   (options || []).forEach(function (o) {
     var t = normText(o.text);

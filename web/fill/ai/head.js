@@ -6,5 +6,5 @@
 // form sent to the model, its fingerprint (the plan cache's key), the check of the model's answer,
 // the final leak check of a payload, and the merge of an accepted plan with the rules.
 'use strict';
-var C = window.__zorvelCore;
+export var C = window.__zorvelCore;
 if (!C) return;

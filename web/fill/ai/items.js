@@ -1,8 +1,11 @@
+import { txt } from '../shared/text.js';
+import { own } from './helpers.js';
+
 // ---------------------------------------------------------------------------------------
 // Items by field
 // ---------------------------------------------------------------------------------------
 
-function itemsById(plan, refMap) {
+export function itemsById(plan, refMap) {
   var items = {};
   ((plan && plan.fields) || []).forEach(function (e) {
     var m = refMap && refMap[e.ref];
@@ -11,8 +14,8 @@ function itemsById(plan, refMap) {
   return items;
 }
 
-var ITEM_INDEX_RE = /\[(\d+)\]/;
-function extendItems(items, fields) {
+export var ITEM_INDEX_RE = /\[(\d+)\]/;
+export function extendItems(items, fields) {
   items = Object.assign({}, items || {});
   var list = Array.isArray(fields) ? fields : [];
   var shape = function (f) { return [txt(f.section), txt(f.label), txt(f.kind)].join('\u0001'); };

@@ -1,8 +1,14 @@
+import { norm, txt } from '../shared/text.js';
+import { C } from './head.js';
+import { isObj, own } from './helpers.js';
+import { listButtonConflict } from './plan-check.js';
+import { ITEM_INDEX_RE } from './items.js';
+
 // ---------------------------------------------------------------------------------------
 // Merge
 // ---------------------------------------------------------------------------------------
 
-function markEntryReliability(fields) {
+export function markEntryReliability(fields) {
   var bySec = {};
   fields.forEach(function (f) {
     var sec = txt(f.section);
@@ -34,7 +40,7 @@ function itemIndex(ref) {
 
 var CUSTOM_SRC_RE = /^custom\[(\d+)\]\.value$/;
 
-function mergePlan(fields, profile, plan, items, refMap, opts) {
+export function mergePlan(fields, profile, plan, items, refMap, opts) {
   opts = opts || {};
   items = items || {};
   refMap = refMap || {};

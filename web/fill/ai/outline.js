@@ -1,8 +1,14 @@
+import { txt } from '../shared/text.js';
+import { C } from './head.js';
+import { MAX } from './tables.js';
+import { own } from './helpers.js';
+import { redactor } from './redaction.js';
+
 // ---------------------------------------------------------------------------------------
 // Outline and fingerprint
 // ---------------------------------------------------------------------------------------
 
-function buildOutline(fields, page, profile) {
+export function buildOutline(fields, page, profile) {
   var red = redactor(profile);
   var outline = { fields: [], buttons: [] };
   var refMap = {};
@@ -53,12 +59,12 @@ function fnv(text, seed) {
   }
   return ('0000000' + h.toString(16)).slice(-8);
 }
-function fingerprint(value) {
+export function fingerprint(value) {
   var text = JSON.stringify(value);
   if (text === undefined) text = '';
   return fnv(text, 2166136261) + fnv(text, 33554467);
 }
-function outlineFingerprint(outline) {
+export function outlineFingerprint(outline) {
   outline = outline || {};
   var fields = (outline.fields || []).map(function (f) {
     return [txt(f.sec), txt(f.label), txt(f.kind), f.entry || 0, Array.isArray(f.opts) ? f.opts.length : 0];

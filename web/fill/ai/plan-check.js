@@ -1,3 +1,8 @@
+import { txt } from '../shared/text.js';
+import { C } from './head.js';
+import { CERT_RE, DROPDOWN, ENUMS, FORMATS, INTERN_RE, LANGUAGE_RE, OPS, WORK_RE } from './tables.js';
+import { isObj, own } from './helpers.js';
+
 // ---------------------------------------------------------------------------------------
 // Plan check and acceptance
 // ---------------------------------------------------------------------------------------
@@ -12,7 +17,7 @@ function listOfWords(text) {
   return null;
 }
 
-function listButtonConflict(list, button) {
+export function listButtonConflict(list, button) {
   var sec = txt(button && button.sec), text = txt(button && button.text);
   var place = sec.trim() ? sec : text;
   var named = listOfWords(place);
@@ -36,7 +41,7 @@ function stripFence(s) {
   return txt(s).replace(/^\s*```(?:json)?\s*/, '').replace(/\s*```\s*$/, '');
 }
 
-function validatePlan(raw, outline, schema) {
+export function validatePlan(raw, outline, schema) {
   var v = raw;
   if (typeof raw === 'string') {
     try { v = JSON.parse(stripFence(raw)); } catch (e) { return { ok: false, fatal: true, errors: ['不是合法 JSON'] }; }
@@ -140,7 +145,7 @@ function validatePlan(raw, outline, schema) {
   };
 }
 
-function acceptPlan(check) {
+export function acceptPlan(check) {
   if (!check || check.fatal || !check.plan) return null;
   if (check.ok) return check.plan;
   return check.invalid <= Math.max(1, Math.floor(check.total * 0.1)) ? check.plan : null;

@@ -1,3 +1,11 @@
+import { txt } from '../shared/text.js';
+import { DERIVED_MARK } from '../shared/profile-marks.js';
+import { C } from './head.js';
+import { foldText } from '../shared/leak-check.js';
+import { CUSTOM_NAME_MAX, ENUMS, KEY_RE } from './tables.js';
+import { isObj, leafPresent, own, typeOf, validCustom } from './helpers.js';
+import { redactor } from './redaction.js';
+
 // ---------------------------------------------------------------------------------------
 // Profile schema and values
 // ---------------------------------------------------------------------------------------
@@ -9,7 +17,7 @@ function profileKeys(dp) {
   return keys;
 }
 
-function profileSchema(profile) {
+export function profileSchema(profile) {
   var dp = C.deriveProfile(isObj(profile) ? profile : {});
   var fields = {}, lists = {}, used = {};
   profileKeys(dp).forEach(function (key) {
@@ -46,7 +54,7 @@ function profileSchema(profile) {
 
 // Every value text of the profile, longest first: arrays item by item, numbers as text, derived
 // values too. Enumerated keys hold public vocabulary and custom names are labels: both stay out.
-function profileValues(profile) {
+export function profileValues(profile) {
   var dp = C.deriveProfile(isObj(profile) ? profile : {});
   var seen = {}, out = [];
   function add(v) {

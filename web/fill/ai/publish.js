@@ -1,3 +1,11 @@
+import { ENUMS, FORMATS } from './tables.js';
+import { profileSchema, profileValues } from './profile-schema.js';
+import { redactor } from './redaction.js';
+import { buildOutline, fingerprint, outlineFingerprint } from './outline.js';
+import { acceptPlan, validatePlan } from './plan-check.js';
+import { extendItems, itemsById } from './items.js';
+import { mergePlan } from './merge.js';
+
 // ---- What the module publishes ----------------------------------------------------------------
 
 window.__zorvelAI = {

@@ -1,3 +1,12 @@
+import { collapse } from '../shared/text.js';
+import { foldText } from '../shared/leak-check.js';
+import {
+  DATE_RE, DIGITS_RE, EMAIL_RE, FULLWIDTH_RE, ID15_RE, ID17_RE, ID_SPACED_RE, MARK, MAX, PHONE_RE,
+  PHONE_SPACED_RE, SPACED_DIGITS_MIN, SPACED_DIGITS_RE,
+} from './tables.js';
+import { normMap } from './helpers.js';
+import { profileValues } from './profile-schema.js';
+
 // ---------------------------------------------------------------------------------------
 // Redaction
 // ---------------------------------------------------------------------------------------
@@ -45,7 +54,7 @@ function maskValues(s, norms) {
 
 function cut(s, max) { return max != null && Array.from(s).length > max ? Array.from(s).slice(0, max).join('') : s; }
 
-function redactor(profile) {
+export function redactor(profile) {
   var values = profileValues(profile);
   var norms = values.map(foldText);
   function red(text, max) {

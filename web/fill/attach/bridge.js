@@ -1,3 +1,8 @@
+import { arr, txt } from '../shared/text.js';
+import { HOOK_PATHNAME, bridgeIframe } from '../shared/hook-frame.js';
+import { FILE_WAIT_MS, META_WAIT_MS, TEXT } from './tables.js';
+import { FILE_REQUESTS, LIBRARY_LIST, LIST_REQUESTS } from './helpers.js';
+
 // ---- Bridge -----------------------------------------------------------------------------------
 
 function stub() {
@@ -7,7 +12,7 @@ function stub() {
 
 // The library list with how it ended: { list, blocked } (blocked: the page's security policy
 // stopped the request, so an empty list says nothing about the library).
-function listLibrary() {
+export function listLibrary() {
   var s = stub();
   if (s && 'meta' in s) return Promise.resolve({ list: Array.isArray(s.meta) ? s.meta : [], blocked: false });
   var asked = LIST_REQUESTS.get(LIBRARY_LIST);
@@ -17,7 +22,7 @@ function listLibrary() {
   return req.promise;
 }
 
-function getMeta() {
+export function getMeta() {
   return listLibrary().then(function (r) { return r.list; });
 }
 
@@ -62,7 +67,7 @@ function fileFromParts(parts, name, mime) {
   return new File([all], name || 'attachment', { type: mime || 'application/octet-stream' });
 }
 
-function fetchFile(id) {
+export function fetchFile(id) {
   var s = stub();
   if (s && 'files' in s) {
     return new Promise(function (resolve) {

@@ -1,3 +1,11 @@
+import { arr, txt } from '../shared/text.js';
+import { UI_ATTR, rootNode } from '../shared/dom.js';
+import { pressVerdict, watchPressKeys } from '../shared/press.js';
+import { CARD_CHECK_MS, CARD_CSS, TEXT, VARS_DARK, VARS_LIGHT } from './tables.js';
+import { cardCounter } from './helpers.js';
+import { fmtSize, pickDefault } from './fit.js';
+import { pageLang } from './slots.js';
+
 // ---- The card ---------------------------------------------------------------------------------
 
 function varsText(vars) {
@@ -22,7 +30,7 @@ function subText(item) {
 }
 
 // Shows the card for one slot and resolves with the chosen item's id, or null for none.
-function confirmUI(slot, candidates, rejected) {
+export function confirmUI(slot, candidates, rejected) {
   candidates = arr(candidates);
   rejected = arr(rejected);
   if (typeof window.__zorvelAttachAutoConfirm === 'function') return autoConfirm(slot, candidates, rejected);

@@ -1,3 +1,6 @@
+import { arr, txt } from '../shared/text.js';
+import { HINT_RE, IMAGE_EXTS, KIND_RULES, TEXT } from './tables.js';
+
 // ---- Accept, size, kind -----------------------------------------------------------------------
 
 function acceptTokens(accept) {
@@ -5,11 +8,11 @@ function acceptTokens(accept) {
     .filter(function (t) { return t !== ''; });
 }
 
-function acceptIsImage(accept) {
+export function acceptIsImage(accept) {
   return acceptTokens(accept).some(function (t) { return t.indexOf('image/') === 0 || IMAGE_EXTS.indexOf(t) >= 0; });
 }
 
-function acceptFits(item, accept) {
+export function acceptFits(item, accept) {
   var tokens = acceptTokens(accept);
   if (!tokens.length) return true;
   var name = txt(item && item.name).toLowerCase();
@@ -23,7 +26,7 @@ function acceptFits(item, accept) {
   });
 }
 
-function parseSizeHint(text) {
+export function parseSizeHint(text) {
   var m = HINT_RE.exec(txt(text));
   if (!m) return null;
   var n = Number(m[1]);
@@ -31,7 +34,7 @@ function parseSizeHint(text) {
   return { bytes: Math.round(n * (kilo ? 1024 : 1048576)), text: String(n) + (kilo ? 'KB' : 'MB') };
 }
 
-function fitCheck(item, slot) {
+export function fitCheck(item, slot) {
   var accept = txt(slot && slot.accept).trim();
   if (accept && !acceptFits(item, accept)) return { ok: false, reason: TEXT.badFormat };
   var limit = slot && slot.limit;
@@ -39,7 +42,7 @@ function fitCheck(item, slot) {
   return { ok: true, reason: '' };
 }
 
-function classifySlot(label, accept) {
+export function classifySlot(label, accept) {
   var l = txt(label);
   if (!l) return null;
   for (var i = 0; i < KIND_RULES.length; i++) {
@@ -52,7 +55,7 @@ function classifySlot(label, accept) {
 
 // On an English page (`lang` "en") the first item whose note says English; otherwise the first
 // whose note says Chinese; else the newest (the library lists in the order of adding).
-function pickDefault(candidates, lang) {
+export function pickDefault(candidates, lang) {
   var en = lang === 'en';
   var list = arr(candidates);
   if (!list.length) return null;
@@ -65,7 +68,7 @@ function pickDefault(candidates, lang) {
 
 function oneDecimal(v) { return (Math.round(v * 10) / 10).toFixed(1); }
 
-function fmtSize(bytes) {
+export function fmtSize(bytes) {
   var b = Number(bytes) || 0;
   if (b < 1024) return b + 'B';
   if (b < 1048576) return (b < 10240 ? oneDecimal(b / 1024) : String(Math.round(b / 1024))) + 'KB';

@@ -1,10 +1,16 @@
+import { arr } from '../shared/text.js';
+import { inUi, ownText } from '../shared/dom.js';
+import { BUSY_WORDS, FEEDBACK_EVERY_MS, FEEDBACK_WAIT_MS, TEXT, WALK_UP } from './tables.js';
+import { errMsg } from './helpers.js';
+import { fileInputCount } from './slots.js';
+
 // ---- Placing ----------------------------------------------------------------------------------
 
 // Sets the input's file list and tells the page through "input" and "change". A framework that
 // takes the file from the change event and then empties the input (common in upload components)
 // has taken it: the input held the file when the event reached the page, and the page's own
 // feedback decides the rest.
-function inject(input, file) {
+export function inject(input, file) {
   var carried = false;
   function seen() { carried = !!(input.files && input.files[0] && input.files[0].name === file.name); }
   try {
@@ -42,7 +48,7 @@ function slotScope(input) {
 }
 
 // Notes what the slot's part of the page shows before the placement and watches it change.
-function watchSlot(input) {
+export function watchSlot(input) {
   var scope = slotScope(input);
   var w = { scope: scope, text: ownText(scope), images: scope.querySelectorAll('img').length, added: 0, observer: null };
   if (typeof MutationObserver === 'function') {
@@ -61,7 +67,7 @@ function watchSlot(input) {
 // True once the slot's part of the page shows the placement: the file's name where it was not
 // before, a status word it did not show before, more images, or new elements in the upload
 // container. A name or picture that was already there counts for nothing.
-function waitFeedback(name, w) {
+export function waitFeedback(name, w) {
   function changed() {
     var now = ownText(w.scope);
     if (name && now.indexOf(name) >= 0 && w.text.indexOf(name) < 0) return true;

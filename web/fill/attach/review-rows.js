@@ -1,6 +1,11 @@
+import { arr, txt } from '../shared/text.js';
+import { COLORS } from '../shared/review-states.js';
+import { inReviewOrder, reviewPanel } from '../shared/review-panel.js';
+import { TEXT } from './tables.js';
+
 // ---- Review rows ------------------------------------------------------------------------------
 
-function appendReview(items) {
+export function appendReview(items) {
   var panel = reviewPanel();
   var list = arr(items);
   if (!panel || !list.length) return 0;

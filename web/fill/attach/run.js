@@ -1,3 +1,12 @@
+import { txt } from '../shared/text.js';
+import { KIND_NAMES, TEXT } from './tables.js';
+import { errMsg } from './helpers.js';
+import { classifySlot, fitCheck } from './fit.js';
+import { scanSlots } from './slots.js';
+import { fetchFile, listLibrary } from './bridge.js';
+import { inject, waitFeedback, watchSlot } from './place.js';
+import { confirmUI } from './card.js';
+
 // ---- Run --------------------------------------------------------------------------------------
 
 function item(slot, state, reason) {
@@ -42,7 +51,7 @@ async function placeOne(slot, lib, blocked) {
   return { item: seen ? item(slot, '已填', TEXT.placed) : item(slot, '不确定', TEXT.noFeedback), uploaded: 1 };
 }
 
-async function run() {
+export async function run() {
   var slots = scanSlots();
   var wanted = slots.some(function (s) { return s.existing === 0 && classifySlot(s.label, s.accept); });
   if (!wanted) {

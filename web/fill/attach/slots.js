@@ -1,3 +1,9 @@
+import { arr, collapse, txt } from '../shared/text.js';
+import { inUi, ownText } from '../shared/dom.js';
+import { LABELISH_SEL, UNINFORMATIVE_RE, WALK_UP } from './tables.js';
+import { holdsField } from './helpers.js';
+import { parseSizeHint } from './fit.js';
+
 // ---- Slots ------------------------------------------------------------------------------------
 
 function cleanLabel(s) {
@@ -18,7 +24,7 @@ function labelFor(input) {
   return arr(document.querySelectorAll('label')).filter(function (l) { return l.getAttribute('for') === input.id; })[0] || null;
 }
 
-function slotLabel(input) {
+export function slotLabel(input) {
   var t = informative(input.getAttribute('aria-label'));
   if (t) return t;
   var byFor = labelFor(input);
@@ -45,7 +51,7 @@ function slotLabel(input) {
   return '';
 }
 
-function fileInputCount(el) { return el.querySelectorAll('input[type=file]').length; }
+export function fileInputCount(el) { return el.querySelectorAll('input[type=file]').length; }
 
 function sizeLimitNear(input) {
   var anc = input.parentElement;
@@ -59,7 +65,7 @@ function sizeLimitNear(input) {
   return null;
 }
 
-function scanSlots() {
+export function scanSlots() {
   return arr(document.querySelectorAll('input[type=file]')).filter(function (el) {
     return !el.disabled && !inUi(el);
   }).map(function (el) {
@@ -74,7 +80,7 @@ function scanSlots() {
   });
 }
 
-function pageLang() {
+export function pageLang() {
   var lang = txt(document.documentElement && document.documentElement.getAttribute('lang')).toLowerCase();
   if (lang.indexOf('en') === 0) return 'en';
   if (lang.indexOf('zh') === 0) return 'zh';

@@ -1,27 +1,27 @@
 // ---- Tables -----------------------------------------------------------------------------------
 
-var META_WAIT_MS = 5000;
-var FILE_WAIT_MS = 20000;
-var FEEDBACK_EVERY_MS = 300;
-var FEEDBACK_WAIT_MS = 6000;
-var WALK_UP = 6;
-var CARD_CHECK_MS = 1000;
+export var META_WAIT_MS = 5000;
+export var FILE_WAIT_MS = 20000;
+export var FEEDBACK_EVERY_MS = 300;
+export var FEEDBACK_WAIT_MS = 6000;
+export var WALK_UP = 6;
+export var CARD_CHECK_MS = 1000;
 
-var KIND_NAMES = { photo: '证件照', life: '生活照', cert: '证书', resume: '简历' };
-var KIND_RULES = [
+export var KIND_NAMES = { photo: '证件照', life: '生活照', cert: '证书', resume: '简历' };
+export var KIND_RULES = [
   ['photo', ['证件照', '免冠', '一寸', '二寸', '头像', '个人照片']],
   ['life', ['生活照', '全身照', '近照']],
   ['cert', ['证书', '资格证', '获奖证明', '成绩单扫描']],
 ];
-var IMAGE_EXTS = ['.png', '.jpg', '.jpeg', '.gif', '.webp', '.bmp'];
+export var IMAGE_EXTS = ['.png', '.jpg', '.jpeg', '.gif', '.webp', '.bmp'];
 
-var HINT_RE = /(?:不超过|小于|≤|最大|上限)\s*(\d+(?:\.\d+)?)\s*(MB|M|KB|K)/i;
-var UNINFORMATIVE_RE = /^请?(?:点击|上传|选择|附件|文件|浏览|上传文件|选择文件|点击上传|browse|upload|choose|file)$/i;
-var LABELISH_SEL = 'label,[class*="label"],[class*="Label"],[class*="title"],[class*="Title"]';
-var FIELD_SEL = 'input,textarea,select';
-var BUSY_WORDS = ['上传中', '解析中', '已上传'];
+export var HINT_RE = /(?:不超过|小于|≤|最大|上限)\s*(\d+(?:\.\d+)?)\s*(MB|M|KB|K)/i;
+export var UNINFORMATIVE_RE = /^请?(?:点击|上传|选择|附件|文件|浏览|上传文件|选择文件|点击上传|browse|upload|choose|file)$/i;
+export var LABELISH_SEL = 'label,[class*="label"],[class*="Label"],[class*="title"],[class*="Title"]';
+export var FIELD_SEL = 'input,textarea,select';
+export var BUSY_WORDS = ['上传中', '解析中', '已上传'];
 
-var TEXT = {
+export var TEXT = {
   noLabel: '(无标签)',
   hasFile: '页面已有文件',
   manual: '附件请手动上传',
@@ -55,12 +55,12 @@ var TEXT = {
   review: '附件',
 };
 
-var VARS_LIGHT = {
+export var VARS_LIGHT = {
   '--zv-bg': 'rgba(255,255,255,.72)', '--zv-bd': 'rgba(255,255,255,.6)', '--zv-fg': '#202124',
   '--zv-sub': '#5f6368', '--zv-mute': '#9aa0a6', '--zv-ghost': '#f1f3f4', '--zv-accent': '#1a73e8',
   '--zv-btnbg': '#1a73e8', '--zv-btnfg': '#fff', '--zv-hov': 'rgba(31,35,40,.06)',
 };
-var VARS_DARK = {
+export var VARS_DARK = {
   '--zv-bg': 'rgba(32,34,38,.78)', '--zv-bd': 'rgba(255,255,255,.14)', '--zv-fg': '#e8eaed',
   '--zv-sub': '#9aa0a6', '--zv-mute': '#80868b', '--zv-ghost': 'rgba(232,234,237,.14)',
   '--zv-accent': '#8ab4f8', '--zv-btnbg': '#8ab4f8', '--zv-btnfg': '#202124', '--zv-hov': 'rgba(232,234,237,.08)',
@@ -68,7 +68,7 @@ var VARS_DARK = {
 
 // The card's parts, as inline declarations (used both in the shadow style sheet and, without a
 // shadow root, in each element's own style).
-var CARD_CSS = {
+export var CARD_CSS = {
   card: 'box-sizing:border-box;width:min(360px, calc(100vw - 32px));max-height:64vh;overflow:auto;' +
     'padding:14px 16px;border-radius:18px;background:var(--zv-bg);' +
     '-webkit-backdrop-filter:blur(20px) saturate(1.6);backdrop-filter:blur(20px) saturate(1.6);' +

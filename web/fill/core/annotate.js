@@ -1,3 +1,15 @@
+import { norm, txt } from '../shared/text.js';
+import { sectionNumber } from '../shared/section-number.js';
+import { LANGUAGE_CHOICE_RE } from './vocabulary-tables.js';
+import {
+  DATE_SIDE, GROUP_FMT, LABEL_NUM_RE, LINKED_SUFFIXES, ONE_SIDE_ROLES, RANGE_LISTS, RANGE_ROLES, SEG_KEYS,
+  SINGLE_ROLES,
+} from './plan-tables.js';
+import { own } from './helpers.js';
+import { bestKey, classifyField, sectionEntry } from './classify.js';
+import { dateish } from './hard-rules.js';
+import { itemLevel, levelNamed } from './plan-levels.js';
+
 // Where a field's boxes are counted: its section, and apart from the page's own fields of that
 // section the dialog (or numbered heading) whose item it edits, named by its regionEntry. A
 // dialog for one entry carries the section of the list it adds to; counted together with the
@@ -12,7 +24,7 @@ function boxRegion(f) {
 // labels from 1 or with two numbers at least, so that a lone 电话2 is left as it is.
 // With byBase, the sections of one numbered heading (教育经历 1, 教育经历 2) number their labels
 // together, as an add button counting all of them sees them.
-function labelNumbers(fields, byBase) {
+export function labelNumbers(fields, byBase) {
   var secKey = function (f) { return byBase ? sectionNumber(f.section).base : txt(f.section); };
   var found = {}, bySec = {};
   fields.forEach(function (f, k) {
@@ -75,7 +87,7 @@ function levelMarkedEntries(fields, profile) {
 }
 
 // With the profile, entry blocks marked with a degree are first given their item.
-function annotateFields(fields, profile) {
+export function annotateFields(fields, profile) {
   fields = Array.isArray(fields) ? fields : [];
   if (profile) fields = levelMarkedEntries(fields, profile);
   var counts = {};   // region -> normalised label -> count

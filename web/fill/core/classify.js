@@ -1,15 +1,22 @@
+import { norm, txt } from '../shared/text.js';
+import { SECTION_NUM } from '../shared/section-number.js';
+import {
+  EXCLUDE, FREE_TEXT_RE, HEAD_BONUS, HEAD_FAMILIES, ID_LABEL_RE, LABEL_SCOPE, NUMBER_KEYS, NUMBER_LABEL_RE,
+  OTHER_PERSON_RE, SECTIONS, SELF_KEYS, TOPIC_JOIN_RE, TOPIC_KEYS,
+} from './vocabulary-tables.js';
+
 // ---------------------------------------------------------------------------------------
 // Vocabulary and classification
 // ---------------------------------------------------------------------------------------
 
-function present(v) {
+export function present(v) {
   if (v == null || typeof v === 'object') return false;
   return typeof v !== 'string' || v.trim() !== '';
 }
 
-function leafKey(ref) { return txt(ref).split('.').pop().replace(/\[.*$/, ''); }
+export function leafKey(ref) { return txt(ref).split('.').pop().replace(/\[.*$/, ''); }
 
-function isFreeTextQuestion(f) {
+export function isFreeTextQuestion(f) {
   if (!f) return false;
   var label = txt(f.label);
   if (FREE_TEXT_RE.test(label)) return true;
@@ -17,13 +24,13 @@ function isFreeTextQuestion(f) {
   return (kind === 'text' || kind === 'textarea') && /[?？]\s*$/.test(label) && Array.from(label.trim()).length > 8;
 }
 
-function excluded(key, label) {
+export function excluded(key, label) {
   var raw = txt(label);
   if (NUMBER_LABEL_RE.test(raw) && NUMBER_KEYS.indexOf(key) < 0 && !ID_LABEL_RE.test(raw)) return true;
   return (EXCLUDE[key] || []).some(function (re) { return re.test(raw); });
 }
 
-function bestKey(label, table, checkExclude) {
+export function bestKey(label, table, checkExclude) {
   var L = norm(label);
   if (!L) return null;
   var best = null;
@@ -47,7 +54,7 @@ var QUALIFIER_RE = /辅修|第二|双学位|高中|初中|中专/;
 
 // The qualifier standing before the end of the first of `words` in the label ('' when none);
 // a label holding a qualifier and none of the words is qualified too.
-function keyQualifier(label, words) {
+export function keyQualifier(label, words) {
   var L = norm(label);
   var q = QUALIFIER_RE.exec(L);
   if (!q) return '';
@@ -59,10 +66,10 @@ function keyQualifier(label, words) {
   });
   return end < 0 || q.index < end ? q[0] : '';
 }
-function qualifiedText(q) { return '标签限定「' + q + '」，档案里没有这一项'; }
+export function qualifiedText(q) { return '标签限定「' + q + '」，档案里没有这一项'; }
 
 // The label words of a reference's key: of its list's item field, or of the single key.
-function refWords(ref) {
+export function refWords(ref) {
   var m = /^([A-Za-z0-9_-]+)\[\d+\]\.([A-Za-z0-9_-]+)$/.exec(txt(ref));
   var table = m ? (sectionByList(m[1]) || { fields: [] }).fields : SELF_KEYS;
   var key = m ? m[2] : txt(ref);
@@ -75,7 +82,7 @@ function refWords(ref) {
 // not the school of the highest degree.
 var BARE_ENTRY_RE = new RegExp('^第\\s*' + SECTION_NUM + '\\s*[段条项个]\\s*(?:[（(][^（()）]*[）)])?$');
 
-function sectionEntry(section) {
+export function sectionEntry(section) {
   var s = txt(section).toLowerCase();
   if (!s) return null;
   for (var i = 0; i < SECTIONS.length; i++) {
@@ -83,7 +90,7 @@ function sectionEntry(section) {
   }
   return null;
 }
-function sectionByList(list) {
+export function sectionByList(list) {
   for (var i = 0; i < SECTIONS.length; i++) if (SECTIONS[i].list === list) return SECTIONS[i];
   return null;
 }
@@ -92,7 +99,7 @@ function classification(ref, confidence, scope, freeText) {
   return { ref: ref, confidence: confidence, freeText: !!freeText, scope: scope };
 }
 
-function classifyField(f) {
+export function classifyField(f) {
   f = f || {};
   if (isFreeTextQuestion(f)) return classification(null, 'high', 'question', true);
   if (f.hidden) return classification(null, 'high', 'hidden');

@@ -1,9 +1,16 @@
-function canonRef(ref) {
+import { norm, txt } from '../shared/text.js';
+import { sectionNumber } from '../shared/section-number.js';
+import { SEG_KEYS } from './plan-tables.js';
+import { sectionEntry } from './classify.js';
+import { levelNamed } from './plan-levels.js';
+import { labelNumbers } from './annotate.js';
+
+export function canonRef(ref) {
   var m = /^education\[0\]\.(school|major|degree|gpa)$/.exec(txt(ref));
   return m ? m[1] : txt(ref);
 }
 
-function countSegments(fields, btn, addButtons, list) {
+export function countSegments(fields, btn, addButtons, list) {
   fields = Array.isArray(fields) ? fields : [];
   if (!btn) return null;
   var region;

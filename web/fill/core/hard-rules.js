@@ -1,12 +1,28 @@
+import { norm, txt } from '../shared/text.js';
+import {
+  ID_LABEL_RE, NUMBER_LABEL_RE, OTHER_PERSON_RE, PERSON_LISTS, SYN_GROUPS, VALUE_HINTS,
+} from './vocabulary-tables.js';
+import { AREA_CODE_RE } from './value-tables.js';
+import { DATEISH_RE, MONTH_OPTION_RE, RULE, YEAR_OPTION_RE } from './plan-tables.js';
+import { labelOrPlaceholder } from './helpers.js';
+import {
+  excluded, isFreeTextQuestion, keyQualifier, leafKey, present, qualifiedText, refWords, sectionByList,
+  sectionEntry,
+} from './classify.js';
+import { CUSTOM_REF_RE, ITEM_REF_RE, resolveRef } from './profile.js';
+import { canon, synGroupOf } from './synonyms.js';
+import { isDateValue } from './values.js';
+import { itemLevel, levelNamed } from './plan-levels.js';
+
 // ---------------------------------------------------------------------------------------
 // Rule plan and review summary
 // ---------------------------------------------------------------------------------------
 
-function attachModuleLoaded() {
+export function attachModuleLoaded() {
   return typeof window.__zorvelAttachFill === 'object' && window.__zorvelAttachFill !== null;
 }
 
-function uninformative(f) {
+export function uninformative(f) {
   var strip = function (s) { return txt(s).replace(RULE.uninformative, ''); };
   return !strip(f && f.label) && !strip(f && f.placeholder);
 }
@@ -20,7 +36,7 @@ function optionsSpeakFor(leaf, options) {
   });
 }
 
-function dateish(f) {
+export function dateish(f) {
   if (!f) return false;
   if (f.kind === 'date') return true;
   if (DATEISH_RE.test(txt(f.label) + ' ' + txt(f.placeholder))) return true;
@@ -60,7 +76,7 @@ function ruleContext(f, ref, profile) {
   };
 }
 
-var HARD_RULES = [
+export var HARD_RULES = [
   { id: 'hidden', check: function (c) { return c.f.hidden ? '隐藏字段' : ''; } },
   { id: 'free-text', check: function (c) { return isFreeTextQuestion(c.f) ? '开放题' : ''; } },
   // A custom entry's name matched the label already: only its value is checked.
@@ -153,7 +169,7 @@ var HARD_RULES = [
 ];
 
 // The first row that finds a conflict for this field and reference: {id, text}, or null.
-function hardRuleHit(f, ref, profile) {
+export function hardRuleHit(f, ref, profile) {
   var c = ruleContext(f, ref, profile);
   for (var i = 0; i < HARD_RULES.length; i++) {
     var text = HARD_RULES[i].check(c);
@@ -163,7 +179,7 @@ function hardRuleHit(f, ref, profile) {
   return null;
 }
 
-function hardRuleConflict(f, ref, profile) {
+export function hardRuleConflict(f, ref, profile) {
   var hit = hardRuleHit(f, ref, profile);
   return hit ? hit.text : '';
 }

@@ -1,6 +1,13 @@
+import { txt } from '../shared/text.js';
+import { classHas } from '../shared/class-words.js';
+import { SYN_GROUPS, VALUE_HINTS } from './vocabulary-tables.js';
+import { DROPDOWN_KINDS, NEGATION_RE } from './value-tables.js';
+import { leafKey } from './classify.js';
+import { canon, holdsHint, synGroupOf, synNorm } from './synonyms.js';
+
 // The synonym step of option matching: null when the value has no synonym group, else the
 // match (strict when no option shares the group).
-function synMatchEx(ref, value, options) {
+export function synMatchEx(ref, value, options) {
   var table = SYN_GROUPS[leafKey(ref)];
   var g = table && synGroupOf(table, value);
   if (!g) return null;
@@ -36,7 +43,7 @@ function groupShare(group, n) {
 }
 
 // Whether the option holds a negation that the value does not (the value 未婚 may take 未婚).
-function negatedFor(value, option) {
+export function negatedFor(value, option) {
   return NEGATION_RE.test(txt(option)) && !NEGATION_RE.test(txt(value));
 }
 
@@ -45,7 +52,7 @@ function affirmativeOptions(value, options) {
   return options.filter(function (o) { return !negatedFor(value, o); });
 }
 
-function matchOptionEx(ref, value, options) {
+export function matchOptionEx(ref, value, options) {
   var none = { opt: null, low: false, strict: false };
   if (!Array.isArray(options) || !options.length) return none;
   var v = txt(value).trim();
@@ -70,13 +77,13 @@ function matchOptionEx(ref, value, options) {
   return hits.length === 1 ? { opt: hits[0], low: false, strict: false } : none;
 }
 
-function matchOption(ref, value, options) { return matchOptionEx(ref, value, options).opt; }
+export function matchOption(ref, value, options) { return matchOptionEx(ref, value, options).opt; }
 
 // Whether an AI option-map entry may stand for `want`: the entry is refused when it names
 // another value of the key's vocabulary: another synonym group (硕士 → 博士研究生), a
 // qualified form of the value's own words (中国 → 中国香港), or a hint word of another
 // canonical value only (男 → 女). Entries the vocabulary knows nothing of (男 → M) stand.
-function mapEntryFits(ref, want, entry) {
+export function mapEntryFits(ref, want, entry) {
   var key = leafKey(ref);
   var e = txt(entry).trim(), w = txt(want).trim();
   if (e === w) return true;
@@ -96,7 +103,7 @@ function mapEntryFits(ref, want, entry) {
   return !hints.some(function (h) { return h.value !== c && holdsHint(key, h.value, e); });
 }
 
-function isDropdownLike(f) {
+export function isDropdownLike(f) {
   if (!f) return false;
   if (DROPDOWN_KINDS.indexOf(f.kind) >= 0) return true;
   var s = [f.cls, f.role, f.ariaAutocomplete].map(txt).join(' ');

@@ -1,3 +1,14 @@
+import { txt } from '../shared/text.js';
+import { SEGMENT_FMT, SEGMENT_NUM_FMT } from './plan-tables.js';
+import { own, required } from './helpers.js';
+import { classifyField, isFreeTextQuestion, leafKey, present } from './classify.js';
+import { deriveProfile, derivedLow, resolveRef } from './profile.js';
+import { canon, synSameGroup } from './synonyms.js';
+import { dateNumEquiv, formatDate, isDateValue, mappedValue, matchDateOption } from './values.js';
+import { mapEntryFits, matchOptionEx } from './options.js';
+import { attachModuleLoaded, hardRuleHit } from './hard-rules.js';
+import { levelRef } from './plan-levels.js';
+
 function placeholderFormat(f) {
   var ph = txt(f.placeholder).trim();
   if (f.splitDate === false && !/^[年月日]$/.test(ph)) return null;
@@ -8,13 +19,13 @@ function placeholderFormat(f) {
 }
 
 // The date segment a transform asks for ("y", "m", "d"), or null.
-function segmentOf(transform) {
+export function segmentOf(transform) {
   var tr = txt(transform);
   return tr.indexOf('date:') === 0 && own(SEGMENT_FMT, tr.slice(5)) ? SEGMENT_FMT[tr.slice(5)] : null;
 }
 
 // The first option naming the value's year, month or day in any spelling (dateNumEquiv), or null.
-function segmentOption(value, part, options) {
+export function segmentOption(value, part, options) {
   var n = formatDate(value, SEGMENT_NUM_FMT[part]);
   if (n === null) return null;
   for (var i = 0; i < options.length; i++) if (dateNumEquiv(Number(n), part, options[i])) return options[i];
@@ -25,7 +36,7 @@ function appendReason(st, text) {
   if (text) st.reason = st.reason ? st.reason + '；' + text : text;
 }
 
-function planField(f, c, profile, opt) {
+export function planField(f, c, profile, opt) {
   f = f || {};
   c = c || classifyField(f);
   opt = opt || {};

@@ -1,11 +1,18 @@
+import { SYN_GROUPS } from './vocabulary-tables.js';
+import { LEVEL_FIELDS, RULE } from './plan-tables.js';
+import { labelOrPlaceholder, own } from './helpers.js';
+import { present } from './classify.js';
+import { ITEM_REF_RE, resolveRef } from './profile.js';
+import { canon, synGroupOf } from './synonyms.js';
+
 // The degree level a label names (本科毕业院校: 本科), or ''.
-function levelNamed(label) {
+export function levelNamed(label) {
   var g = synGroupOf(SYN_GROUPS.degree, label);
   return g ? g.value : '';
 }
 
 // The canonical degree of the i-th education item, or ''.
-function itemLevel(profile, i) {
+export function itemLevel(profile, i) {
   var d = resolveRef(profile, 'education[' + i + '].degree');
   return present(d) ? canon('degree', d) : '';
 }
@@ -13,7 +20,7 @@ function itemLevel(profile, i) {
 // For a label naming a degree level: null when ref already reads that level's value (the
 // highest degree for a single key, the item of that level for an item field), else {ref} of
 // the one education item of that level, else {why} (no such item, or several).
-function levelRef(f, ref, profile) {
+export function levelRef(f, ref, profile) {
   var level = levelNamed(labelOrPlaceholder(f));
   var item = ITEM_REF_RE.exec(ref);
   var field = item ? (item[1] === 'education' ? item[3] : '') : ref;

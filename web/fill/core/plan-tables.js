@@ -1,36 +1,36 @@
 // Keys the rules own: an AI plan never overrides a confident rule for them.
-var FIXED_KEYS = ['name', 'english_name', 'gender', 'birth', 'nation', 'political', 'marital', 'idcard',
+export var FIXED_KEYS = ['name', 'english_name', 'gender', 'birth', 'nation', 'political', 'marital', 'idcard',
   'native_place', 'hukou', 'nationality', 'address', 'postcode', 'phone', 'email', 'wechat', 'qq'];
 
 // Box format per date-group role.
-var GROUP_FMT = { startY: 'YYYY', endY: 'YYYY', year: 'YYYY', startM: 'MM', endM: 'MM', month: 'MM',
+export var GROUP_FMT = { startY: 'YYYY', endY: 'YYYY', year: 'YYYY', startM: 'MM', endM: 'MM', month: 'MM',
   startD: 'D', endD: 'D', day: 'D', start: 'YYYY-MM', end: 'YYYY-MM' };
 // Lists whose dates are ranges (start/end), and the roles of N boxes per entry.
-var RANGE_LISTS = ['education', 'internships', 'projects', 'work'];
-var RANGE_ROLES = { 6: ['startY', 'startM', 'startD', 'endY', 'endM', 'endD'], 4: ['startY', 'startM', 'endY', 'endM'], 2: ['start', 'end'] };
-var SINGLE_ROLES = { 3: ['year', 'month', 'day'], 2: ['year', 'month'] };
+export var RANGE_LISTS = ['education', 'internships', 'projects', 'work'];
+export var RANGE_ROLES = { 6: ['startY', 'startM', 'startD', 'endY', 'endM', 'endD'], 4: ['startY', 'startM', 'endY', 'endM'], 2: ['start', 'end'] };
+export var SINGLE_ROLES = { 3: ['year', 'month', 'day'], 2: ['year', 'month'] };
 // Boxes of one side of a range (毕业时间 as a year and a month select inside an entry).
-var ONE_SIDE_ROLES = {
+export var ONE_SIDE_ROLES = {
   start: { 3: ['startY', 'startM', 'startD'], 2: ['startY', 'startM'] },
   end: { 3: ['endY', 'endM', 'endD'], 2: ['endY', 'endM'] }
 };
 // Labels that name one side of a range; a label naming both or a span (起止, 就读时间 stays a
 // range: it names neither side) names none.
-var DATE_SIDE = {
+export var DATE_SIDE = {
   start: /入学|入校|开始|起始|入职/,
   end: /毕业|离校|结束|截止|终止|离职/,
   range: /起止|起讫|至|到|~|～|期间|时间段/
 };
 // A label numbered for its entry (学校1, 起止时间 2, 公司(2)): stem and number.
-var LABEL_NUM_RE = /^(.*?[^\d\s#＃(（_-])[-_#＃]?(?:[(（](\d{1,2})[)）]|(\d{1,2}))$/;
+export var LABEL_NUM_RE = /^(.*?[^\d\s#＃(（_-])[-_#＃]?(?:[(（](\d{1,2})[)）]|(\d{1,2}))$/;
 // Box formats that hold one date segment, with the segment (dateNumEquiv's part): such a box's
 // options are matched by number (3月, 3 and 03 are all month 3), never by text.
-var SEGMENT_FMT = { 'YYYY': 'y', 'MM': 'm', 'M': 'm', 'M月': 'm', 'MM月': 'm', 'Mon': 'm', 'DD': 'd', 'D': 'd' };
-var SEGMENT_NUM_FMT = { y: 'YYYY', m: 'M', d: 'D' };
+export var SEGMENT_FMT = { 'YYYY': 'y', 'MM': 'm', 'M': 'm', 'M月': 'm', 'MM月': 'm', 'Mon': 'm', 'DD': 'd', 'D': 'd' };
+export var SEGMENT_NUM_FMT = { y: 'YYYY', m: 'M', d: 'D' };
 
 // Labels that occur once per item of a list: counting them counts the items the page shows.
 // Dates are no markers (one item has several date boxes).
-var SEG_KEYS = {
+export var SEG_KEYS = {
   education: ['学校', '学校名称', '院校', '院校名称', '毕业院校', '就读院校', 'school', '专业', '专业名称', '所学专业', 'major',
     '学历', '学位', '最高学历', 'degree', '学院', '院系', '所在院系', 'college'],
   internships: ['公司', '公司名称', '单位', '单位名称', '实习单位', '实习公司', '工作单位', 'company',
@@ -45,7 +45,7 @@ var SEG_KEYS = {
 };
 
 // Hard rules: label words that keep a field away from a reference.
-var RULE = {
+export var RULE = {
   dropdownKinds: ['select_popup', 'native_select', 'cascader', 'radio'],
   textOnlyLeaves: ['phone', 'email', 'idcard', 'name', 'english_name', 'qq', 'wechat', 'postcode', 'address'],
   uninformative: /请选择|请输入|请填写|请选|选择|输入|please\s*select|select|<val>|‹[^›]*›|[-—_*:：.。…\s]/gi,
@@ -78,19 +78,19 @@ var RULE = {
 
 // A label naming a degree level (本科毕业院校, 硕士专业) asks for the education item of that
 // level: the single keys of one degree and the item fields they stand for.
-var LEVEL_FIELDS = { school: 'school', major: 'major', graduation: 'end', gpa: 'gpa',
+export var LEVEL_FIELDS = { school: 'school', major: 'major', graduation: 'end', gpa: 'gpa',
   college: 'college', start: 'start', end: 'end', rank_pct: 'rank_pct' };
 
 // Date-like fields: label words, or option lists of years / months.
-var DATEISH_RE = /时间|日期|年|月|起|止|至今|开始|结束|入学|毕业|出生|生日|date|year|month|from|start|end|to\b/i;
-var YEAR_OPTION_RE = /^(?:19|20)\d{2}年?$/;
-var MONTH_OPTION_RE = /^\d{1,2}月?$/;
+export var DATEISH_RE = /时间|日期|年|月|起|止|至今|开始|结束|入学|毕业|出生|生日|date|year|month|from|start|end|to\b/i;
+export var YEAR_OPTION_RE = /^(?:19|20)\d{2}年?$/;
+export var MONTH_OPTION_RE = /^\d{1,2}月?$/;
 
 // Add buttons that never serve a list.
-var ADD_SKIP = {
+export var ADD_SKIP = {
   work: /工作|work/i, intern: /实习|intern/i,
   language: /语言|外语|英语|language/i, certificate: /证书|资格|certificate/i
 };
 
 // Numbered id/code fields beside a name field (专业名称 beside 专业代码).
-var LINKED_SUFFIXES = ['id', '代码', '编码', '编号'];
+export var LINKED_SUFFIXES = ['id', '代码', '编码', '编号'];

@@ -1,4 +1,16 @@
-function buildPlan(fields, profile, page) {
+import { norm, txt } from '../shared/text.js';
+import { isSubmitLike } from '../shared/submit-like.js';
+import { APPLICANT_SECTION_RE, ONE_PERSON_KEYS, OTHER_PERSON_RE } from './vocabulary-tables.js';
+import { ADD_SKIP } from './plan-tables.js';
+import { own } from './helpers.js';
+import { classifyField, leafKey, present } from './classify.js';
+import { ITEM_REF_RE, customMatch, deriveProfile, resolveRef } from './profile.js';
+import { attachModuleLoaded } from './hard-rules.js';
+import { annotateFields } from './annotate.js';
+import { canonRef, countSegments } from './counting.js';
+import { planField } from './plan-field.js';
+
+export function buildPlan(fields, profile, page) {
   fields = Array.isArray(fields) ? fields : [];
   page = page || {};
   var dp = deriveProfile(profile);
@@ -49,7 +61,7 @@ function applicantSection(section) {
 // ONE_PERSON_KEYS planned into several places of one page (the boxes of one split date are
 // one place): the first place in an applicant section keeps its actions, every other place is
 // dropped and marked uncertain.
-function onePersonPerKey(plan) {
+export function onePersonPerKey(plan) {
   var byKey = {};
   (plan.actions || []).forEach(function (a) {
     if ((a.op !== 'fill' && a.op !== 'select') || ONE_PERSON_KEYS.indexOf(txt(a.source_ref)) < 0) return;
@@ -86,7 +98,7 @@ function degreeQuestion(a) {
 
 // One fill per item and section; and one block per list item: an item's field planned in two
 // sections (two entry blocks read as the same entry) keeps its first block only.
-function dedupeSameSection(plan) {
+export function dedupeSameSection(plan) {
   var seen = {}, items = {}, dropped = {};
   var actions = (plan.actions || []).filter(function (a) {
     if ((a.op !== 'fill' && a.op !== 'select') || !a.source_ref) return true;

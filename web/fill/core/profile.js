@@ -1,8 +1,14 @@
-var PART_RE = /^([A-Za-z0-9_-]+)(?:\[(\d+)\])?$/;
-var CUSTOM_REF_RE = /^custom\[(\d+)\]\.value$/;
-var ITEM_REF_RE = /^([A-Za-z0-9_-]+)\[(\d+)\]\.([A-Za-z0-9_-]+)$/;
+import { txt } from '../shared/text.js';
+import { DERIVED_MARK, isHint } from '../shared/profile-marks.js';
+import { CUSTOM_STRIP, CUSTOM_SYN, MAINLAND_ID_RE } from './vocabulary-tables.js';
+import { isPlainObject, labelOrPlaceholder, own, pad2 } from './helpers.js';
+import { isFreeTextQuestion, leafKey, present } from './classify.js';
 
-function resolveRef(profile, ref) {
+var PART_RE = /^([A-Za-z0-9_-]+)(?:\[(\d+)\])?$/;
+export var CUSTOM_REF_RE = /^custom\[(\d+)\]\.value$/;
+export var ITEM_REF_RE = /^([A-Za-z0-9_-]+)\[(\d+)\]\.([A-Za-z0-9_-]+)$/;
+
+export function resolveRef(profile, ref) {
   if (profile == null || typeof ref !== 'string' || !ref) return undefined;
   var cm = CUSTOM_REF_RE.exec(ref);
   if (cm) {
@@ -25,19 +31,19 @@ function resolveRef(profile, ref) {
   return isHint(cur) ? undefined : cur;
 }
 
-function customEntries(profile) {
+export function customEntries(profile) {
   if (!profile || !Array.isArray(profile.custom)) return [];
   return profile.custom.filter(function (e) { return isPlainObject(e) && present(e.name) && present(e.value); });
 }
 
-function customNorm(s) {
+export function customNorm(s) {
   var out = txt(s).normalize('NFKC');
   CUSTOM_STRIP.forEach(function (re) { out = out.replace(re, ''); });
   return out.toLowerCase();
 }
 var CUSTOM_SYN_NORM = CUSTOM_SYN.map(function (g) { return g.map(customNorm); });
 
-function customMatch(f, profile) {
+export function customMatch(f, profile) {
   if (!f || isFreeTextQuestion(f)) return null;
   var label = customNorm(labelOrPlaceholder(f));
   if (!label) return null;
@@ -56,7 +62,7 @@ function customMatch(f, profile) {
 
 // The end of the education item that finishes last, as stored; nothing while the latest
 // started item has no end date of its own (blank, 至今, 在读: still in progress).
-function latestEduEnd(education) {
+export function latestEduEnd(education) {
   if (!Array.isArray(education)) return null;
   var best = null, bestSort = '', latest = null, latestSort = '';
   education.forEach(function (item, i) {
@@ -76,7 +82,7 @@ function latestEduEnd(education) {
   return best;
 }
 
-function deriveProfile(profile) {
+export function deriveProfile(profile) {
   if (!isPlainObject(profile)) return profile;
   var copy = Object.assign({}, profile);
   var earlier = isPlainObject(profile[DERIVED_MARK]) ? profile[DERIVED_MARK] : null;
@@ -96,7 +102,7 @@ function deriveProfile(profile) {
   return copy;
 }
 
-function derivedLow(ref, profile) {
+export function derivedLow(ref, profile) {
   var mark = profile && profile[DERIVED_MARK];
   return !!(mark && own(mark, leafKey(ref)) && mark[leafKey(ref)]);
 }

@@ -1,3 +1,20 @@
+import { isSubmitLike } from '../shared/submit-like.js';
+import { COLORS } from '../shared/review-states.js';
+import { CUSTOM_SYN, NATIVE, SECTIONS, SYN_GROUPS, VALUE_HINTS } from './vocabulary-tables.js';
+import { FIXED_KEYS } from './plan-tables.js';
+import { classifyField, isFreeTextQuestion, leafKey, present } from './classify.js';
+import { customEntries, customMatch, customNorm, deriveProfile, resolveRef } from './profile.js';
+import { canon, hintMatch, synNorm, synSameGroup } from './synonyms.js';
+import { dateNumEquiv, formatDate, isDateValue, matchDateOption } from './values.js';
+import { isDropdownLike, matchOption } from './options.js';
+import { formatCheck, readBackMatches, validateAction } from './validate.js';
+import { hardRuleConflict, uninformative } from './hard-rules.js';
+import { annotateFields } from './annotate.js';
+import { canonRef, countSegments } from './counting.js';
+import { planField } from './plan-field.js';
+import { buildPlan, dedupeSameSection, onePersonPerKey } from './plan.js';
+import { reviewSummary } from './review-summary.js';
+
 // ---- What the module publishes ----------------------------------------------------------------
 
 window.__zorvelCore = {

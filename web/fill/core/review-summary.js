@@ -1,4 +1,7 @@
-function reviewSummary(status, results) {
+import { txt } from '../shared/text.js';
+import { COLORS } from '../shared/review-states.js';
+
+export function reviewSummary(status, results) {
   var byId = new Map();
   (results || []).forEach(function (r) { if (r && r.fieldId != null) byId.set(r.fieldId, r); });
   var counts = { '已填': 0, '未填': 0, '需补充': 0, '不确定': 0 };

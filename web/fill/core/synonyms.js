@@ -1,11 +1,17 @@
-function synNorm(s) { return txt(s).normalize('NFKC').toLowerCase().replace(SYN_STRIP_RE, ''); }
+import { txt } from '../shared/text.js';
+import { SYN_GROUPS, VALUE_HINTS } from './vocabulary-tables.js';
+import { SYN_STRIP_RE } from './value-tables.js';
+import { leafKey } from './classify.js';
+import { negatedFor } from './options.js';
+
+export function synNorm(s) { return txt(s).normalize('NFKC').toLowerCase().replace(SYN_STRIP_RE, ''); }
 
 // Normalised words of every synonym table, built once.
 Object.keys(SYN_GROUPS).forEach(function (k) {
   SYN_GROUPS[k].norms = SYN_GROUPS[k].groups.map(function (g) { return g.words.map(synNorm); });
 });
 
-function synGroupOf(table, text) {
+export function synGroupOf(table, text) {
   var n = synNorm(text);
   if (!n || !table) return null;
   var norms = table.norms || table.groups.map(function (g) { return g.words.map(synNorm); });
@@ -27,7 +33,7 @@ function synGroupOf(table, text) {
   return best === null || ambiguous ? null : table.groups[best];
 }
 
-function synSameGroup(ref, value, option) {
+export function synSameGroup(ref, value, option) {
   var table = SYN_GROUPS[leafKey(ref)];
   if (!table) return false;
   var g = synGroupOf(table, value);
@@ -37,7 +43,7 @@ function synSameGroup(ref, value, option) {
 // Whether text holds a hint word of the canonical value `value` of `key`: a hint inside a
 // longer hint of another canonical value that the text also holds does not count
 // (预备党员 does not hold the 党员 of 中共党员; Female does not hold male).
-function holdsHint(key, value, text) {
+export function holdsHint(key, value, text) {
   var hints = VALUE_HINTS[key];
   if (!hints) return false;
   var n = synNorm(text);
@@ -55,7 +61,7 @@ function holdsHint(key, value, text) {
   });
 }
 
-function canon(ref, value) {
+export function canon(ref, value) {
   var key = leafKey(ref);
   var hints = VALUE_HINTS[key];
   var v = txt(value);
@@ -66,7 +72,7 @@ function canon(ref, value) {
   return v;
 }
 
-function hintMatch(ref, value, option) {
+export function hintMatch(ref, value, option) {
   if (negatedFor(value, option)) return false;
   return holdsHint(leafKey(ref), canon(ref, value), option) || synSameGroup(ref, value, option);
 }

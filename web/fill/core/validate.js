@@ -1,6 +1,18 @@
+import { txt } from '../shared/text.js';
+import { isSubmitLike } from '../shared/submit-like.js';
+import { VALUE_HINTS } from './vocabulary-tables.js';
+import { AREA_CODE_RE, CHECK } from './value-tables.js';
+import { own } from './helpers.js';
+import { isFreeTextQuestion, leafKey, present } from './classify.js';
+import { deriveProfile, resolveRef } from './profile.js';
+import { canon } from './synonyms.js';
+import { formatDate, isDateValue, mappedValue } from './values.js';
+import { isDropdownLike, mapEntryFits, matchOption } from './options.js';
+import { segmentOf, segmentOption } from './plan-field.js';
+
 function refuse(reason) { return { ok: false, reason: reason }; }
 
-function validateAction(action, profile) {
+export function validateAction(action, profile) {
   if (!action || !action.op) return refuse('bad-action');
   var op = action.op, field = action.field;
   if (action.target && isSubmitLike(action.target)) return refuse('blocked-submit');
@@ -38,7 +50,7 @@ function containsWhole(hay, needle) {
   return false;
 }
 
-function readBackMatches(expected, actual, kind) {
+export function readBackMatches(expected, actual, kind) {
   var e = txt(expected).trim(), a = txt(actual).trim();
   if (e === a) return true;
   if (kind === 'date' || (kind !== 'phone' && /^\d{4}\D\d{1,2}(?:\D\d{1,2})?\D?$/.test(e))) {
@@ -52,7 +64,7 @@ function readBackMatches(expected, actual, kind) {
   return e.replace(/\s+/g, '') === a.replace(/\s+/g, '');
 }
 
-function formatCheck(f, ref, actual, opts) {
+export function formatCheck(f, ref, actual, opts) {
   var a = txt(actual).trim();
   if (!a) return '';
   var leaf = leafKey(ref);

@@ -1,37 +1,37 @@
 // Negations in an option (四六级均未通过, 非团员, 无, 不限, 没有): such an option never stands for a
 // value that holds none of them itself, whatever words of the value it also holds.
-var NEGATION_RE = /未|无|没有|非|不|(?:^|[^a-z])(?:none|not|no|never|without)(?![a-z])/i;
+export var NEGATION_RE = /未|无|没有|非|不|(?:^|[^a-z])(?:none|not|no|never|without)(?![a-z])/i;
 
 // Characters synonym comparison ignores (CET-6, ＣＥＴ６ and CET6 are one text).
-var SYN_STRIP_RE = /[\s\-－—–_·．.()（）]/g;
+export var SYN_STRIP_RE = /[\s\-－—–_·．.()（）]/g;
 
 // Date formats a field can ask for; tokens YYYY, MM, M, DD, D and Mon, the rest literal.
-var DATE_FORMATS = ['YYYY', 'MM', 'M', 'M月', 'MM月', 'Mon', 'DD', 'D', 'YYYY-MM', 'YYYY/M', 'YYYY/M月',
+export var DATE_FORMATS = ['YYYY', 'MM', 'M', 'M月', 'MM月', 'Mon', 'DD', 'D', 'YYYY-MM', 'YYYY/M', 'YYYY/M月',
   'YYYY/MM', 'YYYY.MM', 'YYYY年M月', 'YYYY年MM月', 'YYYY-MM-DD', 'YYYY/MM/DD', 'YYYY/M/D', 'YYYY.MM.DD',
   'YYYY年M月D日', 'YYYY年MM月DD日'];
-var DATE_TOKEN_RE = /YYYY|Mon|MM|M|DD|D/g;
+export var DATE_TOKEN_RE = /YYYY|Mon|MM|M|DD|D/g;
 // Year, month and optional day of a stored date. Month and day must be whole numbers (the
 // 10 of 8000-10000 is no month).
-var DATE_PARSE_RE = /(\d{4})\D+(\d{1,2})(?!\d)(?:\D+(\d{1,2})(?!\d))?/;
-var MONTH_ABBR = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
+export var DATE_PARSE_RE = /(\d{4})\D+(\d{1,2})(?!\d)(?:\D+(\d{1,2})(?!\d))?/;
+export var MONTH_ABBR = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
 // A text that starts like a date: a 19xx/20xx year, a separator and a month 1-12 (a salary
 // range 8000-10000 is none).
-var DATE_VALUE_RE = /^\s*(?:19|20)\d{2}\s*[-/.年]\s*(?:0?[1-9]|1[0-2])(?!\d)/;
+export var DATE_VALUE_RE = /^\s*(?:19|20)\d{2}\s*[-/.年]\s*(?:0?[1-9]|1[0-2])(?!\d)/;
 
 // Month and day names accepted for one date segment.
-var EN_MONTHS = { jan: 1, january: 1, feb: 2, february: 2, mar: 3, march: 3, apr: 4, april: 4, may: 5,
+export var EN_MONTHS = { jan: 1, january: 1, feb: 2, february: 2, mar: 3, march: 3, apr: 4, april: 4, may: 5,
   jun: 6, june: 6, jul: 7, july: 7, aug: 8, august: 8, sep: 9, sept: 9, september: 9, oct: 10,
   october: 10, nov: 11, november: 11, dec: 12, december: 12 };
 
 // Labels that name an area / country calling code.
-var AREA_CODE_RE = /区号|国家.?地区|国际.?代码|国家代码|country\s*code|calling\s*code/i;
+export var AREA_CODE_RE = /区号|国家.?地区|国际.?代码|国家代码|country\s*code|calling\s*code/i;
 
 // Dropdown clues in class names, role and aria-autocomplete; date pickers are never
 // dropdowns (their Enter confirms the typed date).
-var DROPDOWN_KINDS = ['select_popup', 'cascader', 'native_select'];
+export var DROPDOWN_KINDS = ['select_popup', 'cascader', 'native_select'];
 
 // Read-back shapes that formatCheck accepts.
-var CHECK = {
+export var CHECK = {
   areaCode: [/^\+?\d{1,4}$/, /^.{0,12}[+＋]\d{1,4}.{0,6}$/, /^\D{1,12}$/],
   phoneStrip: /[\s\-()（）]/g,
   phone: /^(?:\+?\d{1,4})?\d{7,15}$/,

@@ -1,10 +1,17 @@
+import { txt } from '../shared/text.js';
+import { CN_DIGIT } from '../shared/section-number.js';
+import {
+  DATE_FORMATS, DATE_PARSE_RE, DATE_TOKEN_RE, DATE_VALUE_RE, EN_MONTHS, MONTH_ABBR,
+} from './value-tables.js';
+import { own, pad2 } from './helpers.js';
+
 // ---------------------------------------------------------------------------------------
 // Values, option matching, validation
 // ---------------------------------------------------------------------------------------
 
-function isDateValue(v) { return DATE_VALUE_RE.test(txt(v)); }
+export function isDateValue(v) { return DATE_VALUE_RE.test(txt(v)); }
 
-function formatDate(value, fmt) {
+export function formatDate(value, fmt) {
   if (DATE_FORMATS.indexOf(fmt) < 0) return null;
   var m = DATE_PARSE_RE.exec(txt(value));
   if (!m) return null;
@@ -23,13 +30,13 @@ function formatDate(value, fmt) {
   });
 }
 
-function mappedValue(action, resolved) {
+export function mappedValue(action, resolved) {
   var tr = txt(action && action.transform);
   if (tr.indexOf('date:') === 0) return formatDate(resolved, tr.slice(5));
   return txt(resolved);
 }
 
-function dateNumEquiv(num, part, text) {
+export function dateNumEquiv(num, part, text) {
   var t = txt(text).trim().toLowerCase().replace(/\s+/g, '');
   if (!t || num === null || num === '' || typeof num === 'boolean') return false;
   var n = Number(num);
@@ -53,7 +60,7 @@ function dateNumEquiv(num, part, text) {
 
 function numbersOf(s) { return (txt(s).match(/\d+/g) || []).map(Number); }
 
-function matchDateOption(value, options) {
+export function matchDateOption(value, options) {
   var nums = numbersOf(value);
   if (!nums.length || !Array.isArray(options) || !options.length) return null;
   for (var i = 0; i < options.length; i++) {

@@ -4,11 +4,11 @@
 
 // Native typing rhythm (ms): wait after focus, interval between keys (25 ms dropped
 // characters, 70 ms is stable), key down to key up.
-var NATIVE = { FOCUS_WAIT_MS: 250, KEY_INTERVAL_MS: 70, KEY_DOWN_UP_MS: 15 };
+export var NATIVE = { FOCUS_WAIT_MS: 250, KEY_INTERVAL_MS: 70, KEY_DOWN_UP_MS: 15 };
 
 // Single-value profile keys and the label words that name them. Order matters: on equal
 // scores the earlier key (then its earlier word) wins.
-var SELF_KEYS = [
+export var SELF_KEYS = [
   { key: 'name', words: ['姓名', '真实姓名', 'name', 'full name'] },
   { key: 'english_name', words: ['英文名', '英文姓名', '英文名字', 'english name'] },
   { key: 'gender', words: ['性别', 'gender', 'sex'] },
@@ -53,21 +53,21 @@ var SELF_KEYS = [
 // named: the heads that name English itself; under the others (语言能力, 外语水平) a section that
 // also asks which language (LANGUAGE_CHOICE_RE) may be about any language, so its bare labels
 // name no English key.
-var TOPIC_KEYS = [
+export var TOPIC_KEYS = [
   { heads: ['英语', '外语', '语言', 'english', 'language'], named: ['英语', 'english'], keys: [
     { key: 'english_level', words: ['等级', '级别', '证书级别', '证书等级', '等级证书', '考试等级', 'level'] },
     { key: 'english_score', words: ['分数', '成绩', '具体成绩', '考试成绩', '得分', '总分', 'score'] }] }
 ];
 
 // A label that asks which language a block is about (语种, 外语种类): see TOPIC_KEYS' named.
-var LANGUAGE_CHOICE_RE = /语种|语言种类|语言类别|外语种类|外语类别|语言名称/;
+export var LANGUAGE_CHOICE_RE = /语种|语言种类|语言类别|外语种类|外语类别|语言名称/;
 
 // A heading that names several topics (语言能力与获奖情况): its parts, each classified on its own.
-var TOPIC_JOIN_RE = /\s*(?:与|及|和|以及|、|&|＆|\/|\band\b)\s*/i;
+export var TOPIC_JOIN_RE = /\s*(?:与|及|和|以及|、|&|＆|\/|\band\b)\s*/i;
 
 // List keys: the first list whose heading words occur in a field's section text wins;
 // each item field with its label words.
-var SECTIONS = [
+export var SECTIONS = [
   { list: 'family', heads: ['家庭', '亲属', '家属', 'family'], fields: [
     { key: 'relation', words: ['与本人关系', '关系', 'relation'] },
     { key: 'name', words: ['姓名', 'name'] },
@@ -121,36 +121,36 @@ var SECTIONS = [
 ];
 
 // Lists whose items describe somebody other than the applicant.
-var PERSON_LISTS = ['family', 'emergency', 'references'];
+export var PERSON_LISTS = ['family', 'emergency', 'references'];
 
 // Keys that one person has once. A page with two fields of such a key shows a second person
 // (an emergency contact, a family member, a referee) whose block the scan may not have told
 // apart: the applicant's value goes only into the field of a section that names the
 // applicant, and into none when no such section holds one.
-var ONE_PERSON_KEYS = ['name', 'phone', 'idcard', 'email', 'gender', 'birth'];
-var APPLICANT_SECTION_RE = /基本信息|个人信息|个人资料|个人基本|本人|申请人|应聘人|应聘者|求职者|考生|学生信息|联系方式|basic|personal|applicant/i;
+export var ONE_PERSON_KEYS = ['name', 'phone', 'idcard', 'email', 'gender', 'birth'];
+export var APPLICANT_SECTION_RE = /基本信息|个人信息|个人资料|个人基本|本人|申请人|应聘人|应聘者|求职者|考生|学生信息|联系方式|basic|personal|applicant/i;
 
 // Free-text questions (why, motivation, describe yourself): never filled.
-var FREE_TEXT_RE = /为什么|为何|原因|动机|谈谈|请描述|请简述|简要描述|请说明|如何看待|你认为|你觉得|职业规划|你的优势|最大的|why|describe|tell us|explain|motivation|what makes you|对.{0,6}的?(?:理解|看法|认识)/i;
+export var FREE_TEXT_RE = /为什么|为何|原因|动机|谈谈|请描述|请简述|简要描述|请说明|如何看待|你认为|你觉得|职业规划|你的优势|最大的|why|describe|tell us|explain|motivation|what makes you|对.{0,6}的?(?:理解|看法|认识)/i;
 
 // Number words: a single key other than NUMBER_KEYS never takes such a label (a
 // 学历证书编号 is no degree).
-var NUMBER_LABEL_RE = /编号|证书号|号码|序号|编码|代码|number|\bno\b\.?|\bid\b/i;
-var NUMBER_KEYS = ['idcard', 'phone', 'postcode', 'qq', 'wechat'];
-var ID_LABEL_RE = /证件号码|身份证/;
+export var NUMBER_LABEL_RE = /编号|证书号|号码|序号|编码|代码|number|\bno\b\.?|\bid\b/i;
+export var NUMBER_KEYS = ['idcard', 'phone', 'postcode', 'qq', 'wechat'];
+export var ID_LABEL_RE = /证件号码|身份证/;
 
 // Words naming somebody other than the applicant.
-var OTHER_PERSON_RE = /联系人|紧急|证明人|推荐人|介绍人|担保人|内推人|父亲|母亲|父母|配偶|丈夫|妻子|子女|兄弟|姐妹|亲属|家属|家庭成员|成员|导师|老师|reference|referee|referrer|emergency|contact person|spouse|father|mother/i;
+export var OTHER_PERSON_RE = /联系人|紧急|证明人|推荐人|介绍人|担保人|内推人|父亲|母亲|父母|配偶|丈夫|妻子|子女|兄弟|姐妹|亲属|家属|家庭成员|成员|导师|老师|reference|referee|referrer|emergency|contact person|spouse|father|mother/i;
 
 // Words of a thing's name: a 项目名称 or a Project name is no person's name.
-var THING_NAME_RE = /项目|竞赛|比赛|大赛|证书|奖项|荣誉|单位|公司|学校|院校|课程|论文|专利|作品|社团|组织|活动|职位|岗位|机构|名称|project|competition|certificate|award|company|school|course/i;
+export var THING_NAME_RE = /项目|竞赛|比赛|大赛|证书|奖项|荣誉|单位|公司|学校|院校|课程|论文|专利|作品|社团|组织|活动|职位|岗位|机构|名称|project|competition|certificate|award|company|school|course/i;
 
 // Names that are not the applicant's Chinese name: 英文姓名, 姓名拼音, 曾用名. Such a label takes
 // english_name through its own words, or nothing (a pinyin spelling is not asked of the profile).
 var OTHER_NAME_RE = /英文|拼音|english|pinyin|曾用名|别名|昵称/i;
 
 // Per-key exclusions: the key never takes a label matching any of these.
-var EXCLUDE = {
+export var EXCLUDE = {
   name: [OTHER_PERSON_RE, THING_NAME_RE, OTHER_NAME_RE],
   english_name: [OTHER_PERSON_RE, THING_NAME_RE],
   phone: [OTHER_PERSON_RE],
@@ -171,8 +171,8 @@ var EXCLUDE = {
 // before the head is dropped (毕业院校所在地 is no school, 学校所在城市 no school of an education
 // item). keys: the single keys of the family; items: the list item fields of it. An e-mail
 // address is an address too.
-var HEAD_BONUS = 50;
-var HEAD_FAMILIES = [
+export var HEAD_BONUS = 50;
+export var HEAD_FAMILIES = [
   { re: /(?:所在地|所在城市|所在省市|地址|住址|城市|地点|省份|地区)$/, keys: ['city', 'address', 'native_place', 'hukou', 'expected_city', 'email'], items: [] },
   { re: /(?:电话|手机|手机号|手机号码|电话号码)$/, keys: ['phone'], items: ['phone'] },
   { re: /(?:时间|日期|年月|年份)$/, keys: ['birth', 'graduation', 'availability'], items: ['start', 'end', 'date', 'birth'] },
@@ -181,19 +181,19 @@ var HEAD_FAMILIES = [
 
 // Without a section, a label naming another person borrows that person's list (first
 // entry that matches wins).
-var LABEL_SCOPE = [
+export var LABEL_SCOPE = [
   { re: /紧急|emergency/i, list: 'emergency' },
   { re: /证明人|推荐人|介绍人|reference|referee/i, list: 'references' },
   { re: /父亲|母亲|父母|配偶|子女|家庭成员|亲属|家属/, list: 'family' }
 ];
 
 // An 18-character mainland ID (a leading 9 is a foreigner's residence card).
-var MAINLAND_ID_RE = /^[1-8]\d{16}[\dXx]$/;
+export var MAINLAND_ID_RE = /^[1-8]\d{16}[\dXx]$/;
 
 // Custom entries: prompt words and filler taken out of names before comparing.
-var CUSTOM_STRIP = [/\(\s*必填\s*\)/g, /请填写|请输入|请选择|请选|请填|请补充|请提供/g, /您的|你的/g, /的/g, /[\s:：*＊]/g];
+export var CUSTOM_STRIP = [/\(\s*必填\s*\)/g, /请填写|请输入|请选择|请选|请填|请补充|请提供/g, /您的|你的/g, /的/g, /[\s:：*＊]/g];
 // Custom entry names that mean the same question (only names of one group match).
-var CUSTOM_SYN = [
+export var CUSTOM_SYN = [
   ['驾照', '驾驶证', '驾驶执照'],
   ['身高', '身高cm'],
   ['视力', '裸眼视力'],
@@ -209,7 +209,7 @@ var CUSTOM_SYN = [
 // Canonical values of the enumerated keys with their hint words (in order: the first
 // canonical value whose hint a text holds is its canonical value). nationality has none on
 // purpose: a one-value enumeration would tell the model the applicant's nationality.
-var VALUE_HINTS = {
+export var VALUE_HINTS = {
   degree: [
     { value: '博士', words: ['博士', 'doctor', 'phd'] },
     { value: '硕士', words: ['硕士', '研究生', 'master'] },
@@ -238,7 +238,7 @@ var VALUE_HINTS = {
 
 // Synonym groups: texts of one meaning. Modes: longest (the longest hitting word decides,
 // a tie between groups is ambiguous), priority (first group in order), exact (whole text).
-var SYN_GROUPS = {
+export var SYN_GROUPS = {
   english_level: { mode: 'longest', groups: VALUE_HINTS.english_level },
   degree: { mode: 'priority', groups: [
     { value: '博士', words: ['博士', '博士研究生', '研究生博士', 'doctor', 'phd', 'doctorate'] },

@@ -1,3 +1,12 @@
+import { UI_ATTR, rootNode } from '../shared/dom.js';
+import { PRESS_REFUSED, pressVerdict } from '../shared/press.js';
+import { BTN_ID, BUTTON_LOOK, BUTTON_TEXT_COLOR, COLOR_OK, FONT, MOUNT_RETRY_MS, TEXT } from './tables.js';
+import { isObject, make } from './helpers.js';
+import { toast } from './toast.js';
+import { dialogCount, dialogLog, markFilling, running } from './page-dialogs.js';
+import { looksLikeForm } from './form-page.js';
+import { appendDialogRows } from './review-additions.js';
+
 // ---- The button -------------------------------------------------------------------------------
 
 function buttonEl() { return document.getElementById(BTN_ID); }
@@ -33,7 +42,7 @@ function setVisibility(b) {
   b.style.display = show ? '' : 'none';
 }
 
-function mount() {
+export function mount() {
   var root = rootNode();
   if (!root) { setTimeout(mount, MOUNT_RETRY_MS); return; }
   if (buttonEl()) return;
@@ -42,7 +51,7 @@ function mount() {
   setVisibility(b);
 }
 
-function watchdog() {
+export function watchdog() {
   var b = buttonEl();
   if (!b || !b.isConnected) { mount(); return; }
   setVisibility(b);

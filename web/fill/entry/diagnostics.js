@@ -1,3 +1,7 @@
+import { UI_ATTR, cls, ownText, rootNode } from '../shared/dom.js';
+import { ADAPTERS, DIAG_ID, DIAG_MS, FILLABLE_SEL, KEYWORD_MAP } from './tables.js';
+import { isEmpty, isObject, make } from './helpers.js';
+
 // ---- Diagnostics ------------------------------------------------------------------------------
 
 function usable(e) { return !e.disabled && !e.readOnly; }
@@ -94,7 +98,7 @@ function sampleLine(e) {
   return e.tagName.toLowerCase() + '[' + (e.getAttribute('type') || '') + '] < ' + chain.join(' < ');
 }
 
-function diag() {
+export function diag() {
   var profile = isObject(window.__zorvelProfile) ? window.__zorvelProfile : {};
   var m = diagMatch(profile);
   var lines = [];

@@ -1,10 +1,13 @@
+import { UI_ATTR } from '../shared/dom.js';
+import { FILLABLE_SEL, FORM_PATH_WORDS, MIN_FORM_FIELDS, SEARCH_WORDS } from './tables.js';
+
 // ---- Form-page check --------------------------------------------------------------------------
 
 function decodedPath() {
   try { return decodeURIComponent(location.pathname); } catch (e) { return location.pathname; }
 }
 
-function looksLikeForm() {
+export function looksLikeForm() {
   var p = decodedPath().toLowerCase();
   if (FORM_PATH_WORDS.some(function (w) { return p.indexOf(w) >= 0; })) return true;
   var n = 0;

@@ -1,9 +1,9 @@
 // ---- Small helpers ----------------------------------------------------------------------------
 
-function isObject(v) { return v !== null && typeof v === 'object'; }
-function isEmpty(v) { return v == null || (typeof v === 'string' && v.trim() === ''); }
+export function isObject(v) { return v !== null && typeof v === 'object'; }
+export function isEmpty(v) { return v == null || (typeof v === 'string' && v.trim() === ''); }
 function styleOf(el, css) { Object.keys(css).forEach(function (k) { el.style[k] = css[k]; }); return el; }
-function make(tag, css, text) {
+export function make(tag, css, text) {
   var el = document.createElement(tag);
   if (css) styleOf(el, css);
   if (text != null) el.textContent = String(text);

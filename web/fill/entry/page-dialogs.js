@@ -1,3 +1,6 @@
+import { rootNode } from '../shared/dom.js';
+import { toast } from './toast.js';
+
 // ---- Page dialogs -----------------------------------------------------------------------------
 
 // The page's alert, confirm, prompt and window.open are replaced in the page's own script world
@@ -14,9 +17,9 @@ var DIALOG_ROWS_MAX = 20;
 // Set on the document element while a fill runs: the page world's confirm then answers false.
 var FILLING_ATTR = 'data-zorvel-filling';
 
-var running = false;
-var dialogLog = [];
-var dialogCount = 0;
+export var running = false;
+export var dialogLog = [];
+export var dialogCount = 0;
 
 function showDialog(message) {
   try {
@@ -46,7 +49,7 @@ function pageDialog(ev) {
 }
 document.addEventListener(DIALOG_EVENT, pageDialog, true);
 
-function markFilling(on) {
+export function markFilling(on) {
   var root = rootNode();
   if (!root) return;
   if (on) root.setAttribute(FILLING_ATTR, '1'); else root.removeAttribute(FILLING_ATTR);

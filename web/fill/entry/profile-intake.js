@@ -1,3 +1,7 @@
+import { HINT_PREFIX } from '../shared/profile-marks.js';
+import { DEGREE_RANK, EDU_KEYS } from './tables.js';
+import { isEmpty, isObject } from './helpers.js';
+
 // ---- Profile intake ---------------------------------------------------------------------------
 
 // Drops every object member whose value is a hint text, at any depth (inside arrays too).
@@ -48,6 +52,6 @@ function deriveFromBlocks(raw) {
   return p;
 }
 
-function setProfile(arg) {
+export function setProfile(arg) {
   window.__zorvelProfile = isObject(arg) ? deriveFromBlocks(arg) : {};
 }

@@ -1,3 +1,8 @@
+import { WATCHDOG_MS } from './tables.js';
+import { setProfile } from './profile-intake.js';
+import { mount, watchdog } from './button.js';
+import { diag } from './diagnostics.js';
+
 // ---- Start ------------------------------------------------------------------------------------
 
 window.__zorvelSetProfile = setProfile;

@@ -1,7 +1,11 @@
+import { reviewPanel } from '../shared/review-panel.js';
+import { TEXT } from './tables.js';
+import { make } from './helpers.js';
+
 // ---- Review panel additions -------------------------------------------------------------------
 
 // Appends the page's dialog texts of the last fill to the review panel, one row each.
-function appendDialogRows(list, count) {
+export function appendDialogRows(list, count) {
   var panel = reviewPanel();
   if (!panel || !list.length) return;
   var box = make('div', { marginTop: '8px', paddingTop: '6px', borderTop: '1px solid #dadce0' });

@@ -1,10 +1,12 @@
+import { pressRgb } from '../shared/press.js';
+
 // ---- Rule tables ------------------------------------------------------------------------------
 
-var BTN_ID = 'zorvel-fill-btn';
-var TOAST_ID = 'zorvel-toast';
-var DIAG_ID = 'zorvel-diag';
+export var BTN_ID = 'zorvel-fill-btn';
+export var TOAST_ID = 'zorvel-toast';
+export var DIAG_ID = 'zorvel-diag';
 
-var TEXT = {
+export var TEXT = {
   button: '一键填写',
   running: '填写中…',
   noProfile: '本地还没有档案：回主标签点标签条右侧「档案」填写',
@@ -20,32 +22,32 @@ var TEXT = {
 };
 
 // Fillable elements: the inputs a person types or picks into.
-var FILLABLE_SEL = 'input:not([type=hidden]):not([type=submit]):not([type=button]):not([type=checkbox])' +
+export var FILLABLE_SEL = 'input:not([type=hidden]):not([type=submit]):not([type=button]):not([type=checkbox])' +
   ':not([type=radio]):not([type=file]):not([type=password]),textarea,select';
 
 // Paths of application pages: the button shows there even before any field exists.
-var FORM_PATH_WORDS = ['apply', 'application', 'resume', '/cv', '投递', '申请', '简历', '信息填写', '完善'];
+export var FORM_PATH_WORDS = ['apply', 'application', 'resume', '/cv', '投递', '申请', '简历', '信息填写', '完善'];
 // Inputs that are search boxes, not form fields, by their id, name and placeholder.
-var SEARCH_WORDS = ['search', '搜索', 'keyword'];
-var MIN_FORM_FIELDS = 3;
+export var SEARCH_WORDS = ['search', '搜索', 'keyword'];
+export var MIN_FORM_FIELDS = 3;
 
 // Degree ranks used to pick the education item whose values fill the flat keys.
-var DEGREE_RANK = { '博士后': 6, '博士': 5, '硕士': 4, '研究生': 4, '本科': 3, '学士': 3, '大专': 2, '专科': 2, '高中': 1 };
-var EDU_KEYS = ['degree', 'school', 'major', 'gpa'];
+export var DEGREE_RANK = { '博士后': 6, '博士': 5, '硕士': 4, '研究生': 4, '本科': 3, '学士': 3, '大专': 2, '专科': 2, '高中': 1 };
+export var EDU_KEYS = ['degree', 'school', 'major', 'gpa'];
 
-var MOUNT_RETRY_MS = 50;
-var WATCHDOG_MS = 2000;
-var TOAST_MS = 2600;
-var DIAG_MS = 30000;
+export var MOUNT_RETRY_MS = 50;
+export var WATCHDOG_MS = 2000;
+export var TOAST_MS = 2600;
+export var DIAG_MS = 30000;
 
-var FONT = '-apple-system, BlinkMacSystemFont, "Segoe UI", "PingFang SC", sans-serif';
-var COLOR_OK = '#1a73e8';
-var COLOR_ERR = '#c5221f';
-var BUTTON_TEXT_COLOR = '#fff';
+export var FONT = '-apple-system, BlinkMacSystemFont, "Segoe UI", "PingFang SC", sans-serif';
+export var COLOR_OK = '#1a73e8';
+export var COLOR_ERR = '#c5221f';
+export var BUTTON_TEXT_COLOR = '#fff';
 
 // The button's colours as it is drawn, in computed form: a press is refused when the page's styles
 // or script recoloured it (a see-through or white-on-white button reads as nothing).
-var BUTTON_LOOK = {
+export var BUTTON_LOOK = {
   'background-color': pressRgb(COLOR_OK),
   'background-image': 'none',
   color: pressRgb(BUTTON_TEXT_COLOR),
@@ -93,11 +95,11 @@ var KEYWORDS = [
   ['skills', ['专业技能', '技能', 'skills']],
   ['internship', ['实习经历', 'internship']],
 ];
-var KEYWORD_MAP = {};
+export var KEYWORD_MAP = {};
 KEYWORDS.forEach(function (k) { KEYWORD_MAP[k[0]] = k[1]; });
 
 // Site adapters of the diagnostics matcher: selectors per key, tried in order.
-var ADAPTERS = [
+export var ADAPTERS = [
   {
     name: 'mokahr', domains: ['mokahr.com'], keys: {
       name: ['input[name="name"]', 'input[placeholder*="姓名"]'],

@@ -1,7 +1,11 @@
+import { UI_ATTR, rootNode } from '../shared/dom.js';
+import { COLOR_ERR, COLOR_OK, FONT, TOAST_ID, TOAST_MS } from './tables.js';
+import { make } from './helpers.js';
+
 // ---- Toasts -----------------------------------------------------------------------------------
 
 var toastTimer = null;
-function toast(message, kind) {
+export function toast(message, kind) {
   var root = rootNode();
   if (!root) return;
   var el = document.getElementById(TOAST_ID);

@@ -1,3 +1,16 @@
+import { arr, txt } from '../shared/text.js';
+import { cls, inUi, isHiddenInput, ownText, settleUntil } from '../shared/dom.js';
+import { NO_RESULT_RE } from '../shared/suggest-words.js';
+import { ITEM_BOUND_RE, LIVE_INPUT_SEL } from './scan/tables.js';
+import { core, inputOf } from './dom.js';
+import { WAIT } from './runner/tables.js';
+import { rawProfileRef } from './runner/state.js';
+import { setText } from './runner/input.js';
+import { nativeType } from './runner/native.js';
+import { blurAndSettle } from './runner/options.js';
+import { clickStep } from './runner/steps.js';
+import { elOfField } from './fill-page/helpers.js';
+
 // ---- Per-field agent glue -----------------------------------------------------------------------
 // Which planned fills and selects go to the per-field agent (fill-agent), with which root and
 // through which environment. The agent clicks and types through the runner: every click passes
@@ -33,7 +46,7 @@ function oversizedHost(host, input) {
   return arr(host.querySelectorAll('*')).some(function (x) { return ITEM_BOUND_RE.test(cls(x)); });
 }
 
-function agentRoot(input) {
+export function agentRoot(input) {
   if (!input) return input;
   var hosts = [];
   for (var a = input, i = 0; a && a !== document.body && i < 10; i++, a = a.parentElement) {
@@ -59,7 +72,7 @@ function agentRoot(input) {
   return r;
 }
 
-function agentTaskFor(action, raw) {
+export function agentTaskFor(action, raw) {
   var A = window.__zorvelAgent;
   if (!A || !action || (action.op !== 'fill' && action.op !== 'select') || !action.source_ref) return null;
   var el = elOfField(action.fieldId);
@@ -122,7 +135,7 @@ function agentTaskFor(action, raw) {
 // The agent's hands: the runner's click (its guard, then a trusted click only when the page did
 // not change), typing with the native fallback for inputs that listen to real keys only, and the
 // runner's blur. A click the guard refused answers { ok: false, reason }.
-function agentEnv() {
+export function agentEnv() {
   return {
     click: function (e) { return clickStep(e, null, AGENT_CLICK_MS); },
     type: async function (e, text) {

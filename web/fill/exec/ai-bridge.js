@@ -1,3 +1,12 @@
+import { txt } from '../shared/text.js';
+import { leakCheck, stepLeakValues } from '../shared/leak-check.js';
+import { bridgeIframe } from '../shared/hook-frame.js';
+import { pendingRequests } from '../shared/pending.js';
+import { REASON } from './runner/reasons.js';
+import { rawProfileRef } from './runner/state.js';
+import { FILL_TEXT } from './fill-page/tables.js';
+import { errMsg } from './fill-page/helpers.js';
+
 // ---- AI bridge: plan requests ----------------------------------------------------------------------
 // Requests go to the native side as the hook action "ai-plan", the payload in the URL fragment, so
 // a request that escaped the bridge would carry nothing to the site's server. The iframe sits in a
@@ -21,7 +30,7 @@ window.__zorvelAiDone = function (id, answer) {
 // One request through the bridge; the promise always resolves, with the answer or a failure.
 // Before anything leaves the page its texts are checked once more for every profile value: a hit
 // refuses the request ("redaction-leak").
-function aiCall(payload) {
+export function aiCall(payload) {
   var AI = aiModule();
   var values = AI ? aiValuesOf(rawProfileRef, currentAiProfile) : [];
   if (!AI) return Promise.resolve({ ok: false, msg: FILL_TEXT.aiUnavailable });
@@ -53,7 +62,7 @@ function aiValuesOf(raw, plan) {
   return out;
 }
 
-async function requestPlan(fields, page, profile) {
+export async function requestPlan(fields, page, profile) {
   var info = { state: 'off', calls: 0, 'in': 0, out: 0, hit: 0, cost: 0, cached: false, model: '', reason: '' };
   var AI = aiModule();
   if (!AI || !aiSwitchedOn()) return { plan: null, refMap: {}, outline: null, info: info };

@@ -1,20 +1,23 @@
+import { cls, ownText, vis } from '../shared/dom.js';
+import { ACTING_SEL, DATA_TEXT_TAGS, MARK, VALUE_CONTROL_SEL } from './scan/tables.js';
+
 // ---- Module state -------------------------------------------------------------------------------
 
 // One page-wide counter numbers wids and region names; it only grows.
-var seq = 0;
+export var seq = 0;
 
-function core() { return window.__zorvelCore; }
+export function core() { return window.__zorvelCore; }
 
 // ---- Element tests ----------------------------------------------------------------------------
 // vis, isHiddenInput, ownText, cls and inUi come with the bundle's shared DOM helpers.
 
-function inputOf(e) {
+export function inputOf(e) {
   if (!e) return e;
   if (/^(INPUT|TEXTAREA|SELECT)$/.test(e.tagName)) return e;
   return e.querySelector('input:not([type=hidden]),textarea') || e;
 }
 
-function domDesc(e) {
+export function domDesc(e) {
   if (!e || e === document.body) return null;
   var chain = [e, e.parentElement, e.parentElement && e.parentElement.parentElement];
   var combo = e.parentElement && e.parentElement.closest('[role=combobox]');
@@ -37,7 +40,7 @@ function takesValue(e) {
   return e.tagName !== 'FORM' && !!e.querySelector(VALUE_CONTROL_SEL) && !e.querySelector(ACTING_SEL);
 }
 
-function describe(e) {
+export function describe(e) {
   if (!e) return null;
   var press = e.closest && e.closest(ACTING_SEL);
   var t = press || e;
@@ -54,7 +57,7 @@ function describe(e) {
   };
 }
 
-function find(target) {
+export function find(target) {
   if (!target) return null;
   if (target.el) return target.el;
   if (target.wid) return document.querySelector('[' + MARK.id + '="' + CSS.escape(target.wid) + '"]');

@@ -1,3 +1,19 @@
+import { core, describe, find } from './dom.js';
+import { iconAddCount } from './scan/buttons.js';
+import { scan } from './scan/scan.js';
+import { notice } from './runner/native.js';
+import { dialogRoot, modalSaveButton } from './runner/steps.js';
+import { presentBoxes } from './runner/present.js';
+import { run } from './runner/run.js';
+import { datePartsOf } from './dates/parts.js';
+import { datePanels, panelCells, panelHeads, panelView, pickUnit } from './dates/panels.js';
+import { panelPick } from './dates/panel-pick.js';
+import { findDatePager } from './dates/generic-pick.js';
+import { requestPlan } from './ai-bridge.js';
+import { fillPage } from './fill-page/fill-page.js';
+import { renderReview } from './review-panel.js';
+import { selftest } from './selftest.js';
+
 // ---- What the module publishes ----------------------------------------------------------------
 
 window.__zorvelExec = {

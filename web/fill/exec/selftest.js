@@ -1,6 +1,12 @@
+import { withSelftest } from './runner/state.js';
+import { run } from './runner/run.js';
+import { FILL_TEXT } from './fill-page/tables.js';
+import { errMsg } from './fill-page/helpers.js';
+import { fillPage } from './fill-page/fill-page.js';
+
 // A scripted case: the whole fill, or a list of actions run one by one; check is a script text
 // the case brings and that the page evaluates, its JSON answer parsed.
-function selftest(c, profile) {
+export function selftest(c, profile) {
   return withSelftest(function () { return selftestCase(c || {}, profile); });
 }
 

@@ -1,3 +1,5 @@
+import { txt } from './text.js';
+
 // ---- Class words ----------------------------------------------------------------------------
 
 // Control families named by class words. Class, role and aria-autocomplete texts are read as
@@ -5,7 +7,7 @@
 // the compounds listed here, never a substring: "candidate", "validate" and "update" hold no
 // date, "is-selected" and "vs__selected-options" no select. The page scan's control kinds and
 // the dropdown check (isDropdownLike) both read these families.
-var CLASS_WORDS = {
+export var CLASS_WORDS = {
   cascader: 'cascader|area-?selector',
   // Wdate (My97), laydate and jedate: the date boxes of pickers common on state-employer sites,
   // each one word of its own.
@@ -18,7 +20,7 @@ var CLASS_WORDS = {
 
 // Class text as lower-case words: camelCase humps become hyphen-separated words (isSelected
 // is is-selected, DatePicker is date-picker).
-function classWords(text) { return txt(text).replace(/([a-z0-9])([A-Z])/g, '$1-$2').toLowerCase(); }
+export function classWords(text) { return txt(text).replace(/([a-z0-9])([A-Z])/g, '$1-$2').toLowerCase(); }
 
 // A family's words, bounded on each side by the start or end or a character that is no letter.
 var CLASS_WORD_RE = {};
@@ -27,7 +29,7 @@ Object.keys(CLASS_WORDS).forEach(function (k) {
 });
 
 // Whether class (or role, aria-autocomplete) text holds a word of the family (CLASS_WORDS).
-function classHas(text, family) {
+export function classHas(text, family) {
   var re = CLASS_WORD_RE[family];
   return !!re && re.test(classWords(text));
 }

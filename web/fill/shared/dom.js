@@ -3,21 +3,21 @@
 
 // Elements the bundle adds carry this mark; everything inside one is the bundle's own and is
 // ignored by every scan, option list and change watch.
-var UI_ATTR = 'data-zorvel-ui';
+export var UI_ATTR = 'data-zorvel-ui';
 var UI_SEL = '[' + UI_ATTR + ']';
 
-function inUi(e) { return !!(e && e.closest && e.closest(UI_SEL)); }
+export function inUi(e) { return !!(e && e.closest && e.closest(UI_SEL)); }
 
 // Where the bundle mounts what it adds.
-function rootNode() { return document.documentElement || document.body; }
+export function rootNode() { return document.documentElement || document.body; }
 
-function cls(e) {
+export function cls(e) {
   var c = e && e.getAttribute ? e.getAttribute('class') : '';
   return typeof c === 'string' ? c : '';
 }
 
 // The element's text (innerText, else textContent), blanks collapsed, trimmed.
-function ownText(e) {
+export function ownText(e) {
   if (!e) return '';
   var t = e.innerText;
   if (t == null || t === '') t = e.textContent || '';
@@ -28,12 +28,12 @@ function ownText(e) {
 // not display none and not visibility hidden. vis is what a person sees: an element at opacity "0"
 // is unseen. visAnyOpacity does not look at opacity: component libraries make the real control
 // transparent and show a styled one over it, and the per-field agent works on the real one.
-function vis(e) {
+export function vis(e) {
   var s = laidOutStyle(e);
   return !!s && s.opacity !== '0';
 }
 
-function visAnyOpacity(e) { return !!laidOutStyle(e); }
+export function visAnyOpacity(e) { return !!laidOutStyle(e); }
 
 // The computed style of an element that has a box and is neither undisplayed nor hidden, else null.
 function laidOutStyle(e) {
@@ -48,9 +48,9 @@ function laidOutStyle(e) {
 // transparent). hiddenByStyle: hidden by its markup or style (type hidden, the hidden attribute,
 // display none, visibility hidden). isHiddenInput also takes an input that is laid out nowhere (no
 // offset parent unless fixed) or has no box for hidden, and no element at all.
-function hiddenByStyle(e) { return hiddenByMarkup(e) || styleHides(getComputedStyle(e)); }
+export function hiddenByStyle(e) { return hiddenByMarkup(e) || styleHides(getComputedStyle(e)); }
 
-function isHiddenInput(e) {
+export function isHiddenInput(e) {
   if (!e || hiddenByMarkup(e)) return true;
   var s = getComputedStyle(e);
   if (styleHides(s)) return true;
@@ -68,11 +68,11 @@ function styleHides(s) { return s.display === 'none' || s.visibility === 'hidden
 // How often a settle wait looks again at its condition between changes of the page.
 var SETTLE_POLL_MS = 25;
 
-function sleep(ms) { return new Promise(function (r) { setTimeout(r, ms); }); }
+export function sleep(ms) { return new Promise(function (r) { setTimeout(r, ms); }); }
 
 // A condition wait: cond is asked at once and then every poll ms until it holds or ms have passed.
 // True when it held, false when the time ran out.
-async function waitUntil(cond, ms, poll) {
+export async function waitUntil(cond, ms, poll) {
   for (var t0 = Date.now(); !cond();) {
     if (Date.now() - t0 >= ms) return false;
     await sleep(poll);
@@ -89,7 +89,7 @@ async function waitUntil(cond, ms, poll) {
 // yet is given the whole max); `changed` on the result says whether it did. cond is asked at the
 // start, after each change of the page and once more before the wait ends without it (a fade that
 // changes no markup), not on every look: on a large page it costs a layout.
-function settleUntil(cond, quiet, max, changeFirst) {
+export function settleUntil(cond, quiet, max, changeFirst) {
   return new Promise(function (resolve) {
     var t0 = Date.now();
     var last = t0;

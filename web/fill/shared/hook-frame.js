@@ -1,8 +1,10 @@
+import { UI_ATTR, rootNode } from './dom.js';
+
 // ---- Hook frames ----------------------------------------------------------------------------
 // The way to the native side: a request is a hidden frame whose address the client catches before
 // it leaves the page.
 
-var HOOK_PATHNAME = '/__desktop_hook__';
+export var HOOK_PATHNAME = '/__desktop_hook__';
 // A frame is removed this long after it was added, whether or not an answer came.
 var HOOK_FRAME_MS = 3000;
 
@@ -10,7 +12,7 @@ var HOOK_FRAME_MS = 3000;
 // and a fragment that only the client reads, after the injection's token. The frame is hidden and
 // unnamed inside a fresh closed shadow root, so page scripts can read neither the address nor the
 // token; its host carries the bundle's mark. False when the document has no element to hold it.
-function bridgeIframe(query, fragment) {
+export function bridgeIframe(query, fragment) {
   var root = rootNode();
   if (!root) return false;
   var host = document.createElement('div');

@@ -1,11 +1,13 @@
+import { normText, txt } from './text.js';
+
 // ---- Leak checks ------------------------------------------------------------------------------
 // The last look at what an AI request is about to carry out of the page: no profile value may be
 // in it, but for the goal a step request carries by design.
 
 // Text as the leak checks compare it: compatibility forms folded (full-width digits and letters),
 // case folded, every blank and joining sign removed (310-012 and 310 012 are the same number).
-var FOLD_RE = /[\s\-._\/()（）+·—–]+/g;
-function foldText(s) { return txt(s).normalize('NFKC').toLowerCase().replace(FOLD_RE, ''); }
+export var FOLD_RE = /[\s\-._\/()（）+·—–]+/g;
+export function foldText(s) { return txt(s).normalize('NFKC').toLowerCase().replace(FOLD_RE, ''); }
 
 // Members whose texts the bundle makes itself (refs, keys, kinds, formats, the fingerprint, the
 // host): they are not page or profile text and would only give false alarms on short values.
@@ -14,7 +16,7 @@ var TYPE_TEXT_RE = /^(?:text|date|longtext|enum:[a-z][a-z0-9_]*)$/;
 
 // The first profile value found (normalised) in the texts of a payload about to leave the page,
 // or '' when there is none. Every text is checked on its own; the schema's vocabularies are public.
-function leakCheck(payload, values) {
+export function leakCheck(payload, values) {
   var norms = (values || []).map(foldText).filter(function (n) { return n.length >= 2; });
   if (!norms.length) return '';
   var texts = [];
@@ -47,7 +49,7 @@ function leakCheck(payload, values) {
 
 // The profile values the leak check of a step request looks for: all but those of the request's
 // own goal (its value, items and the items done), which the step carries by design.
-function stepLeakValues(values, payload) {
+export function stepLeakValues(values, payload) {
   var g = payload && payload.goal;
   if (!g) return values;
   var own = [g.value].concat(g.items || [], g.done || []).filter(function (v) { return typeof v === 'string'; }).map(normText).filter(Boolean);

@@ -4,7 +4,7 @@
 // once, by its answer or by its time limit, whichever comes first; an answer for an id that is not
 // waiting (ended, timed out, or never asked) is ignored.
 
-function pendingRequests(prefix) {
+export function pendingRequests(prefix) {
   var waiting = new Map();
   var count = 0;
   function take(id) {

@@ -11,7 +11,7 @@
 // such a control and uses nothing of theirs.
 
 // Why a press was not taken (callers compare these names, never texts).
-var PRESS_REFUSED = {
+export var PRESS_REFUSED = {
   untrusted: 'untrusted',     // a script's click() or dispatched event
   keys: 'keys-elsewhere',     // no pointer, and the key did not go down on the focused control
   moved: 'moved',             // not where we put it: detached, or inside an element of the page's
@@ -75,7 +75,7 @@ function pressMovesOnly(v) {
 }
 
 /** The computed form of a #rgb or #rrggbb colour ("rgb(26, 115, 232)"), as a look is compared. */
-function pressRgb(hex) {
+export function pressRgb(hex) {
   var h = String(hex).replace('#', '');
   if (h.length === 3) h = h.replace(/./g, '$&$&');
   return 'rgb(' + [0, 2, 4].map(function (i) { return parseInt(h.substr(i, 2), 16); }).join(', ') + ')';
@@ -86,7 +86,7 @@ function pressRgb(hex) {
  * went down on the control itself, not on a field of the page whose script moved the focus onto
  * the control meanwhile. Call it once, when the control is made.
  */
-function watchPressKeys(control) {
+export function watchPressKeys(control) {
   control.addEventListener('keydown', function (ev) {
     if (ev.isTrusted && PRESS_KEYS.indexOf(ev.key) >= 0) pressKeyDown.set(control, true);
     else pressKeyDown.delete(control);
@@ -179,14 +179,14 @@ function pressCovers(rect, points) {
 }
 
 // The opacity an element is drawn with: its own times that of everything it is drawn inside.
-function pressOpacity(el) {
+export function pressOpacity(el) {
   var o = 1;
   for (var n = el; n && n.nodeType === 1; n = pressParent(n)) o *= Number(getComputedStyle(n).opacity);
   return o;
 }
 
 // Every element of the document and of the page's open shadow roots, and those roots.
-function pressAllElements() {
+export function pressAllElements() {
   var elements = [];
   var roots = [];
   (function walk(root) {
@@ -205,7 +205,7 @@ function pressAllElements() {
 // Lets every element of the document and of `roots` take the pointer; returns the undo. The sheet
 // is adopted, so the page's DOM does not change; an engine without constructed sheets gets a style
 // element for the document alone (what the page's shadow roots hold through then counts as on top).
-function pressForceHits(roots) {
+export function pressForceHits(roots) {
   var saved = [];
   function restore() {
     saved.forEach(function (s) { s[0].adoptedStyleSheets = s[1]; });
@@ -282,7 +282,7 @@ function pressFocused(control) {
  * between the two), look (computed values the control itself must show, by property). Runs in
  * the click's own task, before anything else can change the page.
  */
-function pressVerdict(ev, control, options) {
+export function pressVerdict(ev, control, options) {
   var o = options || {};
   var host = o.host || control;
   if (!ev || ev.isTrusted !== true) return pressRefusal(PRESS_REFUSED.untrusted);

@@ -1,7 +1,9 @@
+import { txt } from './text.js';
+
 // ---- Numbered sections ------------------------------------------------------------------------
 
 // The Chinese digits.
-var CN_DIGIT = { '一': 1, '二': 2, '三': 3, '四': 4, '五': 5, '六': 6, '七': 7, '八': 8, '九': 9 };
+export var CN_DIGIT = { '一': 1, '二': 2, '三': 3, '四': 4, '五': 5, '六': 6, '七': 7, '八': 8, '九': 9 };
 
 // Numbered entry headings: the heading's base and the entry's number. Sites that give every
 // entry its own heading show one list across several sections of one base. First match wins;
@@ -9,7 +11,7 @@ var CN_DIGIT = { '一': 1, '二': 2, '三': 3, '四': 4, '五': 5, '六': 6, '�
 //   实习经历-1, 项目经历 #2, 教育经历（2）, 教育经历第1段, 教育经历 第一条   (number after the base)
 //   教育经历 1, 实习经历2                                              (a bare number at the end)
 //   第一段教育经历, 第2条 实习经历                                      (number before the base)
-var SECTION_NUM = '(\\d{1,2}|[一二三四五六七八九十]{1,3})';
+export var SECTION_NUM = '(\\d{1,2}|[一二三四五六七八九十]{1,3})';
 var SECTION_NUM_RES = [
   new RegExp('^(.*?)\\s*(?:[-－—#＃]\\s*' + SECTION_NUM + '|[(（]\\s*' + SECTION_NUM + '\\s*[)）]|第\\s*' + SECTION_NUM + '\\s*[段条项个])(?=\\s|$)'),
   /^(.*?\S)\s+(\d{1,2})(?=\s|$)/,
@@ -19,7 +21,7 @@ var SECTION_NUM_RES = [
 
 // A section heading as {base, num}: 教育经历 #2 gives 教育经历 and 2; a heading without an entry
 // number is its own base, num null.
-function sectionNumber(sec) {
+export function sectionNumber(sec) {
   var t = txt(sec);
   for (var i = 0; i < SECTION_NUM_RES.length; i++) {
     var m = SECTION_NUM_RES[i].exec(t);

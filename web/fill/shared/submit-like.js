@@ -1,12 +1,14 @@
+import { txt } from './text.js';
+
 // ---- Submit-like controls --------------------------------------------------------------------
 
 // Submit guard. Allowed: the add, save-entry, cancel and delete buttons of multi-entry
 // lists (anchored at the start, case-sensitive).
-var SUBMIT_ALLOW_RE = /^\+?\s*(?:添加|新增|增加|继续添加|保存本条|保存此条|取消|删除)/;
+export var SUBMIT_ALLOW_RE = /^\+?\s*(?:添加|新增|增加|继续添加|保存本条|保存此条|取消|删除)/;
 // ...unless what follows the allowed word chains a submit onto it (添加并提交, 保存本条后下一步).
 var SUBMIT_CHAINED_RE = /(?:并|后|再|然后|&|\+|\band\b|\bthen\b)\s*(?:提交|投递|申请|报名|下一步|完成|发送|submit|apply|send|next)/i;
 // Words that make a button submit-like anywhere in its text.
-var SUBMIT_RE = /提交|投递|申请职位|立即申请|确认申请|我要申请|报名|下一步|完成并|发送|submit|apply|send|next\s*step|confirm\s*(?:and|&)?\s*send/i;
+export var SUBMIT_RE = /提交|投递|申请职位|立即申请|确认申请|我要申请|报名|下一步|完成并|发送|submit|apply|send|next\s*step|confirm\s*(?:and|&)?\s*send/i;
 // Texts that are submit-like only as the whole text.
 var SUBMIT_EXACT_RE = /^(?:申请|next)$/i;
 // submit/apply as a token of text, aria-label, value, id, name or class (btn-submit, not submitted).
@@ -25,7 +27,7 @@ var CJK_GAP_RE = /([\u3400-\u9fff\uf900-\ufaff])\s+(?=[\u3400-\u9fff\uf900-\ufaf
 
 // Whether a target descriptor (describe) names a control that submits, applies or goes on to the
 // next step.
-function isSubmitLike(t) {
+export function isSubmitLike(t) {
   if (!t) return false;
   var text = txt(t.text).replace(/\s+/g, ' ').trim();
   if (txt(t.type).trim().toLowerCase() === 'submit') return true;

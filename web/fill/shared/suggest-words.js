@@ -1,4 +1,4 @@
 // ---- Suggestion lists -----------------------------------------------------------------------
 
 // The texts a suggestion list shows when it found nothing for what was typed.
-var NO_RESULT_RE = /暂无|无匹配|无数据|没有数据|no\s*data|no\s*match/i;
+export var NO_RESULT_RE = /暂无|无匹配|无数据|没有数据|no\s*data|no\s*match/i;

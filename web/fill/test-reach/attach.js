@@ -1,3 +1,7 @@
+import { pageLang, slotLabel } from '../attach/slots.js';
+import { getMeta } from '../attach/bridge.js';
+import { waitFeedback, watchSlot } from '../attach/place.js';
+
 // ---- Reach-ins for the bundle's tests -----------------------------------------------------------
 // Joined after the module's publication in the test build only (join.mjs --test); the shipped
 // bundle never carries them.

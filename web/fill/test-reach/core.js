@@ -1,3 +1,21 @@
+import { norm } from '../shared/text.js';
+import { DERIVED_MARK } from '../shared/profile-marks.js';
+import { SUBMIT_ALLOW_RE, SUBMIT_RE } from '../shared/submit-like.js';
+import { CLASS_WORDS, classHas, classWords } from '../shared/class-words.js';
+import { sectionNumber } from '../shared/section-number.js';
+import {
+  EXCLUDE, FREE_TEXT_RE, LABEL_SCOPE, MAINLAND_ID_RE, NUMBER_KEYS, NUMBER_LABEL_RE, OTHER_PERSON_RE,
+  SELF_KEYS, THING_NAME_RE,
+} from '../core/vocabulary-tables.js';
+import { AREA_CODE_RE, DATE_FORMATS } from '../core/value-tables.js';
+import { GROUP_FMT, SEG_KEYS } from '../core/plan-tables.js';
+import { bestKey, excluded } from '../core/classify.js';
+import { derivedLow, latestEduEnd } from '../core/profile.js';
+import { synGroupOf } from '../core/synonyms.js';
+import { mappedValue } from '../core/values.js';
+import { matchOptionEx, synMatchEx } from '../core/options.js';
+import { HARD_RULES, hardRuleHit } from '../core/hard-rules.js';
+
 // ---- Reach-ins for the bundle's tests -----------------------------------------------------------
 // Joined after the module's publication in the test build only (join.mjs --test); the shipped
 // bundle never carries them.

@@ -1,3 +1,35 @@
+import { normText } from '../shared/text.js';
+import { cls, isHiddenInput, ownText, vis } from '../shared/dom.js';
+import { inLoginBox } from '../shared/login-box.js';
+import {
+  HEADING_CLASS_RE, ICON_ADD_RE, ITEM_BOUND_RE, SAVE_LIKE_RE, SEARCH_RE, STRUCT_HEADING_RE, TEXT_ADD_RE,
+} from '../exec/scan/tables.js';
+import { domDesc, inputOf } from '../exec/dom.js';
+import { isSplitDate } from '../exec/dates/split-boxes.js';
+import { collectHeadings, headingOf } from '../exec/scan/headings.js';
+import { cleanLabel, labelOf } from '../exec/scan/labels.js';
+import { classKind, kindOf, placeholderDateFormat } from '../exec/scan/kinds.js';
+import { parseSection } from '../exec/scan/entries.js';
+import { REASON, isBlocked } from '../exec/runner/reasons.js';
+import { STEP_BUDGET } from '../exec/runner/tables.js';
+import { abortLatched, clearAbort, nativeUnavailable, setRawProfile } from '../exec/runner/state.js';
+import { clickRefusal } from '../exec/runner/click-guard.js';
+import { enterSafe, escapeSafe, keyJS, setText, synthClick } from '../exec/runner/input.js';
+import { cleanupField, nativeCall, nativeClickClean } from '../exec/runner/native.js';
+import { changeProbe, checkVerify, displayOf, radioChecked } from '../exec/runner/readback.js';
+import { listOptions, matchSuggest, pickOption, popupOptions, suggestWait } from '../exec/runner/options.js';
+import { commitText } from '../exec/runner/commit-text.js';
+import { addStep, clickStep, saveDialogEntry } from '../exec/runner/steps.js';
+import { isPresentText, tickPresent, tickPresentInline } from '../exec/runner/present.js';
+import { verifyPass } from '../exec/runner/verify.js';
+import { nativeDateFill } from '../exec/runner/native-date.js';
+import { isDateLike } from '../exec/dates/parts.js';
+import { clearPick, dateShownOk, ownDisplay } from '../exec/dates/shown.js';
+import { panelPager } from '../exec/dates/panels.js';
+import { dateAdaptivePick } from '../exec/dates/adaptive-pick.js';
+import { aiCall } from '../exec/ai-bridge.js';
+import { agentEnv, agentRoot, agentTaskFor } from '../exec/agent-glue.js';
+
 // ---- Reach-ins for the bundle's tests -----------------------------------------------------------
 // Joined after the module's publication in the test build only (join.mjs --test); the shipped
 // bundle never carries them. The self-test switch for js actions is not among them: only the

@@ -1,3 +1,13 @@
+import { txt } from '../shared/text.js';
+import { scan } from '../exec/scan/scan.js';
+import { cleanupField } from '../exec/runner/native.js';
+import { waitForInputs } from '../exec/runner/steps.js';
+import { tickPresentInline } from '../exec/runner/present.js';
+import { verifyPass } from '../exec/runner/verify.js';
+import { run } from '../exec/runner/run.js';
+import { PageFill, fillPage } from '../exec/fill-page/fill-page.js';
+import { timingBook, timingSpan, timingWait } from './timing.js';
+
 // ---- The whole fill's steps in the timing book (test build only) --------------------------------
 // After timing.js: the scans, the plans, the steps of the whole-page fill and every action by its
 // op and the field's kind. A fill starts the book afresh; _timing() gives the book of the last one.

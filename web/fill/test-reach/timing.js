@@ -1,3 +1,5 @@
+import { settleUntil, sleep, waitUntil } from '../shared/dom.js';
+
 // ---- Where a fill's time goes (test build only) -------------------------------------------------
 // Joined into the modules that wait (fill-agent, fill-exec) in the test build only; the shipped
 // bundle never carries it. Every fixed sleep and every condition wait of the module is counted
@@ -5,7 +7,7 @@
 // is shared by the modules through window.__zorvelTiming and read by the benchmark
 // (tests/bench/fill-realforms.mjs) through window.__zorvelExec._timing().
 
-function timingBook() {
+export function timingBook() {
   var b = window.__zorvelTiming;
   if (!b) {
     b = window.__zorvelTiming = { fills: 0, ms: 0, spans: {}, sleeps: {}, waits: {}, inWait: 0 };
@@ -39,7 +41,7 @@ sleep = (function (plain) {
 })(sleep);
 
 // A condition wait counted under its caller: held(result) says whether its condition came true.
-function timingWait(plain, held) {
+export function timingWait(plain, held) {
   return async function () {
     var b = timingBook();
     var site = timingSite();
@@ -58,7 +60,7 @@ settleUntil = timingWait(settleUntil, function (r) { return r.how !== 'timeout';
 
 // Wraps a function so that its calls are counted under key(args...) in the spans; an async one
 // is counted until its promise settles.
-function timingSpan(fn, key) {
+export function timingSpan(fn, key) {
   return function () {
     var b = timingBook();
     var k = typeof key === 'function' ? key.apply(this, arguments) : key;

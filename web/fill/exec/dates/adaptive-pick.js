@@ -1,3 +1,16 @@
+import { txt } from '../../shared/text.js';
+import { waitUntil } from '../../shared/dom.js';
+import { core, find, inputOf } from '../dom.js';
+import { WAIT } from '../runner/tables.js';
+import { currentProfile, rawProfileRef } from '../runner/state.js';
+import { blurAndSettle, popupOptions } from '../runner/options.js';
+import { SHOWN_DATE_RE, numsOf } from './tables.js';
+import { datePartsOf } from './parts.js';
+import { clearPick, dateShownOk, ownDisplay } from './shown.js';
+import { datePanels, unitsOf } from './panels.js';
+import { panelPick } from './panel-pick.js';
+import { closePanels, genericPick, rangeOf } from './generic-pick.js';
+
 // ---- Adaptive pick ------------------------------------------------------------------------------
 
 function controlOf(action, el) {
@@ -9,7 +22,7 @@ async function failCleared(action, el, reason, method) {
   return { ok: false, method: method, reason: reason + (cleared ? '（已清空）' : ''), cleared: cleared };
 }
 
-async function dateAdaptivePick(el, action, preOpen) {
+export async function dateAdaptivePick(el, action, preOpen) {
   var spec = datePartsOf(action, el);
   if (!spec) return { ok: false, method: 'js', reason: '日期值解析不出年月日' };
   await waitUntil(function () { return datePanels(el).length > 0 || popupOptions(preOpen, el).length > 0; }, WAIT.popupGrace, WAIT.popupPoll);

@@ -1,8 +1,29 @@
+import { arr, tight, txt } from '../../shared/text.js';
+import { isSubmitLike } from '../../shared/submit-like.js';
+import {
+  cls, isHiddenInput, ownText, settleUntil, sleep, vis, visAnyOpacity, waitUntil,
+} from '../../shared/dom.js';
+import { core, describe } from '../dom.js';
+import { REASON } from '../runner/reasons.js';
+import { BUTTON_LIKE_SEL, POPUP_SEL, WAIT } from '../runner/tables.js';
+import { allVisible, currentProfile, innermost, outermost, rawProfileRef } from '../runner/state.js';
+import { escapeSafe, setText, synthClick } from '../runner/input.js';
+import { popupOptions } from '../runner/options.js';
+import { clickStep } from '../runner/steps.js';
+import { editableInput, panelConfirmOf } from '../runner/select.js';
+import {
+  COLUMN_WORD_RE, DATE_ROOT_SEL, DPANEL_SEL, DWAIT, GENERIC_PAGER_SEL, GENERIC_PAGES, GENERIC_TRIES,
+  NO_DAY_REASON, NO_MONTH_REASON, ONE_BOX_RANGE_SEL, PAGER_TEXT_RE, PANEL_CANCEL_RE, PANEL_CLASS_RE,
+  PICKER_BOX_SEL, RANGE_ONE_END, RANGE_PH_RE, RANGE_SEL, RANGE_SEP_RE,
+} from './tables.js';
+import { dateShownOk } from './shown.js';
+import { datePanels } from './panels.js';
+
 // ---- Generic pick -------------------------------------------------------------------------------
 
 // A pager of the popup the fill opened: inside a popup or panel container, never page-wide (a
 // form's own 下一步 beside the picker is no pager).
-function findDatePager(targetYear, preOpen, near) {
+export function findDatePager(targetYear, preOpen, near) {
   var pre = preOpen instanceof Set ? preOpen : new Set(preOpen || []);
   var roots = outermost(allVisible(POPUP_SEL + ',' + DPANEL_SEL).filter(function (r) {
     return !(near && (near.contains(r) || r.contains(near)));
@@ -30,12 +51,12 @@ function findDatePager(targetYear, preOpen, near) {
   return cands.filter(function (e) { return !back(e); })[0] || cands[0];
 }
 
-function inRange(input) {
+export function inRange(input) {
   var r = input.closest(RANGE_SEL);
   return !!r && arr(r.querySelectorAll('input:not([type=hidden])')).filter(function (x) { return !isHiddenInput(x); }).length === 2;
 }
 
-function rangeOf(input) {
+export function rangeOf(input) {
   var r = input.closest(RANGE_SEL);
   if (!r) return null;
   var ins = arr(r.querySelectorAll('input:not([type=hidden])')).filter(function (x) { return !isHiddenInput(x); });
@@ -63,7 +84,7 @@ function oneBoxRange(input) {
   return !!root && !!root.querySelector(ONE_BOX_RANGE_SEL);
 }
 
-function textRange(input, action) {
+export function textRange(input, action) {
   if (!input || input.tagName !== 'INPUT') return null;
   var value = txt(action.value);
   var shows = function (el) { return valueOf(el).trim() !== '' && dateShownOk(value, valueOf(el)); };
@@ -84,7 +105,7 @@ function textRange(input, action) {
 
 // A picker's box is focused first and given the time to open its panel: a library that builds
 // its panel on the first focus parses a typed text only once the panel is there.
-async function focusPicker(input) {
+export async function focusPicker(input) {
   if (!input || !input.closest(PICKER_BOX_SEL)) return;
   // Some pickers open on focus, others on a press: the box gets both.
   try { synthClick(input); } catch (err) { /* the page's handler threw */ }
@@ -93,7 +114,7 @@ async function focusPicker(input) {
 
 // Waits until the control has closed its panel and shows a settled text: what it shows then comes
 // from its own model. Condition-based, bounded by DWAIT.settleMax.
-async function dateSettled(input) {
+export async function dateSettled(input) {
   if (!input) return;
   await closePanels(input);
   var last = null;
@@ -107,7 +128,7 @@ async function dateSettled(input) {
 
 // Closes a panel that a pick left open (a half-picked range waits for its end otherwise and
 // covers the fields below): Escape where that is safe, then a press on the page's empty body.
-async function closePanels(el) {
+export async function closePanels(el) {
   var closed = function () { return !datePanels(el).length; };
   if (closed()) return;
   escapeSafe(el);
@@ -118,13 +139,13 @@ async function closePanels(el) {
   await settleUntil(closed, WAIT.quiet, DWAIT.part);
 }
 
-function pressOutside() {
+export function pressOutside() {
   ['mousedown', 'mouseup', 'click'].forEach(function (t) {
     document.body.dispatchEvent(new MouseEvent(t, { bubbles: true, cancelable: true, clientX: 1, clientY: 1 }));
   });
 }
 
-async function genericPick(el, action, spec, preOpen) {
+export async function genericPick(el, action, spec, preOpen) {
   var pre = preOpen instanceof Set ? preOpen : new Set(preOpen || []);
   var method = 'js';
   for (var i = 0; i < spec.parts.length; i++) {

@@ -1,6 +1,20 @@
+import { tight } from '../../shared/text.js';
+import { isSubmitLike } from '../../shared/submit-like.js';
+import { ownText, settleUntil } from '../../shared/dom.js';
+import { describe } from '../dom.js';
+import { BUTTON_LIKE_SEL, PANEL_CONFIRM_RE, WAIT } from '../runner/tables.js';
+import { allVisible } from '../runner/state.js';
+import { panelClick } from '../runner/input.js';
+import { nativeClickClean } from '../runner/native.js';
+import { changeProbe } from '../runner/readback.js';
+import { DWAIT, NO_DAY_REASON, PANEL_MAX_CLICKS, PANEL_STUCK, YEAR_TEXT_RE } from './tables.js';
+import {
+  cellFor, cellOut, datePanels, monthOf, panelCells, panelHeads, panelPager, panelView, pickUnit,
+} from './panels.js';
+
 // ---- Panel pick ---------------------------------------------------------------------------------
 
-function panelPick(el, nums, parts) {
+export function panelPick(el, nums, parts) {
   var want = { y: null, m: null, d: null };
   parts.forEach(function (p, i) { want[p] = nums[i]; });
   if (want.y == null) return Promise.resolve(null);

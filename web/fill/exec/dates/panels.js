@@ -1,6 +1,15 @@
+import { arr, tight } from '../../shared/text.js';
+import { cls, ownText, vis } from '../../shared/dom.js';
+import { core } from '../dom.js';
+import { allVisible, innermost, outermost } from '../runner/state.js';
+import {
+  BACK_RE, DCELL_SEL, DPANEL_SEL, DUNIT_SEL, D_OUT_RE, FWD_RE, HEAD_OUT_SEL, HEAD_SEL, PAGER_SEL,
+  YEAR_MONTH_HEAD_RE, YEAR_STEP_RE, YEAR_TEXT_RE,
+} from './tables.js';
+
 // ---- Panels -------------------------------------------------------------------------------------
 
-function datePanels(near) {
+export function datePanels(near) {
   var list = outermost(allVisible(DPANEL_SEL).filter(function (p) { return !(near && near.contains(p)); }));
   if (list.length > 1 && near) {
     var r = near.getBoundingClientRect();
@@ -19,7 +28,7 @@ function leafOf(e) {
   }
 }
 
-function panelCells(unit) {
+export function panelCells(unit) {
   var list = arr(unit.querySelectorAll(DCELL_SEL)).filter(function (c) {
     if (!vis(c)) return false;
     var n = ownText(c).length;
@@ -32,7 +41,7 @@ function panelCells(unit) {
   return list.map(leafOf);
 }
 
-function cellOut(cell, unit) {
+export function cellOut(cell, unit) {
   for (var a = cell; a && a !== unit.parentElement; a = a.parentElement) {
     if (D_OUT_RE.test(cls(a)) || (a.getAttribute && a.getAttribute('aria-disabled') === 'true')) return true;
     if (a === unit) break;
@@ -43,7 +52,7 @@ function cellOut(cell, unit) {
   return false;
 }
 
-function panelView(unit) {
+export function panelView(unit) {
   var texts = panelCells(unit).map(function (c) { return tight(ownText(c)); });
   if (texts.filter(function (t) { return YEAR_TEXT_RE.test(t); }).length >= 6) return 'year';
   if (texts.filter(function (t) { return /^\d{1,2}$/.test(t) && +t >= 1 && +t <= 31; }).length >= 28) return 'day';
@@ -54,12 +63,12 @@ function panelView(unit) {
   return months.length >= 10 ? 'month' : '';
 }
 
-function monthOf(t) {
+export function monthOf(t) {
   for (var m = 1; m <= 12; m++) if (core().dateNumEquiv(m, 'm', t)) return m;
   return null;
 }
 
-function panelHeads(unit) {
+export function panelHeads(unit) {
   var h = { yearEl: null, year: null, monthEl: null, month: null };
   arr(unit.querySelectorAll(HEAD_SEL)).forEach(function (e) {
     if (e.children.length || !vis(e) || e.closest(HEAD_OUT_SEL) || e.matches(DCELL_SEL)) return;
@@ -76,7 +85,7 @@ function panelHeads(unit) {
   return h;
 }
 
-function panelPager(unit, dir, dbl) {
+export function panelPager(unit, dir, dbl) {
   var hits = arr(unit.querySelectorAll(PAGER_SEL)).filter(function (e) {
     if (!vis(e) || e.closest('td') || ownText(e).length > 4) return false;
     var s = [cls(e), e.getAttribute('aria-label') || '', e.getAttribute('title') || '', ownText(e)].join(' ').toLowerCase();
@@ -87,16 +96,16 @@ function panelPager(unit, dir, dbl) {
   return innermost(hits)[0] || null;
 }
 
-function unitsOf(panel) {
+export function unitsOf(panel) {
   return innermost(allVisible(DUNIT_SEL, panel).filter(function (u) { return panelCells(u).length > 0; }));
 }
 
-function pickUnit(panel, year) {
+export function pickUnit(panel, year) {
   var units = unitsOf(panel);
   if (units.length < 2) return panel;
   return units.filter(function (u) { return panelHeads(u).year === year; })[0] || units[0];
 }
 
-function cellFor(cells, part, n) {
+export function cellFor(cells, part, n) {
   return cells.filter(function (c) { return core().dateNumEquiv(n, part, tight(ownText(c))); })[0] || null;
 }

@@ -1,6 +1,14 @@
+import { txt } from '../../shared/text.js';
+import { core, inputOf } from '../dom.js';
+import { isSplitDate } from './split-boxes.js';
+import {
+  DATE_REF_SEGS, DAY_FMT_RE, MONTH_FMT_RE, SINGLE_PART_PH_RE, WHOLE_DATE_WORD_RE, YEAR_FMT_RE, numsOf,
+} from './tables.js';
+import { inRange } from './generic-pick.js';
+
 // ---- Date action and parts ----------------------------------------------------------------------
 
-function isDateLike(action) {
+export function isDateLike(action) {
   if (!action) return false;
   if (action.kind === 'date') return true;
   if (txt(action.transform).indexOf('date:') === 0) return true;
@@ -10,7 +18,7 @@ function isDateLike(action) {
   return core().isDateValue(txt(action.value));
 }
 
-function datePartsOf(action, el) {
+export function datePartsOf(action, el) {
   var nums = numsOf(action && action.value);
   if (!nums.length) return null;
   var tr = txt(action.transform);

@@ -1,3 +1,14 @@
+import { arr, txt } from '../../shared/text.js';
+import { cls, settleUntil, vis } from '../../shared/dom.js';
+import { ITEM_BOUND_RE } from '../scan/tables.js';
+import { inputOf } from '../dom.js';
+import { WAIT } from '../runner/tables.js';
+import { clickRefusal } from '../runner/click-guard.js';
+import { escapeSafe, panelClick, setText } from '../runner/input.js';
+import { shownText } from '../runner/readback.js';
+import { CLEAR_SEL, DWAIT, FIRST_DATE_RE, NOT_CLEAR_RE, numsOf } from './tables.js';
+import { dateSettled } from './generic-pick.js';
+
 // ---- What the control shows ---------------------------------------------------------------------
 
 function inputsIn(e) {
@@ -15,7 +26,7 @@ function ownBlock(el) {
   return block;
 }
 
-function ownDisplay(e) {
+export function ownDisplay(e) {
   if (!e) return '';
   var el = inputOf(e);
   var block = ownBlock(el);
@@ -23,7 +34,7 @@ function ownDisplay(e) {
   return parts.map(function (s) { return s.trim(); }).filter(Boolean).join(' ');
 }
 
-function dateShownOk(expected, shown) {
+export function dateShownOk(expected, shown) {
   var E = numsOf(expected), S = numsOf(shown);
   if (!E.length || !S.length) return false;
   if (E.length === 1) {
@@ -47,7 +58,7 @@ function isClearButton(e) {
   return true;
 }
 
-async function clearPick(e) {
+export async function clearPick(e) {
   var el = inputOf(e);
   if (!el) return false;
   var block = el;

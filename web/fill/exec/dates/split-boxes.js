@@ -1,8 +1,11 @@
+import { cls } from '../../shared/dom.js';
+import { ITEM_BOUND_RE } from '../scan/tables.js';
+
 // ---- Date controls: split boxes -------------------------------------------------------------
 
 // A control whose form item holds two or more inputs is a year/month/day split; a control with no
 // form item found counts as split.
-function isSplitDate(input) {
+export function isSplitDate(input) {
   var a = input && input.parentElement;
   for (var i = 0; a && a !== document.body && i < 9; i++, a = a.parentElement) {
     if (!ITEM_BOUND_RE.test(cls(a))) continue;

@@ -1,3 +1,5 @@
+import { txt } from '../../shared/text.js';
+
 // ==== Date controls =============================================================================
 // Whether an action is a date action, the year / month / day it wants, and the pick in whatever
 // the runner's open click brought up: a known library's date panel, a year or month list, or a
@@ -7,7 +9,7 @@
 // ---- Date tables --------------------------------------------------------------------------------
 
 // Open date panels, per library.
-var DPANEL_SEL = [
+export var DPANEL_SEL = [
   '.el-picker-panel', '.el-date-picker', '.el-date-range-picker',                  // Element UI / Plus
   '.ant-picker-dropdown', '.ant-calendar-picker-container',                         // Ant Design 4-5 / 3
   '.ivu-picker-panel-body', '.ivu-date-picker-transfer', '.ivu-select-dropdown .ivu-picker-panel-body', // iView
@@ -16,56 +18,56 @@ var DPANEL_SEL = [
   '[class*="calendar-panel"]', '[class*="DatePicker-popup"]', '[class*="datePicker-popup"]',
 ].join(',');
 // One calendar of a two-calendar range panel.
-var DUNIT_SEL = '.el-date-range-picker__content,.ant-picker-panel,.ant-calendar-range-part,' +
+export var DUNIT_SEL = '.el-date-range-picker__content,.ant-picker-panel,.ant-calendar-range-part,' +
   '.ivu-picker-panel-content,[class*="range-picker__content"],[class*="panel-content"]';
-var DCELL_SEL = 'td,[class*="cell"],[role=gridcell],[class*="year-item"],[class*="month-item"],' +
+export var DCELL_SEL = 'td,[class*="cell"],[role=gridcell],[class*="year-item"],[class*="month-item"],' +
   '[class*="day-item"],.van-calendar__day';
-var D_OUT_RE = /prev-month|next-month|last-month|other-month|outside|disabled|cell-prev|cell-next|not-current|is-disabled|ant-picker-cell-disabled/i;
-var RANGE_SEL = '[class*="range-editor"],[class*="range-picker"],[class*="RangePicker"],.ant-picker-range,' +
+export var D_OUT_RE = /prev-month|next-month|last-month|other-month|outside|disabled|cell-prev|cell-next|not-current|is-disabled|ant-picker-cell-disabled/i;
+export var RANGE_SEL = '[class*="range-editor"],[class*="range-picker"],[class*="RangePicker"],.ant-picker-range,' +
   '[class*="date-range"],[class*="daterange"]';
-var HEAD_SEL = 'span,button,a,div,label,strong,b';
-var HEAD_OUT_SEL = 'td,[class*="cell"],[role=gridcell]';
-var PAGER_SEL = 'button,[role=button],a,span,i';
-var GENERIC_PAGER_SEL = 'button,[role=button],a,span,i,td,div,li';
-var CLEAR_SEL = '[class*="clear"],[class*="Clear"],[class*="close-circle"],[aria-label*="clear" i],[aria-label*="清"]';
+export var HEAD_SEL = 'span,button,a,div,label,strong,b';
+export var HEAD_OUT_SEL = 'td,[class*="cell"],[role=gridcell]';
+export var PAGER_SEL = 'button,[role=button],a,span,i';
+export var GENERIC_PAGER_SEL = 'button,[role=button],a,span,i,td,div,li';
+export var CLEAR_SEL = '[class*="clear"],[class*="Clear"],[class*="close-circle"],[aria-label*="clear" i],[aria-label*="清"]';
 // Layout helpers named "clearfix" and the like are no clear buttons.
-var NOT_CLEAR_RE = /^(?:clear-?fix|clear-?float|clear-?both|clearer|cf)$/i;
+export var NOT_CLEAR_RE = /^(?:clear-?fix|clear-?float|clear-?both|clearer|cf)$/i;
 
-var MONTH_FMT_RE = /M{1,2}月?|Mon/;
-var YEAR_FMT_RE = /Y{2,4}/;
-var DAY_FMT_RE = /D{1,2}/;
-var PAGER_TEXT_RE = /^(?:«|»|‹|›|‹‹|»»|<|>|上一页|下一页|prev|next|previous)$/i;
-var YEAR_TEXT_RE = /^((?:19|20)\d{2})\s*年?$/;
-var YEAR_MONTH_HEAD_RE = /^((?:19|20)\d{2})(?:年(\d{1,2})月|[-/.](\d{1,2}))$/;
-var YEAR_STEP_RE = /super|d-arrow|double|fast|«|»|上一年|下一年|前一年|后一年|prev-year|next-year|decade/;
-var BACK_RE = /prev|left|«|‹|上一|前一/;
-var FWD_RE = /next|right|»|›|下一|后一/;
-var PANEL_CLASS_RE = /panel|Panel|popup|Popup|dropdown|Dropdown|picker|Picker/;
-var DATE_REF_SEGS = ['start', 'end', 'date', 'birth', 'graduation', 'grad_date'];
-var SHOWN_DATE_RE = /\d{4}\s*[-/.年]\s*\d{1,2}(?:\s*[-/.月]\s*\d{1,2}日?|月)?/;
+export var MONTH_FMT_RE = /M{1,2}月?|Mon/;
+export var YEAR_FMT_RE = /Y{2,4}/;
+export var DAY_FMT_RE = /D{1,2}/;
+export var PAGER_TEXT_RE = /^(?:«|»|‹|›|‹‹|»»|<|>|上一页|下一页|prev|next|previous)$/i;
+export var YEAR_TEXT_RE = /^((?:19|20)\d{2})\s*年?$/;
+export var YEAR_MONTH_HEAD_RE = /^((?:19|20)\d{2})(?:年(\d{1,2})月|[-/.](\d{1,2}))$/;
+export var YEAR_STEP_RE = /super|d-arrow|double|fast|«|»|上一年|下一年|前一年|后一年|prev-year|next-year|decade/;
+export var BACK_RE = /prev|left|«|‹|上一|前一/;
+export var FWD_RE = /next|right|»|›|下一|后一/;
+export var PANEL_CLASS_RE = /panel|Panel|popup|Popup|dropdown|Dropdown|picker|Picker/;
+export var DATE_REF_SEGS = ['start', 'end', 'date', 'birth', 'graduation', 'grad_date'];
+export var SHOWN_DATE_RE = /\d{4}\s*[-/.年]\s*\d{1,2}(?:\s*[-/.月]\s*\d{1,2}日?|月)?/;
 // The first date a control shows, by its parts: year and month, and a day only when one follows
 // the month (the 20 of a range's second year, 2019-09 - 2023-06, is no day).
-var FIRST_DATE_RE = /(\d{4})\s*[-/.年]\s*(\d{1,2})(?!\d)(?:\s*[-/.月]\s*(\d{1,2})(?!\d))?/;
-var WHOLE_DATE_WORD_RE = /日期|生日/g;
-var SINGLE_PART_PH_RE = /^\s*[年月日]\s*$/;
+export var FIRST_DATE_RE = /(\d{4})\s*[-/.年]\s*(\d{1,2})(?!\d)(?:\s*[-/.月]\s*(\d{1,2})(?!\d))?/;
+export var WHOLE_DATE_WORD_RE = /日期|生日/g;
+export var SINGLE_PART_PH_RE = /^\s*[年月日]\s*$/;
 
-var DWAIT = { panel: 260, pager: 250, typed: 300, part: 150, clearBtn: 200, clearSet: 100, cellAfter: 300, settleMax: 1000, settlePoll: 60 };
+export var DWAIT = { panel: 260, pager: 250, typed: 300, part: 150, clearBtn: 200, clearSet: 100, cellAfter: 300, settleMax: 1000, settlePoll: 60 };
 // One box for both ends of a range: a placeholder naming both ends, or a picker holding a range panel.
-var RANGE_PH_RE = /(?:开始|起始).*(?:结束|截止)|起止|start.*end/i;
-var RANGE_SEP_RE = /[^-~～至]+?(\s*[-~～至]\s*)\S/;
-var PICKER_BOX_SEL = '[class*="picker"],[class*="Picker"],[class*="date-editor"],[class*="dateEditor"]';
-var DATE_ROOT_SEL = '[class*="date-picker"],[class*="datepicker"],[class*="DatePicker"]';
-var ONE_BOX_RANGE_SEL = '[class*="with-range"],[class*="range-picker"],[class*="daterange"]';
-var RANGE_ONE_END = '日期范围框只填一端会被丢掉（档案没有起止两个日期），请手动选';
+export var RANGE_PH_RE = /(?:开始|起始).*(?:结束|截止)|起止|start.*end/i;
+export var RANGE_SEP_RE = /[^-~～至]+?(\s*[-~～至]\s*)\S/;
+export var PICKER_BOX_SEL = '[class*="picker"],[class*="Picker"],[class*="date-editor"],[class*="dateEditor"]';
+export var DATE_ROOT_SEL = '[class*="date-picker"],[class*="datepicker"],[class*="DatePicker"]';
+export var ONE_BOX_RANGE_SEL = '[class*="with-range"],[class*="range-picker"],[class*="daterange"]';
+export var RANGE_ONE_END = '日期范围框只填一端会被丢掉（档案没有起止两个日期），请手动选';
 // A picker's column: a class word ending in column (van-picker-column), not its items
 // (van-picker-column__item) nor the row of columns (van-picker__columns).
-var COLUMN_WORD_RE = /(?:^|[-_])column$/i;
-var PANEL_CANCEL_RE = /^(?:取消|cancel)$/i;
-var NO_DAY_REASON = '面板要选到日，档案只有年月（不编造日）';
-var NO_MONTH_REASON = '面板要选到月，档案只有年份（不编造月）';
-var PANEL_MAX_CLICKS = 40;
-var PANEL_STUCK = 3;
-var GENERIC_TRIES = 20;
-var GENERIC_PAGES = 15;
+export var COLUMN_WORD_RE = /(?:^|[-_])column$/i;
+export var PANEL_CANCEL_RE = /^(?:取消|cancel)$/i;
+export var NO_DAY_REASON = '面板要选到日，档案只有年月（不编造日）';
+export var NO_MONTH_REASON = '面板要选到月，档案只有年份（不编造月）';
+export var PANEL_MAX_CLICKS = 40;
+export var PANEL_STUCK = 3;
+export var GENERIC_TRIES = 20;
+export var GENERIC_PAGES = 15;
 
-function numsOf(s) { return (txt(s).match(/\d+/g) || []).map(Number); }
+export function numsOf(s) { return (txt(s).match(/\d+/g) || []).map(Number); }

@@ -1,3 +1,25 @@
+import { settleUntil } from '../../shared/dom.js';
+import { MARK } from '../scan/tables.js';
+import { core, inputOf } from '../dom.js';
+import { coveringElement, describeCover } from '../scan/candidates.js';
+import { scan } from '../scan/scan.js';
+import { isBlocked } from '../runner/reasons.js';
+import { STEP_BUDGET, WAIT } from '../runner/tables.js';
+import { abortLatched, clearAbort, setRawProfile } from '../runner/state.js';
+import { cleanupField } from '../runner/native.js';
+import { tickPresent, tickPresentInline } from '../runner/present.js';
+import { noteSeen, verifyPass } from '../runner/verify.js';
+import { run } from '../runner/run.js';
+import { aiCall, requestPlan } from '../ai-bridge.js';
+import { agentEnv, agentTaskFor } from '../agent-glue.js';
+import { AGENT_FAIL_LIMIT, AGENT_STEP_MS, DEAD_MODEL_RE, FILL_TEXT, FILL_WAIT } from './tables.js';
+import {
+  agentShown, agentTrace, aiLine, dialogEntries, dialogScan, elOfField, errMsg, itemOfRef, listOfRef,
+  loginBoxed, memberFn, noteReason, pauseLine, planProfileOf, reliableSection, saveDialog, shownEntries,
+  supplementNote, undoAgentValue,
+} from './helpers.js';
+import { renderReview } from '../review-panel.js';
+
 // ---- The one-click fill -----------------------------------------------------------------------
 //
 // fillPage(profile) runs one PageFill: the steps of the fill as methods, each headed by its step
@@ -5,7 +27,7 @@
 // a comment. Steps 3, 6 and 7 (run an action, run the agent on a field, fill one field) and step 9
 // (fill an add dialog) are called by the steps around them.
 
-async function fillPage(profile) {
+export async function fillPage(profile) {
   var fill = new PageFill(profile);
   fill.start();
   await fill.planPage();
@@ -17,7 +39,7 @@ async function fillPage(profile) {
   return fill.finish(fill.summarize());
 }
 
-function PageFill(profile) {
+export function PageFill(profile) {
   // The profile as the page entry handed it over.
   this.given = profile || {};
   // The working profiles (step 1): raw (derived, lists kept) and the plan profile.

@@ -1,3 +1,5 @@
+import { REASON } from '../runner/reasons.js';
+
 // ---- Whole-page fill and review panel ---------------------------------------------------------
 //
 // fillPage is the one-click fill: derive the working profiles, scan, plan (AI plan when that module
@@ -7,17 +9,17 @@
 // agent and the attachment module are other modules; where one is missing the fill goes on by
 // rules and the headline says so.
 
-var FILL_WAIT = { expand: 400, betweenAdds: 150, dialogSave: 500, dialogPolls: 20, dialogPoll: 150 };
-var AGENT_STEP_MS = 15000;
-var AGENT_FAIL_LIMIT = 3;
-var AGENT_TRACE_MAX = 400;
+export var FILL_WAIT = { expand: 400, betweenAdds: 150, dialogSave: 500, dialogPolls: 20, dialogPoll: 150 };
+export var AGENT_STEP_MS = 15000;
+export var AGENT_FAIL_LIMIT = 3;
+export var AGENT_TRACE_MAX = 400;
 // Plan failures after which the model is not asked for single fields either.
-var DEAD_MODEL_RE = /quota|429|503|402|off|unavailable|未配置|登录|余额|额度/i;
-var REVIEW_HOST_SEL = '[class*="form-item"], [class*="formItem"], [class*="field"]';
-var PAUSE_WORDS = {
+export var DEAD_MODEL_RE = /quota|429|503|402|off|unavailable|未配置|登录|余额|额度/i;
+export var REVIEW_HOST_SEL = '[class*="form-item"], [class*="formItem"], [class*="field"]';
+export var PAUSE_WORDS = {
   [REASON.TAB_NOT_ACTIVE]: '目标标签不是当前标签', [REASON.WINDOW_NOT_FRONT]: '窗口没在最前', [REASON.FOCUS_LOST]: '中途切换了窗口',
 };
-var FILL_TEXT = {
+export var FILL_TEXT = {
   threw: '执行异常：',
   agentFailed: 'agent-failed',
   cleared: '（已清空）',

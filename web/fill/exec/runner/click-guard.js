@@ -1,3 +1,13 @@
+import { tight } from '../../shared/text.js';
+import { SUBMIT_ALLOW_RE, isSubmitLike } from '../../shared/submit-like.js';
+import { inUi, ownText } from '../../shared/dom.js';
+import { SAVE_LIKE_RE } from '../scan/tables.js';
+import { describe } from '../dom.js';
+import { REASON } from './reasons.js';
+import { BUTTON_LIKE_SEL, CLICK_REFUSE_RE, PANEL_CONFIRM_RE, POPUP_SEL } from './tables.js';
+import { modalSaveButton } from './steps.js';
+import { DPANEL_SEL } from '../dates/tables.js';
+
 // ---- The click guard ----------------------------------------------------------------------------
 
 function isPanelConfirm(e) {
@@ -16,7 +26,7 @@ function isListConfirm(e) {
 
 // Why a click on e must not happen ('' when it may). allow.save: the dialog whose own save button
 // (`modalSaveButton`) the caller means to press; allow.panel: a date or picker panel's own confirm.
-function clickRefusal(e, allow) {
+export function clickRefusal(e, allow) {
   if (!e || !e.isConnected) return REASON.NOT_FOUND;
   var d = describe(e);
   var t = tight(d.text);

@@ -1,3 +1,11 @@
+import { normText } from '../../shared/text.js';
+import { ownText, settleUntil, waitUntil } from '../../shared/dom.js';
+import { WAIT } from './tables.js';
+import { setText, synthClick } from './input.js';
+import { blurAndSettle, matchSuggest, popupOptions } from './options.js';
+import { DPANEL_SEL } from '../dates/tables.js';
+import { ownDisplay } from '../dates/shown.js';
+
 // ---- Committing typed text ----------------------------------------------------------------------
 
 // dateBox: the input is a date box, whose own date panel (opened by focusing it) offers calendar
@@ -5,7 +13,7 @@
 // control that shows no sign of a suggestion list (suggestWait gave it the short wait) and a date
 // box are done waiting as soon as the page settled showing none; a control with the signs gets the
 // whole wait, since a remote search answers late and changes nothing before it does.
-async function commitText(input, value, before, wait, dateBox) {
+export async function commitText(input, value, before, wait, dateBox) {
   var options = function () {
     var list = popupOptions(before, input);
     return dateBox ? list.filter(function (o) { return !o.closest(DPANEL_SEL); }) : list;

@@ -1,5 +1,20 @@
+import { normText, txt } from '../../shared/text.js';
+import { settleUntil, sleep } from '../../shared/dom.js';
+import { core, domDesc, find, inputOf } from '../dom.js';
+import { NO_NATIVE_REASONS, REASON } from './reasons.js';
+import { WAIT } from './tables.js';
+import { enterSafe, keyJS, setText } from './input.js';
+import { nativeType } from './native.js';
+import { blurAndSettle, suggestWait, visibleSet } from './options.js';
+import { commitText } from './commit-text.js';
+import { verifySaysFalse } from './run.js';
+import { SHOWN_DATE_RE } from '../dates/tables.js';
+import { isDateLike } from '../dates/parts.js';
+import { clearPick, dateShownOk } from '../dates/shown.js';
+import { dateSettled, focusPicker, textRange } from '../dates/generic-pick.js';
+
 // The control's input as it is now: the page may have re-rendered it since.
-function currentInput(action, fallback) {
+export function currentInput(action, fallback) {
   var e = find(action.target) || find({ wid: action.fieldId });
   var el = e ? inputOf(e) : null;
   return el && el.isConnected ? el : fallback;
@@ -12,7 +27,7 @@ async function settleTyped(action) {
   else await settleUntil(null, WAIT.quiet, WAIT.settle);
 }
 
-async function runFill(action, e) {
+export async function runFill(action, e) {
   var value = txt(action.value);
   var first = inputOf(e);
   var dateLike = isDateLike(action);

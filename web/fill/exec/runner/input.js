@@ -1,3 +1,10 @@
+import { txt } from '../../shared/text.js';
+import { cls } from '../../shared/dom.js';
+import { inputOf } from '../dom.js';
+import { ARIA_DIALOG_SEL, DIALOG_SEL, ENTER_SAFE_CLASS_RE } from './tables.js';
+import { allVisible } from './state.js';
+import { clickRefusal } from './click-guard.js';
+
 // ---- JavaScript input ---------------------------------------------------------------------------
 
 function pointerSeq(e) {
@@ -12,7 +19,7 @@ function pointerSeq(e) {
 }
 
 // A synthetic click; false when the guard refused it (nothing was sent then).
-function synthClick(e, allow) {
+export function synthClick(e, allow) {
   if (clickRefusal(e, allow)) return false;
   try { e.focus({ preventScroll: true }); } catch (err) { /* not focusable */ }
   pointerSeq(e);
@@ -20,7 +27,7 @@ function synthClick(e, allow) {
 }
 
 // A click that leaves the focus where it is: Ant Design and iView close a panel that loses it.
-function panelClick(e, allow) {
+export function panelClick(e, allow) {
   if (clickRefusal(e, allow)) return false;
   pointerSeq(e);
   return true;
@@ -33,7 +40,7 @@ function protoSetter(el) {
   return d && d.set;
 }
 
-function setText(e, text) {
+export function setText(e, text) {
   var el = inputOf(e);
   if (!el) return;
   try { el.focus({ preventScroll: true }); } catch (err) { /* not focusable */ }
@@ -53,7 +60,7 @@ function valueOf(el) {
 }
 
 var KEY_CODES = { Enter: 13, Escape: 27, Tab: 9 };
-function keyJS(key) {
+export function keyJS(key) {
   var t = document.activeElement || document.body;
   var code = KEY_CODES[key] || 0;
   ['keydown', 'keypress', 'keyup'].forEach(function (type) {
@@ -64,7 +71,7 @@ function keyJS(key) {
 function inDialog(e) { return !!(e && e.closest && e.closest(DIALOG_SEL)); }
 function ariaDialogOpen() { return allVisible(ARIA_DIALOG_SEL).length > 0; }
 
-function escapeSafe(e) {
+export function escapeSafe(e) {
   var at = e || document.activeElement;
   if (inDialog(at) || ariaDialogOpen()) {
     var f = document.activeElement;
@@ -75,7 +82,7 @@ function escapeSafe(e) {
   return true;
 }
 
-function enterSafe(e) {
+export function enterSafe(e) {
   if (!e) return false;
   if (!e.closest('form') || e.readOnly || e.getAttribute('role') === 'combobox') return true;
   return ENTER_SAFE_CLASS_RE.test(cls(e) + ' ' + cls(e.parentElement));

@@ -1,11 +1,28 @@
+import { normText, tight, txt } from '../../shared/text.js';
+import { isSubmitLike } from '../../shared/submit-like.js';
+import { cls, ownText, settleUntil, vis, waitUntil } from '../../shared/dom.js';
+import { core, describe, inputOf } from '../dom.js';
+import { REASON } from './reasons.js';
+import {
+  BUTTON_LIKE_SEL, CASCADE_MAX_BRANCHES, CASCADE_MAX_LEVELS, FOLDED_TAGS_RE, MULTI_CLASS_RE, MULTI_LIST_SEL,
+  MULTI_SEP_RE, PANEL_CONFIRM_RE, REGION_SUFFIX_RE, SELECTED_CLASS_RE, WAIT,
+} from './tables.js';
+import { allVisible, currentProfile } from './state.js';
+import { escapeSafe } from './input.js';
+import { displayOf } from './readback.js';
+import { blurAndSettle, findOption, popupHost, popupOptions } from './options.js';
+import { clickStep } from './steps.js';
+import { currentInput } from './fill.js';
+import { pressOutside } from '../dates/generic-pick.js';
+
 // ---- Multi-selects and cascaders -----------------------------------------------------------------
 
-async function optionsShown(before, e) {
+export async function optionsShown(before, e) {
   await waitUntil(function () { return popupOptions(before, e).length > 0; }, WAIT.popupGrace, WAIT.popupPoll);
 }
 
 // A select that keeps several values: its own classes, or the list it opened, say so.
-function isMultiSelect(e, before) {
+export function isMultiSelect(e, before) {
   for (var a = e, i = 0; a && a !== document.body && i < 7; i++, a = a.parentElement) {
     if (MULTI_CLASS_RE.test(cls(a)) || a.getAttribute('aria-multiselectable') === 'true') return true;
   }
@@ -30,7 +47,7 @@ function listConfirmOf(opt) {
 }
 
 // Closes a select's list: Escape where that is safe, then a press on the page's empty body.
-async function closePopup(e) {
+export async function closePopup(e) {
   pressOutside();
   await settleUntil(null, WAIT.quiet, WAIT.afterSelect);
 }
@@ -38,7 +55,7 @@ async function closePopup(e) {
 // Every value of a multi-value profile item (上海、杭州) in a multi-select: each must have its
 // option (matched as a single select's would be, strictly), or nothing is picked at all; the
 // control then shows every picked text, else the picks are taken back.
-async function pickMany(action, e, before) {
+export async function pickMany(action, e, before) {
   var wants = txt(action.value).split(MULTI_SEP_RE).map(function (x) { return x.trim(); }).filter(Boolean);
   var picks = [];
   for (var i = 0; i < wants.length; i++) {
@@ -101,7 +118,7 @@ async function pickMany(action, e, before) {
 // the path; else every first-level option is opened once and its children are matched. Exactly
 // one branch may hold a match: two (北京(华北) and 北京(华东) in two provinces) are ambiguous and
 // pick nothing.
-async function cascadePath(action, e, before) {
+export async function cascadePath(action, e, before) {
   var value = txt(action.value).trim();
   var level = function (exclude) { return popupOptions(exclude, e); };
   var first = level(before);

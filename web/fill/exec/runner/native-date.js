@@ -1,8 +1,14 @@
+import { txt } from '../../shared/text.js';
+import { core } from '../dom.js';
+import { rawProfileRef } from './state.js';
+import { setText } from './input.js';
+import { blurAndSettle } from './options.js';
+
 // ---- Native date inputs -------------------------------------------------------------------------
 
 function pad2(n) { return (n < 10 ? '0' : '') + n; }
 
-async function nativeDateFill(input, action) {
+export async function nativeDateFill(input, action) {
   var type = (input.getAttribute('type') || '').toLowerCase();
   var raw = core().resolveRef(rawProfileRef, action.source_ref);
   var src = core().isDateValue(raw) ? raw : action.value;

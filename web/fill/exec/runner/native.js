@@ -1,3 +1,15 @@
+import { txt } from '../../shared/text.js';
+import { isSubmitLike } from '../../shared/submit-like.js';
+import { inUi, settleUntil, vis } from '../../shared/dom.js';
+import { bridgeIframe } from '../../shared/hook-frame.js';
+import { MARK } from '../scan/tables.js';
+import { describe, inputOf } from '../dom.js';
+import { LATCH_REASONS, NO_NATIVE_REASON, NO_NATIVE_REASONS, REASON } from './reasons.js';
+import { NOTICE_ID, NOTICE_STYLE, NOTICE_TEXT, WAIT } from './tables.js';
+import { NATIVE_REQUESTS, abortReason, nativeOff, noticeDepth } from './state.js';
+import { clickRefusal } from './click-guard.js';
+import { enterSafe, escapeSafe, setText } from './input.js';
+
 // ---- Native bridge ------------------------------------------------------------------------------
 
 window.__zorvelNativeDone = function (id, ok, message) {
@@ -10,7 +22,7 @@ function nativeAnswer(r) {
   return r;
 }
 
-function nativeCall(op, el, extra) {
+export function nativeCall(op, el, extra) {
   extra = extra || {};
   if (abortReason) return Promise.resolve({ ok: false, msg: abortReason });
   if (nativeOff) return Promise.resolve({ ok: false, msg: nativeOff });
@@ -44,7 +56,7 @@ function nativeCall(op, el, extra) {
   return req.promise.then(nativeAnswer);
 }
 
-function notice(on) {
+export function notice(on) {
   noticeDepth = Math.max(0, noticeDepth + (on ? 1 : -1));
   var bar = document.getElementById(NOTICE_ID);
   if (noticeDepth > 0 && !bar) {
@@ -66,12 +78,12 @@ async function withNotice(fn) {
 // as its reason; typing keeps the native message (the text fill words it itself).
 function inWords(r) { return !r.ok && NO_NATIVE_REASONS.indexOf(r.msg) >= 0 ? { ok: false, msg: NO_NATIVE_REASON } : r; }
 function nativeClick(e, allow) { return withNotice(function () { return nativeCall('click', e, { allow: allow }); }).then(inWords); }
-function nativeType(e, text) {
+export function nativeType(e, text) {
   var el = inputOf(e);
   try { setText(el, ''); } catch (err) { /* page handler threw */ }
   return withNotice(function () { return nativeCall('type', el, { text: text }); });
 }
-function nativeKey(key) {
+export function nativeKey(key) {
   var f = document.activeElement;
   var el = f && f !== document.body ? f : null;
   return withNotice(function () {
@@ -79,7 +91,7 @@ function nativeKey(key) {
   }).then(inWords);
 }
 
-async function cleanupField() {
+export async function cleanupField() {
   try {
     var f = document.activeElement;
     if (f && f !== document.body && f.blur) f.blur();
@@ -89,7 +101,7 @@ async function cleanupField() {
   } catch (err) { /* the page's handlers may throw */ }
 }
 
-async function nativeClickClean(e, allow) {
+export async function nativeClickClean(e, allow) {
   var r = await nativeClick(e, allow);
   if (!r.ok && r.msg === REASON.TARGET_COVERED) {
     await cleanupField();

@@ -1,8 +1,17 @@
+import { arr, normText, txt } from '../../shared/text.js';
+import { inUi, ownText, settleUntil, vis } from '../../shared/dom.js';
+import { core, domDesc } from '../dom.js';
+import {
+  OPTION_MAX_TEXT, OPTION_SEL, POPUP_SEL, SUFFIX_ASCII_RE, SUFFIX_BRACKET_RE, SUFFIX_CAMPUS_RE,
+  SUGGEST_CLUE_RE, WAIT,
+} from './tables.js';
+import { DPANEL_SEL } from '../dates/tables.js';
+
 // ---- Option lists -------------------------------------------------------------------------------
 
 // Short option-like visible elements (innermost of equal texts), outside near; within root when
 // given (a radio group's host).
-function listOptions(near, root) {
+export function listOptions(near, root) {
   // Within a radio group, ARIA radios built of divs (vant's van-radio) are its options too.
   var list = arr((root || document).querySelectorAll(root ? OPTION_SEL + ',[role=radio]' : OPTION_SEL)).filter(function (e) {
     if (inUi(e) || (near && near.contains(e)) || !vis(e)) return false;
@@ -17,7 +26,7 @@ function listOptions(near, root) {
 
 // The popup containers an option may lie in: a list, dropdown, popper or picker panel, or a
 // positioned child of the body (where libraries mount their popups). Page content never counts.
-function popupHost(e) {
+export function popupHost(e) {
   var p = e.closest(POPUP_SEL) || e.closest(DPANEL_SEL);
   if (p && p !== document.body) return p;
   var top = e;
@@ -29,7 +38,7 @@ function popupHost(e) {
 
 // Options that appeared after the fill opened a control or typed into it: in a popup container,
 // not among those visible before (they belong to another control), not inside the control.
-function popupOptions(exclude, near) {
+export function popupOptions(exclude, near) {
   var ex = exclude instanceof Set ? exclude : new Set(exclude || []);
   return listOptions(near).filter(function (e) {
     if (ex.has(e)) return false;
@@ -38,9 +47,9 @@ function popupOptions(exclude, near) {
   });
 }
 
-function visibleSet(near) { return new Set(listOptions(near)); }
+export function visibleSet(near) { return new Set(listOptions(near)); }
 
-function pickOption(text, near, ref, opt) {
+export function pickOption(text, near, ref, opt) {
   opt = opt || {};
   var list = opt.root ? listOptions(null, opt.root) : popupOptions(opt.exclude, near);
   var texts = list.map(ownText);
@@ -59,14 +68,14 @@ function pickOption(text, near, ref, opt) {
   return el ? { el: el, text: ownText(el) } : null;
 }
 
-function findOption(text, near, ref, opt) {
+export function findOption(text, near, ref, opt) {
   var p = pickOption(text, near, ref, opt);
   return p ? p.el : null;
 }
 
 // The blur, and the page's answer to it (a validation message, a value it formats or drops): over
 // once the page has settled.
-async function blurAndSettle(input) {
+export async function blurAndSettle(input) {
   if (input) {
     try {
       input.dispatchEvent(new FocusEvent('focusout', { bubbles: true }));
@@ -77,7 +86,7 @@ async function blurAndSettle(input) {
   await settleUntil(null, WAIT.quiet, WAIT.blur);
 }
 
-function suggestWait(input, action) {
+export function suggestWait(input, action) {
   if (action && action.suggestWait != null) return Number(action.suggestWait) || 0;
   if (!input) return WAIT.suggestShort;
   var d = domDesc(input) || { cls: '', role: '', ariaAutocomplete: '' };
@@ -100,7 +109,7 @@ function oneForm(list) {
 // The suggestion that stands for value, or ''. A text that merely contains the value is taken only
 // when the value stands on its own in it: 示例大学 is not taken from 北京示例大学 or
 // 示例大学城市学院, both other schools.
-function matchSuggest(texts, value) {
+export function matchSuggest(texts, value) {
   var seen = {};
   var uniq = [];
   (texts || []).forEach(function (t) { t = txt(t); if (!seen[t]) { seen[t] = true; uniq.push(t); } });

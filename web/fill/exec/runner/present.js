@@ -1,11 +1,20 @@
+import { arr, txt } from '../../shared/text.js';
+import { cls, inUi, ownText, vis } from '../../shared/dom.js';
+import { INPUT_SEL } from '../scan/tables.js';
+import { core } from '../dom.js';
+import { headingOf } from '../scan/headings.js';
+import { INLINE_HEADING_SEL, PRESENT_BOX_SEL, PRESENT_TEXTS, WAIT } from './tables.js';
+import { allVisible, rawProfileRef } from './state.js';
+import { clickStep, dialogRoot } from './steps.js';
+
 // ---- "Present" check boxes ----------------------------------------------------------------------
 
-function isPresentText(s) {
+export function isPresentText(s) {
   var t = txt(s).trim().toLowerCase();
   return PRESENT_TEXTS.indexOf(t) >= 0;
 }
 
-function presentBoxes(scope) {
+export function presentBoxes(scope) {
   var hosts = [];
   var out = [];
   arr((scope || document).querySelectorAll(PRESENT_BOX_SEL)).forEach(function (b) {
@@ -39,7 +48,7 @@ function itemEnd(list, k) {
   return core().resolveRef(rawProfileRef, list + '[' + k + '].end');
 }
 
-async function tickPresent(dialog, list, k) {
+export async function tickPresent(dialog, list, k) {
   if (!isPresentText(itemEnd(list, k))) return null;
   var boxes = presentBoxes(dialog);
   if (!boxes.length) return null;
@@ -49,7 +58,7 @@ async function tickPresent(dialog, list, k) {
   return Object.assign(entry, ok ? { state: '已填', reason: '结束时间：至今（勾选）' } : { state: '不确定', reason: '「至今」没勾上，请手动勾' });
 }
 
-async function tickPresentInline() {
+export async function tickPresentInline() {
   var headings = allVisible(INLINE_HEADING_SEL).filter(function (h) {
     return !h.querySelector(INPUT_SEL) && ownText(h).length <= 16;
   }).map(function (h) { return { el: h, text: ownText(h) }; });

@@ -1,6 +1,12 @@
+import { arr, txt } from '../../shared/text.js';
+import { cls, inUi, ownText } from '../../shared/dom.js';
+import { ITEM_BOUND_RE } from '../scan/tables.js';
+import { find, inputOf } from '../dom.js';
+import { CHECKED_CLASS_RE, DISPLAY_HOST_RE, SHOWN_SKIP_SEL } from './tables.js';
+
 // ---- Checks and read-back -----------------------------------------------------------------------
 
-function checkVerify(spec) {
+export function checkVerify(spec) {
   if (!spec) return null;
   try {
     if (typeof spec.fn === 'function') return !!spec.fn();
@@ -18,12 +24,12 @@ function checkVerify(spec) {
   return null;
 }
 
-function outsideUi(node) {
+export function outsideUi(node) {
   var e = node && node.nodeType === 1 ? node : node && node.parentElement;
   return !!e && !inUi(e);
 }
 
-function changeProbe() {
+export function changeProbe() {
   var changed = false;
   var mo = new MutationObserver(function (list) {
     if (!changed && list.some(function (m) { return outsideUi(m.target); })) changed = true;
@@ -37,7 +43,7 @@ function changeProbe() {
   };
 }
 
-function displayOf(e) {
+export function displayOf(e) {
   if (!e) return '';
   var host = null;
   var a = e;
@@ -55,7 +61,7 @@ function displayOf(e) {
 // What a person sees of an element's text: its rendered text, without what a list open inside it
 // shows; nothing when it is not rendered. (Its text content would also read the options of a
 // closed menu that a cascader or select keeps inside itself.)
-function shownText(e) {
+export function shownText(e) {
   if (!e || !e.getClientRects || !e.getClientRects().length) return '';
   var t = txt(e.innerText);
   arr(e.querySelectorAll(SHOWN_SKIP_SEL)).forEach(function (m) {
@@ -68,7 +74,7 @@ function shownText(e) {
 
 function labelText(e) { return ownText(e.closest('label') || e.parentElement || e); }
 
-function radioChecked(host) {
+export function radioChecked(host) {
   if (!host) return '';
   var r = arr(host.querySelectorAll('input[type=radio]')).filter(function (x) { return x.checked; })[0];
   if (r) return labelText(r);

@@ -1,9 +1,11 @@
+import { txt } from '../../shared/text.js';
+
 // ---- Reasons ------------------------------------------------------------------------------------
 // The codes a step fails with, the runner's own and the native side's answers, which it passes on
 // unchanged. Callers branch on them by name (isBlocked, LATCH_REASONS, NO_NATIVE_REASONS), never
 // by matching their text. Besides these: "option-" + a validation reason, "format:" + a
 // complaint, "error: " + a message, and the texts in Chinese that a person reads.
-var REASON = {
+export var REASON = {
   NOT_FOUND: 'not-found',                    // the action's element does not exist
   BLOCKED_SUBMIT: 'blocked-submit',          // a submit-like element (runner, native bridge, native side)
   BLOCKED_SAVE: 'blocked-save',              // a click or add on an element whose text is save-like
@@ -30,7 +32,7 @@ var REASON = {
 
 // Refusals of the submit guard, on the page or on the native side: the fill never works around them.
 var BLOCKED_REASONS = [REASON.BLOCKED_SUBMIT, REASON.BLOCKED_SAVE, REASON.BLOCKED_ENTER];
-function isBlocked(reason) { return BLOCKED_REASONS.indexOf(reasonCode(reason)) >= 0; }
+export function isBlocked(reason) { return BLOCKED_REASONS.indexOf(reasonCode(reason)) >= 0; }
 
 // The code a reason begins with: a failed text fill adds what became of the input
 // ("blocked-enter（已清空）" is blocked-enter).
@@ -41,9 +43,9 @@ function reasonCode(reason) {
 
 // Native answers that stop the fill: the page is no longer the one in front of the user, so no
 // further step may run (the user's tab switch, a window in front, the focus gone).
-var LATCH_REASONS = [REASON.TAB_NOT_ACTIVE, REASON.WINDOW_NOT_FRONT, REASON.FOCUS_LOST];
+export var LATCH_REASONS = [REASON.TAB_NOT_ACTIVE, REASON.WINDOW_NOT_FRONT, REASON.FOCUS_LOST];
 // Native answers that mean "no trusted input on this machine": remembered for the rest of the fill
 // (no further native request is sent), while the fill goes on by script events. A step whose
 // script path needed trusted input fails with NO_NATIVE_REASON unless its own text says more.
-var NO_NATIVE_REASONS = [REASON.UNSUPPORTED_PLATFORM];
-var NO_NATIVE_REASON = '需要真实输入';
+export var NO_NATIVE_REASONS = [REASON.UNSUPPORTED_PLATFORM];
+export var NO_NATIVE_REASON = '需要真实输入';

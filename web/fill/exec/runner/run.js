@@ -1,12 +1,28 @@
+import { txt } from '../../shared/text.js';
+import { isSubmitLike } from '../../shared/submit-like.js';
+import { ownText, sleep } from '../../shared/dom.js';
+import { SAVE_LIKE_RE } from '../scan/tables.js';
+import { core, describe, domDesc, find, inputOf } from '../dom.js';
+import { REASON } from './reasons.js';
+import { WAIT } from './tables.js';
+import { currentProfile, selftestDepth } from './state.js';
+import { keyJS } from './input.js';
+import { nativeKey } from './native.js';
+import { checkVerify } from './readback.js';
+import { addStep, clickStep, settledAfter } from './steps.js';
+import { nativeDateFill } from './native-date.js';
+import { runFill } from './fill.js';
+import { runSelectNative, runSelectPopup } from './select.js';
+
 // ---- Running one action -------------------------------------------------------------------------
 
 function result(action, r) {
   return Object.assign({ fieldId: action.fieldId, op: action.op, ok: false, method: 'js', reason: '' }, r);
 }
 
-function verifySaysFalse(action) { return checkVerify(action.verify) === false; }
+export function verifySaysFalse(action) { return checkVerify(action.verify) === false; }
 
-async function run(action, profile) {
+export async function run(action, profile) {
   action = action || {};
   try { return await runAction(action, profile); }
   catch (err) { return result(action, { ok: false, reason: 'error: ' + txt(err && err.message).slice(0, 120) }); }

@@ -1,6 +1,28 @@
+import { arr, tight, txt } from '../../shared/text.js';
+import { isSubmitLike } from '../../shared/submit-like.js';
+import { cls, ownText, settleUntil, sleep, vis, waitUntil } from '../../shared/dom.js';
+import { STYLED_INPUT_TYPES } from '../scan/tables.js';
+import { core, describe, find, inputOf } from '../dom.js';
+import { REASON } from './reasons.js';
+import {
+  ACTIVE_BRANCH_RE, BUTTON_LIKE_SEL, CASCADER_SEL, PANEL_CONFIRM_RE, POPUP_SEL, WAIT,
+} from './tables.js';
+import { allVisible, currentProfile } from './state.js';
+import { escapeSafe, setText } from './input.js';
+import { nativeClickClean, nativeType } from './native.js';
+import { checkVerify, displayOf, radioChecked } from './readback.js';
+import { blurAndSettle, findOption, popupOptions, suggestWait, visibleSet } from './options.js';
+import { clickStep } from './steps.js';
+import { currentInput } from './fill.js';
+import { cascadePath, closePopup, isMultiSelect, optionsShown, pickMany } from './multi.js';
+import { DPANEL_SEL } from '../dates/tables.js';
+import { isDateLike } from '../dates/parts.js';
+import { dateShownOk, ownDisplay } from '../dates/shown.js';
+import { dateAdaptivePick } from '../dates/adaptive-pick.js';
+
 function dispatchChange(sel) { sel.dispatchEvent(new Event('change', { bubbles: true })); }
 
-async function runSelectNative(action, sel) {
+export async function runSelectNative(action, sel) {
   var value = txt(action.value).trim();
   var opts = arr(sel.options);
   var o = opts.filter(function (x) { return x.text.trim() === value || x.value === value; })[0];
@@ -21,7 +43,7 @@ async function runSelectNative(action, sel) {
   return { ok: took, method: 'js', reason: took ? '' : REASON.READBACK_MISMATCH };
 }
 
-function editableInput(e) {
+export function editableInput(e) {
   var el = inputOf(e);
   return el && el.tagName === 'INPUT' && !el.readOnly && !el.disabled &&
     STYLED_INPUT_TYPES.indexOf((el.type || '').toLowerCase()) < 0 ? el : null;
@@ -29,7 +51,7 @@ function editableInput(e) {
 
 // The option's panel confirm button, when the option lies in a picker that keeps its choice only
 // once confirmed (Vant's picker toolbar).
-function panelConfirmOf(opt) {
+export function panelConfirmOf(opt) {
   var panel = opt && opt.closest && opt.closest(DPANEL_SEL);
   if (!panel) return null;
   var root = panel.parentElement && panel.parentElement.closest(POPUP_SEL) || panel;
@@ -54,7 +76,7 @@ function branchOpen(opt, next, e, before) {
   return active && !!findOption(next, e, null, { exclude: before });
 }
 
-async function runSelectPopup(action, e) {
+export async function runSelectPopup(action, e) {
   var value = txt(action.value);
   var radio = action.kind === 'radio' || /radio/.test(txt(action.field && action.field.kind));
   var named = !!action.option;

@@ -1,14 +1,31 @@
+import { arr, tight, txt } from '../../shared/text.js';
+import { isSubmitLike } from '../../shared/submit-like.js';
+import { cls, inUi, ownText, settleUntil, vis, waitUntil } from '../../shared/dom.js';
+import { inLoginBox } from '../../shared/login-box.js';
+import { MARK, SAVE_LIKE_RE } from '../scan/tables.js';
+import { describe } from '../dom.js';
+import { REASON } from './reasons.js';
+import {
+  ADD_WAIT_MS, ARIA_DIALOG_SEL, DIALOG_ROOT_SEL, MODAL_BUTTON_SEL, MODAL_PRIMARY_RE, MODAL_SAVE_NOT_RE,
+  MODAL_SAVE_TEXTS, WAIT,
+} from './tables.js';
+import { outermost } from './state.js';
+import { clickRefusal } from './click-guard.js';
+import { synthClick } from './input.js';
+import { nativeClickClean } from './native.js';
+import { changeProbe, checkVerify, outsideUi } from './readback.js';
+
 // ---- One click ----------------------------------------------------------------------------------
 
 // The wait after a click or key ends when its check holds, or once the page answered and settled
 // again; a page that does not answer gets the whole wait. A check that held before the action
 // ({expr: '1'}) says nothing about it: only the page's answer counts then.
-function settledAfter(verify, ms) {
+export function settledAfter(verify, ms) {
   var before = checkVerify(verify);
   return settleUntil(before === true ? null : function () { return checkVerify(verify) === true; }, WAIT.quiet, ms, true);
 }
 
-async function clickStep(e, verify, wait, allow) {
+export async function clickStep(e, verify, wait, allow) {
   var ms = wait == null ? WAIT.click : wait;
   var refused = clickRefusal(e, allow);
   if (refused) return { ok: false, method: 'js', reason: refused };
@@ -39,7 +56,7 @@ function liveInputs() {
 
 // Until more inputs show than count, at most ms; a page that has not changed at all for
 // WAIT.addIdle did not answer the click (one that shows a loading state gets the whole ms).
-function waitForInputs(count, ms) {
+export function waitForInputs(count, ms) {
   return new Promise(function (resolve) {
     var changed = false;
     var done = false;
@@ -68,7 +85,7 @@ function entryNumber(ref) {
   return m ? m[1] : null;
 }
 
-async function addStep(e, action) {
+export async function addStep(e, action) {
   action = action || {};
   if (SAVE_LIKE_RE.test(ownText(e))) return { ok: false, method: 'js', reason: REASON.BLOCKED_SAVE };
   var refused = clickRefusal(e);
@@ -103,7 +120,7 @@ async function addStep(e, action) {
 
 // ---- Dialogs ------------------------------------------------------------------------------------
 
-function dialogRoot(e) {
+export function dialogRoot(e) {
   if (!e || !e.closest) return null;
   var d = e.closest(ARIA_DIALOG_SEL);
   if (d && d !== document.body) {
@@ -116,7 +133,7 @@ function dialogRoot(e) {
   return d;
 }
 
-function modalSaveButton(dlg) {
+export function modalSaveButton(dlg) {
   if (!dlg || inLoginBox(dlg) || dlg.querySelector('input[type=password]')) return null;
   var cands = arr(dlg.querySelectorAll(MODAL_BUTTON_SEL)).filter(function (b) {
     if (inUi(b) || !vis(b)) return false;
@@ -139,7 +156,7 @@ function modalSaveButton(dlg) {
 // Stores a dialog's entry with its own save button. The save counts only when the list's entry
 // count rose (count() before and after): a dialog that closes on a validation error, or a site
 // that drops the entry, is reported unconfirmed instead of saved.
-async function saveDialogEntry(dlg, count, before) {
+export async function saveDialogEntry(dlg, count, before) {
   var btn = modalSaveButton(dlg);
   if (!btn) return { ok: false, state: '不确定', reason: '弹窗里没找到保存按钮' };
   var n0 = before != null ? before : count();

@@ -6,11 +6,11 @@
 
 // ---- Runner tables ------------------------------------------------------------------------------
 
-var STEP_BUDGET = 300;
-var ADD_WAIT_MS = 6000;
+export var STEP_BUDGET = 300;
+export var ADD_WAIT_MS = 6000;
 // The waits after an action are upper bounds: each ends as soon as its condition holds or the page
 // has settled (no change for WAIT.quiet ms, shared/dom.js settleUntil).
-var WAIT = {
+export var WAIT = {
   click: 350, open: 400, key: 300, waitOp: 300, settle: 200, blur: 250, quiet: 50,
   suggestLong: 2000, suggestShort: 300, suggestPoll: 100, suggestSecond: 150, suggestClick: 250,
   filterPoll: 150, nativeOpen: 500, nativeFilter: 450, cleanupBlur: 120, cleanupEscape: 150,
@@ -19,79 +19,79 @@ var WAIT = {
 };
 
 // Containers that count as a dialog: Escape inside one would close it and lose what was typed.
-var DIALOG_SEL = '[role=dialog],[aria-modal=true],[class*="modal"],[class*="Modal"],[class*="drawer"],' +
+export var DIALOG_SEL = '[role=dialog],[aria-modal=true],[class*="modal"],[class*="Modal"],[class*="drawer"],' +
   '[class*="Drawer"],[class*="dialog"],[class*="Dialog"]';
-var DIALOG_ROOT_SEL = DIALOG_SEL + ',[class*="popup-form"]';
-var ARIA_DIALOG_SEL = '[role=dialog],[aria-modal=true]';
+export var DIALOG_ROOT_SEL = DIALOG_SEL + ',[class*="popup-form"]';
+export var ARIA_DIALOG_SEL = '[role=dialog],[aria-modal=true]';
 
 // Option-like elements of popups, and the popup containers they live in. The popup list adds the
 // generic popup and picker classes that libraries mount their lists in (Vant's van-popup).
-var OPTION_SEL = 'li,[role=option],[class*="option"],[class*="Option"],[class*="item"],[class*="Item"],' +
+export var OPTION_SEL = 'li,[role=option],[class*="option"],[class*="Option"],[class*="item"],[class*="Item"],' +
   '[class*="node"],[class*="cell"],td,label,[role=checkbox]';
-var POPUP_SEL = '[role=listbox],[role=option],[class*="autocomplete"],[class*="Autocomplete"],' +
+export var POPUP_SEL = '[role=listbox],[role=option],[class*="autocomplete"],[class*="Autocomplete"],' +
   '[class*="suggest"],[class*="Suggest"],[class*="dropdown"],[class*="Dropdown"],[class*="popper"],' +
   '[class*="popover"],[class*="select-menu"],[class*="options"],[class*="popup"],[class*="Popup"]';
-var OPTION_MAX_TEXT = 40;
-var CASCADER_SEL = '[class*="cascader"],[class*="Cascader"]';
-var CASCADE_MAX_BRANCHES = 40;
+export var OPTION_MAX_TEXT = 40;
+export var CASCADER_SEL = '[class*="cascader"],[class*="Cascader"]';
+export var CASCADE_MAX_BRANCHES = 40;
 // A place written as its whole path run together (浙江省杭州市, 浙江杭州): each level's option begins
 // the rest of it, with or without its administrative suffix (浙江 for 浙江省). At most this many
 // levels.
-var REGION_SUFFIX_RE = /(?:省|市|自治区|特别行政区|地区|自治州|盟|区|县)$/;
-var CASCADE_MAX_LEVELS = 4;
+export var REGION_SUFFIX_RE = /(?:省|市|自治区|特别行政区|地区|自治州|盟|区|县)$/;
+export var CASCADE_MAX_LEVELS = 4;
 // The class of a cascader's option whose branch is open (el-cascader-node in-active-path,
 // ivu-cascader-menu-item-active, ant-cascader-menu-item-active, van-cascader__option--selected).
-var ACTIVE_BRANCH_RE = /active|selected|expanded/i;
+export var ACTIVE_BRANCH_RE = /active|selected|expanded/i;
 // Multi-selects: the control's classes (element-ui's list is-multiple, ant-design-vue's
 // ant-select-multiple, iView's ivu-select-multiple) or an ARIA list that allows several.
-var MULTI_CLASS_RE = /(?:^|[\s_-])(?:is-multiple|multiple|select-multiple|select--multiple)(?:$|\s)/;
+export var MULTI_CLASS_RE = /(?:^|[\s_-])(?:is-multiple|multiple|select-multiple|select--multiple)(?:$|\s)/;
 // A list of check boxes in a popup (Vant's checkbox group with its 确定) keeps several values too.
-var MULTI_LIST_SEL = '.is-multiple,[class*="select-multiple"],[class*="-multiple "],[aria-multiselectable=true],' +
+export var MULTI_LIST_SEL = '.is-multiple,[class*="select-multiple"],[class*="-multiple "],[aria-multiselectable=true],' +
   '[role=checkbox],[class*="checkbox-group"]';
-var SELECTED_CLASS_RE = /(?:^|[\s_-])(?:selected|is-selected|checked|is-checked)(?:$|\s)|-selected(?:$|\s)/;
-var MULTI_SEP_RE = /[、,，;；]/;
+export var SELECTED_CLASS_RE = /(?:^|[\s_-])(?:selected|is-selected|checked|is-checked)(?:$|\s)|-selected(?:$|\s)/;
+export var MULTI_SEP_RE = /[、,，;；]/;
 // The count a multi-select shows for the tags it folds away (上海 + 1).
-var FOLDED_TAGS_RE = /[+＋]\s*(\d{1,2})(?!\d)/;
+export var FOLDED_TAGS_RE = /[+＋]\s*(\d{1,2})(?!\d)/;
 
 // The click guard. Texts are compared with every blank removed, so Ant Design's "提 交" and
 // "确 定" count. These words on a button-like control stop the click; the list buttons that the
 // fill may press (添加, 新增, 保存本条, 取消, 删除: SUBMIT_ALLOW_RE's prefixes) pass unless a
 // submit or save word follows the prefix.
-var CLICK_REFUSE_RE = /保存|提交|确定|确认|下一步|完成|投递|申请|报名|发送|submit|save|next|apply|confirm|send|^ok$|^done$/i;
-var BUTTON_LIKE_SEL = 'button,a,[role=button],input[type=submit],input[type=button],input[type=image],' +
+export var CLICK_REFUSE_RE = /保存|提交|确定|确认|下一步|完成|投递|申请|报名|发送|submit|save|next|apply|confirm|send|^ok$|^done$/i;
+export var BUTTON_LIKE_SEL = 'button,a,[role=button],input[type=submit],input[type=button],input[type=image],' +
   '[class*="btn"],[class*="Btn"],[class*="button"],[class*="Button"]';
 // A date or picker panel's own confirm button (date-time pickers, Vant's picker toolbar).
-var PANEL_CONFIRM_RE = /^(?:确定|确认|ok|confirm)$/i;
+export var PANEL_CONFIRM_RE = /^(?:确定|确认|ok|confirm)$/i;
 
-var NOTICE_ID = 'zorvel-native-notice';
-var NOTICE_TEXT = '正在自动填写，请勿打字/切换窗口';
-var NOTICE_STYLE = 'position:fixed;top:0;left:0;right:0;z-index:2147483647;pointer-events:none;' +
+export var NOTICE_ID = 'zorvel-native-notice';
+export var NOTICE_TEXT = '正在自动填写，请勿打字/切换窗口';
+export var NOTICE_STYLE = 'position:fixed;top:0;left:0;right:0;z-index:2147483647;pointer-events:none;' +
   'padding:8px;text-align:center;background:rgba(242,153,0,.95);color:#202124;font-weight:600;' +
   'font-size:14px;line-height:1.4;font-family:system-ui,-apple-system,"Segoe UI",sans-serif';
 
 // Inputs whose suggestions come late (remote search): they get the long suggestion wait.
-var SUGGEST_CLUE_RE = /autocomplete|auto-complete|suggest|search|select|combobox|remote|school|college|university|company/i;
-var ENTER_SAFE_CLASS_RE = /select|picker|date|cascader/i;
-var DISPLAY_HOST_RE = /select|Select|picker|Picker|cascader|Cascader/;
-var CHECKED_CLASS_RE = /checked|Checked|active/;
+export var SUGGEST_CLUE_RE = /autocomplete|auto-complete|suggest|search|select|combobox|remote|school|college|university|company/i;
+export var ENTER_SAFE_CLASS_RE = /select|picker|date|cascader/i;
+export var DISPLAY_HOST_RE = /select|Select|picker|Picker|cascader|Cascader/;
+export var CHECKED_CLASS_RE = /checked|Checked|active/;
 
 // Texts that stand for "until now" at a list item's end, and the dialog save buttons.
-var PRESENT_TEXTS = ['至今', '至 今', '今', '现在', '目前', 'present', 'now', 'current', 'till now', 'to date'];
-var MODAL_SAVE_TEXTS = ['保存', '确定', '确认', '完成', '添加', '保存并关闭', '确认添加', 'save', 'ok', 'confirm', 'done'];
-var MODAL_SAVE_NOT_RE = /提交|投递|申请|下一步/;
-var MODAL_PRIMARY_RE = /primary|confirm|ok|submit-btn|main/i;
-var MODAL_BUTTON_SEL = 'button,a,[role=button],[class*="btn"],[class*="Btn"]';
-var PRESENT_BOX_SEL = 'input[type=checkbox],[role=checkbox],[class*="checkbox"]';
-var INLINE_HEADING_SEL = 'h1,h2,h3,h4,[class*="title"],[class*="Title"]';
+export var PRESENT_TEXTS = ['至今', '至 今', '今', '现在', '目前', 'present', 'now', 'current', 'till now', 'to date'];
+export var MODAL_SAVE_TEXTS = ['保存', '确定', '确认', '完成', '添加', '保存并关闭', '确认添加', 'save', 'ok', 'confirm', 'done'];
+export var MODAL_SAVE_NOT_RE = /提交|投递|申请|下一步/;
+export var MODAL_PRIMARY_RE = /primary|confirm|ok|submit-btn|main/i;
+export var MODAL_BUTTON_SEL = 'button,a,[role=button],[class*="btn"],[class*="Btn"]';
+export var PRESENT_BOX_SEL = 'input[type=checkbox],[role=checkbox],[class*="checkbox"]';
+export var INLINE_HEADING_SEL = 'h1,h2,h3,h4,[class*="title"],[class*="Title"]';
 // Placeholder words that a control shows while it is empty.
 // The verification pass's reasons: 填完后值被页面清掉了，重试也没成：<the second fill's reason>.
-var VERIFY_TEXT = { emptied: '填完后值被页面清掉了', changed: '填完后值被页面改掉了', retried: '，重试也没成：' };
+export var VERIFY_TEXT = { emptied: '填完后值被页面清掉了', changed: '填完后值被页面改掉了', retried: '，重试也没成：' };
 // Lists that a control may draw inside itself: their text is no part of what it shows.
-var SHOWN_SKIP_SEL = '[role=listbox],[role=menu],[class*="dropdown"],[class*="popper"],[class*="-menu"]';
-var PLACEHOLDER_WORDS_RE = /请选择|请输入|选择日期|选择月/g;
+export var SHOWN_SKIP_SEL = '[role=listbox],[role=menu],[class*="dropdown"],[class*="popper"],[class*="-menu"]';
+export var PLACEHOLDER_WORDS_RE = /请选择|请输入|选择日期|选择月/g;
 
 // Suffixes that may follow a profile school name in a suggestion: a bracketed note, Latin text,
 // a campus. Anything else names another school (示例大学城市学院).
-var SUFFIX_BRACKET_RE = /^[(（[【].*[)）\]】]$/;
-var SUFFIX_ASCII_RE = /^[\x21-\x7e]+$/;
-var SUFFIX_CAMPUS_RE = /校区|campus/i;
+export var SUFFIX_BRACKET_RE = /^[(（[【].*[)）\]】]$/;
+export var SUFFIX_ASCII_RE = /^[\x21-\x7e]+$/;
+export var SUFFIX_CAMPUS_RE = /校区|campus/i;

@@ -1,3 +1,12 @@
+import { normText, txt } from '../../shared/text.js';
+import { visAnyOpacity } from '../../shared/dom.js';
+import { core, find } from '../dom.js';
+import { PLACEHOLDER_WORDS_RE, VERIFY_TEXT } from './tables.js';
+import { displayOf } from './readback.js';
+import { numsOf } from '../dates/tables.js';
+import { isDateLike } from '../dates/parts.js';
+import { dateShownOk } from '../dates/shown.js';
+
 // ---- Verification pass --------------------------------------------------------------------------
 //
 // After every field was filled, other fields' handlers or a re-render may have emptied or changed
@@ -48,7 +57,7 @@ function stillHolds(a, r, e) {
 }
 
 // What the run confirmed, noted on its result for the verification pass.
-function noteSeen(a, r) {
+export function noteSeen(a, r) {
   var e = r && r.ok ? verifiedControl(a) : null;
   if (e) r.seen = shownOf(e);
   return r;
@@ -62,7 +71,7 @@ function verifyReason(e, retried) {
   return retried == null ? what : what + VERIFY_TEXT.retried + txt(retried);
 }
 
-async function verifyPass(plan, results, fillOne) {
+export async function verifyPass(plan, results, fillOne) {
   var actions = (plan && plan.actions) || [];
   var checked = [];
   for (var i = 0; i < results.length; i++) {

@@ -1,6 +1,12 @@
+import { cls, ownText, vis } from '../../shared/dom.js';
+import {
+  CARD_SEL, EMPTY_SEL, EMPTY_TEXT_RE, LIST_ITEM_CLASS_RE, LIST_SEL, LIVE_INPUT_SEL, MODULE_CLIMB,
+  TITLE_CLASS_RE,
+} from './tables.js';
+
 // ---- Page scan: buttons -----------------------------------------------------------------------
 
-function buttonText(e) {
+export function buttonText(e) {
   var t = '';
   for (var n = e.firstChild; n; n = n.nextSibling) if (n.nodeType === 3) t += n.data;
   t = t.replace(/\s+/g, ' ').trim();
@@ -10,7 +16,7 @@ function buttonText(e) {
 
 // How many entries a list shows behind an icon-only add button: a number, or null when they
 // cannot be told apart (the button is then not clicked).
-function iconAddCount(btn) {
+export function iconAddCount(btn) {
   var title = btn;
   while (title && !TITLE_CLASS_RE.test(cls(title))) title = title.parentElement;
   if (!title || !title.parentElement) return null;

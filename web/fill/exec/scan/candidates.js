@@ -1,8 +1,21 @@
+import { cls, inUi, isHiddenInput, sleep, vis } from '../../shared/dom.js';
+import {
+  CLIPPING_OVERFLOW, CLIP_PATH_NONE_RE, COVER_ALPHA, COVER_CLOSE_MS, COVER_DRAWN_TAGS, COVER_MASK_RE,
+  COVER_OPACITY, COVER_POLL_MS, COVER_POPUP_RE, COVER_WIDGET_DEPTH, LIVE_INPUT_SEL, MARK, NON_LIST_SCOPES,
+  SKIP_INPUT_TYPES, STYLED_INPUT_TYPES, TRIGGER_DISABLED_RE, UNSEEN_OPACITY, UNSEEN_SIZE, WIDGET_DEPTH,
+  WIDGET_MIN_SIZE, WIDGET_ROLES,
+} from './tables.js';
+import { core, seq } from '../dom.js';
+import { classKind } from './kinds.js';
+import { escapeSafe, synthClick } from '../runner/input.js';
+import { pressOutside } from '../dates/generic-pick.js';
+import { pressAllElements, pressForceHits, pressOpacity } from '../../shared/press.js';
+
 // ---- Page scan: wids and candidates ---------------------------------------------------------
 
 // Within one scan an element keeps the wid given first; one without a wid, or carrying a wid
 // already handed out in this scan (a site cloned a marked block), gets a fresh one.
-function widOf(e, seen) {
+export function widOf(e, seen) {
   var id = e.getAttribute(MARK.id);
   if (seen.has(e)) return id;
   if (!id || seen.ids.has(id)) {
@@ -14,9 +27,9 @@ function widOf(e, seen) {
   return id;
 }
 
-function newSeen() { var s = new Set(); s.ids = new Set(); return s; }
+export function newSeen() { var s = new Set(); s.ids = new Set(); return s; }
 
-function isCandidate(e) {
+export function isCandidate(e) {
   if (inUi(e) || e.matches(':disabled')) return false;
   if (!/^(?:INPUT|TEXTAREA|SELECT)$/.test(e.tagName)) return isTrigger(e);
   var type = e.tagName === 'INPUT' ? (e.getAttribute('type') || 'text').toLowerCase() : '';
@@ -93,7 +106,7 @@ function isHoneypot(e) {
   return unseen(e, r) && !widgetOver(e, r);
 }
 
-function regionOf(e) {
+export function regionOf(e) {
   var r = e.closest('[' + MARK.entry + ']');
   if (!r) return null;
   if (!r.getAttribute(MARK.region)) r.setAttribute(MARK.region, 'r' + (++seq));
@@ -101,9 +114,9 @@ function regionOf(e) {
   return { name: r.getAttribute(MARK.region), entry: isNaN(n) ? 0 : n };
 }
 
-function isListScope(scope) { return !!scope && NON_LIST_SCOPES.indexOf(scope) < 0; }
+export function isListScope(scope) { return !!scope && NON_LIST_SCOPES.indexOf(scope) < 0; }
 
-function sectionScope(section) {
+export function sectionScope(section) {
   return core().classifyField({ section: section, label: '' }).scope;
 }
 
@@ -162,7 +175,7 @@ function coverAt(e) {
 
 // Whether a person could not see the field: covered by another page element, also after a popup
 // that covered it was closed.
-async function coveringElement(e) {
+export async function coveringElement(e) {
   if (!e || !e.isConnected) return null;
   var cover = coverAt(e);
   if (cover && popupOf(cover)) {
@@ -209,4 +222,4 @@ function maskOf(popup) {
 }
 
 // The covering element in a few words (tag and classes), for the fill's result.
-function describeCover(el) { return el.tagName.toLowerCase() + (cls(el) ? '.' + cls(el).trim().split(/\s+/).join('.') : '').slice(0, 80); }
+export function describeCover(el) { return el.tagName.toLowerCase() + (cls(el) ? '.' + cls(el).trim().split(/\s+/).join('.') : '').slice(0, 80); }

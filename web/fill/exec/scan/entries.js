@@ -1,8 +1,14 @@
+import { SECTION_NUM, sectionNumber } from '../../shared/section-number.js';
+import { MARK, UNCOUNTED_ENTRY } from './tables.js';
+import { core } from '../dom.js';
+import { collectHeadings, headingOf, precedes } from './headings.js';
+import { isListScope, sectionScope } from './candidates.js';
+
 // ---- Page scan: entry renumbering -----------------------------------------------------------
 
 // Numbered entry headings (实习经历-1, 实习经历 #2, 教育经历第1段) are read as fill-core reads them
 // (sectionNumber), whose item count for an add button groups the same headings.
-function parseSection(sec) { return sectionNumber(sec); }
+export function parseSection(sec) { return sectionNumber(sec); }
 
 // An entry heading that names no list by itself (第一段, 第二段（硕士）): the entry of the list
 // whose heading stands above it (教育背景), so that its fields are that list's item by the
@@ -11,7 +17,7 @@ var ENTRY_HEAD_RE = new RegExp('^第\\s*' + SECTION_NUM + '\\s*[段条项个]');
 
 // The field's section: its heading, or for an entry heading that names no list, the list's
 // heading and the entry's number (教育背景 第一段), read by renumberEntries as a numbered entry.
-function sectionOf(e, headings) {
+export function sectionOf(e, headings) {
   headings = headings || collectHeadings();
   var sec = headingOf(e, headings);
   var m = ENTRY_HEAD_RE.exec(sec);
@@ -27,7 +33,7 @@ function sectionOf(e, headings) {
 
 // Sites that give every entry its own heading (实习经历-1, 实习经历-2) would otherwise have every
 // entry counted as item 0. Fields of a dialog keep the item their dialog edits.
-function renumberEntries(fields) {
+export function renumberEntries(fields) {
   var byList = {};
   var order = [];
   var seenSec = {};

@@ -1,6 +1,13 @@
+import { cls, inUi, ownText } from '../../shared/dom.js';
+import {
+  FORM_ITEM_SEL, HEADING_CLASS_RE, HEADING_CONTROL_SEL, HEADING_MARK_RE, HEADING_ROLES, HEADING_SEL,
+  HEADING_TAG_RE, HEADING_TRAIL_RE, INPUT_SEL, ITEM_LABEL_RE, LEGEND_BLOCK_SEL, LIBRARY_HEADING_RE, MARK,
+  STRUCT_HEADING_RE,
+} from './tables.js';
+
 // ---- Page scan: headings ----------------------------------------------------------------------
 
-function holdsInput(e) { return !!e.querySelector(INPUT_SEL); }
+export function holdsInput(e) { return !!e.querySelector(INPUT_SEL); }
 
 function isItemTitle(e) {
   return ITEM_LABEL_RE.test(cls(e)) || (e.parentElement && ITEM_LABEL_RE.test(cls(e.parentElement))) ||
@@ -27,7 +34,7 @@ function headingText(e) {
 }
 
 // The page's section headings in document order, each with its cleaned text.
-function collectHeadings() {
+export function collectHeadings() {
   var out = [];
   document.querySelectorAll(HEADING_SEL).forEach(function (e) {
     var byTag = HEADING_TAG_RE.test(e.tagName) || HEADING_ROLES.indexOf(e.getAttribute('role')) >= 0;
@@ -45,11 +52,11 @@ function collectHeadings() {
 }
 
 // A heading that contains the element counts as preceding it.
-function precedes(h, e) {
+export function precedes(h, e) {
   return h === e || !!(h.compareDocumentPosition(e) & Node.DOCUMENT_POSITION_FOLLOWING);
 }
 
-function headingOf(e, headings) {
+export function headingOf(e, headings) {
   var box = e.closest('[' + MARK.sec + ']');
   if (box) return box.getAttribute(MARK.sec) || '';
   var list = headings || collectHeadings();

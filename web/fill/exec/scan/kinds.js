@@ -1,13 +1,21 @@
+import { classHas } from '../../shared/class-words.js';
+import { cls, ownText } from '../../shared/dom.js';
+import {
+  ANCESTOR_DEPTH, DEFAULT_DATE_FORMAT, ITEM_LABEL_RE, KIND_CLASS_RULES, LABEL_LEAD_STAR_RE,
+  PLACEHOLDER_DATE_FORMATS, REQUIRED_CLASS_DEPTH, REQUIRED_CLASS_RE, STAR_RE, STYLED_INPUT_TYPES,
+} from './tables.js';
+import { core, domDesc } from '../dom.js';
+
 // ---- Page scan: kinds, date formats, required marks ----------------------------------------
 
-function classKind(text) {
+export function classKind(text) {
   for (var i = 0; i < KIND_CLASS_RULES.length; i++) {
     if (classHas(text, KIND_CLASS_RULES[i].family)) return KIND_CLASS_RULES[i].kind;
   }
   return '';
 }
 
-function kindOf(e) {
+export function kindOf(e) {
   if (e.tagName === 'TEXTAREA') return 'textarea';
   if (e.tagName === 'SELECT') return 'native_select';
   var type = (e.getAttribute('type') || '').toLowerCase();
@@ -21,14 +29,14 @@ function kindOf(e) {
   return core().isDropdownLike(domDesc(e)) ? 'select_popup' : 'text';
 }
 
-function dateFormatOf(e) {
+export function dateFormatOf(e) {
   var type = (e.getAttribute('type') || '').toLowerCase();
   if (type === 'date') return 'YYYY-MM-DD';
   if (type === 'month') return 'YYYY-MM';
   return placeholderDateFormat(e.getAttribute('placeholder') || '');
 }
 
-function placeholderDateFormat(ph) {
+export function placeholderDateFormat(ph) {
   for (var i = 0; i < PLACEHOLDER_DATE_FORMATS.length; i++) {
     if (PLACEHOLDER_DATE_FORMATS[i].re.test(ph)) return PLACEHOLDER_DATE_FORMATS[i].fmt;
   }
@@ -43,7 +51,7 @@ function itemLabelChild(a, e) {
   return null;
 }
 
-function isRequired(e, label) {
+export function isRequired(e, label) {
   if (LABEL_LEAD_STAR_RE.test(label)) return true;
   var a = e.parentElement;
   for (var i = 0; a && i < ANCESTOR_DEPTH; i++, a = a.parentElement) {

@@ -1,6 +1,14 @@
+import { cls, inUi, ownText } from '../../shared/dom.js';
+import {
+  ANCESTOR_DEPTH, CONTROL_TAG_RE, ITEM_LABEL_RE, LABEL_LEAD_STAR_RE, LABEL_NEAR_SEL, LABEL_TRAIL_COLON_RE,
+  LABEL_TRAIL_STAR_RE, PLACEHOLDER_CLASS_RE,
+} from './tables.js';
+import { core } from '../dom.js';
+import { holdsInput } from './headings.js';
+
 // ---- Page scan: labels ------------------------------------------------------------------------
 
-function cleanLabel(t) {
+export function cleanLabel(t) {
   return t.replace(LABEL_LEAD_STAR_RE, '').replace(LABEL_TRAIL_STAR_RE, '').replace(LABEL_TRAIL_COLON_RE, '').trim();
 }
 
@@ -27,7 +35,7 @@ function labelCandidate(c, e, maxLen) {
 // The option text of a radio or check box: its enclosing label's, else the text of the element
 // drawn right after it (a library that hides the input and draws the box beside it: layui's
 // <input type=checkbox title=宣讲会><div class="layui-form-checkbox"><span>宣讲会</span></div>).
-function choiceText(e) {
+export function choiceText(e) {
   var wrap = e.closest('label');
   var wt = wrap ? ownText(wrap) : '';
   if (wt) return wt;
@@ -36,7 +44,7 @@ function choiceText(e) {
   return nt && nt.length <= 24 ? nt : '';
 }
 
-function labelOf(e) {
+export function labelOf(e) {
   if (e.id) {
     var forLabel = document.querySelector('label[for="' + CSS.escape(e.id) + '"]');
     if (forLabel && !inUi(forLabel)) return ownText(forLabel);

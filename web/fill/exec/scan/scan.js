@@ -1,3 +1,19 @@
+import { isSubmitLike } from '../../shared/submit-like.js';
+import { cls, inUi, ownText, vis } from '../../shared/dom.js';
+import {
+  ARIA_RADIO_GROUP_SEL, ARIA_RADIO_SEL, BUTTON_SEL, DRAWN_SELECT_DEPTH, EXPAND_TEXTS, ICON_ADD_RE, INPUT_SEL,
+  MAX_BUTTONS, RADIO_GROUP_SEL, SAVE_LIKE_RE, SEARCH_RE, SELECT_TRIGGER_SEL, TEXT_ADD_MAX, TEXT_ADD_RE,
+  TRIGGER_PLACEHOLDER_SEL,
+} from './tables.js';
+import { core, describe, domDesc } from '../dom.js';
+import { isSplitDate } from '../dates/split-boxes.js';
+import { collectHeadings } from './headings.js';
+import { choiceText, labelOf } from './labels.js';
+import { dateFormatOf, isRequired, kindOf } from './kinds.js';
+import { isCandidate, isListScope, newSeen, regionOf, sectionScope, widOf } from './candidates.js';
+import { renumberEntries, sectionOf } from './entries.js';
+import { buttonText, iconAddCount } from './buttons.js';
+
 // ---- Page scan --------------------------------------------------------------------------------
 
 // The wid of the field that comes last in the document before e. Radio groups sit at the end of
@@ -158,7 +174,7 @@ function scanButtons(fields, els, headings, entries, seen) {
   return { addButtons: addButtons, buttons: buttons };
 }
 
-function scan() {
+export function scan() {
   var headings = collectHeadings();
   var seen = newSeen();
   var fields = [];

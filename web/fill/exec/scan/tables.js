@@ -1,7 +1,9 @@
+import { UI_ATTR } from '../../shared/dom.js';
+
 // ---- Rule tables ------------------------------------------------------------------------------
 
 // DOM marks shared with the rest of the bundle.
-var MARK = {
+export var MARK = {
   ui: UI_ATTR,                   // elements the bundle adds; everything inside is ignored
   id: 'data-zorvel-id',          // wid of a field, radio-group host or listed button
   sec: 'data-zorvel-sec',        // section of a dialog opened by an add button
@@ -13,111 +15,111 @@ var MARK = {
 // element is what a click on it presses. Controls that take a value (text boxes, selects, options,
 // radios, check boxes, and a label or a wrapper holding only such controls) never submit, whatever
 // their id or class says; the guard judges them by their own words only.
-var ACTING_SEL = 'button,a,[role=button],[role=link],input[type=submit],input[type=button],input[type=image],input[type=reset]';
-var VALUE_CONTROL_SEL = 'input:not([type=submit]):not([type=button]):not([type=image]):not([type=reset]),textarea,select,option,' +
+export var ACTING_SEL = 'button,a,[role=button],[role=link],input[type=submit],input[type=button],input[type=image],input[type=reset]';
+export var VALUE_CONTROL_SEL = 'input:not([type=submit]):not([type=button]):not([type=image]):not([type=reset]),textarea,select,option,' +
   '[role=option],[role=radio],[role=checkbox],[role=switch],[role=combobox],[role=textbox],[role=searchbox],' +
   '[role=listbox],[role=spinbutton],[role=slider],[role=radiogroup],[role=menuitemradio],[role=menuitemcheckbox],' +
   '[contenteditable=""],[contenteditable=true]';
 // Value controls whose text is data (what was typed or the whole option list), not words of theirs.
-var DATA_TEXT_TAGS = ['INPUT', 'TEXTAREA', 'SELECT'];
+export var DATA_TEXT_TAGS = ['INPUT', 'TEXTAREA', 'SELECT'];
 
 // Controls that count as inputs when a block is tested for holding one.
-var INPUT_SEL = 'input,textarea,select';
-var LIVE_INPUT_SEL = 'input:not([type=hidden]),textarea,select';
+export var INPUT_SEL = 'input,textarea,select';
+export var LIVE_INPUT_SEL = 'input:not([type=hidden]),textarea,select';
 // Input types that never are fields. An image input submits its form when clicked and a reset
 // input clears it: both are buttons, and a label found near one would have it planned as a field.
-var SKIP_INPUT_TYPES = ['hidden', 'submit', 'button', 'password', 'image', 'reset'];
+export var SKIP_INPUT_TYPES = ['hidden', 'submit', 'button', 'password', 'image', 'reset'];
 // Input types whose real control libraries hide behind a styled label.
-var STYLED_INPUT_TYPES = ['radio', 'checkbox', 'file'];
+export var STYLED_INPUT_TYPES = ['radio', 'checkbox', 'file'];
 
 // Save, submit and next-step words: a click on such a text is never an add.
-var SAVE_LIKE_RE = /保存|提交|确定|确认|下一步|完成|submit|save|next/i;
+export var SAVE_LIKE_RE = /保存|提交|确定|确认|下一步|完成|submit|save|next/i;
 // A form item's boundary: the class text of a library's form item.
-var ITEM_BOUND_RE = /(?:form-item|formItem|FormItem)(?:\s|$)/;
+export var ITEM_BOUND_RE = /(?:form-item|formItem|FormItem)(?:\s|$)/;
 
 // Elements that may be section headings; which of them are is decided by the tests below.
-var HEADING_SEL = 'h1,h2,h3,h4,h5,h6,legend,[role=heading],[role=separator],[class*="title"],[class*="Title"],[class*="header"],div,span,p,strong,b';
+export var HEADING_SEL = 'h1,h2,h3,h4,h5,h6,legend,[role=heading],[role=separator],[class*="title"],[class*="Title"],[class*="header"],div,span,p,strong,b';
 // Headings by element: h1 to h6, a fieldset's legend, an ARIA heading, and a separator with a
 // text (a divider titling the block below it). A legend titles a block only when its fieldset
 // holds two text-like controls at least; the legend of a lone radio group (性别) is its label.
-var HEADING_TAG_RE = /^(?:H[1-6]|LEGEND)$/;
-var LEGEND_BLOCK_SEL = 'input:not([type=radio]):not([type=checkbox]):not([type=hidden]),select,textarea';
-var HEADING_ROLES = ['heading', 'separator'];
+export var HEADING_TAG_RE = /^(?:H[1-6]|LEGEND)$/;
+export var LEGEND_BLOCK_SEL = 'input:not([type=radio]):not([type=checkbox]):not([type=hidden]),select,textarea';
+export var HEADING_ROLES = ['heading', 'separator'];
 // The title elements of the component libraries: card heads (element-ui and element-plus
 // el-card__header, view-design ivu-card-head; ant-design-vue's ant-card-head-title is a "-title"
 // word already), divider texts and collapse-panel heads. A second person's block is often
 // titled by a divider (紧急联系人), and an entry by its card's head (教育经历 1).
 // Any divider with a text titles the block below it, a site's own (divider, form-divider) too.
-var LIBRARY_HEADING_RE = /(?:^|\s)(?:el-card__header|ivu-card-head|el-divider__text|ant-divider-inner-text|ivu-divider-inner-text|van-divider|el-collapse-item__header|ant-collapse-header|ivu-collapse-header)(?:\s|$)|(?:^|[\s_-])divider(?:[-_]+(?:text|title|inner-text))?(?=$|\s)/;
+export var LIBRARY_HEADING_RE = /(?:^|\s)(?:el-card__header|ivu-card-head|el-divider__text|ant-divider-inner-text|ivu-divider-inner-text|van-divider|el-collapse-item__header|ant-collapse-header|ivu-collapse-header)(?:\s|$)|(?:^|[\s_-])divider(?:[-_]+(?:text|title|inner-text))?(?=$|\s)/;
 // Controls inside a heading (an add button in a card head): their text is no part of the heading.
-var HEADING_CONTROL_SEL = 'button,a,[role=button],[class*="btn"]';
+export var HEADING_CONTROL_SEL = 'button,a,[role=button],[class*="btn"]';
 // Texts that mark a field as required or optional, never a section.
-var HEADING_MARK_RE = /^(?:必填|选填|非必填|可选|required|optional)$/i;
-var HEADING_TRAIL_RE = /\s*(?:必填|选填)$/;
+export var HEADING_MARK_RE = /^(?:必填|选填|非必填|可选|required|optional)$/i;
+export var HEADING_TRAIL_RE = /\s*(?:必填|选填)$/;
 // Class texts of section headings: section-title, card-header, group_name...; "title" as a word;
 // a "-title" word end.
-var HEADING_CLASS_RE = /(?:section|module|group|block|card|part|header)[-_]?(?:title|header|name)|(?:^|[\s_-])title(?:$|\s)|-title\b/i;
+export var HEADING_CLASS_RE = /(?:section|module|group|block|card|part|header)[-_]?(?:title|header|name)|(?:^|[\s_-])title(?:$|\s)|-title\b/i;
 // Headings that carry no class at all: short texts that name a form section.
 // The titles of another person's block (紧急联系人, 主要家庭成员, 推荐人) count too.
-var STRUCT_HEADING_RE = /^(?:联系方式|求职意向|期望.{0,4}|\S{0,8}(?:信息|经历|经验|背景|情况|成果|技能|能力|证书|奖项|荣誉|作品|论文|专著|著作|出版物|实践|活动|附件|评价|其他|联系人|家庭成员|推荐人|证明人|介绍人))$/;
-var FORM_ITEM_SEL = '[class*="form-item"],[class*="formItem"],[class*="FormItem"]';
+export var STRUCT_HEADING_RE = /^(?:联系方式|求职意向|期望.{0,4}|\S{0,8}(?:信息|经历|经验|背景|情况|成果|技能|能力|证书|奖项|荣誉|作品|论文|专著|著作|出版物|实践|活动|附件|评价|其他|联系人|家庭成员|推荐人|证明人|介绍人))$/;
+export var FORM_ITEM_SEL = '[class*="form-item"],[class*="formItem"],[class*="FormItem"]';
 
 // The label element of a form item, across component libraries.
-var ITEM_LABEL_RE = /formily-item-label|form-item-label|form-item__label|form-item__title|FormItem-label|formItem-label|Form-label|item-label|field-label|field__label/;
+export var ITEM_LABEL_RE = /formily-item-label|form-item-label|form-item__label|form-item__title|FormItem-label|formItem-label|Form-label|item-label|field-label|field__label/;
 // How far up from a select trigger its drawing box may begin (select2: selection, container).
-var DRAWN_SELECT_DEPTH = 4;
+export var DRAWN_SELECT_DEPTH = 4;
 // Form controls: their own text (a select's options) never labels another control.
-var CONTROL_TAG_RE = /^(?:SELECT|INPUT|TEXTAREA|OPTION|BUTTON)$/;
+export var CONTROL_TAG_RE = /^(?:SELECT|INPUT|TEXTAREA|OPTION|BUTTON)$/;
 // Elements near a control that may hold its label.
-var LABEL_NEAR_SEL = 'label,[class*="label"],[class*="Label"],[class*="title"]';
+export var LABEL_NEAR_SEL = 'label,[class*="label"],[class*="Label"],[class*="title"]';
 // Class texts of the placeholder and value boxes of styled selects, prefixes and addons.
-var PLACEHOLDER_CLASS_RE = /placeholder|placeHolder|PlaceHolder|selection-item|select__|select-selection|single-value|prefix|addon|calcEle/;
+export var PLACEHOLDER_CLASS_RE = /placeholder|placeHolder|PlaceHolder|selection-item|select__|select-selection|single-value|prefix|addon|calcEle/;
 // Label cleaning: a required star in front or behind, a trailing colon.
-var LABEL_LEAD_STAR_RE = /^[*＊]\s*/;
-var LABEL_TRAIL_STAR_RE = /\s*[*＊]$/;
-var LABEL_TRAIL_COLON_RE = /[:：]$/;
-var STAR_RE = /[*＊]/;
+export var LABEL_LEAD_STAR_RE = /^[*＊]\s*/;
+export var LABEL_TRAIL_STAR_RE = /\s*[*＊]$/;
+export var LABEL_TRAIL_COLON_RE = /[:：]$/;
+export var STAR_RE = /[*＊]/;
 
 // Search boxes are no fields. English words count only as whole words ("research" is no search).
-var SEARCH_RE = /搜索|关键字|(?:^|[^a-z])(?:search|keywords?)(?![a-z])/i;
+export var SEARCH_RE = /搜索|关键字|(?:^|[^a-z])(?:search|keywords?)(?![a-z])/i;
 
 // Control kinds from the class texts of the element, its parent and its grandparent, by the
 // class-word families (CLASS_WORDS, shared with fill-core: whole words and known compounds, never a
 // substring, so "candidate" makes no date box and "is-selected" no popup select). First rule wins.
-var KIND_CLASS_RULES = [
+export var KIND_CLASS_RULES = [
   { kind: 'cascader', family: 'cascader' },
   { kind: 'date', family: 'date' },
   { kind: 'select_popup', family: 'select' },
 ];
 
 // Date formats read from a placeholder, first match wins; none: year and month.
-var PLACEHOLDER_DATE_FORMATS = [
+export var PLACEHOLDER_DATE_FORMATS = [
   { re: /y{2,4}\D{0,3}m{1,2}\D{0,3}d{1,2}/i, fmt: 'YYYY-MM-DD' },
   { re: /y{2,4}\D{0,3}m{1,2}/i, fmt: 'YYYY-MM' },
   { re: /y{2,4}/i, fmt: 'YYYY' },
   { re: /日/, fmt: 'YYYY-MM-DD' },
 ];
-var DEFAULT_DATE_FORMAT = 'YYYY-MM';
+export var DEFAULT_DATE_FORMAT = 'YYYY-MM';
 
 // Required marks: a library's required class as a word, or an asterisk class, on a near ancestor.
-var REQUIRED_CLASS_RE = /(?:^|[\s-])required(?=$|[\s-])|asterisk/i;
-var REQUIRED_CLASS_DEPTH = 5;
-var ANCESTOR_DEPTH = 12;
+export var REQUIRED_CLASS_RE = /(?:^|[\s-])required(?=$|[\s-])|asterisk/i;
+export var REQUIRED_CLASS_DEPTH = 5;
+export var ANCESTOR_DEPTH = 12;
 
 // Radio groups: the container that holds one group's radios.
-var RADIO_GROUP_SEL = '[role=radiogroup],[class*="radio-group"],[class*="RadioGroup"]';
+export var RADIO_GROUP_SEL = '[role=radiogroup],[class*="radio-group"],[class*="RadioGroup"]';
 // Radio groups built of elements that are no inputs (vant's van-radio-group of divs): an ARIA
 // radio group whose radios are ARIA radios.
-var ARIA_RADIO_GROUP_SEL = '[role=radiogroup]';
-var ARIA_RADIO_SEL = '[role=radio]';
+export var ARIA_RADIO_GROUP_SEL = '[role=radiogroup]';
+export var ARIA_RADIO_SEL = '[role=radio]';
 
 // Select controls that render no input (view-design's select without filterable shows only a
 // hidden input and a text), and ARIA combo boxes that are no inputs. Such an element is a field
 // when it holds no visible input of its own.
-var SELECT_TRIGGER_SEL = '.ivu-select-selection,[role=combobox]:not(input):not(textarea)';
+export var SELECT_TRIGGER_SEL = '.ivu-select-selection,[role=combobox]:not(input):not(textarea)';
 // Where such a control shows its placeholder, and the disabled marks of its widget.
-var TRIGGER_PLACEHOLDER_SEL = '[class*="placeholder"],[class*="Placeholder"]';
-var TRIGGER_DISABLED_RE = /(?:^|\s)(?:ivu-select-disabled|is-disabled)(?:\s|$)/;
+export var TRIGGER_PLACEHOLDER_SEL = '[class*="placeholder"],[class*="Placeholder"]';
+export var TRIGGER_DISABLED_RE = /(?:^|\s)(?:ivu-select-disabled|is-disabled)(?:\s|$)/;
 
 // Honeypots: inputs a person cannot see, which bots fill and sites flag. An input is unseen when
 // it or an ancestor is (nearly) transparent, it is at most 1 px wide or high, it lies left of or
@@ -127,49 +129,49 @@ var TRIGGER_DISABLED_RE = /(?:^|\s)(?:ivu-select-disabled|is-disabled)(?:\s|$)/;
 // A widget over it keeps it a field: a select, date or cascader family class between the input
 // and a visible ancestor up to WIDGET_DEPTH levels up that covers the input (ant-design-vue's
 // select has its search input at opacity 0 inside the visible selector).
-var UNSEEN_OPACITY = 0.1;
-var UNSEEN_SIZE = 1;
-var WIDGET_DEPTH = 4;
-var WIDGET_MIN_SIZE = 4;
-var WIDGET_ROLES = ['combobox', 'listbox'];
-var CLIPPING_OVERFLOW = ['hidden', 'clip'];
-var CLIP_PATH_NONE_RE = /inset\(\s*(?:[5-9]\d|100)(?:\.\d+)?%|circle\(\s*0(?:px|%)?[\s)]/;
+export var UNSEEN_OPACITY = 0.1;
+export var UNSEEN_SIZE = 1;
+export var WIDGET_DEPTH = 4;
+export var WIDGET_MIN_SIZE = 4;
+export var WIDGET_ROLES = ['combobox', 'listbox'];
+export var CLIPPING_OVERFLOW = ['hidden', 'clip'];
+export var CLIP_PATH_NONE_RE = /inset\(\s*(?:[5-9]\d|100)(?:\.\d+)?%|circle\(\s*0(?:px|%)?[\s)]/;
 
 // Covered fields: scrolled into view, the element drawn at a field's centre must be the field or
 // part of its own widget (the block around it that holds no other control). Another element that
 // draws there (opaque enough, with a background, an image, a backdrop filter or a control of its
 // own) hides it from a person. A popup left open over it is closed once before the field is judged.
-var COVER_OPACITY = 0.5;
-var COVER_ALPHA = 0.5;
-var COVER_WIDGET_DEPTH = 8;
-var COVER_DRAWN_TAGS = /^(?:IMG|VIDEO|CANVAS|IFRAME|SVG|OBJECT|EMBED|INPUT|TEXTAREA|SELECT|BUTTON)$/i;
-var COVER_POPUP_RE = /popper|dropdown|popup|popover|picker-panel|overlay|mask|select-menu/i;
-var COVER_MASK_RE = /overlay|mask/i;
-var COVER_CLOSE_MS = 1000;
-var COVER_POLL_MS = 50;
+export var COVER_OPACITY = 0.5;
+export var COVER_ALPHA = 0.5;
+export var COVER_WIDGET_DEPTH = 8;
+export var COVER_DRAWN_TAGS = /^(?:IMG|VIDEO|CANVAS|IFRAME|SVG|OBJECT|EMBED|INPUT|TEXTAREA|SELECT|BUTTON)$/i;
+export var COVER_POPUP_RE = /popper|dropdown|popup|popover|picker-panel|overlay|mask|select-menu/i;
+export var COVER_MASK_RE = /overlay|mask/i;
+export var COVER_CLOSE_MS = 1000;
+export var COVER_POLL_MS = 50;
 
 // Buttons: which elements may be buttons, how many are listed.
-var BUTTON_SEL = 'button,a,span,div,i';
-var MAX_BUTTONS = 80;
-var EXPAND_TEXTS = ['展开', '展开更多', '展开全部', '显示更多', '查看更多', '更多信息'];
+export var BUTTON_SEL = 'button,a,span,div,i';
+export var MAX_BUTTONS = 80;
+export var EXPAND_TEXTS = ['展开', '展开更多', '展开全部', '显示更多', '查看更多', '更多信息'];
 // Icon-only add buttons, by class, aria-label and title: add, plus, create or tianjia as a word,
 // "__add"/"__plus" at a word end, 添加, 新增. "edit" is no add word: a pencil icon edits an entry
 // the page already shows, and taking it for an add would overwrite that entry.
-var ICON_ADD_RE = /(?:^|[\s_-])(?:add|plus|create|tianjia)(?:$|[\s_-])|__(?:add|plus)\b|添加|新增/i;
+export var ICON_ADD_RE = /(?:^|[\s_-])(?:add|plus|create|tianjia)(?:$|[\s_-])|__(?:add|plus)\b|添加|新增/i;
 // Text add buttons: the text starts with an add word; at most this long.
-var TEXT_ADD_RE = /^[+＋]?\s*(?:添加|新增|增加|继续添加)/;
-var TEXT_ADD_MAX = 12;
+export var TEXT_ADD_RE = /^[+＋]?\s*(?:添加|新增|增加|继续添加)/;
+export var TEXT_ADD_MAX = 12;
 
 // Counting cards behind an icon add button.
-var TITLE_CLASS_RE = /title|Title|header|Header/;
-var LIST_SEL = 'ul,ol,[class*="list"],[class*="List"]';
-var CARD_SEL = '[class*="card"],[class*="Card"]';
-var EMPTY_SEL = '[class*="empty"],[class*="Empty"]';
-var EMPTY_TEXT_RE = /^(?:暂无|还没有|尚未|未添加|没有|点击|请添加|no data|empty)/i;
-var LIST_ITEM_CLASS_RE = /card|Card|item|Item/;
-var MODULE_CLIMB = 3;
+export var TITLE_CLASS_RE = /title|Title|header|Header/;
+export var LIST_SEL = 'ul,ol,[class*="list"],[class*="List"]';
+export var CARD_SEL = '[class*="card"],[class*="Card"]';
+export var EMPTY_SEL = '[class*="empty"],[class*="Empty"]';
+export var EMPTY_TEXT_RE = /^(?:暂无|还没有|尚未|未添加|没有|点击|请添加|no data|empty)/i;
+export var LIST_ITEM_CLASS_RE = /card|Card|item|Item/;
+export var MODULE_CLIMB = 3;
 
 // Entry index for fields of sections that cannot be counted: no profile item reaches it.
-var UNCOUNTED_ENTRY = 99;
+export var UNCOUNTED_ENTRY = 99;
 // Scopes of classifyField that are no list.
-var NON_LIST_SCOPES = ['self', 'question', 'hidden', 'other-person', 'custom'];
+export var NON_LIST_SCOPES = ['self', 'question', 'hidden', 'other-person', 'custom'];
