@@ -1,6 +1,6 @@
 import { normText, txt } from '../../shared/text.js';
 import { visAnyOpacity } from '../../shared/dom.js';
-import { core, find } from '../dom.js';
+import { core, find, inputOf } from '../dom.js';
 import { PLACEHOLDER_WORDS_RE, VERIFY_TEXT } from './tables.js';
 import { displayOf } from './readback.js';
 import { dateShownOk, isDateLike } from './shown-date.js';
@@ -14,13 +14,26 @@ import { numsOf } from '../dates/tables.js';
 // planned value; one that no longer holds it is filled once more, and whatever still does not hold
 // its value after that is reported as not filled, never 已填.
 
-// What a control reads now: a select's chosen option, else the control's own display.
-function shownOf(e) {
+// What a control reads now: a select's chosen option; a box the run typed one value into, its own
+// value (the text around it holds its label and hints, never its value); else the control's own
+// display (a tag input shows its items beside its box).
+function shownOf(a, r, e) {
   if (e.tagName === 'SELECT') {
     var o = e.options[e.selectedIndex];
     return o ? o.text : '';
   }
+  var box = inputOf(e);
+  var placed = r && r.items && r.items.length;
+  if (a.op === 'fill' && !placed && box && /^(INPUT|TEXTAREA)$/.test(box.tagName)) return valueOf(box);
   return displayOf(e);
+}
+
+// The kind a typed value is compared by: a phone number whatever blanks and dashes the page set
+// into it.
+var PHONE_LEAF_RE = /phone|mobile|tel/i;
+function typedKind(a) {
+  var leaf = txt(a.source_ref).replace(/\[\d+\]/g, '').split('.').pop();
+  return a.op === 'fill' && PHONE_LEAF_RE.test(leaf) ? 'phone' : a.kind;
 }
 
 function withoutPlaceholder(s) { return txt(s).replace(PLACEHOLDER_WORDS_RE, '').trim(); }
@@ -36,7 +49,7 @@ function holdsPlanned(a, r, now) {
   if (placed) return placed.every(function (it) { return hay.indexOf(normText(it)) >= 0; });
   if (r && r.picked && hay.indexOf(normText(r.picked)) >= 0) return true;
   var kind = /select|cascader|radio|popup/.test(txt(a.kind) + ' ' + txt(a.field && a.field.kind)) || a.op === 'select' ? 'select' : a.kind;
-  return core().readBackMatches(value, now, kind) || (!!value && hay === normText(value));
+  return core().readBackMatches(value, now, kind === a.kind ? typedKind(a) : kind) || (!!value && hay === normText(value));
 }
 
 // The control of a filled field as it is now, or null when it is gone or not laid out (a folded
@@ -49,7 +62,7 @@ function verifiedControl(a) {
 // Whether the control still holds the field's value: unchanged since the run's own read-back
 // confirmed it, or, changed since, holding the planned value.
 function stillHolds(a, r, e) {
-  var now = shownOf(e);
+  var now = shownOf(a, r, e);
   if (!withoutPlaceholder(now)) return false;
   if (r.seen != null && now === r.seen) return true;
   return holdsPlanned(a, r, now);
@@ -58,14 +71,14 @@ function stillHolds(a, r, e) {
 // What the run confirmed, noted on its result for the verification pass.
 export function noteSeen(a, r) {
   var e = r && r.ok ? verifiedControl(a) : null;
-  if (e) r.seen = shownOf(e);
+  if (e) r.seen = shownOf(a, r, e);
   return r;
 }
 
 // Why a field lost its value: changed (with what it shows) or emptied by the page; `retried`: the
 // reason of the fill that was tried once more, when one was.
-function verifyReason(e, retried) {
-  var now = withoutPlaceholder(shownOf(e));
+function verifyReason(a, r, e, retried) {
+  var now = withoutPlaceholder(shownOf(a, r, e));
   var what = now ? VERIFY_TEXT.changed + '（显示「' + now.slice(0, 30) + '」）' : VERIFY_TEXT.emptied;
   return retried == null ? what : what + VERIFY_TEXT.retried + txt(retried);
 }
@@ -88,7 +101,7 @@ export async function verifyPass(plan, results, fillOne) {
     var e = verifiedControl(c.a);
     if (!e || stillHolds(c.a, results[c.i], e)) continue;
     var again = (await fillOne(c.a)) || { ok: false, reason: '' };
-    results[c.i] = Object.assign({}, again, { reason: again.ok ? '' : verifyReason(verifiedControl(c.a) || e, txt(again.reason)), refilled: true });
+    results[c.i] = Object.assign({}, again, { reason: again.ok ? '' : verifyReason(c.a, again, verifiedControl(c.a) || e, txt(again.reason)), refilled: true });
   }
   // Then every field still reported as filled must hold its value; a second fill may have
   // disturbed an earlier one, which is not filled a third time.
@@ -97,7 +110,7 @@ export async function verifyPass(plan, results, fillOne) {
     var rr = results[d.i];
     var el = rr && rr.ok ? verifiedControl(d.a) : null;
     if (!el || stillHolds(d.a, rr, el)) continue;
-    results[d.i] = Object.assign({}, rr, { ok: false, reason: verifyReason(el) });
+    results[d.i] = Object.assign({}, rr, { ok: false, reason: verifyReason(d.a, rr, el) });
   }
   return results;
 }
