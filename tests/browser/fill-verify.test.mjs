@@ -6,29 +6,14 @@
 // (left out with their reason).
 import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, newPage } from '../support/chromium.mjs';
-import { injectionScript } from './support/fill-page.mjs';
-import { pressAndWait, NATIVE_STUB } from './support/fill-corpus.mjs';
-import { joinBundle, MODULES } from '../../web/fill/join.mjs';
+import { launchBrowser } from '../support/chromium.mjs';
+import { fillForm, item, rowOf, RULES_ONLY } from './support/form-fill.mjs';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
 
-const page = (body, script = '') => `<!doctype html><meta charset="utf-8"><style>
-  body{font:14px sans-serif;margin:20px} .form-item{display:flex;margin:6px 0;position:relative} .form-item label{width:110px}
-</style><body>${body}<script>window.__clicks={submit:0,next:0};${script}</script></body>`;
-const item = (label, input = '<input type="text">') => `<div class="form-item"><label>${label}</label>${input}</div>`;
-const BUTTONS = '<button type="button" onclick="__clicks.next++">下一步</button><button type="submit" onclick="__clicks.submit++;return false">提交</button>';
-const RULES_ONLY = joinBundle({ modules: MODULES.filter((name) => name !== 'fill-agent'), test: true });
-
-async function fill(body, script, profile, bundle = undefined) {
-  const t = await newPage(browser, { pages: { '/apply.html': page('<form>' + body + BUTTONS + '</form>', script) }, path: '/apply.html' });
-  await t.page.addScriptTag({ content: injectionScript(profile, bundle) + NATIVE_STUB });
-  const got = await pressAndWait(t.page, 90000).catch(async (e) => { await t.close(); throw e; });
-  return { t, got };
-}
-const rowOf = (got, label) => got.rows.find((r) => r.text.includes(label + ' — '));
+const fill = (body, script, profile, bundle) => fillForm(browser, body, script, profile, bundle);
 
 describe('verification: a field another field\'s handler changed is filled once more, else never 已填', () => {
   const PROFILE = { name: '林晓舟', phone: '13800001234', city: '杭州', birth: '2002-03-14' };
