@@ -14,6 +14,7 @@ before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
 
 const fill = (body, script, profile, bundle) => fillForm(browser, body, script, profile, bundle);
+const BUNDLES = [['rules only', RULES_ONLY], ['with the agent', undefined]];
 const statesOf = (got, labels) => labels.map((l) => rowOf(got, l)?.state);
 const values = (ids) => `window.__model=function(){var m={};${JSON.stringify(ids)}.forEach(function(id){var e=document.getElementById(id);` +
   `m[id]=e.tagName==='SELECT'?((e.options[e.selectedIndex]||{}).text||''):e.value;});return m;};`;

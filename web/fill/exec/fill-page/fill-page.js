@@ -9,7 +9,7 @@ import { abortLatched, clearAbort, setRawProfile } from '../runner/state.js';
 import { cleanupField } from '../runner/native.js';
 import { tickPresent, tickPresentInline } from '../runner/present.js';
 import { noteSeen, verifyPass } from '../runner/verify.js';
-import { coveringElement, describeCover } from '../runner/covers.js';
+import { coveringElement, describeCover, openedWatch } from '../runner/covers.js';
 import { run } from '../runner/run.js';
 import { aiCall, requestPlan } from '../ai-bridge.js';
 import { agentEnv, agentTaskFor } from '../agent-glue.js';
@@ -88,6 +88,9 @@ export function PageFill(profile) {
   this.status = [];
   // The fields left out because another page element covers them.
   this.covered = new Set();
+  // What the page added or showed since the latest field began: a list or hint box that field's
+  // typing opened is closed before the next field is judged covered.
+  this.opened = null;
 }
 
 // 1. Clear the abort latch; build the raw and the plan profile and keep the raw one for the runner.
@@ -232,7 +235,9 @@ PageFill.prototype.fillOne = async function (action) {
   var el = elOfField(action.fieldId);
   if (loginBoxed(el)) return { fieldId: action.fieldId, op: action.op, ok: false, reason: FILL_TEXT.login };
   // A field a person cannot see is left out, as a honeypot is.
-  var cover = await coveringElement(el);
+  var cover = await coveringElement(el, this.opened);
+  if (this.opened) this.opened.stop();
+  this.opened = openedWatch();
   if (cover) {
     this.covered.add(action.fieldId);
     return { fieldId: action.fieldId, op: action.op, ok: false, covered: true, coveredBy: describeCover(cover), reason: FILL_TEXT.covered };
@@ -473,6 +478,8 @@ PageFill.prototype.summarize = function () {
 // 13. The review panel, and the result of the fill.
 PageFill.prototype.finish = function (summary) {
   var stats = this.stats;
+  if (this.opened) this.opened.stop();
+  this.opened = null;
   renderReview(summary);
   return {
     summary: summary, results: this.results, adds: this.adds.length, expands: this.clicks.length, ai: this.ai,

@@ -1,7 +1,7 @@
 import { normText } from '../../shared/text.js';
-import { ownText, settleUntil, waitUntil } from '../../shared/dom.js';
+import { ownText, settleUntil, vis, waitUntil } from '../../shared/dom.js';
 import { WAIT } from './tables.js';
-import { setText, synthClick } from './input.js';
+import { escapeSafe, pressOutside, setText, synthClick } from './input.js';
 import { ownDisplay } from './shown-date.js';
 import { blurAndSettle, matchSuggest, popupOptions } from './options.js';
 import { DPANEL_SEL } from '../dates/tables.js';
@@ -9,10 +9,10 @@ import { DPANEL_SEL } from '../dates/tables.js';
 // ---- Committing typed text ----------------------------------------------------------------------
 
 // dateBox: the input is a date box, whose own date panel (opened by focusing it) offers calendar
-// cells, never suggestions for the typed text (what its aria-expanded speaks of is that panel). A
-// control that shows no sign of a suggestion list (suggestWait gave it the short wait) and a date
-// box are done waiting as soon as the page settled showing none; a control with the signs gets the
-// whole wait, since a remote search answers late and changes nothing before it does.
+// cells, never suggestions for the typed text (what its aria-expanded speaks of is that panel); it
+// is done waiting as soon as the page settled showing none. Every other box gets its whole wait
+// unless candidates show first: a page's own list comes up on its debounce timer, and a remote
+// search once its answer arrives, and neither changes anything before.
 export async function commitText(input, value, before, wait, dateBox) {
   var options = function () {
     var list = popupOptions(before, input);
@@ -20,7 +20,7 @@ export async function commitText(input, value, before, wait, dateBox) {
   };
   var cand = [];
   var shown = function () { return (cand = options()).length > 0; };
-  if (dateBox || wait <= WAIT.suggestShort) await settleUntil(shown, WAIT.quiet, Math.min(wait, WAIT.suggestShort));
+  if (dateBox) await settleUntil(shown, WAIT.quiet, Math.min(wait, WAIT.suggestShort));
   else await waitUntil(shown, wait, WAIT.suggestPoll);
   if (!cand.length) {
     await blurAndSettle(input);
@@ -34,6 +34,7 @@ export async function commitText(input, value, before, wait, dateBox) {
   if (!want) {
     setText(input, '');
     await blurAndSettle(input);
+    await closeList(input, cand);
     return { ok: false, cleared: true, popup: true, reason: '候选里没有和档案对应的项（已清空）' };
   }
   var hit = cand.filter(function (e, i) { return texts[i] === want; }).pop() || cand[0];
@@ -44,7 +45,20 @@ export async function commitText(input, value, before, wait, dateBox) {
   if (shown.indexOf(normText(value)) < 0) {
     setText(input, '');
     await blurAndSettle(input);
+    await closeList(input, cand);
     return { ok: false, cleared: true, popup: true, reason: '点选候选后回读里没有档案值（已清空）' };
   }
+  await closeList(input, cand);
   return { ok: true, popup: true, picked: want };
+}
+
+// A list the typing opened that is still shown once the box is done with it is closed as a person
+// closes it (Escape where that loses nothing, a press beside it): the next field would take its
+// rows for its own candidates and the field under it for covered.
+async function closeList(input, cand) {
+  var open = function () { return cand.some(function (o) { return o.isConnected && vis(o); }); };
+  if (!open()) return;
+  escapeSafe(input);
+  pressOutside();
+  await waitUntil(function () { return !open(); }, WAIT.listClose, WAIT.suggestPoll);
 }

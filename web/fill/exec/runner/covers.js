@@ -60,11 +60,13 @@ function coverAt(e) {
 }
 
 // Whether a person could not see the field: covered by another page element, also after a popup
-// that covered it was closed.
-export async function coveringElement(e) {
+// that covered it was closed. opened: the page's changes since the fill's previous field began
+// (openedWatch); a cover among them is that field's list or hint box, whatever its classes, and is
+// closed like a popup.
+export async function coveringElement(e, opened) {
   if (!e || !e.isConnected) return null;
   var cover = coverAt(e);
-  if (cover && popupOf(cover)) {
+  if (cover && (popupOf(cover) || openedOver(cover, e, opened))) {
     escapeSafe(document.activeElement);
     pressOutside();
     cover = await coverGone(e);
@@ -85,6 +87,33 @@ async function coverGone(e) {
     cover = coverAt(e);
   }
   return cover;
+}
+
+// Whether the cover, or an element around it that is not around the field as well, was added or
+// shown (its style, class or hidden attribute changed) while the watch ran.
+function openedOver(cover, e, opened) {
+  if (!opened) return false;
+  for (var a = cover; a && a !== document.body && !a.contains(e); a = a.parentElement) if (opened.has(a)) return true;
+  return false;
+}
+
+// A watch over the elements the page adds or shows from now on, outside the bundle's own UI:
+// {has(element), stop()}.
+export function openedWatch() {
+  var seen = new Set();
+  var note = function (list) {
+    list.forEach(function (m) {
+      if (m.type === 'childList') {
+        m.addedNodes.forEach(function (n) { if (n.nodeType === 1 && !inUi(n)) seen.add(n); });
+      } else if (m.target.nodeType === 1 && !inUi(m.target)) seen.add(m.target);
+    });
+  };
+  var mo = new MutationObserver(note);
+  mo.observe(document.documentElement, { subtree: true, childList: true, attributes: true, attributeFilter: ['style', 'class', 'hidden'] });
+  return {
+    has: function (el) { note(mo.takeRecords()); return seen.has(el); },
+    stop: function () { mo.disconnect(); seen.clear(); },
+  };
 }
 
 // The outermost popup-like element around el (a popper, dropdown, popup sheet or its mask), or null.
