@@ -71,6 +71,13 @@ export function agentRoot(input) {
   return r;
 }
 
+// Whether a text box shows the signs of a suggestion list: its role, its aria or list attribute, or
+// the class of the box or its parent.
+function listSigns(input) {
+  return /combobox/.test(input.getAttribute('role') || '') || !!input.getAttribute('aria-autocomplete') ||
+    !!input.getAttribute('list') || AUTO_HINT_RE.test(cls(input) + ' ' + cls(input.parentElement));
+}
+
 export function agentTaskFor(action, raw) {
   var A = window.__zorvelAgent;
   if (!A || !action || (action.op !== 'fill' && action.op !== 'select') || !action.source_ref) return null;
@@ -94,7 +101,9 @@ export function agentTaskFor(action, raw) {
 
   var items = A.splitMulti(v);
   if ((Array.isArray(v) || MULTI_KEYS.indexOf(leaf) >= 0) && items.length >= 2) {
-    if (kind === 'text') return made('multi_suggest', items, true);
+    // A plain box takes the joined value by the rules; only one that shows a list is the agent's
+    // at once.
+    if (kind === 'text') return made('multi_suggest', items, listSigns(input));
     if (kind === 'textarea') return null;
     // The runner picks every value of a multi-select first, the agent when that failed; a label
     // that limits the choice (最多选2个) goes to the agent at once, which keeps to the limit.
@@ -122,9 +131,7 @@ export function agentTaskFor(action, raw) {
     return made('select', action.value != null && action.value !== '' ? txt(action.value) : sv, false);
   }
   if (kind === 'text') {
-    var role = input.getAttribute('role') || '';
-    if (SUGGEST_LABEL_RE.test(task.label) || /combobox/.test(role) || input.getAttribute('aria-autocomplete') ||
-      input.getAttribute('list') || AUTO_HINT_RE.test(cls(input) + ' ' + cls(input.parentElement))) {
+    if (SUGGEST_LABEL_RE.test(task.label) || listSigns(input)) {
       return made('suggest', action.value != null && action.value !== '' ? txt(action.value) : sv, false);
     }
   }
