@@ -110,25 +110,47 @@ describe('a list of the profile typed into a plain text box', () => {
 });
 
 describe('selects of one date part read back at their precision', () => {
-  const PROFILE = { name: '林晓舟', education: [{ school: '示例大学', start: '2019-09', end: '2023-06' }] };
-  const years = (id) => `<select id="${id}"><option value="">年</option>` + [2017, 2018, 2019, 2020, 2021, 2022, 2023, 2024].map((y) => `<option value="${y}">${y}年</option>`).join('') + '</select>';
-  const months = (id) => `<select id="${id}"><option value="">月</option>` + Array.from({ length: 12 }, (_, i) => `<option value="${i + 1}">${i + 1}月</option>`).join('') + '</select>';
-  // [case, the education block's fields, the rows the panel must call 已填]
+  const PROFILE = { name: '林晓舟', education: [{ school: '示例大学', start: '2019-09', end: '2023-06' }], awards: [{ name: '校级一等奖学金', date: '2024-10' }] };
+  const YEARS = [2017, 2018, 2019, 2020, 2021, 2022, 2023, 2024];
+  const MONTHS = Array.from({ length: 12 }, (_, i) => i + 1);
+  const native = (id, list) => `<select id="${id}"><option value="">请选择</option>` + list.map((o) => `<option>${o}</option>`).join('') + '</select>';
+  // A select drawn by the page: a read-only box whose list is made when it opens, a child of the body.
+  const drawn = (id, list) => `<div class="select" data-opts="${list.join('|')}"><input id="${id}" readonly placeholder="请选择"></div>`;
+  const DRAWN = `document.querySelectorAll('.select').forEach(function(s){var box=s.querySelector('input');var ul=null;
+    function close(){if(ul){ul.remove();ul=null;}}
+    box.onclick=function(){close();ul=document.createElement('ul');ul.className='select-dropdown';var r=box.getBoundingClientRect();
+      ul.style.cssText='position:absolute;background:#fff;border:1px solid #999;margin:0;padding:0;list-style:none;z-index:9;left:'+(r.left+scrollX)+'px;top:'+(r.bottom+scrollY)+'px';
+      s.getAttribute('data-opts').split('|').forEach(function(o){var li=document.createElement('li');li.className='select-option';li.textContent=o;li.style.padding='2px 8px';
+        li.onclick=function(){box.value=o;close();};ul.appendChild(li);});document.body.appendChild(ul);};
+    document.addEventListener('mousedown',function(e){if(ul&&!ul.contains(e.target)&&e.target!==box)close();});});`;
+  const two = (m) => String(m).padStart(2, '0');
+  const grouped = (y, m) => '<h3>教育经历</h3>' + item('学校名称', '<input id="school">') + item('就读时间', y('sy') + m('sm') + ' 至 ' + y('ey') + m('em')) +
+    '<h3>获奖情况</h3>' + item('奖项名称', '<input id="award">') + item('获奖时间', y('ay') + m('am'));
+  // Years alone, each under its own label.
+  const labelled = (y) => '<h3>教育经历</h3>' + item('学校名称', '<input id="school">') + item('入学年份', y('sy')) + item('毕业年份', y('ey'));
+  const CN = [(y) => y + '年', (m) => m + '月'];
+  const BARE = [String, two];
+  const shows = ([fy, fm]) => ({ sy: fy(2019), sm: fm(9), ey: fy(2023), em: fm(6), ay: fy(2024), am: fm(10) });
+  // [case, the select, the layout, year and month option texts]
   const cases = [
-    ['a year select and a month select each with its label',
-      item('学校名称', '<input id="school">') + item('入学年份', years('sy')) + item('入学月份', months('sm')) + item('毕业年份', years('ey')) + item('毕业月份', months('em')),
-      ['入学年份', '入学月份', '毕业年份', '毕业月份']],
-    ['a year select and a month select side by side under one label',
-      item('学校名称', '<input id="school">') + item('入学时间', years('sy') + months('sm')) + item('毕业时间', years('ey') + months('em')),
-      ['入学时间', '毕业时间']],
+    ['native selects, two per date under one label, options 2019年 and 9月', native, grouped, CN],
+    ['native selects, two per date under one label, bare options 2019 and 09', native, grouped, BARE],
+    ['selects drawn by the page, two per date under one label, options 2019年 and 9月', drawn, grouped, CN],
+    ['native year selects, each under its own label (入学年份), options 2019年', native, labelled, CN],
+    ['native year selects, each under its own label, bare options 2019', native, labelled, BARE],
+    ['year selects drawn by the page, each under its own label, options 2019年', drawn, labelled, CN],
+    ['year selects drawn by the page, each under its own label, bare options 2019', drawn, labelled, BARE],
   ];
-  for (const [name, fields, filled] of cases) {
+  for (const [name, sel, layout, fmt] of cases) {
     test(`${name}: the parts are picked and 已填`, async () => {
-      const { t, got } = await fill('<h3>教育经历</h3>' + fields, values(['school', 'sy', 'sm', 'ey', 'em']), PROFILE);
+      const body = layout((id) => sel(id, YEARS.map(fmt[0])), (id) => sel(id, MONTHS.map(fmt[1])));
+      const ids = layout === grouped ? ['school', 'sy', 'sm', 'ey', 'em', 'award', 'ay', 'am'] : ['school', 'sy', 'ey'];
+      const { t, got } = await fill(body, values(ids) + DRAWN, PROFILE);
       try {
-        assert.deepEqual(got.model, { school: '示例大学', sy: '2019年', sm: '9月', ey: '2023年', em: '6月' }, JSON.stringify(got.rows));
-        const rows = got.rows.filter((r) => filled.some((l) => r.text.includes(l + ' — ')));
-        assert.ok(rows.length >= filled.length, JSON.stringify(got.rows));
+        const want = Object.fromEntries(ids.map((id) => [id, { school: '示例大学', award: '校级一等奖学金', ...shows(fmt) }[id]]));
+        assert.deepEqual(got.model, want, JSON.stringify(got.rows));
+        const rows = got.rows.filter((r) => /(时间|年份) — /.test(r.text));
+        assert.equal(rows.length, ids.length - (layout === grouped ? 2 : 1), JSON.stringify(got.rows));
         assert.ok(rows.every((r) => r.state === '已填'), JSON.stringify(rows));
       } finally { await t.close(); }
     });

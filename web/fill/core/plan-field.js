@@ -108,6 +108,9 @@ export function planField(f, c, profile, opt) {
       if (chosen === null) {
         action = Object.assign({ op: 'select', value: wanted, kind: kind, dateAdaptive: true }, base);
       }
+    } else if (kind === 'native_select' && isDateValue(wanted) && hasOptions && matchDateOption(wanted, options) !== null) {
+      // A select of whole dates, or of years alone (2019年, 2019届), takes the date at its own precision.
+      chosen = matchDateOption(wanted, options);
     } else if (want === null) {
       return unsure('日期格式无法映射');
     } else if (!hasOptions) {

@@ -6,7 +6,7 @@ import { own } from './basics.js';
 import { isFreeTextQuestion, leafKey, present } from './classify.js';
 import { deriveProfile, resolveRef } from './profile.js';
 import { canon } from './synonyms.js';
-import { formatDate, isDateValue, mappedValue } from './values.js';
+import { formatDate, isDateValue, mappedValue, matchDateOption } from './values.js';
 import { isDropdownLike, mapEntryFits, matchOption } from './options.js';
 import { segmentOf, segmentOption } from './plan-field.js';
 
@@ -32,6 +32,8 @@ export function validateAction(action, profile) {
   var c = canon(ref, want);
   var fromMap = own(action.optionMap, c) && value === txt(action.optionMap[c]) && mapEntryFits(ref, want, value);
   if (fromMap || value === want || matchOption(ref, want, [value]) === value) return { ok: true };
+  // A date option at its own precision (2019年 for 2019-09).
+  if (isDateValue(want) && matchDateOption(want, [value]) === value) return { ok: true };
   // A one-segment box takes the option naming the same number (3月 for the month 03).
   var part = segmentOf(action.transform);
   if (part && segmentOption(v, part, [value]) === value) return { ok: true };

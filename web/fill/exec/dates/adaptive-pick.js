@@ -29,6 +29,7 @@ export async function dateAdaptivePick(el, action, preOpen) {
   await waitUntil(function () { return datePanels(el).length > 0 || popupOptions(preOpen, el).length > 0; }, WAIT.popupGrace, WAIT.popupPoll);
   var r = await panelPick(el, spec.nums, spec.parts);
   var method = 'js';
+  var g = null;
   if (r && !r.ok) {
     await closePanels(el);
     return failCleared(action, el, r.reason, r.method);
@@ -52,7 +53,7 @@ export async function dateAdaptivePick(el, action, preOpen) {
     // Whatever the range end did, no panel stays open waiting for it.
     await closePanels(el);
   } else {
-    var g = await genericPick(el, action, spec, preOpen);
+    g = await genericPick(el, action, spec, preOpen);
     method = g.method;
     if (!g.ok) return { ok: false, method: method, reason: g.reason };
   }
@@ -61,6 +62,8 @@ export async function dateAdaptivePick(el, action, preOpen) {
   await blurAndSettle(ci);
   var shown = valueOf(ci) || ownDisplay(ctl);
   var value = txt(action.value);
+  // A control that took fewer parts than the value has holds the ones it took.
+  if (g && g.parts != null && g.parts < spec.parts.length) value = spec.nums.slice(0, g.parts).join('-');
   var match = dateShownOk(value, shown) || (numsOf(value).length === 3 && dateShownOk(value.slice(0, 7), shown));
   if (!match) {
     var cleared = await clearPick(ctl);

@@ -166,6 +166,9 @@ export async function genericPick(el, action, spec, preOpen) {
         escapeSafe(el);
         return { ok: false, method: method, reason: '日期面板/列表里找不到「' + n + '」（可能是别处的弹层）' };
       }
+      // The list closed with the parts picked so far and offers no further one: a control of those
+      // parts alone (a year select), read back at that precision.
+      if (!popupOptions(pre, el).length && !datePanels(el).length) return { ok: true, method: method, generic: true, parts: i };
       break;
     }
     var r = await clickStep(hit, { expr: '1' }, action.after != null ? Number(action.after) : DWAIT.cellAfter);
