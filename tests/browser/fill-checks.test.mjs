@@ -156,3 +156,42 @@ describe('selects of one date part read back at their precision', () => {
     });
   }
 });
+
+describe('entry dialogs without a dialog class or role', () => {
+  const PROFILE = { name: '林晓舟', internships: [{ company: '青禾科技有限公司', role: '后端开发实习生' }, { company: '北辰数据', role: '数据分析实习生' }] };
+  // A list whose 添加 opens a layer of the page's own classes, fixed over the page, with its own 保存;
+  // a new entry empties it. open: the layer is already open when the fill starts, holding an entry
+  // the user began (its company typed in).
+  const layerPage = (open) => {
+    const body = item('姓名', '<input id="name">') + '<div class="block"><div class="block-title">实习经历 <button type="button" id="add">添加</button></div><ul id="list"></ul></div>';
+    const layer = `<div class="lyr-3" id="lyr" style="display:${open ? 'block' : 'none'};position:fixed;top:40px;left:320px;background:#fff;border:1px solid #888;padding:12px;z-index:20">` +
+      item('公司名称', `<input id="co" value="${open ? '南山软件' : ''}">`) + item('职位', '<input id="role">') +
+      '<button type="button" id="cancel">取消</button><button type="button" id="save">保存</button></div>';
+    const script = `document.body.insertAdjacentHTML('beforeend',${JSON.stringify(layer)});
+      window.__model=function(){return {items:Array.from(document.querySelectorAll('#list li')).map(function(l){return l.textContent;})}};
+      document.getElementById('add').onclick=function(){document.getElementById('co').value='';document.getElementById('role').value='';document.getElementById('lyr').style.display='block';};
+      document.getElementById('cancel').onclick=function(){document.getElementById('lyr').style.display='none';};
+      document.getElementById('save').onclick=function(){var li=document.createElement('li');li.textContent=document.getElementById('co').value+' · '+document.getElementById('role').value;
+        document.getElementById('list').appendChild(li);document.getElementById('lyr').style.display='none';};`;
+    return { body, script };
+  };
+  test('each entry is filled in the layer and stored with its own 保存 before the next add', async () => {
+    const { body, script } = layerPage(false);
+    const { t, got } = await fill(body, script, PROFILE);
+    try {
+      assert.deepEqual(got.model.items, ['青禾科技有限公司 · 后端开发实习生', '北辰数据 · 数据分析实习生'], JSON.stringify(got.rows));
+      const rows = got.rows.filter((r) => /第[12]条 · (公司名称|职位)/.test(r.text));
+      assert.equal(rows.length, 4, JSON.stringify(got.rows));
+      assert.ok(rows.every((r) => r.state === '已填'), JSON.stringify(rows));
+      assert.deepEqual(got.clicks, { submit: 0, next: 0 });
+    } finally { await t.close(); }
+  });
+  test('a layer open with the user\'s entry in it: that entry is stored with its own 保存 before any add', async () => {
+    const { body, script } = layerPage(true);
+    const { t, got } = await fill(body, script, PROFILE);
+    try {
+      assert.equal(got.model.items[0], '南山软件 · ', JSON.stringify(got.rows));
+      assert.deepEqual(got.clicks, { submit: 0, next: 0 });
+    } finally { await t.close(); }
+  });
+});

@@ -1,10 +1,10 @@
-import { isHiddenInput, vis, waitUntil } from '../../shared/dom.js';
+import { inUi, isHiddenInput, vis, waitUntil } from '../../shared/dom.js';
 import { FILL_TEXT } from '../texts.js';
 import { core, elOfField, find } from '../dom.js';
 import { iconAddCount } from '../scan/buttons.js';
 import { scan } from '../scan/scan.js';
-import { ADD_WAIT_MS, WAIT } from '../runner/tables.js';
-import { modalSaveButton, saveDialogEntry } from '../runner/steps.js';
+import { ADD_WAIT_MS, ARIA_DIALOG_SEL, WAIT } from '../runner/tables.js';
+import { dialogRoot, layerRoot, modalSaveButton, saveDialogEntry } from '../runner/steps.js';
 import { inside, noteReason } from './plan-notes.js';
 
 // ---- Adds and their dialogs ---------------------------------------------------------------------
@@ -63,4 +63,26 @@ export async function saveDialog(dlg, count, countBefore) {
   if (saved.ok) return { reason: '', unsaved: '' };
   if (!dialogClosed(dlg)) return { reason: FILL_TEXT.notClosed, unsaved: FILL_TEXT.notClosed };
   return { reason: '', unsaved: FILL_TEXT.unconfirmed };
+}
+
+// An entry dialog open over the page with values in it (one the user began, or one the fill could
+// not take for a dialog when it opened): a box of it holds text, it lies over the page (an ARIA
+// dialog, or fixed), away from the add button about to be pressed, and has its own save button.
+// A new entry opened over it would empty or bury it.
+export function openEntryDialog(btn) {
+  var boxes = Array.prototype.filter.call(document.querySelectorAll('input,textarea'), function (x) {
+    return !inUi(x) && vis(x) && !isHiddenInput(x) && !/^(checkbox|radio|button|submit|file)$/i.test(x.type || '') && valueOf(x).trim() !== '';
+  });
+  for (var i = 0; i < boxes.length; i++) {
+    var d = dialogRoot(boxes[i]) || layerRoot([boxes[i]], btn);
+    if (!d || !vis(d) || (btn && d.contains(btn)) || !overPage(d)) continue;
+    if (modalSaveButton(d)) return d;
+  }
+  return null;
+}
+
+function overPage(d) {
+  if (d.matches(ARIA_DIALOG_SEL)) return true;
+  for (var a = d; a && a !== document.body; a = a.parentElement) if (getComputedStyle(a).position === 'fixed') return true;
+  return false;
 }

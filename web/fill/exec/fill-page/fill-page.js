@@ -1,7 +1,7 @@
 import { settleUntil } from '../../shared/dom.js';
 import { MARK } from '../scan/tables.js';
 import { FILL_TEXT, errMsg } from '../texts.js';
-import { core, elOfField, inputOf } from '../dom.js';
+import { core, elOfField, find, inputOf } from '../dom.js';
 import { scan } from '../scan/scan.js';
 import { isBlocked } from '../runner/reasons.js';
 import { STEP_BUDGET, WAIT } from '../runner/tables.js';
@@ -19,7 +19,7 @@ import {
   supplementNote,
 } from './plan-notes.js';
 import { agentShown, agentTrace, loginBoxed, undoAgentValue } from './agent-side.js';
-import { dialogEntries, dialogScan, saveDialog, shownEntries } from './dialogs.js';
+import { dialogEntries, dialogScan, openEntryDialog, saveDialog, shownEntries } from './dialogs.js';
 import { renderReview } from '../review-panel.js';
 
 // ---- The one-click fill -----------------------------------------------------------------------
@@ -273,6 +273,14 @@ PageFill.prototype.addEntries = async function () {
     var refs = this.refs;
     if (this.plan0 && add.target && add.target.wid && !add.target.sec && refs && refs[add.target.wid] && refs[add.target.wid].section) {
       add = Object.assign({}, add, { target: Object.assign({}, add.target, { sec: refs[add.target.wid].section }) });
+    }
+    // An entry dialog open with values is finished with its own save first; one that stays open
+    // stops the adds like a dialog the fill opened.
+    var btn = add.target && add.target.wid ? find({ wid: add.target.wid }) : null;
+    var open = openEntryDialog(btn);
+    if (open) {
+      var kept = await saveDialog(open, function () { return shownEntries(list, add.target); });
+      if (kept.reason) { this.dialogOpen = kept.reason; this.skipped.push({ add: add, dialog: this.dialogOpen }); continue; }
     }
     var shownBefore = shownEntries(list, add.target);
     var r = await this.runAction(add);

@@ -107,7 +107,7 @@ export async function addStep(e, action) {
   await settleUntil(null, WAIT.quiet, WAIT.addBatch);
   var old = new Set(before);
   var fresh = liveInputs().filter(function (x) { return !old.has(x); });
-  var dlg = fresh.length ? dialogRoot(fresh[0]) : null;
+  var dlg = fresh.length ? dialogRoot(fresh[0]) || layerRoot(fresh, e) : null;
   var modal = !!dlg && fresh.every(function (x) { return dlg.contains(x); }) && !dlg.contains(e);
   if (modal) {
     var t = action.target || {};
@@ -131,6 +131,20 @@ export function dialogRoot(e) {
   if (!d || d === document.body) return null;
   for (var a = d.parentElement; a && a !== document.body; a = a.parentElement) if (a.matches(DIALOG_ROOT_SEL)) d = a;
   return d;
+}
+
+// A dialog drawn without any dialog class or role: the layer around all the fresh inputs that is
+// fixed over the page (or an absolutely placed child of the body), away from the add button, and
+// holds its own save button. Page content in the flow never counts.
+export function layerRoot(fresh, btn) {
+  var common = fresh[0];
+  while (common && !fresh.every(function (x) { return common.contains(x); })) common = common.parentElement;
+  for (var a = common; a && a !== document.body; a = a.parentElement) {
+    if (a.contains(btn)) return null;
+    var pos = getComputedStyle(a).position;
+    if (pos === 'fixed' || (pos === 'absolute' && a.parentElement === document.body)) return modalSaveButton(a) ? a : null;
+  }
+  return null;
 }
 
 export function modalSaveButton(dlg) {
