@@ -67,18 +67,25 @@ export async function saveDialog(dlg, count, countBefore) {
 
 // An entry dialog open over the page with values in it (one the user began, or one the fill could
 // not take for a dialog when it opened): a box of it holds text, it lies over the page (an ARIA
-// dialog, or fixed), away from the add button about to be pressed, and has its own save button.
-// A new entry opened over it would empty or bury it.
+// dialog, or fixed), holds the fields of an entry (two or more), lies away from the add button
+// about to be pressed, and has its own save button. A new entry opened over it would empty or bury it.
 export function openEntryDialog(btn) {
+  if (!btn) return null;
   var boxes = Array.prototype.filter.call(document.querySelectorAll('input,textarea'), function (x) {
     return !inUi(x) && vis(x) && !isHiddenInput(x) && !/^(checkbox|radio|button|submit|file)$/i.test(x.type || '') && valueOf(x).trim() !== '';
   });
   for (var i = 0; i < boxes.length; i++) {
     var d = dialogRoot(boxes[i]) || layerRoot([boxes[i]], btn);
-    if (!d || !vis(d) || (btn && d.contains(btn)) || !overPage(d)) continue;
+    if (!d || !vis(d) || d.contains(btn) || !overPage(d) || entryFields(d) < 2) continue;
     if (modalSaveButton(d)) return d;
   }
   return null;
+}
+
+function entryFields(d) {
+  return Array.prototype.filter.call(d.querySelectorAll('input,textarea,select'), function (x) {
+    return !isHiddenInput(x) && vis(x) && !/^(checkbox|radio|button|submit|file)$/i.test(x.type || '');
+  }).length;
 }
 
 function overPage(d) {
