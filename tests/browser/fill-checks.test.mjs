@@ -37,9 +37,9 @@ describe('what the fill\'s own typing opens is used, then closed before the next
   const schoolBox = item('毕业院校', '<input id="school" autocomplete="off"><input type="hidden" id="school_id">');
   // [case, fields, the page's lists, what the page's fields hold afterwards, rows that must be 已填]
   const cases = [
-    ['a school list the page shows 250 ms after typing: the school is picked from it',
+    ['a school list the page shows 200 ms after typing: the school is picked from it',
       schoolBox + item('专业', '<input id="major">') + item('手机号码', '<input id="phone">'),
-      ownList('school', { rows: SCHOOLS, delay: 250, pick: 'school_id' }),
+      ownList('school', { rows: SCHOOLS, delay: 200, pick: 'school_id' }),
       { school: '示例大学', school_id: 's1', major: PROFILE.major, phone: PROFILE.phone }, ['毕业院校', '专业', '手机号码']],
     ['an e-mail hint box drawn over the next field as the address is typed',
       item('邮箱', '<input id="email">') + item('手机号码', '<input id="phone">') + item('姓名', '<input id="name">'),
@@ -47,7 +47,7 @@ describe('what the fill\'s own typing opens is used, then closed before the next
       { email: PROFILE.email, phone: PROFILE.phone, name: PROFILE.name }, ['邮箱', '手机号码', '姓名']],
     ['a late list under a box whose value it does not hold: the box is emptied, the field under the list is filled',
       schoolBox + item('手机号码', '<input id="phone">') + item('姓名', '<input id="name">'),
-      ownList('school', { rows: "function(q){return q?[['示例大学城市学院','s2'],['北京示例大学','s3']]:[];}", delay: 250, pick: 'school_id' }),
+      ownList('school', { rows: "function(q){return q?[['示例大学城市学院','s2'],['北京示例大学','s3']]:[];}", delay: 200, pick: 'school_id' }),
       { school: '', school_id: '', phone: PROFILE.phone, name: PROFILE.name }, ['手机号码', '姓名']],
   ];
   for (const [name, body, script, want, filled] of cases) {
