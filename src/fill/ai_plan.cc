@@ -13,7 +13,6 @@
 #include "fill/native_input.h"
 #include "fill/text_utf8.h"
 #include "shell/bridge.h"
-#include "shell/dispatch.h"
 #include "shell/tabs.h"
 
 namespace zorvel::fill {
@@ -374,16 +373,16 @@ Json ai_step_request(const platform::AppHandle& app, const FillAiConfig& config,
 }
 
 
-void handle_ai_plan(const platform::AppHandle& app, const std::string& label, const base::Url& hook, const base::QueryMap& query) {
-  auto id_it = query.find("id");
-  const uint64_t id = id_it == query.end() ? 0 : parse_request_id(id_it->second).value_or(0);
+void handle_ai_plan(const platform::AppHandle& app, const shell::ActionRequest& request) {
+  auto id_it = request.query.find("id");
+  const uint64_t id = id_it == request.query.end() ? 0 : parse_request_id(id_it->second).value_or(0);
   // The cache is keyed by the host of the document that sent the hook, as the engine named it when the
   // hook was asked for: by the time the queued hook runs, the tab may have committed another site.
   std::string host;
-  if (const shell::HookSender* sender = shell::running_tab_hook_sender(app)) {
-    if (auto parsed = base::parse_url(sender->document); parsed && parsed->is_web() && parsed->host) host = *parsed->host;
+  if (auto parsed = base::parse_url(request.sender.document); parsed && parsed->is_web() && parsed->host) {
+    host = *parsed->host;
   }
-  spawn_ai_plan_thread(app, label, id, hook.fragment, std::move(host));
+  spawn_ai_plan_thread(app, request.label, id, request.hook.fragment, std::move(host));
 }
 
 }  // namespace zorvel::fill
