@@ -69,7 +69,6 @@ TEST(ServeFont, AnyMethodGetsTheFontWithExactlyThreeHeadersInOrder) {
 }
 
 TEST(ServeFont, TheBuiltInFontIsAWoff2File) {
-  if (builtin_font().empty()) GTEST_SKIP() << "this build carries no font (assets/ZorvelSansSC.woff2 absent)";
   platform::SchemeResponse r = serve_font(request("zvfont://localhost/ZorvelSansSC.woff2"));
   EXPECT_EQ(r.status, 200);
   EXPECT_EQ(r.body.substr(0, 4), "wOF2");
@@ -79,10 +78,7 @@ TEST(ServeFont, TheBuiltInFontIsAWoff2File) {
 TEST(PackagedAssets, TheTableHoldsExactlyThePagesInTheTreeAsTheyAre) {
   namespace fs = std::filesystem;
   const fs::path web = fs::path(ZORVEL_SOURCE_DIR) / "web";
-  std::vector<std::string> expected_paths;
-  for (const char* path : {"/profile.html", "/index.html"}) {
-    if (fs::exists(web / (path + 1))) expected_paths.push_back(path);
-  }
+  const std::vector<std::string> expected_paths = {"/profile.html", "/index.html"};
   std::vector<std::string> paths;
   for (const auto& asset : packaged_assets()) {
     paths.emplace_back(asset.path);

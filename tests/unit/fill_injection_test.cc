@@ -112,7 +112,6 @@ TEST(FillInjection, EmployerTabsCarryTheBundleAsTheirFillWorldInitScript) {
   const auto view = f.w.fake->webview(tab);
   ASSERT_TRUE(view);
   ASSERT_FALSE(view->spec.init_scripts.empty());
-  if (fill_bundle().empty()) GTEST_SKIP() << "this build has no bundle";
   EXPECT_EQ(view->spec.init_scripts[0].source, std::string(fill_bundle()));
   EXPECT_EQ(view->spec.init_scripts[0].world, testing::kFillWorld);
   EXPECT_FALSE(view->spec.init_scripts[0].all_frames);
@@ -124,7 +123,6 @@ TEST(FillInjection, ThePageWorldPartCarriesNothingPrivate) {
   FillWorld f;
   f.dir.write("fill-profile.json", R"({"name":"李四","phone":"13800001234"})");
   const std::string tab = f.open_tab("https://jobs.example.com/");
-  if (fill_bundle().empty() || fill_page_world_script().empty()) GTEST_SKIP() << "this build has no bundle";
   const std::string token = f.inject(tab);
   ASSERT_FALSE(token.empty());
   const auto view = f.w.fake->webview(tab);
