@@ -77,13 +77,14 @@ struct WebViewHandlers {
   std::function<void(const std::string& title)> on_title_changed;
 };
 
+// Every member but the label has its default, so a spec may name only what it sets.
 struct WebViewSpec {
   std::string label;
-  std::string url;           // start page
-  std::string browser_args;  // the client's browser-argument text (the gtk backend has no such switches)
-  std::vector<InitScript> init_scripts;  // in this order
-  WebViewHandlers handlers;
-  std::optional<Rgba> background;
+  std::string url{};           // start page
+  std::string browser_args{};  // the client's browser-argument text (the gtk backend has no such switches)
+  std::vector<InitScript> init_scripts{};  // in this order
+  WebViewHandlers handlers{};
+  std::optional<Rgba> background{};
   // The shell itself maps the platform's history keys and the mouse's side buttons in this view to
   // back / forward / reload, and keeps them from the page. For engines that never report those keys
   // and buttons to the page as such (WebKitGTK on X11 gives no metaKey for Super and button 0 for the

@@ -326,8 +326,12 @@ TEST_F(GuiTest, SubFrameHooksAreCancelledAndReachTheFrameHandlers) {
         for (const auto& c : cases) {
           SCOPED_TRACE(c.name);
           ASSERT_TRUE(shell->evaluate_script("main", c.script).has_value());
-          if (!c.delivered.empty()) EXPECT_TRUE(eventually([&] { return rec.has("frame-hook", c.delivered); }));
-          if (!c.reaches.empty()) EXPECT_TRUE(eventually([&] { return server.received(c.reaches); }));
+          if (!c.delivered.empty()) {
+            EXPECT_TRUE(eventually([&] { return rec.has("frame-hook", c.delivered); }));
+          }
+          if (!c.reaches.empty()) {
+            EXPECT_TRUE(eventually([&] { return server.received(c.reaches); }));
+          }
         }
         // Refused by the navigation handler: cancelled there, never reported as a frame hook. A fetch of
         // a hook path is no frame navigation: stopped, and not reported either.

@@ -122,7 +122,9 @@ TEST(AttachGet, ChunkBoundaries) {
       joined += *base::base64_decode(m["b64"].get<std::string>());
     }
     EXPECT_EQ(joined, bytes);
-    if (size == 0) EXPECT_EQ(messages[0]["b64"], "");
+    if (size == 0) {
+      EXPECT_EQ(messages[0]["b64"], "");
+    }
   }
 }
 

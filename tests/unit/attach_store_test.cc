@@ -321,7 +321,9 @@ TEST(AttachRead, ChunksOf256KiBEachPaddedByItself) {
       EXPECT_EQ(chunks->front().size(), 349'528u);
       EXPECT_TRUE(chunks->front().ends_with("=="));
     }
-    if (size == 262'145) EXPECT_EQ(chunks->back().size(), 4u);
+    if (size == 262'145) {
+      EXPECT_EQ(chunks->back().size(), 4u);
+    }
   }
 }
 
@@ -418,9 +420,15 @@ TEST_P(TidiesStoredFile, ByIndexAndMark) {
   const std::string index = c.index;
   dir.write(file, "%PDF stored");
   if (c.marked) dir.write(mark, "");
-  if (index == "listed") ASSERT_TRUE(save_attach_index(dir.data(), {entry(kId, "cv.pdf")}));
-  if (index == "other extension") ASSERT_TRUE(save_attach_index(dir.data(), {entry(kId, "cv.docx")}));
-  if (index == "absent") ASSERT_TRUE(save_attach_index(dir.data(), {entry(std::string(32, 'b'), "b.pdf")}));
+  if (index == "listed") {
+    ASSERT_TRUE(save_attach_index(dir.data(), {entry(kId, "cv.pdf")}));
+  }
+  if (index == "other extension") {
+    ASSERT_TRUE(save_attach_index(dir.data(), {entry(kId, "cv.docx")}));
+  }
+  if (index == "absent") {
+    ASSERT_TRUE(save_attach_index(dir.data(), {entry(std::string(32, 'b'), "b.pdf")}));
+  }
   if (index == "torn") dir.write("attachments/index.json", "[");
 
   tidy_after_abrupt_end(dir.data());

@@ -77,7 +77,9 @@ TEST(HookUrl, OnlyTheExactHookPathsAreHooks) {
   for (const auto& c : cases) {
     std::optional<base::Url> url = hook_url_from_uri(c.uri);
     EXPECT_EQ(url.has_value(), c.hook) << c.uri;
-    if (url) EXPECT_EQ(url->href, c.uri);
+    if (url) {
+      EXPECT_EQ(url->href, c.uri);
+    }
   }
 }
 

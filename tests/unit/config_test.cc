@@ -121,7 +121,9 @@ TEST(SemVerTest, ParsesOnlyThreePlainNumbers) {
   for (const auto& c : cases) {
     Result<SemVer> v = parse_semver(c.text);
     EXPECT_EQ(v.has_value(), c.expected.has_value()) << c.text;
-    if (v && c.expected) EXPECT_EQ(*v, *c.expected) << c.text;
+    if (v && c.expected) {
+      EXPECT_EQ(*v, *c.expected) << c.text;
+    }
   }
 }
 

@@ -8,9 +8,14 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/main_window.h"
+#include "app/wiring.h"
 #include "base/json.h"
 #include "shell/hook_token.h"
+#include "shell/origins.h"
+#include "shell/tabs.h"
 #include "stores/profile_tab.h"
+#include "support/data_dir.h"
 #include "support/fill_world.h"
 #include "support/shell_app.h"
 #include "support/standin.h"
@@ -83,7 +88,9 @@ TEST(FillInjection, GoesToTheTabsFillWorldWithAFreshTokenEachTime) {
   EXPECT_NE(scripts[1].find(std::string(kGuardPrefix) + std::string(fill_bundle())), std::string::npos);
   // Nothing of it reaches the page's own world.
   for (const auto& e : f.w.fake->evaluations()) {
-    if (e.label == tab) EXPECT_EQ(e.world, testing::kFillWorld);
+    if (e.label == tab) {
+      EXPECT_EQ(e.world, testing::kFillWorld);
+    }
   }
 }
 
@@ -115,8 +122,35 @@ TEST(FillInjection, EmployerTabsCarryTheBundleAsTheirFillWorldInitScript) {
   EXPECT_EQ(view->spec.init_scripts[0].source, std::string(fill_bundle()));
   EXPECT_EQ(view->spec.init_scripts[0].world, testing::kFillWorld);
   EXPECT_FALSE(view->spec.init_scripts[0].all_frames);
-  // "main" carries none of it.
-  for (const auto& s : f.w.fake->webview("main")->spec.init_scripts) EXPECT_NE(s.world, testing::kFillWorld);
+}
+
+// "main" as the client builds it at start-up carries none of the fill world's scripts, neither when
+// it is built nor after an employer tab opened and every tab was handed the bundle.
+TEST(FillInjection, MainCarriesNoneOfTheFillWorldsScripts) {
+  testing::TempDataDir dir;
+  testing::FakeApp fx;
+  for (const auto& [name, value] : dir.env()) fx.env.set(name, value);
+  fx.app->register_state(std::make_shared<shell::Tabs>(testing::kService, fx.clock.monotonic_now()));
+  fx.app->register_state(shell::Origins{testing::kService, "https://career.example.test"});
+  app::wire(fx.app);
+  ASSERT_TRUE(app::setup_main_window(fx.app));
+  shell::open_tab(fx.app, "https://jobs.example.com/");
+  refresh_fill_tabs(fx.app);
+  const std::optional<platform::fake::FakeWebView> main = fx.shell->webview("main");
+  ASSERT_TRUE(main);
+  ASSERT_FALSE(main->spec.init_scripts.empty());  // the tab-shell script at least
+  for (const auto& s : main->spec.init_scripts) {
+    EXPECT_NE(s.world, testing::kFillWorld);
+    EXPECT_NE(s.source, fill_bundle());
+    EXPECT_NE(s.source, fill_page_world_script());
+  }
+  size_t into_main = 0;
+  for (const auto& e : fx.shell->evaluations()) {
+    if (e.label != "main") continue;
+    ++into_main;  // the profile push
+    EXPECT_NE(e.world, testing::kFillWorld) << e.script.substr(0, 80);
+  }
+  EXPECT_GT(into_main, 0u);
 }
 
 TEST(FillInjection, ThePageWorldPartCarriesNothingPrivate) {
@@ -136,7 +170,9 @@ TEST(FillInjection, ThePageWorldPartCarriesNothingPrivate) {
   // No token, no profile, no bundle global ever goes to the page's world: not with the tab, not
   // with an injection.
   for (const auto& e : f.w.fake->evaluations()) {
-    if (e.label == tab) EXPECT_EQ(e.world, testing::kFillWorld);
+    if (e.label == tab) {
+      EXPECT_EQ(e.world, testing::kFillWorld);
+    }
   }
   for (const auto& src : page_world) {
     EXPECT_EQ(src.find(shell::kHookTokenGlobal), std::string::npos);
@@ -161,7 +197,10 @@ TEST(RefreshFillTabs, PushesMainThenInjectsEveryOtherTabInStripOrder) {
   const std::string push = "window.__zorvelSetProfile&&window.__zorvelSetProfile({\"name\":\"李四\"});";
   EXPECT_EQ(f.w.scripts("main"), std::vector<std::string>{push});
   for (const auto& e : f.w.fake->evaluations()) {
-    if (e.world.empty()) EXPECT_EQ(e.script, push) << e.label;  // only the profile, never the bundle or the flag
+    // Only the profile, never the bundle or the flag.
+    if (e.world.empty()) {
+      EXPECT_EQ(e.script, push) << e.label;
+    }
   }
 }
 

@@ -27,8 +27,6 @@ namespace {
 using namespace std::chrono_literals;
 using testing::TabsWorld;
 
-std::vector<std::string> desktop_lines(const TabsWorld& w) { return w.log.lines(); }
-
 bool any_line_contains(const TabsWorld& w, const std::string& text) {
   for (const auto& line : w.log.lines()) {
     if (line.find(text) != std::string::npos) return true;
