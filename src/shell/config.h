@@ -29,8 +29,8 @@ struct AppConfig {
   std::string description;
   std::string package_name;
   std::vector<std::string> authors;
-  std::string assets_dir;                   // relative to the configuration
-  std::vector<std::string> bundle_icons;    // used when packaging
+  std::string assets_dir;                     // relative to the configuration
+  std::vector<std::string> bundle_icons;      // used when packaging
   std::vector<platform::WindowSpec> windows;  // none: the set-up step creates the main window
   std::optional<std::string> content_security_policy;
   std::vector<std::string> remote_command_origins;  // origins allowed to use the shell's command channel

@@ -113,10 +113,9 @@ TEST(SemVerTest, ParsesOnlyThreePlainNumbers) {
     const char* text;
     std::optional<SemVer> expected;
   } cases[] = {
-      {"0.1.0", SemVer{0, 1, 0}}, {"12.0.345", SemVer{12, 0, 345}}, {"1.2", std::nullopt},
-      {"1.2.3.4", std::nullopt},  {"01.2.3", std::nullopt},         {"1..3", std::nullopt},
-      {"a.b.c", std::nullopt},    {"", std::nullopt},               {"1.2.-3", std::nullopt},
-      {"1.2.3 ", std::nullopt},
+      {"0.1.0", SemVer{0, 1, 0}}, {"12.0.345", SemVer{12, 0, 345}}, {"1.2", std::nullopt},   {"1.2.3.4", std::nullopt},
+      {"01.2.3", std::nullopt},   {"1..3", std::nullopt},           {"a.b.c", std::nullopt}, {"", std::nullopt},
+      {"1.2.-3", std::nullopt},   {"1.2.3 ", std::nullopt},
   };
   for (const auto& c : cases) {
     Result<SemVer> v = parse_semver(c.text);

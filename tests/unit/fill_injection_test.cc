@@ -65,8 +65,9 @@ TEST(FillInjectionScript, ParsesAndRunsTheBundleOnceWhateverTheProfileHolds) {
           "const vm=require('vm'),fs=require('fs');const s=fs.readFileSync(process.argv[1],'utf8');"
           "const w={};w.__zorvelSetProfile=(p)=>{w.got=p};const c=vm.createContext({window:w});"
           "vm.runInContext(s,c);vm.runInContext(s,c);"
-          "const ok=w.__runs===1&&w.__zorvelAiOn===" + std::string(ai ? "true" : "false") +
-          "&&w.__zorvelHookToken==='" + kToken + "'&&JSON.stringify(w.got)===process.argv[2];"
+          "const ok=w.__runs===1&&w.__zorvelAiOn===" +
+          std::string(ai ? "true" : "false") + "&&w.__zorvelHookToken==='" + kToken +
+          "'&&JSON.stringify(w.got)===process.argv[2];"
           "process.exit(ok?0:1);";
       EXPECT_EQ(testing::run_program({"node", "-e", check, file.string(), expected}), 0) << expected;
     }
@@ -83,7 +84,8 @@ TEST(FillInjection, GoesToTheTabsFillWorldWithAFreshTokenEachTime) {
   EXPECT_NE(t1, t2);
   const auto scripts = f.world_scripts(tab);
   ASSERT_EQ(scripts.size(), 2u);
-  EXPECT_NE(scripts[1].find("}window.__zorvelAiOn=true;window.__zorvelSetProfile&&window.__zorvelSetProfile({\"name\":\"张三\"});"),
+  EXPECT_NE(scripts[1].find(
+                "}window.__zorvelAiOn=true;window.__zorvelSetProfile&&window.__zorvelSetProfile({\"name\":\"张三\"});"),
             std::string::npos);
   EXPECT_NE(scripts[1].find(std::string(kGuardPrefix) + std::string(fill_bundle())), std::string::npos);
   // Nothing of it reaches the page's own world.
