@@ -19,6 +19,7 @@
 #include "support/fill_world.h"
 #include "support/shell_app.h"
 #include "support/standin.h"
+#include "talks/talks_state.h"
 
 namespace zorvel::fill {
 namespace {
@@ -134,6 +135,7 @@ TEST(FillInjection, MainCarriesNoneOfTheFillWorldsScripts) {
   for (const auto& [name, value] : dir.env()) fx.env.set(name, value);
   fx.app->register_state(std::make_shared<shell::Tabs>(testing::kService, fx.clock.monotonic_now()));
   fx.app->register_state(shell::Origins{testing::kService, "https://career.example.test"});
+  fx.app->register_state(std::make_shared<talks::TalksFetch>());
   app::wire(fx.app);
   ASSERT_TRUE(app::setup_main_window(fx.app));
   shell::open_tab(fx.app, "https://jobs.example.com/");
