@@ -145,8 +145,8 @@ TEST(FillInjection, MainCarriesNoneOfTheFillWorldsScripts) {
   ASSERT_FALSE(main->spec.init_scripts.empty());  // the tab-shell script at least
   for (const auto& s : main->spec.init_scripts) {
     EXPECT_NE(s.world, testing::kFillWorld);
-    EXPECT_NE(s.source, fill_bundle());
-    EXPECT_NE(s.source, fill_page_world_script());
+    EXPECT_FALSE(s.source == fill_bundle()) << "main carries the fill bundle";
+    EXPECT_FALSE(s.source == fill_page_world_script()) << "main carries the fill's page-world part";
   }
   size_t into_main = 0;
   for (const auto& e : fx.shell->evaluations()) {
