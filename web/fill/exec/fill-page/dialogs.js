@@ -1,6 +1,7 @@
 import { inUi, isHiddenInput, vis, waitUntil } from '../../shared/dom.js';
 import { FILL_TEXT } from '../texts.js';
 import { core, elOfField, find } from '../dom.js';
+import { valueOf } from '../runner/input.js';
 import { iconAddCount } from '../scan/buttons.js';
 import { scan } from '../scan/scan.js';
 import { ADD_WAIT_MS, ARIA_DIALOG_SEL, WAIT } from '../runner/tables.js';

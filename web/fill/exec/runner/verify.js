@@ -5,6 +5,7 @@ import { PLACEHOLDER_WORDS_RE, VERIFY_TEXT } from './tables.js';
 import { displayOf } from './readback.js';
 import { dateShownOk, isDateLike } from './shown-date.js';
 import { numsOf } from '../dates/tables.js';
+import { valueOf } from './input.js';
 
 // ---- Verification pass --------------------------------------------------------------------------
 //
