@@ -1,9 +1,9 @@
 // The whole-page fill against what its own actions leave on the page, in Chromium: a suggestion
-// list a page draws on its own timer after typing (picked, then closed before the next field), a
-// box the typing opened over the next field (closed, never taken for a cover), values the page
-// reformats after the blur (read back by the control's own value and kind), a list value typed
-// into a plain text box, selects of one date part, and entry dialogs a library draws without any
-// dialog class or role.
+// list a page draws on its own timer after typing (picked, then closed before the next field; a
+// phone's late list never taken for the next box's), a box the typing opened over the next field
+// (closed, never taken for a cover), values the page reformats after the blur (read back by the
+// control's own value and kind), a list value typed into a plain text box, selects of one date
+// part, and entry dialogs a library draws without any dialog class or role.
 import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser } from '../support/chromium.mjs';
@@ -21,17 +21,23 @@ const values = (ids) => `window.__model=function(){var m={};${JSON.stringify(ids
 
 // A box of the page's own drawing, a child of the body placed under an input, without any class a
 // library gives its popups; it closes on a press anywhere else, never on the blur. rows(q): its rows
-// for the input's text q, as [text, id] pairs; tag: the element of a row; delay: the page's debounce.
-const ownList = (inputId, { rows, tag = 'li', delay = 0, pick = '' }) => `(function(){var S=document.getElementById('${inputId}');
+// for the input's text q, as [text, id] pairs; tag: the element of a row; delay: the page's debounce;
+// onNext: the list is drawn only once another box is typed into, as a debounce that fires while the
+// next box is worked.
+const ownList = (inputId, { rows, tag = 'li', delay = 0, pick = '', onNext = false }) => `(function(){var S=document.getElementById('${inputId}');
   var L=document.createElement('div');L.className='q7x';L.style.cssText='position:absolute;display:none;background:#fff;border:1px solid #999;width:240px;z-index:9';document.body.appendChild(L);
-  var T;var rows=${rows};S.addEventListener('input',function(){${pick ? `document.getElementById('${pick}').value='';` : ''}clearTimeout(T);T=setTimeout(function(){
+  var T;var rows=${rows};var due=null;${onNext ? "document.addEventListener('input',function(e){if(e.target!==S&&due){var d=due;due=null;d();}},true);" : ''}
+  S.addEventListener('input',function(){${pick ? `document.getElementById('${pick}').value='';` : ''}clearTimeout(T);T=setTimeout(due=function(){due=null;
     var r=S.getBoundingClientRect();L.innerHTML='';rows(S.value).forEach(function(x){var e=document.createElement('${tag}');e.textContent=x[0];e.style.cssText='list-style:none;margin:0;padding:6px 8px';
       e.onclick=function(){S.value=x[0];${pick ? `document.getElementById('${pick}').value=x[1];` : ''}L.style.display='none';};L.appendChild(e);});
-    L.style.left=(r.left+scrollX)+'px';L.style.top=(r.bottom+scrollY)+'px';L.style.display=L.children.length?'block':'none';},${delay});});
+    L.style.left=(r.left+scrollX)+'px';L.style.top=(r.bottom+scrollY)+'px';L.style.display=L.children.length?'block':'none';},${onNext ? 1e9 : delay});});
   document.addEventListener('mousedown',function(e){if(!L.contains(e.target)&&e.target!==S)L.style.display='none';});})();`;
 
 describe('what the fill\'s own typing opens is used, then closed before the next field', () => {
-  const PROFILE = { name: '林晓舟', school: '示例大学', major: '计算机科学与技术', phone: '13800001234', email: 'xiaozhou.lin@example.com' };
+  const PROFILE = { name: '林晓舟', school: '示例大学', major: '计算机科学与技术', phone: '13800001234', email: 'xiaozhou.lin@example.com',
+    internships: [{ company: '青禾科技有限公司', role: '后端开发实习生' }] };
+  const COMPANIES = "function(q){return [['青禾科技有限公司','c1'],['青禾科技有限公司上海分公司','c2']].filter(function(s){return q&&s[0].indexOf(q)>=0;});}";
+  const PHONES = "function(q){return q?[[q],[q.slice(0,7)+'5678']]:[];}";
   const SCHOOLS = "function(q){return [['示例大学','s1'],['示例大学城市学院','s2'],['北京示例大学','s3']].filter(function(s){return q&&s[0].indexOf(q)>=0;});}";
   const DOMAINS = "function(q){var u=q.split('@')[0];return u?['qq.com','163.com','example.com'].map(function(d){return [u+'@'+d];}):[];}";
   const schoolBox = item('毕业院校', '<input id="school" autocomplete="off"><input type="hidden" id="school_id">');
@@ -49,6 +55,14 @@ describe('what the fill\'s own typing opens is used, then closed before the next
       schoolBox + item('手机号码', '<input id="phone">') + item('姓名', '<input id="name">'),
       ownList('school', { rows: "function(q){return q?[['示例大学城市学院','s2'],['北京示例大学','s3']]:[];}", delay: 200, pick: 'school_id' }),
       { school: '', school_id: '', phone: PROFILE.phone, name: PROFILE.name }, ['手机号码', '姓名']],
+    ['a company list the page shows 300 ms after typing: the company is picked from it',
+      '<h3>实习经历</h3>' + item('公司名称', '<input id="company" autocomplete="off"><input type="hidden" id="company_id">') + item('职位', '<input id="role">'),
+      ownList('company', { rows: COMPANIES, delay: 300, pick: 'company_id' }),
+      { company: '青禾科技有限公司', company_id: 'c1', role: '后端开发实习生' }, ['公司名称', '职位']],
+    ['a phone list the page draws late, while the next box is typed: never that box\'s list, and closed',
+      item('手机号码', '<input id="phone">') + item('姓名', '<input id="name">') + item('邮箱', '<input id="email">'),
+      ownList('phone', { rows: PHONES, onNext: true }),
+      { phone: PROFILE.phone, name: PROFILE.name, email: PROFILE.email }, ['手机号码', '姓名', '邮箱']],
   ];
   for (const [name, body, script, want, filled] of cases) {
     for (const [how, bundle] of BUNDLES) {
@@ -59,6 +73,7 @@ describe('what the fill\'s own typing opens is used, then closed before the next
           assert.deepEqual(statesOf(got, filled), filled.map(() => '已填'), JSON.stringify(got.rows));
           assert.ok(got.rows.every((r) => r.state !== '已填' || !/被页面上别的元素盖住了/.test(r.text)));
           assert.deepEqual(got.clicks, { submit: 0, next: 0 });
+          assert.equal(await t.page.evaluate(() => getComputedStyle(document.querySelector('.q7x')).display), 'none', 'the page\'s list is left open');
         } finally { await t.close(); }
       });
     }

@@ -4,7 +4,7 @@ import { inUi, ownText, settleUntil, vis } from '../../shared/dom.js';
 import { core, describe, domDesc } from '../dom.js';
 import {
   BUTTON_LIKE_SEL, OPTION_MAX_TEXT, OPTION_SEL, PANEL_CONFIRM_RE, POPUP_SEL, SUFFIX_ASCII_RE,
-  SUFFIX_BRACKET_RE, SUFFIX_CAMPUS_RE, SUGGEST_CLUE_RE, WAIT,
+  LIST_GAP, LIST_VALUE_REFS, SUFFIX_BRACKET_RE, SUFFIX_CAMPUS_RE, SUGGEST_CLUE_RE, WAIT, WHOLE_VALUE_RE,
 } from './tables.js';
 import { allVisible } from './state.js';
 import { DPANEL_SEL } from '../dates/tables.js';
@@ -95,7 +95,24 @@ export function suggestWait(input, action) {
   var clue = [d.cls, d.role, d.ariaAutocomplete, input.getAttribute('list') ? 'list' : ''].join(' ');
   if (SUGGEST_CLUE_RE.test(clue) || (input.getAttribute('aria-autocomplete') || '') !== '' ||
     input.hasAttribute('aria-expanded')) return WAIT.suggestLong;
-  return WAIT.suggestShort;
+  return listValued(input, action) ? WAIT.suggestList : WAIT.suggestShort;
+}
+
+// Whether the page plausibly completes the box's value from a list it draws itself (LIST_VALUE_REFS):
+// never a text area's, nor a value whole as typed.
+function listValued(input, action) {
+  if (!action || input.tagName === 'TEXTAREA' || WHOLE_VALUE_RE.test(txt(action.value).trim())) return false;
+  return LIST_VALUE_REFS.indexOf(txt(action.source_ref).replace(/\[\d+\]/g, '')) >= 0;
+}
+
+// Whether a list lies against the box, as one drawn for it does: just under or just over it, and
+// across from it.
+export function listAgainst(host, box) {
+  if (!host || !box || !box.isConnected) return false;
+  var h = host.getBoundingClientRect();
+  var b = box.getBoundingClientRect();
+  if (h.right <= b.left || h.left >= b.right) return false;
+  return Math.abs(h.top - b.bottom) <= LIST_GAP || Math.abs(h.bottom - b.top) <= LIST_GAP;
 }
 
 function allowedSuffix(rest) {

@@ -12,7 +12,7 @@ export var ADD_WAIT_MS = 6000;
 // has settled (no change for WAIT.quiet ms, shared/dom.js settleUntil).
 export var WAIT = {
   click: 350, open: 400, key: 300, waitOp: 300, settle: 200, blur: 250, quiet: 50,
-  suggestLong: 2000, suggestShort: 300, suggestPoll: 100, suggestSecond: 150, suggestClick: 250, listClose: 500,
+  suggestLong: 2000, suggestList: 700, suggestShort: 300, suggestPoll: 100, suggestSecond: 150, suggestClick: 250, listClose: 500,
   filterPoll: 150, nativeOpen: 500, nativeFilter: 450, cleanupBlur: 120, cleanupEscape: 150,
   addPoll: 150, addBatch: 250, addIdle: 2000, tick: 250, formatClear: 100, afterSelect: 250,
   dialogSave: 500, dialogCloseTries: 20, dialogClosePoll: 150, checkGrace: 1000, checkPoll: 50, popupGrace: 1500, popupPoll: 100, nativeLimit: 20000, nativePerChar: 120,
@@ -71,6 +71,19 @@ export var NOTICE_STYLE = 'position:fixed;top:0;left:0;right:0;z-index:214748364
 
 // Inputs whose suggestions come late (remote search): they get the long suggestion wait.
 export var SUGGEST_CLUE_RE = /autocomplete|auto-complete|suggest|search|select|combobox|remote|school|college|university|company/i;
+// The profile keys (list items without their number: education.school) whose value a page
+// plausibly completes from a list of its own, drawn on its own timer once the typing stopped: a box
+// of one waits WAIT.suggestList for that list even without any sign of one. Every other box is done
+// once the page settled showing none: a phone, an e-mail address, a name or a free text is whole as
+// typed, and a late list the page draws for it anyway is closed by the next box.
+export var LIST_VALUE_REFS = ['school', 'major', 'degree', 'city', 'address', 'native_place', 'hukou', 'nationality',
+  'nation', 'political', 'expected_city', 'expected_position', 'english_level', 'education.school', 'education.major',
+  'education.college', 'education.degree', 'internships.company', 'internships.role', 'family.employer',
+  'references.employer', 'certificates.name'];
+// A value whole as typed, whatever its key: a number (a phone, an ID number, a score) or an e-mail address.
+export var WHOLE_VALUE_RE = /^(?:[+(]?\d[\d\s().+\-/]*[Xx]?|[^\s@]+@[^\s@]+\.[A-Za-z]{2,})$/;
+// A list lies against a box when its edge is this close to the box's bottom or top (px).
+export var LIST_GAP = 16;
 export var ENTER_SAFE_CLASS_RE = /select|picker|date|cascader/i;
 export var DISPLAY_HOST_RE = /select|Select|picker|Picker|cascader|Cascader/;
 export var CHECKED_CLASS_RE = /checked|Checked|active/;
