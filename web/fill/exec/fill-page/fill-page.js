@@ -11,6 +11,7 @@ import { tickPresent, tickPresentInline } from '../runner/present.js';
 import { noteSeen, verifyPass } from '../runner/verify.js';
 import { coveringElement, describeCover, openedWatch } from '../runner/covers.js';
 import { run } from '../runner/run.js';
+import { takeLateLists } from '../runner/commit-text.js';
 import { aiCall, requestPlan } from '../ai-bridge.js';
 import { agentEnv, agentTaskFor } from '../agent-glue.js';
 import { AGENT_FAIL_LIMIT, AGENT_STEP_MS, DEAD_MODEL_RE, FILL_WAIT } from './tables.js';
@@ -432,9 +433,12 @@ PageFill.prototype.mainPass = async function () {
     if (abortLatched()) break;
   }
   if (!abortLatched()) {
+    // A box still waiting for the list its page draws late picks from it before the verification.
+    await takeLateLists();
     var inline = await tickPresentInline();
     if (inline && inline.length) this.status = this.status.concat(inline);
     await verifyPass(plan, this.results, function (action) { return fill.fillOne(action); });
+    await takeLateLists();
   }
   this.settleStatus();
 };

@@ -12,15 +12,20 @@ import { DPANEL_SEL } from '../dates/tables.js';
 // late, once the fill went on, lies against that box: it is that box's list, never this one's.
 var typedBoxes = [];
 var TYPED_KEPT = 4;
+// The boxes whose value a page plausibly completes from its own list (suggestWait gave them the
+// list wait), typed while no list showed yet: {input, value, before, until}. The fill goes on
+// meanwhile; a list that shows up against such a box by its until is that box's to pick from
+// (takeLate), and the fill's end and an entry dialog's save wait for what is left (takeLateLists).
+var pending = [];
 
 // dateBox: the input is a date box, whose own date panel (opened by focusing it) offers calendar
 // cells, never suggestions for the typed text (what its aria-expanded speaks of is that panel). A
-// date box, and a box that shows no sign of a suggestion list and whose value is whole as typed
-// (suggestWait gave it the short wait), are done waiting as soon as the page settled showing none.
-// Every other box gets its whole wait unless candidates show first: a page's own list comes up on
-// its debounce timer, and a remote search once its answer arrives, and neither changes anything
+// box that shows no sign of a suggestion list is done as soon as the page settled showing none; one
+// that waits a list wait is left pending. A box with the signs gets its whole wait unless
+// candidates show first: a remote search shows them once its answer arrives and changes nothing
 // before.
 export async function commitText(input, value, before, wait, dateBox) {
+  var start = Date.now();
   var earlier = typedBoxes.filter(function (b) { return b !== input; });
   var theirs = function (o) {
     var host = popupHost(o);
@@ -37,15 +42,51 @@ export async function commitText(input, value, before, wait, dateBox) {
     return dateBox ? list.filter(function (o) { return !o.closest(DPANEL_SEL); }) : list;
   };
   typedBoxes = earlier.concat([input]).slice(-TYPED_KEPT);
+  pending = pending.filter(function (p) { return p.input !== input; });
   var cand = [];
   var shown = function () { return (cand = options()).length > 0; };
-  if (dateBox || wait <= WAIT.suggestShort) await settleUntil(shown, WAIT.quiet, Math.min(wait, WAIT.suggestShort));
+  if (dateBox || wait <= WAIT.suggestList) await settleUntil(shown, WAIT.quiet, Math.min(wait, WAIT.suggestShort));
   else await waitUntil(shown, wait, WAIT.suggestPoll);
   var c = await commitShown(input, value, cand, options);
+  if (!dateBox && wait === WAIT.suggestList && !c.popup) pending.push({ input: input, value: value, before: before, until: start + wait });
   options();
-  // Another box's late list, shown while this one was worked, is closed now that this one is done.
+  // A box left pending takes its late list; another box's, shown while this one was worked, is
+  // closed now that this one is done.
+  await takeLate(input);
   await closeList(input, late);
   return c;
+}
+
+// The options shown against a pending box, not against the box in hand.
+function lateOptions(p, current) {
+  return popupOptions(p.before, p.input).filter(function (o) {
+    var host = popupHost(o);
+    return listAgainst(host, p.input) && !(current && listAgainst(host, current));
+  });
+}
+
+// Each pending box whose list shows now picks from it as in its own wait (emptied when the list
+// holds no value of its own); a box still without one stays pending until its until.
+async function takeLate(current) {
+  var left = [];
+  for (var i = 0; i < pending.length; i++) {
+    var p = pending[i];
+    if (!p.input.isConnected) continue;
+    var opts = lateOptions(p, current);
+    if (opts.length) await commitShown(p.input, p.value, opts, lateOptions.bind(null, p, current));
+    else if (Date.now() < p.until) left.push(p);
+  }
+  pending = left;
+}
+
+// The wait the pending boxes have left, for their lists to show and be picked from.
+export async function takeLateLists() {
+  while (pending.length) {
+    var until = Math.max.apply(null, pending.map(function (p) { return p.until; }));
+    if (Date.now() >= until) { pending = []; return; }
+    await waitUntil(function () { return pending.some(function (p) { return lateOptions(p, null).length > 0; }); }, until - Date.now(), WAIT.suggestPoll);
+    await takeLate(null);
+  }
 }
 
 async function commitShown(input, value, cand, options) {

@@ -12,6 +12,7 @@ import {
 import { outermost } from './state.js';
 import { clickRefusal } from './click-guard.js';
 import { synthClick } from './input.js';
+import { takeLateLists } from './commit-text.js';
 import { nativeClickClean } from './native.js';
 import { changeProbe, checkVerify, outsideUi } from './readback.js';
 
@@ -171,6 +172,8 @@ export function modalSaveButton(dlg) {
 // count rose (count() before and after): a dialog that closes on a validation error, or a site
 // that drops the entry, is reported unconfirmed instead of saved.
 export async function saveDialogEntry(dlg, count, before) {
+  // A box of the entry still waiting for its page's late list picks from it before the save.
+  await takeLateLists();
   var btn = modalSaveButton(dlg);
   if (!btn) return { ok: false, state: '不确定', reason: '弹窗里没找到保存按钮' };
   var n0 = before != null ? before : count();
