@@ -6,7 +6,7 @@ import { own } from './basics.js';
 import { classifyField, leafKey, present } from './classify.js';
 import { ITEM_REF_RE, customMatch, deriveProfile, resolveRef } from './profile.js';
 import { attachModuleLoaded } from './hard-rules.js';
-import { annotateFields } from './annotate.js';
+import { annotateFields, orderedItem } from './annotate.js';
 import { canonRef, countSegments } from './counting.js';
 import { planField } from './plan-field.js';
 
@@ -31,7 +31,12 @@ export function buildPlan(fields, profile, page) {
       if (have === null) return;
     }
     if (!btn) return;
-    for (var i = have; i < items.length; i++) adds.push({ op: 'add_entry', source_ref: list + '[' + i + ']', target: btn });
+    // Under a heading that orders the entries the k-th entry takes the k-th item in that order.
+    for (var k = have; k < items.length; k++) {
+      var i = orderedItem(dp, list, btn.sec, k);
+      if (i === null) return;
+      adds.push({ op: 'add_entry', source_ref: list + '[' + i + ']', target: btn });
+    }
   });
   var actions = [], status = [];
   var attachOn = attachModuleLoaded();

@@ -1,4 +1,5 @@
 import { cls, inUi, ownText } from '../../shared/dom.js';
+import { entryOrder, instructionOnly } from '../../shared/instructions.js';
 import {
   FORM_ITEM_SEL, HEADING_CLASS_RE, HEADING_CONTROL_SEL, HEADING_MARK_RE, HEADING_ROLES, HEADING_SEL,
   HEADING_TAG_RE, HEADING_TRAIL_RE, INPUT_SEL, ITEM_LABEL_RE, LEGEND_BLOCK_SEL, LIBRARY_HEADING_RE, MARK,
@@ -33,7 +34,23 @@ function headingText(e) {
   return text.length < 2 ? whole : text;
 }
 
-// The page's section headings in document order, each with its cleaned text.
+// An instruction line under a heading is read up to this length.
+var INSTRUCTION_MAX = 40;
+
+// Whether an input stands between two elements in document order.
+function inputBetween(a, b) {
+  var r = document.createRange();
+  r.setStartAfter(a);
+  r.setEndBefore(b);
+  var box = r.commonAncestorContainer;
+  var inputs = (box.nodeType === 1 ? box : box.parentElement).querySelectorAll(INPUT_SEL);
+  for (var i = 0; i < inputs.length; i++) if (r.intersectsNode(inputs[i])) return true;
+  return false;
+}
+
+// The page's section headings in document order, each with its cleaned text. A line that is an
+// instruction and nothing else (请从最高学历开始填写, （选填）) titles no block of its own; one that orders
+// the entries, standing right under a heading before any field, joins that heading's text.
 export function collectHeadings() {
   var out = [];
   document.querySelectorAll(HEADING_SEL).forEach(function (e) {
@@ -44,6 +61,11 @@ export function collectHeadings() {
     if (!byTag && !byClass && e.children.length) return;
     if (inUi(e) || holdsInput(e) || isItemTitle(e)) return;
     var text = headingText(e);
+    if (text.length <= INSTRUCTION_MAX && instructionOnly(text)) {
+      var last = out[out.length - 1];
+      if (last && entryOrder(text) && !last.el.contains(e) && !inputBetween(last.el, e)) last.text += ' ' + text;
+      return;
+    }
     if (text.length < 2 || text.length > 16 || HEADING_MARK_RE.test(text)) return;
     if (!byTag && !byClass && !isStructHeading(e, text)) return;
     out.push({ el: e, text: text.replace(HEADING_TRAIL_RE, '') });

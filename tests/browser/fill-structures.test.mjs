@@ -1,0 +1,89 @@
+// Structures of application systems, scanned and planned in Chromium (the dry run): headings that
+// carry instructions, labels read from the page's structure (a wrapping label, a table's column
+// headers, the heading over a lone field), headings told by their look, and the label words the
+// profile answers.
+import { test, before, after, describe } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchBrowser, openForm, dryRun } from './support/fill-page.mjs';
+
+let browser;
+before(async () => { browser = await launchBrowser(); });
+after(async () => { await browser?.close(); });
+
+// An applicant whose lists run as a profile editor stores them: the earliest entry first.
+const PROFILE = {
+  name: '林晓舟', gender: '女', phone: '13800001234', email: 'xiaozhou.lin@example.com', city: '杭州',
+  degree: '硕士', school: '示例大学', major: '软件工程',
+  evaluation: '做事踏实，乐于合作', skills: 'Java、Go、MySQL',
+  education: [
+    { school: '东湖理工学院', major: '计算机科学与技术', degree: '本科', start: '2019-09', end: '2023-06' },
+    { school: '示例大学', major: '软件工程', degree: '硕士', start: '2023-09', end: '2026-06' }],
+  internships: [
+    { company: '北辰数据', role: '数据分析实习生', start: '2024-07', end: '2024-08' },
+    { company: '青禾科技', role: '后端开发实习生', start: '2025-07', end: '2025-09' }],
+  awards: [{ name: '校级一等奖学金', date: '2024-10' }],
+};
+
+const page = (body) => `<!doctype html><meta charset="utf-8"><style>body{font:14px sans-serif}</style><body>${body}</body>`;
+const item = (label, input = '<input type="text">') =>
+  `<div class="el-form-item"><label class="el-form-item__label">${label}</label><div class="el-form-item__content">${input}</div></div>`;
+
+// The dry run of an inline page: per field [section, label, the value planned or null], in scan
+// order, and the planned adds' references.
+async function planInline(body, profile = PROFILE) {
+  const t = await openForm(browser, { pages: { '/index.html': page(body) } });
+  try {
+    const r = await dryRun(t.page, profile);
+    const value = new Map(r.plan.actions.filter((a) => a.fieldId).map((a) => [a.fieldId, a.value]));
+    return {
+      fields: r.scan.fields.map((f) => [f.section, f.label, value.get(f.id) ?? null]),
+      adds: r.plan.actions.filter((a) => a.op === 'add_entry').map((a) => a.source_ref),
+      status: r.plan.status,
+    };
+  } finally {
+    await t.close();
+  }
+}
+const values = (r) => r.fields.map((f) => f[2]);
+
+describe('headings that carry instructions', () => {
+  const entry = item('学校名称') + item('学历') + item('入学时间');
+  const add = '<button type="button">+ 添加教育经历</button>';
+  // [what, markup before the entries, entries shown, the values planned into them, the adds]
+  const cases = [
+    ['由专科起填 in the heading marks no degree: the first entry is the earliest', '<h3 class="section-title">教育经历（由专科起填）</h3>', 1,
+      ['东湖理工学院', '本科', '2019-09'], ['education[1]']],
+    ['请从最高学历开始填写 on a line of its own under the heading', '<h3 class="section-title">教育经历</h3><p class="form-tip">请从最高学历开始填写</p>', 2,
+      ['示例大学', '硕士', '2023-09', '东湖理工学院', '本科', '2019-09'], []],
+    ['the highest first in the heading, one entry shown: the add takes the lower degree', '<h3 class="section-title">教育经历（请从最高学历开始填写）</h3>', 1,
+      ['示例大学', '硕士', '2023-09'], ['education[0]']],
+    ['an entry marked with its degree keeps its item under an instruction', '<h3 class="section-title">本科教育经历（必填）</h3>', 1,
+      ['东湖理工学院', '本科', '2019-09'], ['education[1]']],
+  ];
+  for (const [what, head, n, want, adds] of cases) {
+    test(what, async () => {
+      const r = await planInline(item('姓名') + head + entry.repeat(n) + add);
+      assert.deepEqual(values(r), ['林晓舟', ...want], JSON.stringify(r.status));
+      assert.deepEqual(r.adds, adds);
+    });
+  }
+
+  test('由近及远 orders internships by date, the latest first', async () => {
+    const r = await planInline('<h3 class="section-title">实习经历（由近及远）</h3>' + (item('公司名称') + item('职位')).repeat(2));
+    assert.deepEqual(values(r), ['青禾科技', '后端开发实习生', '北辰数据', '数据分析实习生']);
+  });
+
+  test('a profile whose items cannot be ordered fills no entry of an ordered section', async () => {
+    const undated = { ...PROFILE, internships: [{ company: '北辰数据' }, { company: '青禾科技' }] };
+    const r = await planInline('<h3 class="section-title">实习经历（由近及远）</h3>' + item('公司名称').repeat(2), undated);
+    assert.deepEqual(values(r), [null, null]);
+  });
+
+  test('a mark line (（选填）, 如无可不填写) under a heading titles nothing: the fields keep the list', async () => {
+    const r = await planInline('<h3 class="section-title">基本信息</h3>' + item('姓名') +
+      '<div class="module-title">获奖经历</div><span class="sub-title">（选填）</span>' + item('奖项名称') + item('获奖时间') +
+      '<div class="module-title">项目经历</div><p class="title">如无可不填写</p>' + item('项目名称'));
+    assert.deepEqual(r.fields.map((f) => [f[0], f[2]]), [
+      ['基本信息', '林晓舟'], ['获奖经历', '校级一等奖学金'], ['获奖经历', '2024-10'], ['项目经历', null]]);
+  });
+});
