@@ -87,3 +87,29 @@ describe('headings that carry instructions', () => {
       ['基本信息', '林晓舟'], ['获奖经历', '校级一等奖学金'], ['获奖经历', '2024-10'], ['项目经历', null]]);
   });
 });
+
+describe('label words the profile answers', () => {
+  // [label, the value planned] under one applicant heading; a wrong value is worse than none.
+  const cases = [
+    ['性別', '女'], ['居住地', '杭州'], ['联系方式', '13800001234'], ['自我介绍', '做事踏实，乐于合作'],
+    ['个人优势', '做事踏实，乐于合作'], ['个人简介', '做事踏实，乐于合作'],
+    // 特长: the profile holds no strengths of their own, and the skills line answers it.
+    ['特长', 'Java、Go、MySQL'],
+    ['项目简介', null], ['其他联系方式', null], ['紧急联系人联系方式', null], ['备用手机', null],
+  ];
+  // Each under a heading of its own: one profile value fills one field per section.
+  test('one field per label', async () => {
+    const r = await planInline(cases.map(([label], k) => `<h3 class="section-title">基本信息 ${k + 1}</h3>` +
+      item(label, /介绍|简介|优势/.test(label) ? '<textarea></textarea>' : '<input type="text">')).join(''));
+    assert.deepEqual(r.fields.map((f) => [f[1], f[2]]), cases);
+  });
+  test('a profile with strengths of its own answers 特长 with them', async () => {
+    const r = await planInline('<h3 class="section-title">基本信息</h3>' + item('特长'), { ...PROFILE, specialty: '长跑' });
+    assert.deepEqual(values(r), ['长跑']);
+  });
+  test('a label that names no key keeps a placeholder copied from another field from filling it', async () => {
+    const r = await planInline(item('自我介绍', '<input placeholder="请输入自我介绍，限50字以内">') +
+      item('咨询飞机号', '<input placeholder="请输入自我介绍，限50字以内">'));
+    assert.deepEqual(values(r), ['做事踏实，乐于合作', null]);
+  });
+});

@@ -132,15 +132,20 @@ export function classifyField(f) {
     var idx = Number.isInteger(f.entryIndex) && f.entryIndex >= 0 ? f.entryIndex : 0;
     return classification(sec.list + '[' + idx + '].' + key, hit.exact ? 'high' : 'medium', sec.list);
   }
+  return selfKey(f, label, placeholder, SELF_KEYS);
+}
+
+// A single key for the field from `table` (SELF_KEYS, or SELF_KEYS without some keys).
+function selfKey(f, label, placeholder, table) {
   var viaPlaceholder = false;
-  var best = bestKey(label, SELF_KEYS, true);
+  var best = bestKey(label, table, true);
   if (!best) {
     var topical = topicKey(f.section, label, f.languageChoice);
     if (topical === TOPIC_UNSURE) return Object.assign(classification(null, 'low', 'self'), { reason: TOPIC_UNSURE_TEXT });
     if (topical) return classification(topical, 'medium', 'self');
   }
   if (!best && placeholder.trim()) {
-    best = bestKey(placeholder, SELF_KEYS, true);
+    best = bestKey(placeholder, table, true);
     viaPlaceholder = !!best;
   }
   if (!best || (label.trim() && excluded(best.key, label)) || headMismatch(best.key, best.exact, viaPlaceholder ? placeholder : label)) {
@@ -149,6 +154,26 @@ export function classifyField(f) {
   var qual = keyQualifier(viaPlaceholder ? placeholder : label, refWords(best.key));
   if (qual) return Object.assign(classification(null, 'low', 'self'), { reason: qualifiedText(qual) });
   return classification(best.key, viaPlaceholder ? 'low' : best.exact ? 'high' : 'medium', 'self');
+}
+
+// A label that two single keys name equally well (特长: strengths, and the skills line that
+// answers it) is the first such key's; when the profile lacks that key's value, the next key of
+// the same score that `has` a value answers it. c: the field's classification. Returns the
+// classification of the key that answers, or c.
+export function answeringKey(f, c, has) {
+  if (!c || c.scope !== 'self' || !c.ref || has(c.ref)) return c;
+  var label = txt(f.label), placeholder = txt(f.placeholder);
+  var text = bestKey(label, SELF_KEYS, true) ? label : placeholder;
+  var top = bestKey(text, SELF_KEYS, true);
+  if (!top || top.key !== c.ref) return c;
+  for (var skip = [c.ref]; ;) {
+    var table = SELF_KEYS.filter(function (e) { return skip.indexOf(e.key) < 0; });
+    var next = bestKey(text, table, true);
+    if (!next || next.score !== top.score) return c;
+    var alt = selfKey(f, label, placeholder, table);
+    if (alt.ref === next.key && has(next.key)) return alt;
+    skip.push(next.key);
+  }
 }
 
 // The parts of a several-topic heading that are not the list `sec`'s, joined; '' when the heading

@@ -3,7 +3,7 @@ import { isSubmitLike } from '../shared/submit-like.js';
 import { APPLICANT_SECTION_RE, ONE_PERSON_KEYS, OTHER_PERSON_RE } from './vocabulary-tables.js';
 import { ADD_SKIP } from './plan-tables.js';
 import { own } from './basics.js';
-import { classifyField, leafKey, present } from './classify.js';
+import { answeringKey, classifyField, leafKey, present } from './classify.js';
 import { ITEM_REF_RE, customMatch, deriveProfile, resolveRef } from './profile.js';
 import { attachModuleLoaded } from './hard-rules.js';
 import { annotateFields, orderedItem } from './annotate.js';
@@ -42,7 +42,7 @@ export function buildPlan(fields, profile, page) {
   var attachOn = attachModuleLoaded();
   annotateFields(fields, dp).forEach(function (f) {
     if (f.kind === 'file' && attachOn) return;
-    var c = classifyField(f);
+    var c = answeringKey(f, classifyField(f), function (ref) { return present(resolveRef(dp, ref)); });
     if (!c.freeText && c.scope !== 'hidden' && (!c.ref || !present(resolveRef(dp, c.ref)))) {
       var m = customMatch(f, dp);
       if (m) {
