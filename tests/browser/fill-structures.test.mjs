@@ -113,3 +113,37 @@ describe('label words the profile answers', () => {
     assert.deepEqual(values(r), ['做事踏实，乐于合作', null]);
   });
 });
+
+describe('labels by structure', () => {
+  const headerTable = (cols) => `<thead><tr>${cols.map((c) => `<th>${c}</th>`).join('')}<th>操作</th></tr></thead>`;
+  const detailRow = (n) => `<tr>${'<td><input type="text"></td>'.repeat(n)}<td><button type="button">删除</button></td></tr>`;
+  // [what, markup, the fields' [section, label, value planned]]
+  const cases = [
+    ['a label element around the control names it', '<h3 class="section-title">基本信息</h3><div class="row"><label>姓名 <input type="text"></label></div>' +
+      '<div class="row"><label><span>手机</span><div class="wrap"><input type="text"></div></label></div>',
+    [['基本信息', '姓名', '林晓舟'], ['基本信息', '手机', '13800001234']]],
+    ['a table subform: each cell named by its column, each row an entry', '<h3 class="section-title">教育经历</h3><table>' +
+      headerTable(['学校名称', '专业', '学历']) + `<tbody>${detailRow(3).repeat(2)}</tbody></table>`,
+    [['教育经历', '学校名称', '东湖理工学院'], ['教育经历', '专业', '计算机科学与技术'], ['教育经历', '学历', '本科'],
+      ['教育经历', '学校名称', '示例大学'], ['教育经历', '专业', '软件工程'], ['教育经历', '学历', '硕士']]],
+    ['a table drawn as a header table and a body table, in a form item named by its list', '<h3 class="section-title">基本信息</h3>' + item('姓名') +
+      item('实习经历', `<div class="grid"><div class="grid-head"><table>${headerTable(['公司名称', '职位'])}</table></div>` +
+        `<div class="grid-body"><table><tbody>${detailRow(2)}</tbody></table></div></div>`),
+    [['基本信息', '姓名', '林晓舟'], ['实习经历', '公司名称', '北辰数据'], ['实习经历', '职位', '数据分析实习生']]],
+    ['a layout table of label and value cells keeps its own labels', '<h3 class="section-title">基本信息</h3><table><tr><td>姓名</td><td><input type="text"></td>' +
+      '<td>手机</td><td><input type="text"></td></tr></table>',
+    [['基本信息', '姓名', '林晓舟'], ['基本信息', '手机', '13800001234']]],
+    ['the buttons beside a text area name no field', '<h3 class="section-title">自我评价</h3><div class="editor"><div class="toolbar">' +
+      '<button type="button">取消</button><button type="button">完成</button></div><div class="area"><div><textarea></textarea></div></div></div>',
+    [['自我评价', '自我评价', '做事踏实，乐于合作']]],
+    ['a lone field without label or placeholder takes the heading above it', '<h3 class="section-title">自我评价</h3>' +
+      '<div><div><div><div><div><div><div><div><textarea></textarea></div></div></div></div></div></div></div></div>',
+    [['自我评价', '自我评价', '做事踏实，乐于合作']]],
+  ];
+  for (const [what, body, want] of cases) {
+    test(what, async () => {
+      const r = await planInline(body);
+      assert.deepEqual(r.fields, want, JSON.stringify(r.status));
+    });
+  }
+});

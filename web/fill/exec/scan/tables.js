@@ -70,6 +70,18 @@ export var ITEM_LABEL_RE = /formily-item-label|form-item-label|form-item__label|
 export var DRAWN_SELECT_DEPTH = 4;
 // Form controls: their own text (a select's options) never labels another control.
 export var CONTROL_TAG_RE = /^(?:SELECT|INPUT|TEXTAREA|OPTION|BUTTON)$/;
+// Controls that act (buttons, links): their text names what they do (取消, 完成), never a field.
+export var BUTTON_TEXT_SEL = 'button,a,[role=button],input[type=button],input[type=submit],[class*="btn"],[class*="Btn"]';
+// Subforms laid out as tables: cells, rows and the table around them, as elements or ARIA roles.
+export var CELL_SEL = 'td,th,[role=cell],[role=gridcell]';
+export var ROW_SEL = 'tr,[role=row]';
+export var TABLE_SEL = 'table,[role=table],[role=grid]';
+export var HEADER_CELL_SEL = 'th,td,[role=columnheader],[role=cell],[role=gridcell]';
+// How far up from a table its header may stand in a table of its own (a library that draws the
+// header row and the body rows as two tables).
+export var TABLE_HEADER_CLIMB = 3;
+// A cell text that labels no column: an entry's ordinal.
+export var ORDINAL_TEXT_RE = /^\d{1,3}[.、]?$/;
 // Elements near a control that may hold its label.
 export var LABEL_NEAR_SEL = 'label,[class*="label"],[class*="Label"],[class*="title"]';
 // Class texts of the placeholder and value boxes of styled selects, prefixes and addons.
