@@ -147,3 +147,28 @@ describe('labels by structure', () => {
     });
   }
 });
+
+describe('headings by how they look and where they stand', () => {
+  const row = (label) => `<div class="r8x2"><span class="k1q">${label}</span><input type="text"></div>`;
+  const basic = '<h3 class="section-title">基本信息</h3>' + item('姓名');
+  // [what, markup after the applicant's name, the fields' [section, label, value planned]]
+  const cases = [
+    ['a bold line in a div with a generated class titles the rows below it', '<div class="c7f3a" style="font-weight:600">教育经历</div>' + row('学校名称') + row('专业'),
+      [['教育经历', '学校名称', '东湖理工学院'], ['教育经历', '专业', '计算机科学与技术']]],
+    ['a larger span beside an add button titles the rows below it', '<div class="h2k9"><span style="font-size:18px">实习经历</span><button type="button">添加</button></div>' +
+      row('公司名称') + row('职位'),
+    [['实习经历', '公司名称', '北辰数据'], ['实习经历', '职位', '数据分析实习生']]],
+    // Bold labels are no headings: the block stays another person's, and its fields stay empty.
+    ['bold labels right above their boxes, in one block', '<h3 class="section-title">紧急联系人</h3><div class="f0"><div style="font-weight:700">姓名</div>' +
+      '<input type="text"><div style="font-weight:700">电话</div><input type="text"></div>',
+    [['紧急联系人', '姓名', null], ['紧急联系人', '电话', null]]],
+    ['bold labels beside their boxes', '<h3 class="section-title">紧急联系人</h3><div class="q1"><b>姓名</b><input type="text"></div><div class="q1"><b>电话</b><input type="text"></div>',
+      [['紧急联系人', '姓名', null], ['紧急联系人', '电话', null]]],
+  ];
+  for (const [what, body, want] of cases) {
+    test(what, async () => {
+      const r = await planInline(basic + body);
+      assert.deepEqual(r.fields, [['基本信息', '姓名', '林晓舟'], ...want], JSON.stringify(r.status));
+    });
+  }
+});

@@ -1,6 +1,6 @@
 import { cls, inUi, ownText } from '../../shared/dom.js';
 import {
-  ANCESTOR_DEPTH, BUTTON_TEXT_SEL, CELL_SEL, CONTROL_TAG_RE, HEADER_CELL_SEL, ITEM_LABEL_RE, LABEL_LEAD_STAR_RE,
+  ANCESTOR_DEPTH, BUTTON_TEXT_SEL, CELL_SEL, CONTROL_TAG_RE, HEADER_CELL_SEL, INPUT_SEL, ITEM_LABEL_RE, LABEL_LEAD_STAR_RE,
   LABEL_NEAR_SEL, LABEL_TRAIL_COLON_RE, LABEL_TRAIL_STAR_RE, ORDINAL_TEXT_RE, PLACEHOLDER_CLASS_RE, ROW_SEL,
   TABLE_HEADER_CLIMB, TABLE_SEL,
 } from './tables.js';
@@ -43,8 +43,23 @@ function textBeside(box, e) {
   var parts = [];
   box.childNodes.forEach(function (n) {
     if (n.nodeType === 3) parts.push(n.nodeValue);
-    else if (n.nodeType === 1 && !n.contains(e) && !CONTROL_TAG_RE.test(n.tagName) && !holdsInput(n)) parts.push(textWithoutButtons(n));
+    else if (n.nodeType === 1 && !inUi(n) && !n.contains(e) && !CONTROL_TAG_RE.test(n.tagName) && !holdsInput(n)) parts.push(textWithoutButtons(n));
   });
+  return parts.join(' ').replace(/\s+/g, ' ').trim();
+}
+
+// The text standing before e inside a block that holds e as its only control (a row of a plain
+// span and a box): the block's children before e's branch, without controls and buttons. Read in
+// the nearest LEAD_DEPTH blocks only: further up it is the page's text, not the row's.
+var LEAD_DEPTH = 2;
+function textBefore(box, e) {
+  var live = Array.prototype.filter.call(box.querySelectorAll(INPUT_SEL), function (x) { return x.type !== 'hidden'; });
+  if (live.length !== 1 || live[0] !== e) return '';
+  var parts = [];
+  for (var n = box.firstChild; n && !(n.nodeType === 1 && n.contains(e)); n = n.nextSibling) {
+    if (n.nodeType === 3) parts.push(n.nodeValue);
+    else if (n.nodeType === 1 && !inUi(n) && !CONTROL_TAG_RE.test(n.tagName)) parts.push(textWithoutButtons(n));
+  }
   return parts.join(' ').replace(/\s+/g, ' ').trim();
 }
 
@@ -177,6 +192,11 @@ export function labelOf(e) {
       var lt = labelCandidate(near[m], e, 24);
       if (lt) return lt;
     }
+    var lead = n < LEAD_DEPTH ? textBefore(a, e) : '';
+    if (lead && lead.length <= 24 && !placeholderLike(lead)) return cleanLabel(lead);
+    // In a flat block of labels and boxes the element right before the box is its label.
+    var own = n === 0 ? labelCandidate(e.previousElementSibling, e, 24) : '';
+    if (own) return own;
     var prev = labelCandidate(a.previousElementSibling, e, 24);
     if (prev) return prev;
   }

@@ -63,6 +63,19 @@ export var HEADING_CLASS_RE = /(?:section|module|group|block|card|part|header)[-
 // The titles of another person's block (紧急联系人, 主要家庭成员, 推荐人) count too.
 export var STRUCT_HEADING_RE = /^(?:联系方式|求职意向|期望.{0,4}|\S{0,8}(?:信息|经历|经验|背景|情况|成果|技能|能力|证书|奖项|荣誉|作品|论文|专著|著作|出版物|实践|活动|附件|评价|其他|联系人|家庭成员|推荐人|证明人|介绍人))$/;
 export var FORM_ITEM_SEL = '[class*="form-item"],[class*="formItem"],[class*="FormItem"]';
+// Headings by their look: a short line of bold or larger text standing on its own before a group
+// of fields, whatever its element and class (a plain div with a generated class name). Its
+// children may only be inline text elements; bold is a weight of LOOK_BOLD at least where the
+// block around it is lighter, larger a font LOOK_LARGER times the block's at least. It stands
+// before a group: climbing at most LOOK_CLIMB blocks that hold no input, the block that holds it
+// holds LOOK_GROUP_MIN fields after it, and the first of them has a text of its own between (its
+// label), so a bold label right above its one box is no heading.
+export var LOOK_INLINE_TAGS = /^(?:SPAN|B|STRONG|EM|I|FONT|SMALL)$/;
+export var LOOK_BOLD = 600;
+export var LOOK_LARGER = 1.15;
+export var LOOK_CLIMB = 4;
+export var LOOK_GROUP_MIN = 2;
+export var LOOK_LABEL_END_RE = /[:：*＊]$|^[*＊]/;
 
 // The label element of a form item, across component libraries.
 export var ITEM_LABEL_RE = /formily-item-label|form-item-label|form-item__label|form-item__title|FormItem-label|formItem-label|Form-label|item-label|field-label|field__label/;
