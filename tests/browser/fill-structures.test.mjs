@@ -68,6 +68,13 @@ describe('headings that carry instructions', () => {
     });
   }
 
+  test('an instruction line under a list heading keeps the numbered entries below it counted for its add button', async () => {
+    const r = await planInline('<div class="section-header"><h3 class="section-title">教育经历</h3><button type="button">添加教育经历</button></div>' +
+      '<p class="form-tip">请从本科阶段开始填写，按时间顺序排列</p><h4 class="card-title">教育经历 1</h4>' + entry + '<h4 class="card-title">教育经历 2</h4>' + entry);
+    assert.deepEqual(values(r), ['东湖理工学院', '本科', '2019-09', '示例大学', '硕士', '2023-09']);
+    assert.deepEqual(r.adds, []);
+  });
+
   test('由近及远 orders internships by date, the latest first', async () => {
     const r = await planInline('<h3 class="section-title">实习经历（由近及远）</h3>' + (item('公司名称') + item('职位')).repeat(2));
     assert.deepEqual(values(r), ['青禾科技', '后端开发实习生', '北辰数据', '数据分析实习生']);
@@ -171,4 +178,19 @@ describe('headings by how they look and where they stand', () => {
       assert.deepEqual(r.fields, [['基本信息', '姓名', '林晓舟'], ...want], JSON.stringify(r.status));
     });
   }
+});
+
+describe('date boxes whose placeholder says nothing', () => {
+  const picker = (mod) => `<div class="el-date-editor el-input el-input--prefix el-date-editor--${mod}"><input type="text" autocomplete="off" class="el-input__inner"></div>`;
+  test('the picker’s class modifier names the precision', async () => {
+    const t = await openForm(browser, { pages: { '/index.html': page(item('出生日期', picker('date')) + item('入学时间', picker('month')) +
+      item('毕业年份', picker('year')) + item('到岗时间', '<div class="date-box"><input type="text" class="date-input"></div>')) } });
+    try {
+      const r = await dryRun(t.page, PROFILE);
+      assert.deepEqual(r.scan.fields.map((f) => [f.label, f.dateFormat]),
+        [['出生日期', 'YYYY-MM-DD'], ['入学时间', 'YYYY-MM'], ['毕业年份', 'YYYY'], ['到岗时间', 'YYYY-MM']]);
+    } finally {
+      await t.close();
+    }
+  });
 });

@@ -125,6 +125,14 @@ export var PLACEHOLDER_DATE_FORMATS = [
   { re: /日/, fmt: 'YYYY-MM-DD' },
 ];
 export var DEFAULT_DATE_FORMAT = 'YYYY-MM';
+// Date formats read from a picker's class modifier (--date, --datetime, --month, --year, with an
+// optional range), on the box or CLASS_DATE_DEPTH - 1 ancestors, when its placeholder names none.
+export var CLASS_DATE_FORMATS = [
+  { re: /--(?:date|datetime)(?:range)?(?=$|\s)/, fmt: 'YYYY-MM-DD' },
+  { re: /--month(?:range)?(?=$|\s)/, fmt: 'YYYY-MM' },
+  { re: /--year(?:range)?(?=$|\s)/, fmt: 'YYYY' },
+];
+export var CLASS_DATE_DEPTH = 3;
 
 // Required marks: a library's required class as a word, or an asterisk class, on a near ancestor.
 export var REQUIRED_CLASS_RE = /(?:^|[\s-])required(?=$|[\s-])|asterisk/i;
