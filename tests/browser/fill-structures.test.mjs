@@ -110,6 +110,16 @@ describe('label words the profile answers', () => {
       item(label, /介绍|简介|优势/.test(label) ? '<textarea></textarea>' : '<input type="text">')).join(''));
     assert.deepEqual(r.fields.map((f) => [f[1], f[2]]), cases);
   });
+  test('获奖经历 or 获奖荣誉 as one text box takes the one award; with several awards it stays empty', async () => {
+    const alone = item('获奖经历', '<textarea></textarea>'), underHeading = '<h3 class="section-title">荣誉</h3>' + item('获奖荣誉', '<input type="text">');
+    for (const body of [alone, underHeading]) {
+      assert.deepEqual(values(await planInline(body)), ['校级一等奖学金']);
+      const two = await planInline(body, { ...PROFILE, awards: [...PROFILE.awards, { name: '优秀毕业生', date: '2026-06' }] });
+      assert.deepEqual(values(two), [null]);
+      assert.match(two.status[0].reason, /2 条/);
+    }
+  });
+
   test('a profile with strengths of its own answers 特长 with them', async () => {
     const r = await planInline('<h3 class="section-title">基本信息</h3>' + item('特长'), { ...PROFILE, specialty: '长跑' });
     assert.deepEqual(values(r), ['长跑']);

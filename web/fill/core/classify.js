@@ -1,7 +1,7 @@
 import { norm, txt } from '../shared/text.js';
 import { SECTION_NUM } from '../shared/section-number.js';
 import {
-  EXCLUDE, FREE_TEXT_RE, HEAD_BONUS, HEAD_FAMILIES, ID_LABEL_RE, LABEL_SCOPE, NUMBER_KEYS, NUMBER_LABEL_RE,
+  EXCLUDE, FREE_TEXT_RE, HEAD_BONUS, HEAD_FAMILIES, ID_LABEL_RE, LABEL_SCOPE, LIST_TITLE_LABELS, NUMBER_KEYS, NUMBER_LABEL_RE,
   OTHER_PERSON_RE, SECTIONS, SELF_KEYS, TOPIC_JOIN_RE, TOPIC_KEYS,
 } from './vocabulary-tables.js';
 
@@ -109,6 +109,10 @@ export function classifyField(f) {
   if (!sec && BARE_ENTRY_RE.test(txt(f.section).trim())) {
     return Object.assign(classification(null, 'low', 'self'), { reason: '分区「' + txt(f.section).trim() + '」是某个列表的一条，看不出是哪个列表，未填' });
   }
+  var whole = (f.kind || 'text') === 'text' || f.kind === 'textarea' ? listTitle(text) : null;
+  if (whole && (!sec || sec.list === whole.list)) {
+    return Object.assign(classification(whole.list + '[0].' + whole.key, 'medium', whole.list), { wholeList: true });
+  }
   if (!sec && OTHER_PERSON_RE.test(text)) {
     var scoped = LABEL_SCOPE.filter(function (e) { return e.re.test(text); })[0];
     if (!scoped) return classification(null, 'low', 'other-person');
@@ -174,6 +178,12 @@ export function answeringKey(f, c, has) {
     if (alt.ref === next.key && has(next.key)) return alt;
     skip.push(next.key);
   }
+}
+
+// The LIST_TITLE_LABELS entry whose word the whole label is, or null.
+function listTitle(label) {
+  var L = norm(label);
+  return L ? LIST_TITLE_LABELS.filter(function (t) { return t.words.some(function (w) { return norm(w) === L; }); })[0] || null : null;
 }
 
 // The parts of a several-topic heading that are not the list `sec`'s, joined; '' when the heading

@@ -43,6 +43,7 @@ export function buildPlan(fields, profile, page) {
   annotateFields(fields, dp).forEach(function (f) {
     if (f.kind === 'file' && attachOn) return;
     var c = answeringKey(f, classifyField(f), function (ref) { return present(resolveRef(dp, ref)); });
+    if (c.wholeList) c = wholeListItem(c, dp);
     if (!c.freeText && c.scope !== 'hidden' && (!c.ref || !present(resolveRef(dp, c.ref)))) {
       var m = customMatch(f, dp);
       if (m) {
@@ -55,6 +56,14 @@ export function buildPlan(fields, profile, page) {
     status.push(r.st);
   });
   return onePersonPerKey(dedupeSameSection({ actions: adds.concat(actions), status: status }));
+}
+
+// A text box that stands for a whole list (获奖经历) takes the list's item only when the profile has
+// exactly one: one of several would pass for all of them.
+function wholeListItem(c, dp) {
+  var n = dp && Array.isArray(dp[c.scope]) ? dp[c.scope].length : 0;
+  if (n <= 1) return c;
+  return Object.assign({}, c, { ref: null, reason: '这一栏要写下全部条目，档案里有 ' + n + ' 条，未填' });
 }
 
 // A section that names the applicant and nobody else.

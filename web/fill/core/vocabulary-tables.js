@@ -121,6 +121,12 @@ export var SECTIONS = [
     { key: 'employer', words: ['工作单位', '单位'] }] }
 ];
 
+// Labels that name a whole list (获奖经历 as one text box): the box takes the list's one item under
+// this item field; a profile with several items leaves it empty (one item would pass for all).
+export var LIST_TITLE_LABELS = [
+  { list: 'awards', key: 'name', words: ['获奖经历', '获奖荣誉', '获奖情况', '获奖记录', '所获奖项', '所获荣誉', '荣誉奖项', '荣誉奖励', '奖励情况'] }
+];
+
 // Lists whose items describe somebody other than the applicant.
 export var PERSON_LISTS = ['family', 'emergency', 'references'];
 
