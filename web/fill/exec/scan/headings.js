@@ -1,10 +1,10 @@
 import { cls, inUi, ownText } from '../../shared/dom.js';
 import { entryOrder, instructionOnly } from '../../shared/instructions.js';
 import {
-  FORM_ITEM_SEL, HEADING_CLASS_RE, HEADING_CONTROL_SEL, HEADING_MARK_RE, HEADING_ROLES, HEADING_SEL,
-  HEADING_TAG_RE, HEADING_TRAIL_RE, INPUT_SEL, ITEM_LABEL_RE, LEGEND_BLOCK_SEL, LIBRARY_HEADING_RE, LOOK_BOLD,
-  LOOK_CLIMB, LOOK_GROUP_MIN, LOOK_INLINE_TAGS, LOOK_LABEL_END_RE, LOOK_LARGER, MARK, BUTTON_TEXT_SEL, CELL_SEL,
-  STRUCT_HEADING_RE,
+  BUTTON_TEXT_SEL, CELL_SEL, FORM_ITEM_SEL, HEADING_CLASS_RE, HEADING_CONTROL_SEL, HEADING_MARK_RE,
+  HEADING_ROLES, HEADING_SEL, HEADING_TAG_RE, HEADING_TRAIL_RE, INPUT_SEL, INSTRUCTION_MAX, ITEM_LABEL_RE,
+  LEGEND_BLOCK_SEL, LIBRARY_HEADING_RE, LOOK_BOLD, LOOK_CLIMB, LOOK_GROUP_MIN, LOOK_INLINE_TAGS,
+  LOOK_LABEL_END_RE, LOOK_LARGER, MARK, STRUCT_HEADING_RE,
 } from './tables.js';
 
 // ---- Page scan: headings ----------------------------------------------------------------------
@@ -60,9 +60,6 @@ function headingText(e) {
   text = text.replace(/\s+/g, ' ').trim();
   return text.length < 2 ? whole : text;
 }
-
-// An instruction line under a heading is read up to this length.
-var INSTRUCTION_MAX = 40;
 
 // Whether an input stands between two elements in document order.
 function inputBetween(a, b) {

@@ -1,11 +1,12 @@
 import { cls, inUi, ownText } from '../../shared/dom.js';
 import {
-  ANCESTOR_DEPTH, BUTTON_TEXT_SEL, CELL_SEL, CONTROL_TAG_RE, HEADER_CELL_SEL, INPUT_SEL, ITEM_LABEL_RE, LABEL_LEAD_STAR_RE,
-  LABEL_NEAR_SEL, LABEL_TRAIL_COLON_RE, LABEL_TRAIL_STAR_RE, ORDINAL_TEXT_RE, PLACEHOLDER_CLASS_RE, ROW_SEL,
-  TABLE_HEADER_CLIMB, TABLE_SEL,
+  ANCESTOR_DEPTH, BUTTON_TEXT_SEL, CELL_SEL, CONTROL_TAG_RE, HEADER_CELL_SEL, INPUT_SEL, ITEM_LABEL_RE,
+  LABEL_LEAD_STAR_RE, LABEL_NEAR_SEL, LABEL_TRAIL_COLON_RE, LABEL_TRAIL_STAR_RE, LEAD_DEPTH, ORDINAL_TEXT_RE,
+  PLACEHOLDER_CLASS_RE, RANGE_WORD_RE, ROW_SEL, TABLE_HEADER_CLIMB, TABLE_SEL,
 } from './tables.js';
 import { core } from '../dom.js';
 import { holdsInput } from './headings.js';
+import { classKind } from './kinds.js';
 
 // ---- Page scan: labels ------------------------------------------------------------------------
 
@@ -51,8 +52,11 @@ function textBeside(box, e) {
 // The text standing before e inside a block that holds e as its only control (a row of a plain
 // span and a box): the block's children before e's branch, without controls and buttons. Read in
 // the nearest LEAD_DEPTH blocks only: further up it is the page's text, not the row's.
-var LEAD_DEPTH = 2;
+// A widget's own block: the text in it is what the widget shows (a multi-select's picks), no label.
+function widgetBox(box) { return !!box && (!!classKind(cls(box)) || PLACEHOLDER_CLASS_RE.test(cls(box))); }
+
 function textBefore(box, e) {
+  if (widgetBox(box)) return '';
   var live = Array.prototype.filter.call(box.querySelectorAll(INPUT_SEL), function (x) { return x.type !== 'hidden'; });
   if (live.length !== 1 || live[0] !== e) return '';
   var parts = [];
@@ -194,9 +198,10 @@ export function labelOf(e) {
     }
     var lead = n < LEAD_DEPTH ? textBefore(a, e) : '';
     if (lead && lead.length <= 24 && !placeholderLike(lead)) return cleanLabel(lead);
-    // In a flat block of labels and boxes the element right before the box is its label.
-    var own = n === 0 ? labelCandidate(e.previousElementSibling, e, 24) : '';
-    if (own) return own;
+    // In a flat block of labels and boxes the element right before the box is its label; a
+    // one-character text there (至 between two ends of a range) is no label.
+    var own = n === 0 && !widgetBox(a) ? labelCandidate(e.previousElementSibling, e, 24) : '';
+    if (own.length >= 2 && !RANGE_WORD_RE.test(own)) return own;
     var prev = labelCandidate(a.previousElementSibling, e, 24);
     if (prev) return prev;
   }

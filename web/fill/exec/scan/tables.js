@@ -63,6 +63,8 @@ export var HEADING_CLASS_RE = /(?:section|module|group|block|card|part|header)[-
 // The titles of another person's block (紧急联系人, 主要家庭成员, 推荐人) count too.
 export var STRUCT_HEADING_RE = /^(?:联系方式|求职意向|期望.{0,4}|\S{0,8}(?:信息|经历|经验|背景|情况|成果|技能|能力|证书|奖项|荣誉|作品|论文|专著|著作|出版物|实践|活动|附件|评价|其他|联系人|家庭成员|推荐人|证明人|介绍人))$/;
 export var FORM_ITEM_SEL = '[class*="form-item"],[class*="formItem"],[class*="FormItem"]';
+// An instruction line under a heading (请从最高学历开始填写) is read up to this length.
+export var INSTRUCTION_MAX = 40;
 // Headings by their look: a short line of bold or larger text standing on its own before a group
 // of fields, whatever its element and class (a plain div with a generated class name). Its
 // children may only be inline text elements; bold is a weight of LOOK_BOLD at least where the
@@ -95,6 +97,10 @@ export var HEADER_CELL_SEL = 'th,td,[role=columnheader],[role=cell],[role=gridce
 export var TABLE_HEADER_CLIMB = 3;
 // A cell text that labels no column: an entry's ordinal.
 export var ORDINAL_TEXT_RE = /^\d{1,3}[.、]?$/;
+// Words between the two ends of a range: no label of the end box.
+export var RANGE_WORD_RE = /^(?:至|到|~|～|-|—|–|to)$/i;
+// The text before a row's only box names it in the nearest LEAD_DEPTH blocks around the box.
+export var LEAD_DEPTH = 2;
 // Elements near a control that may hold its label.
 export var LABEL_NEAR_SEL = 'label,[class*="label"],[class*="Label"],[class*="title"]';
 // Class texts of the placeholder and value boxes of styled selects, prefixes and addons.
