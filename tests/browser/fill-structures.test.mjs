@@ -102,7 +102,7 @@ describe('label words the profile answers', () => {
     ['个人优势', '做事踏实，乐于合作'], ['个人简介', '做事踏实，乐于合作'],
     // 特长: the profile holds no strengths of their own, and the skills line answers it.
     ['特长', 'Java、Go、MySQL'],
-    ['项目简介', null], ['其他联系方式', null], ['紧急联系人联系方式', null], ['备用手机', null],
+    ['项目简介', null], ['其他联系方式', null], ['紧急联系人联系方式', null], ['家庭联系方式', null], ['备用手机', null],
   ];
   // Each under a heading of its own: one profile value fills one field per section.
   test('one field per label', async () => {

@@ -160,8 +160,8 @@ var OTHER_NAME_RE = /英文|拼音|english|pinyin|曾用名|别名|昵称/i;
 export var EXCLUDE = {
   name: [OTHER_PERSON_RE, THING_NAME_RE, OTHER_NAME_RE],
   english_name: [OTHER_PERSON_RE, THING_NAME_RE],
-  // 备用手机, 其他联系方式: another number than the applicant's own.
-  phone: [OTHER_PERSON_RE, /备用|其他|其它/],
+  // 备用手机, 其他联系方式, 家庭联系方式: another number than the applicant's own.
+  phone: [OTHER_PERSON_RE, /备用|其他|其它|家庭|家长/],
   email: [OTHER_PERSON_RE],
   gender: [OTHER_PERSON_RE],
   birth: [OTHER_PERSON_RE],
