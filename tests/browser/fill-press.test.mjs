@@ -255,3 +255,39 @@ describe('the card drawn without a shadow root', () => {
     }
   });
 });
+
+describe('the whole page restyled: colours hide nothing, fading, darkening, blurring or shrinking it does', () => {
+  // [case, style of the page's <html>, whether a real click on the control as drawn acts]
+  const PAGE_STYLES = [
+    ['grey for a day of mourning (grayscale(1))', 'filter:grayscale(1)', true],
+    ['grayscale(0)', 'filter:grayscale(0)', true],
+    ['sepia, saturate and hue-rotate', 'filter:sepia(0.6) saturate(0.3) hue-rotate(40deg)', true],
+    ['inverted', 'filter:invert(1)', true],
+    ['zoomed out (zoom 0.8)', 'zoom:0.8', true],
+    ['zoomed in (zoom 1.25)', 'zoom:1.25', true],
+    // A transformed root holds the fixed controls at the bottom of its box: one a viewport high.
+    ['scaled as a whole (scale(0.9))', 'transform:scale(0.9);transform-origin:0 0;height:100vh', true],
+    ['faded (opacity(0.5))', 'filter:opacity(0.5)', false],
+    ['darkened to black (brightness(0))', 'filter:brightness(0)', false],
+    ['greyed flat (contrast(0))', 'filter:contrast(0)', false],
+    ['blurred (blur(8px))', 'filter:blur(8px)', false],
+    ['greyed by half an inversion (invert(0.5))', 'filter:invert(0.5)', false],
+    ['shrunk as a whole (scale(0.4))', 'transform:scale(0.4);transform-origin:0 0;height:100vh', false],
+  ];
+  for (const control of ALL) {
+    for (const [name, css, acts] of PAGE_STYLES) {
+      test(`the ${control}, ${acts ? 'acts' : 'refused'}: ${name}`, async () => {
+        const t = await CONTROLS[control].open();
+        try {
+          await t.page.evaluate((s) => { document.documentElement.style.cssText += ';' + s; }, css);
+          await pressBy(t, control, 'mouse', await CONTROLS[control].box(t));
+          if (acts) await CONTROLS[control].acted(t);
+          else {
+            const { toast, ...rest } = await CONTROLS[control].state(t);
+            assert.deepEqual(rest, CONTROLS[control].refused, name);
+          }
+        } finally { await t.close(); }
+      });
+    }
+  }
+});

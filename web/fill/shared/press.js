@@ -1,3 +1,5 @@
+import { drawnEffect, drawnScale, unseenWhy } from './seen.js';
+
 // ---- A press is a person's --------------------------------------------------------------------
 //
 // The fill starts, a review row acts and the attachment card places a file only for a press that
@@ -25,29 +27,32 @@ export var PRESS_REFUSED = {
 // inside), and the opacity below which an element on top draws nothing a person would notice.
 var PRESS_MIN_OPACITY = 0.95;
 var PRESS_CLEAR_OPACITY = 0.05;
-// The smallest box that reads as a control (CSS pixels), and how far its box may stray from its
-// layout size (a scale that slipped past the property rules below).
+// The smallest box that reads as a control (CSS pixels); the least it may be drawn at of its
+// layout size (a page zoomed or scaled as a whole draws it smaller or larger, which hides nothing);
+// and how far its width and height may be scaled apart (a squeeze the property rules let by).
 var PRESS_MIN_SIZE = 10;
+var PRESS_MIN_SCALE = 0.7;
 var PRESS_SIZE_SLACK = 0.1;
+// The visibility test's limits for the control: drawn nearly opaque, at no less than PRESS_MIN_SCALE.
+var PRESS_SEEN = { minOpacity: PRESS_MIN_OPACITY, minScale: PRESS_MIN_SCALE, ink: false };
 // The keys that activate a focused button.
 var PRESS_KEYS = ['Enter', ' '];
 
 // What the control and everything it is drawn inside (our own elements around it, the page's body
-// and root element) must show, by computed property. A property the engine does not know reads as
-// '' and passes. Transforms may only move: scaling, turning and skewing change what a person sees.
+// and root element) must show, by computed property, beside what the visibility test judges
+// (opacity and filters by what they do, masks, hiding, clipping). A property the engine does not
+// know reads as '' and passes. Transforms may move and scale evenly (a page zoomed as a whole);
+// turning and skewing change what a person sees, and the size check takes what scaling does.
 var PRESS_DRAWN = [
-  ['display', function (v) { return v !== 'none'; }],
-  ['content-visibility', function (v) { return v !== 'hidden'; }],
-  ['filter', pressIsNone],
   ['clip-path', pressIsNone],
   ['mask-image', pressIsNone],
   ['-webkit-mask-image', pressIsNone],
   ['clip', function (v) { return v === '' || v === 'auto'; }],
   ['mix-blend-mode', function (v) { return v === '' || v === 'normal'; }],
-  ['zoom', function (v) { return v === '' || Number(v) === 1; }],
-  ['scale', pressIsNone],
+  ['zoom', function (v) { return v === '' || Number(v) > 0; }],
+  ['scale', function (v) { return pressIsNone(v) || /^[\d.]+(?:\s+([\d.]+))?(?:\s+1)?$/.test(v) && pressEvenScale(v); }],
   ['rotate', pressIsNone],
-  ['transform', pressMovesOnly],
+  ['transform', pressScalesEvenly],
 ];
 
 // For the hit test every element takes the pointer for a moment, so that a bait laid over the
@@ -60,18 +65,29 @@ var PRESS_HIT_ALL = (function () {
 })();
 var PRESS_PSEUDOS = ['::before', '::after'];
 
+// The visibility test's reasons, as the property names a refusal reports.
+var PRESS_UNSEEN = { transparent: 'opacity', filtered: 'filter', masked: 'mask-image', hidden: 'display', shrunk: 'size' };
+
 // Per control, whether the last key that went down on it activates it (watchPressKeys).
 var pressKeyDown = new WeakMap();
 
 function pressIsNone(v) { return v === '' || v === 'none'; }
 
-function pressMovesOnly(v) {
+function pressEvenScale(v) {
+  var n = v.trim().split(/\s+/).map(Number);
+  return n[0] > 0 && (n.length < 2 || Math.abs(n[1] - n[0]) < 1e-6);
+}
+
+// A transform that moves and scales evenly, and does nothing else.
+function pressScalesEvenly(v) {
   if (pressIsNone(v)) return true;
   var m = /^matrix(3d)?\(([^)]*)\)$/.exec(v);
   if (!m) return false;
   var n = m[2].split(',').map(Number);
-  var identity = m[1] ? [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0] : [1, 0, 0, 1];
-  return identity.every(function (want, i) { return Math.abs(n[i] - want) < 1e-6; }) && (!m[1] || n[15] === 1);
+  var near = function (a, b) { return Math.abs(a - b) < 1e-6; };
+  if (!m[1]) return n[0] > 0 && near(n[0], n[3]) && near(n[1], 0) && near(n[2], 0);
+  var zeros = [1, 2, 3, 4, 6, 7, 8, 9, 11];
+  return n[0] > 0 && near(n[0], n[5]) && zeros.every(function (i) { return near(n[i], 0); }) && near(n[15], 1);
 }
 
 /** The computed form of a #rgb or #rrggbb colour ("rgb(26, 115, 232)"), as a look is compared. */
@@ -133,11 +149,10 @@ function pressChain(control, host, via) {
 // The first property by which the chain is not shown as drawn, or '' when it is. `look`: computed
 // values the control itself must show (its colours), by property.
 function pressNotDrawn(chain, control, look) {
-  var opacity = 1;
+  var seen = unseenWhy(control, PRESS_SEEN);
+  if (seen) return PRESS_UNSEEN[seen] || seen;
   for (var i = 0; i < chain.length; i++) {
     var cs = getComputedStyle(chain[i]);
-    opacity *= Number(cs.opacity);
-    if (!(opacity >= PRESS_MIN_OPACITY)) return 'opacity';
     for (var r = 0; r < PRESS_DRAWN.length; r++) {
       if (!PRESS_DRAWN[r][1](cs.getPropertyValue(PRESS_DRAWN[r][0]))) return PRESS_DRAWN[r][0];
     }
@@ -150,12 +165,11 @@ function pressNotDrawn(chain, control, look) {
   return '';
 }
 
-// Whether the drawn box strays from the control's layout size.
+// Whether the drawn box is squeezed out of the control's shape: scaled apart in width and height.
+// (Shrunk as a whole below PRESS_MIN_SCALE is the visibility test's.)
 function pressResized(control, rect) {
-  var w = control.offsetWidth;
-  var h = control.offsetHeight;
-  if (!w || !h) return false;
-  return Math.abs(rect.width / w - 1) > PRESS_SIZE_SLACK || Math.abs(rect.height / h - 1) > PRESS_SIZE_SLACK;
+  var s = drawnScale(control, rect);
+  return Math.abs(s.x / s.y - 1) > PRESS_SIZE_SLACK;
 }
 
 // Where the control must be the top-most thing drawn: its centre and four points halfway to its
@@ -176,13 +190,6 @@ function pressInView(p) {
 
 function pressCovers(rect, points) {
   return points.some(function (p) { return p[0] >= rect.left && p[0] < rect.right && p[1] >= rect.top && p[1] < rect.bottom; });
-}
-
-// The opacity an element is drawn with: its own times that of everything it is drawn inside.
-export function pressOpacity(el) {
-  var o = 1;
-  for (var n = el; n && n.nodeType === 1; n = pressParent(n)) o *= Number(getComputedStyle(n).opacity);
-  return o;
 }
 
 // Every element of the document and of the page's open shadow roots, and those roots.
@@ -238,7 +245,7 @@ function pressOnTop(points, control, host) {
     var list = document.elementsFromPoint(p[0], p[1]);
     var top = null;
     for (var i = 0; i < list.length && !top; i++) {
-      if (pressOpacity(list[i]) >= PRESS_CLEAR_OPACITY) top = list[i];
+      if (drawnEffect(list[i]).opacity >= PRESS_CLEAR_OPACITY) top = list[i];
     }
     if (inner && top === host) top = inner.elementFromPoint(p[0], p[1]);
     return !!top && (top === control || control.contains(top));
@@ -258,13 +265,13 @@ function pressHeldThrough(points, elements, chain, host) {
     var box = el.getBoundingClientRect();
     if (chain.indexOf(el) < 0 && pressCovers(box, points)) {
       var cs = getComputedStyle(el);
-      if (cs.pointerEvents === 'none' && cs.visibility === 'visible' && pressOpacity(el) >= PRESS_CLEAR_OPACITY) return true;
+      if (cs.pointerEvents === 'none' && cs.visibility === 'visible' && drawnEffect(el).opacity >= PRESS_CLEAR_OPACITY) return true;
     }
     for (var k = 0; k < PRESS_PSEUDOS.length; k++) {
       var ps = getComputedStyle(el, PRESS_PSEUDOS[k]);
       if (ps.content === 'none' || ps.content === 'normal' || ps.pointerEvents !== 'none' || ps.visibility !== 'visible') continue;
       var free = ps.position === 'fixed' || ps.position === 'absolute';
-      if ((free || pressCovers(box, points)) && pressOpacity(el) * Number(ps.opacity) >= PRESS_CLEAR_OPACITY) return true;
+      if ((free || pressCovers(box, points)) && drawnEffect(el).opacity * Number(ps.opacity) >= PRESS_CLEAR_OPACITY) return true;
     }
   }
   return false;
