@@ -246,6 +246,12 @@ export function pseudoDraws(el, minAlpha) {
   });
 }
 
+// Whether `outer` is `el` or holds it, shadow roots included.
+function holds(outer, el) {
+  for (var n = el; n; n = seenParent(n)) if (n === outer) return true;
+  return false;
+}
+
 // Outer shadows that could lie over other elements: [element, shadow rectangles], looked up afresh
 // at most every SHADOW_CACHE_MS (the covered-field check asks once per field).
 var SHADOW_CACHE_MS = 500;
@@ -283,7 +289,7 @@ export function shadowOver(el, points, mine, minAlpha) {
   var list = opaqueShadows(minAlpha);
   for (var i = 0; i < list.length; i++) {
     var caster = list[i][0];
-    if (!caster.isConnected || caster.contains(el) || (mine && mine.contains(caster))) continue;
+    if (!caster.isConnected || holds(caster, el) || (mine && holds(mine, caster))) continue;
     var b = caster.getBoundingClientRect();
     var hit = list[i][1].some(function (s) {
       return points.every(function (p) {
