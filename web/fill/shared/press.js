@@ -237,7 +237,7 @@ function pressNotDrawn(chain, control, look) {
   // Words of the page's drawn over or beside it, and type of the page's own.
   for (var k = 0; k < PRESS_PSEUDOS.length; k++) {
     var content = getComputedStyle(control, PRESS_PSEUDOS[k]).content;
-    if (content !== 'none' && content !== 'normal') return 'content';
+    if (content && content !== 'none' && content !== 'normal') return 'content';
   }
   if (pressPageFont(own.fontFamily)) return 'font-family';
   return '';
