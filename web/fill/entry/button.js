@@ -27,6 +27,8 @@ function makeButton() {
   var drawn = {
     look: BUTTON_LOOK, twin: b.style.cssText,
     words: function () { return running ? TEXT.running : TEXT.button; },
+    // While a fill runs a press starts nothing, and looking at the button would only slow the fill.
+    paused: function () { return running; },
   };
   // A page that moves the button onto the spot where a person is about to click gains nothing.
   watchPressStill(b, drawn);

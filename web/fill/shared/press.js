@@ -145,7 +145,8 @@ function pressStanding(control, o) {
 /**
  * Makes `control` take a pointer press only after it stood still and shown for PRESS_STILL_MS:
  * options as pressVerdict's (host, via, look, parts), and standing (a function answering the
- * elements that must stand still with it; parts by default). The place where the client first
+ * elements that must stand still with it; parts by default), paused (a function: while it holds,
+ * presses are not taken anyway and the control is not looked at). The place where the client first
  * shows it counts as standing there; any change after that (moved, resized, hidden, covered,
  * shown again) starts the count afresh. Call it once, when the control is made.
  */
@@ -162,6 +163,7 @@ export function watchPressStill(control, options) {
   }
   var timer = setInterval(function () {
     if (!control.isConnected && st.shown) { clearInterval(timer); return; }
+    if (o.paused && o.paused()) { st.key = null; return; }
     look();
   }, PRESS_WATCH_MS);
   control.addEventListener('pointerdown', function (ev) {
