@@ -1,5 +1,5 @@
 import { UI_ATTR, rootNode } from '../shared/dom.js';
-import { PRESS_REFUSED, pressVerdict } from '../shared/press.js';
+import { PRESS_REFUSED, pressVerdict, watchPressStill } from '../shared/press.js';
 import { BTN_ID, BUTTON_LOOK, BUTTON_TEXT_COLOR, COLOR_OK, FONT, MOUNT_RETRY_MS, TEXT } from './tables.js';
 import { make } from './elements.js';
 import { isObject } from './profile-intake.js';
@@ -22,10 +22,20 @@ function makeButton() {
   b.id = BTN_ID;
   b.setAttribute(UI_ATTR, '1');
   b.setAttribute('role', 'button');
+  // What a press on it must find: the look, the words it says now, and its own inline style as we
+  // set it (to measure an untouched copy against).
+  var drawn = {
+    look: BUTTON_LOOK, twin: b.style.cssText,
+    words: function () { return running ? TEXT.running : TEXT.button; },
+    // While a fill runs a press starts nothing, and looking at the button would only slow the fill.
+    paused: function () { return running; },
+  };
+  // A page that moves the button onto the spot where a person is about to click gains nothing.
+  watchPressStill(b, drawn);
   b.addEventListener('click', function (ev) {
     ev.preventDefault();
     ev.stopPropagation();
-    var verdict = pressVerdict(ev, b, { look: BUTTON_LOOK });
+    var verdict = pressVerdict(ev, b, drawn);
     if (verdict.ok) {
       press();
       return;

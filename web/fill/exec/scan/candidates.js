@@ -1,8 +1,8 @@
 import { cls, inUi, isHiddenInput, vis } from '../../shared/dom.js';
+import { unseenWhy } from '../../shared/seen.js';
 import {
-  CLIPPING_OVERFLOW, CLIP_PATH_NONE_RE, LIVE_INPUT_SEL, MARK, NON_LIST_SCOPES, SKIP_INPUT_TYPES,
-  STYLED_INPUT_TYPES, TRIGGER_DISABLED_RE, UNSEEN_OPACITY, UNSEEN_SIZE, WIDGET_DEPTH, WIDGET_MIN_SIZE,
-  WIDGET_ROLES,
+  FIELD_SEEN, LIVE_INPUT_SEL, MARK, NON_LIST_SCOPES, SKIP_INPUT_TYPES, STYLED_INPUT_TYPES, TRIGGER_DISABLED_RE,
+  UNSEEN_SIZE, WIDGET_DEPTH, WIDGET_MIN_SIZE, WIDGET_ROLES,
 } from './tables.js';
 import { core, seq } from '../dom.js';
 import { classKind } from './kinds.js';
@@ -44,35 +44,10 @@ function isTrigger(e) {
   return !Array.prototype.some.call(e.querySelectorAll(LIVE_INPUT_SEL), function (x) { return !isHiddenInput(x); });
 }
 
-function transparent(e) {
-  for (var a = e; a && a.nodeType === 1; a = a.parentElement) {
-    if (parseFloat(getComputedStyle(a).opacity) < UNSEEN_OPACITY) return true;
-  }
-  return false;
-}
-
-// Whether the box lies left of or above the page, or outside a box that clips it.
-function clippedAway(e, r) {
-  if (r.right + window.scrollX <= 0 || r.bottom + window.scrollY <= 0) return true;
-  for (var a = e; a && a.nodeType === 1 && a !== document.documentElement; a = a.parentElement) {
-    var s = getComputedStyle(a);
-    var clip = /^rect\((.*)\)$/.exec(s.clip || '');
-    if (clip && s.position !== 'static') {
-      var n = clip[1].split(/[\s,]+/).map(parseFloat);
-      if (n.length === 4 && (n[2] - n[0] <= UNSEEN_SIZE || n[1] - n[3] <= UNSEEN_SIZE)) return true;
-    }
-    if (CLIP_PATH_NONE_RE.test(s.clipPath || '')) return true;
-    var cutX = CLIPPING_OVERFLOW.indexOf(s.overflowX) >= 0, cutY = CLIPPING_OVERFLOW.indexOf(s.overflowY) >= 0;
-    if (a !== e && (cutX || cutY)) {
-      var b = a.getBoundingClientRect();
-      if ((cutX && b.width <= UNSEEN_SIZE) || (cutY && b.height <= UNSEEN_SIZE)) return true;
-    }
-  }
-  return false;
-}
-
+// Whether a person cannot see the box: the bundle's one visibility test, at the limits of a field,
+// or a box of at most a pixel.
 function unseen(e, r) {
-  return r.width <= UNSEEN_SIZE || r.height <= UNSEEN_SIZE || transparent(e) || clippedAway(e, r);
+  return r.width <= UNSEEN_SIZE || r.height <= UNSEEN_SIZE || !!unseenWhy(e, FIELD_SEEN);
 }
 
 // A visible widget over the input: WIDGET_DEPTH ancestors up at most, a visible box at least
@@ -101,6 +76,9 @@ function isHoneypot(e) {
   var r = e.getBoundingClientRect();
   return unseen(e, r) && !widgetOver(e, r);
 }
+
+/** Whether a person cannot see the field (the scan's honeypot test): unseen, and no visible widget over it. */
+export function fieldUnseen(e) { return isHoneypot(e); }
 
 export function regionOf(e) {
   var r = e.closest('[' + MARK.entry + ']');

@@ -160,21 +160,20 @@ export var SELECT_TRIGGER_SEL = '.ivu-select-selection,[role=combobox]:not(input
 export var TRIGGER_PLACEHOLDER_SEL = '[class*="placeholder"],[class*="Placeholder"]';
 export var TRIGGER_DISABLED_RE = /(?:^|\s)(?:ivu-select-disabled|is-disabled)(?:\s|$)/;
 
-// Honeypots: inputs a person cannot see, which bots fill and sites flag. An input is unseen when
-// it or an ancestor is (nearly) transparent, it is at most 1 px wide or high, it lies left of or
-// above the page, or it is clipped away (clip, clip-path, or a box of at most 1 px with hidden or
-// clipped overflow around it). Lying outside a larger box is no sign: a page whose body hides its
-// overflow scrolls an inner box, and a scrolling box's fields scroll into view.
+// Honeypots: inputs a person cannot see, which bots fill and sites flag. An input is unseen by the
+// bundle's one visibility test (shared/seen.js) at a field's limits: drawn at less than
+// FIELD_SEEN.minOpacity (filters included), shrunk below FIELD_SEEN.minScale of its size, hidden,
+// masked, filtered, clipped away, fixed outside the viewport or drawn without ink; or it is at most
+// UNSEEN_SIZE px wide or high. Lying outside a larger box that can scroll is no sign: a page whose
+// body hides its overflow scrolls an inner box, and a scrolling box's fields scroll into view.
 // A widget over it keeps it a field: a select, date or cascader family class between the input
 // and a visible ancestor up to WIDGET_DEPTH levels up that covers the input (ant-design-vue's
 // select has its search input at opacity 0 inside the visible selector).
-export var UNSEEN_OPACITY = 0.1;
+export var FIELD_SEEN = { minOpacity: 0.1, minScale: 0.4, ink: true };
 export var UNSEEN_SIZE = 1;
 export var WIDGET_DEPTH = 4;
 export var WIDGET_MIN_SIZE = 4;
 export var WIDGET_ROLES = ['combobox', 'listbox'];
-export var CLIPPING_OVERFLOW = ['hidden', 'clip'];
-export var CLIP_PATH_NONE_RE = /inset\(\s*(?:[5-9]\d|100)(?:\.\d+)?%|circle\(\s*0(?:px|%)?[\s)]/;
 
 // Covered fields: scrolled into view, the element drawn at a field's centre must be the field or
 // part of its own widget (the block around it that holds no other control). Another element that
