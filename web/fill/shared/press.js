@@ -187,12 +187,6 @@ function pressRefusal(why, what) {
   return what ? { ok: false, why: why, what: what } : { ok: false, why: why };
 }
 
-// The composed parent: a shadow root's host stands for the root.
-function pressParent(node) {
-  var up = node.parentNode;
-  return up && up.nodeType === 11 ? up.host : up;
-}
-
 // The elements the control is drawn inside, from the control up to the document element, or null
 // when it is not where we put it: `host`, our outermost element, a child of the document element
 // (or of the body), and the control the host itself, inside the host's own shadow root, or reached
