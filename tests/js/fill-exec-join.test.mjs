@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import vm from 'node:vm';
-import { joinBundle, presentModules, partFiles, MODULES } from '../../web/fill/join.mjs';
+import { joinBundle, presentModules, partFiles, MODULES, importFaults, stripModuleSyntax } from '../../web/fill/join.mjs';
 import { loadFillModule } from './support/load.mjs';
 
 // A bundle source in a temporary folder: for each module its parts in order (head.js first,
@@ -204,6 +204,80 @@ test('the command writes the joined bundle of the repository', async () => {
   execFileSync(process.execPath, [path.resolve('web/fill/join.mjs'), out]);
   assert.equal(fs.readFileSync(out, 'utf8'), joinBundle());
   assert.ok(MODULES.indexOf('fill-exec') > MODULES.indexOf('fill-core'));
+});
+
+// Parts at named paths: { 'fill-core': { 'core/head.js': text, ... } } and, optionally, test-build
+// parts; the manifest lists them in the order given.
+function partsAt(modules, testParts = {}) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvel-imports-'));
+  const manifest = {};
+  const write = (rel, text) => {
+    fs.mkdirSync(path.dirname(path.join(dir, rel)), { recursive: true });
+    fs.writeFileSync(path.join(dir, rel), text);
+  };
+  for (const [name, parts] of Object.entries(modules)) {
+    manifest[name] = Object.keys(parts);
+    for (const [rel, text] of Object.entries(parts)) write(rel, text);
+  }
+  for (const [rel, text] of Object.entries(testParts)) write(rel, text);
+  fs.writeFileSync(path.join(dir, 'manifest.json'), JSON.stringify(manifest));
+  const reach = Object.keys(testParts);
+  if (reach.length) fs.writeFileSync(path.join(dir, 'test-reach.json'), JSON.stringify({ 'fill-core': reach }));
+  return dir;
+}
+
+const FLOOR_TABLE = [['low', ['x/low.js']], ['high', ['x/']]];
+const HEAD = "'use strict';\n";
+
+test('the import lines are checked as a linker checks them: each fault refused with what to do', () => {
+  const low = 'export function lo() { return 1; }\n';
+  const cases = [
+    { why: 'sound: a part imports down a floor what the part below exports',
+      parts: { 'x/low.js': low, 'x/high.js': "import { lo } from './low.js';\nexport function hi() { return lo(); }\n", 'x/publish.js': "import { hi } from './high.js';\nwindow.hi = hi;\n" },
+      faults: [] },
+    { why: 'a name that the imported part does not export',
+      parts: { 'x/low.js': low, 'x/high.js': "import { lo, nope } from './low.js';\nwindow.a = [lo, nope];\n" },
+      faults: [/x\/high\.js: import from '\.\/low\.js': x\/low\.js exports no nope; export it there/] },
+    { why: 'a part the module does not list (it lies beside the others, unlisted)',
+      extra: { 'x/stray.js': 'export function st() {}\n' },
+      parts: { 'x/low.js': low, 'x/high.js': "import { lo } from './low.js';\nimport { st } from './stray.js';\nwindow.a = [lo, st];\n" },
+      faults: [/x\/high\.js: import from '\.\/stray\.js': x\/stray\.js is not a part of every module that holds x\/high\.js; list it in manifest\.json/] },
+    { why: 'an export that no part imports',
+      parts: { 'x/low.js': low + 'export var unused = 2;\n', 'x/high.js': "import { lo } from './low.js';\nwindow.a = lo;\n" },
+      faults: [/x\/low\.js: exports unused, which no part imports; drop the export/] },
+    { why: 'an import that runs up a floor',
+      parts: { 'x/low.js': "import { hi } from './high.js';\nexport function lo() { return hi(); }\n", 'x/high.js': "import { lo } from './low.js';\nexport function hi() { return 2; }\nwindow.a = lo;\n" },
+      faults: [/x\/low\.js: import from '\.\/high\.js': runs up from the floor "low" to "high"; move what it uses down/] },
+  ];
+  for (const c of cases) {
+    const dir = partsAt({ 'fill-core': Object.assign({ 'x/head.js': HEAD }, c.parts, { 'x/publish.js': c.parts['x/publish.js'] || 'void 0;\n' }) }, c.extra);
+    if (c.extra) fs.writeFileSync(path.join(dir, 'test-reach.json'), '{}');
+    const faults = importFaults(dir, FLOOR_TABLE);
+    assert.equal(faults.length, c.faults.length, c.why + ': ' + faults.join(' | '));
+    c.faults.forEach((re, i) => assert.match(faults[i], re, c.why));
+  }
+});
+
+test('the join refuses unsound import lines, and strips sound ones to the parts as they were', () => {
+  const bad = partsAt({ 'fill-core': { 'core/head.js': HEAD, 'core/a.js': "import { gone } from './b.js';\nwindow.a = gone;\n", 'core/b.js': 'var x = 1;\n', 'core/publish.js': 'void 0;\n' } });
+  assert.throws(() => joinBundle({ dir: bad }), /core\/b\.js exports no gone/);
+  const good = partsAt({ 'fill-core': {
+    'core/head.js': HEAD,
+    'core/a.js': 'export function twice(x) {\n  return 2 * x;\n}\nexport var K = 3, L = 4;\n',
+    'core/publish.js': "import {\n  K, L,\n  twice,\n} from './a.js';\n\nwindow.out = twice(K) + L;\n",
+  } });
+  const ctx = runJoined(joinBundle({ dir: good }));
+  assert.equal(ctx.out, 10);
+  assert.doesNotMatch(joinBundle({ dir: good }), /import|export/);
+  assert.equal(stripModuleSyntax("import { a } from './a.js';\n\nexport const b = a; // export stays in a comment\n"), '\nconst b = a; // export stays in a comment\n');
+  // A test-build part may reach into anything; its own names are no exports to account for.
+  const reach = partsAt({ 'fill-core': { 'x/head.js': HEAD, 'x/low.js': 'export function lo() {}\n', 'x/publish.js': 'void 0;\n' } },
+    { 'test-reach/core.js': "import { lo } from '../x/low.js';\nexport var seen = lo;\n" });
+  assert.deepEqual(importFaults(reach, FLOOR_TABLE), []);
+});
+
+test('the repository\'s parts have sound import lines', () => {
+  assert.deepEqual(importFaults(), []);
 });
 
 test('fill-exec does nothing without fill-core', () => {

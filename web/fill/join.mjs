@@ -140,6 +140,110 @@ function checkDeclarations(module, texts) {
   });
 }
 
+// ---- The import lines, checked as a linker checks them ------------------------------------------
+
+// The floors of the parts, lowest first. A part imports only from its own floor or those below it,
+// so the arrows between parts point down: text and DOM basics, then each module's tables, then the
+// code that reads them. In fill-exec the scan reads the page and never acts on it; the runner's
+// primitives (one click, one key, one read-back) act; the date pickers are driven with those
+// primitives; the runner's ops (one planned action) use the pickers; the AI bridge and the agent
+// glue use the ops; the whole-page fill and its review panel sit on top. A part is on the first
+// floor that names its file or a folder above it. head.js and publish.js, the prologue and
+// epilogue of a module, and the test build's parts stand outside the table.
+export const FLOORS = [
+  ['shared', ['shared/']],
+  ['tables', ['core/vocabulary-tables.js', 'core/value-tables.js', 'core/plan-tables.js', 'ai/tables.js',
+    'agent/tables.js', 'attach/tables.js', 'entry/tables.js', 'exec/scan/tables.js', 'exec/runner/tables.js',
+    'exec/runner/reasons.js', 'exec/dates/tables.js', 'exec/fill-page/tables.js', 'exec/texts.js']],
+  ['exec dom', ['exec/dom.js']],
+  ['scan', ['exec/scan/']],
+  ['runner primitives', ['exec/runner/state.js', 'exec/runner/click-guard.js', 'exec/runner/input.js',
+    'exec/runner/native.js', 'exec/runner/readback.js', 'exec/runner/shown-date.js', 'exec/runner/options.js',
+    'exec/runner/commit-text.js', 'exec/runner/steps.js', 'exec/runner/present.js', 'exec/runner/verify.js',
+    'exec/runner/covers.js']],
+  ['dates', ['exec/dates/']],
+  ['runner ops', ['exec/runner/']],
+  ['glue', ['exec/ai-bridge.js', 'exec/agent-glue.js']],
+  ['fill-page', ['exec/fill-page/', 'exec/review-panel.js', 'exec/selftest.js']],
+  ['module code', ['core/', 'ai/', 'agent/', 'attach/', 'entry/']],
+];
+
+/** The floor of a part (its path relative to the parts' folder) as an index of `floors`, or -1. */
+export function floorOf(rel, floors = FLOORS) {
+  return floors.findIndex(([, paths]) => paths.some((p) => (p.endsWith('/') ? rel.startsWith(p) : rel === p)));
+}
+
+const EXPORTED_RE = /^export (?:async\s+)?function\s*\*?\s*([A-Za-z_$][\w$]*)|^export class\s+([A-Za-z_$][\w$]*)|^export (?:var|let|const)\s+(.*)$/gm;
+
+// The names a part exports: each export's declared name; a var statement's further declarators
+// on its first line (`export var A = 1, B = 2;`) as well.
+function exportedNames(text) {
+  const names = [];
+  for (const m of text.matchAll(EXPORTED_RE)) {
+    if (m[1] || m[2]) names.push(m[1] || m[2]);
+    else for (const d of m[3].matchAll(/(?:^|,\s*)([A-Za-z_$][\w$]*)\s*=/g)) names.push(d[1]);
+  }
+  return names;
+}
+
+function isFrame(rel) { return /(?:^|\/)(?:head|publish)\.js$/.test(rel); }
+
+/**
+ * The faults of the import lines of the parts in `dir` (manifest and test build), each as a message
+ * that says what to do; empty when every import is sound. A fault is an imported name that the
+ * imported part does not export, an import of a part that a module holding the importer does not
+ * list, an export that no part imports, or an import that runs up a floor.
+ */
+export function importFaults(dir = HERE, floors = FLOORS) {
+  const manifest = readManifest(dir);
+  const tests = readTestManifest(dir);
+  const testParts = new Set(Object.values(tests).flat());
+  const modulesOf = new Map(); // part -> the part sets of the modules (test build included) that hold it
+  for (const name of MODULES) {
+    const parts = new Set((manifest[name] || []).concat(tests[name] || []));
+    for (const p of parts) modulesOf.set(p, (modulesOf.get(p) || []).concat([parts]));
+  }
+  const info = new Map();
+  for (const rel of modulesOf.keys()) {
+    const text = fs.readFileSync(path.join(dir, rel), 'utf8');
+    info.set(rel, { imports: splitImports(text).imports, exports: exportedNames(text) });
+  }
+  const faults = [];
+  const used = new Set();
+  for (const [rel, { imports }] of info) {
+    for (const { names, from } of imports) {
+      const target = path.posix.normalize(path.posix.join(path.posix.dirname(rel), from));
+      const where = `${rel}: import from '${from}'`;
+      if (!modulesOf.get(rel).every((parts) => parts.has(target))) {
+        faults.push(`${where}: ${target} is not a part of every module that holds ${rel}; list it in ${MANIFEST}, or import from a part that is`);
+        continue;
+      }
+      const offered = info.get(target).exports;
+      for (const n of names) {
+        if (!offered.includes(n)) faults.push(`${where}: ${target} exports no ${n}; export it there, or import it from the part that declares it`);
+        used.add(target + ' ' + n);
+      }
+      if (isFrame(rel) || testParts.has(rel)) continue;
+      const a = floorOf(rel, floors), b = floorOf(target, floors);
+      if (a < 0) faults.push(`${rel}: on no floor; add it to FLOORS in join.mjs`);
+      else if (b > a) faults.push(`${where}: runs up from the floor "${floors[a][0]}" to "${floors[b][0]}"; move what it uses down, or the importer up`);
+    }
+  }
+  for (const [rel, { exports }] of info) {
+    if (testParts.has(rel)) continue;
+    for (const n of exports) {
+      if (!used.has(rel + ' ' + n)) faults.push(`${rel}: exports ${n}, which no part imports; drop the export (or the name, when nothing uses it)`);
+    }
+  }
+  return faults;
+}
+
+// Every join checks the import lines of the whole bundle first.
+function checkImports(dir) {
+  const faults = importFaults(dir);
+  if (faults.length) throw new SyntaxError(`the import lines of the fill parts in ${dir} are not sound:\n  ` + faults.join('\n  '));
+}
+
 /** One module's text: the head's comment, then the function that runs its parts in order. */
 export function joinModule(module) {
   const texts = module.parts.map(readPart);
@@ -157,6 +261,7 @@ export function joinModule(module) {
 
 /** The text of the module `name` as the bundle carries it (options: dir, test). */
 export function moduleText(name, options = {}) {
+  checkImports(options.dir || HERE);
   const m = presentModules(options.dir || HERE, options).find((x) => x.name === name);
   if (!m) throw new Error(`no module ${name} in the manifest`);
   return joinModule(m);
@@ -171,6 +276,7 @@ export function moduleText(name, options = {}) {
  */
 export function joinBundle(options = {}) {
   const dir = options.dir || HERE;
+  checkImports(dir);
   let out = '';
   for (const m of presentModules(dir, options)) {
     if (options.modules && !options.modules.includes(m.name)) continue;

@@ -1,8 +1,8 @@
 import { arr, normText, txt } from '../shared/text.js';
 import { cls, inUi, ownText, settleUntil, visAnyOpacity, waitUntil } from '../shared/dom.js';
 import { BUTTON_LIKE_SEL, SUBMIT_LIKE, WAIT } from './tables.js';
-import { isMulti } from './helpers.js';
-import { dateParts } from './values.js';
+import { AGENT_REASON } from './reasons.js';
+import { dateParts, isMulti } from './values.js';
 import { optionMatches } from './matching.js';
 import { itemsOf, singleValue } from './plans.js';
 import { inputIn, isButtonish } from './page.js';
@@ -153,7 +153,7 @@ export async function execAction(action, c) {
   var input = inputIn(root, task);
   var op = action.op;
   if (op === 'open') {
-    if (submitLikeEl(input) || (input.tagName === 'BUTTON' && SUBMIT_LIKE.test(ownText(input)))) return { ok: false, reason: 'blocked-submit-like' };
+    if (submitLikeEl(input) || (input.tagName === 'BUTTON' && SUBMIT_LIKE.test(ownText(input)))) return { ok: false, reason: AGENT_REASON.BLOCKED_SUBMIT_LIKE };
     var refusedOpen = await clickVia(env, input);
     if (refusedOpen) return refusedOpen;
     await settled(WAIT.open);
@@ -161,7 +161,7 @@ export async function execAction(action, c) {
   }
   if (op === 'type') {
     // The typed text goes into this control's own input, never into an input found elsewhere.
-    if (!/^(INPUT|TEXTAREA)$/.test(input.tagName)) return { ok: false, reason: 'no-input' };
+    if (!/^(INPUT|TEXTAREA)$/.test(input.tagName)) return { ok: false, reason: AGENT_REASON.NO_INPUT };
     if (isMulti(task.kind) && txt(input.value) && txt(input.value) !== txt(action.text)) emptyInput(input);
     await env.type(input, txt(action.text));
     await settled(WAIT.type);
@@ -173,20 +173,20 @@ export async function execAction(action, c) {
     return { ok: true };
   }
   if (op === 'wait_candidates') {
-    return (await waitCandidates(root, task, fctx)) ? { ok: true } : { ok: false, reason: 'no-candidates' };
+    return (await waitCandidates(root, task, fctx)) ? { ok: true } : { ok: false, reason: AGENT_REASON.NO_CANDIDATES };
   }
   if (op === 'read_options' || op === 'read_panel') { await settled(WAIT.read); return { ok: true }; }
   if (op === 'click_option') {
-    if (!action.text) return { ok: false, reason: action.reason || 'no-match' };
+    if (!action.text) return { ok: false, reason: action.reason || AGENT_REASON.NO_MATCH };
     var hit = action.id && c.candMap && c.candMap[action.id];
     var el = hit && hit.el && hit.el.isConnected && candidateText(hit.el) === action.text ? hit.el : null;
     if (!el) {
       var now = findCandidates(root, fctx.before || null, fctx.added || null).filter(function (x) { return x.text === action.text; });
       el = now.length ? now[now.length - 1].el : null;
     }
-    if (!el) return { ok: false, reason: 'option-not-found' };
+    if (!el) return { ok: false, reason: AGENT_REASON.OPTION_NOT_FOUND };
     if (submitLikeEl(el) || (isButtonish(el) && SUBMIT_LIKE.test(ownText(el.closest(BUTTON_LIKE_SEL)).replace(/\s+/g, '')))) {
-      return { ok: false, reason: 'blocked-submit-like' };
+      return { ok: false, reason: AGENT_REASON.BLOCKED_SUBMIT_LIKE };
     }
     // A multi-select toggles: a click on an option already chosen (a retry going over the items
     // again) would take it back.
@@ -198,7 +198,7 @@ export async function execAction(action, c) {
   }
   if (op === 'click_pager') {
     var p = findPager(root, action.dir, fctx.popup);
-    if (!p) return { ok: false, reason: 'pager-not-found' };
+    if (!p) return { ok: false, reason: AGENT_REASON.PAGER_NOT_FOUND };
     var refusedPager = await clickVia(env, p);
     if (refusedPager) return refusedPager;
     await settled(WAIT.pager);
@@ -210,8 +210,8 @@ export async function execAction(action, c) {
       await env.blur(input);
       await settled(WAIT.beforeReadback);
     }
-    return checkReadback(root, task, c.prog) ? { ok: true } : { ok: false, reason: 'readback-mismatch' };
+    return checkReadback(root, task, c.prog) ? { ok: true } : { ok: false, reason: AGENT_REASON.READBACK_MISMATCH };
   }
   if (op === 'give_up') return { ok: false, reason: action.reason || 'give_up' };
-  return { ok: false, reason: 'unknown-op' };
+  return { ok: false, reason: AGENT_REASON.UNKNOWN_OP };
 }

@@ -1,7 +1,7 @@
 import { arr, normText } from '../shared/text.js';
 import { cls, ownText, visAnyOpacity } from '../shared/dom.js';
 import { SUBMIT_LIKE, TAG_CLASS_RE, WAIT } from './tables.js';
-import { isMulti } from './helpers.js';
+import { isMulti } from './values.js';
 import { inputIn, snapshotVisible, watchAdded } from './page.js';
 import { findCandidates } from './candidates.js';
 import { observe, tagEls } from './observe.js';

@@ -1,7 +1,7 @@
 import { normText, txt } from '../shared/text.js';
 import { DEFAULTS, FULL_BEFORE_REASON, MAX_RE, WAIT } from './tables.js';
-import { isMulti } from './helpers.js';
-import { splitMulti } from './values.js';
+import { AGENT_REASON } from './reasons.js';
+import { isMulti, splitMulti } from './values.js';
 import { optionMatches } from './matching.js';
 import { guardAction, isIdentityTask } from './guard.js';
 import { inputIn, snapshotVisible, watchAdded } from './page.js';
@@ -20,7 +20,7 @@ export async function runField(task, options) {
   var onStep = typeof options.onStep === 'function' ? options.onStep : function () {};
   var root = task && task.root;
   var key = task && task.key;
-  if (!root || !root.isConnected) return { key: key, ok: false, low: false, reason: 'root-not-found', steps: 0, via: 'rule' };
+  if (!root || !root.isConnected) return { key: key, ok: false, low: false, reason: AGENT_REASON.ROOT_NOT_FOUND, steps: 0, via: 'rule' };
   var decide = isIdentityTask(task) || typeof options.decide !== 'function' ? null : options.decide;
   var hybrid = !!(decide && decide.hybrid);
 
@@ -56,7 +56,7 @@ export async function runField(task, options) {
   var fctx = { before: null, added: new Set(), candMap: {}, watch: null, popup: null };
   var retries = options.retries != null ? options.retries : DEFAULTS.retries;
   var ruleOnly = !decide;
-  var refusals = 0, low = false, lastReason = 'max-steps';
+  var refusals = 0, low = false, lastReason = AGENT_REASON.MAX_STEPS;
   var usedAi = false, usedRule = false;
   var rule = makeRuleDecide();
 
@@ -89,9 +89,9 @@ export async function runField(task, options) {
       action = rule(obs, task, history);
       if (decide) usedRule = true;
     }
-    if (!action) action = { op: 'give_up', reason: 'no-action' };
+    if (!action) action = { op: 'give_up', reason: AGENT_REASON.NO_ACTION };
     if (action.op === 'click_option' && !action.text) {
-      var why = action.reason || 'no-match';
+      var why = action.reason || AGENT_REASON.NO_MATCH;
       record(action, false, why);
       onStep({ obs: obs, action: action, result: { ok: false, reason: why }, task: task });
       lastReason = why;

@@ -1,6 +1,6 @@
 import { txt } from '../shared/text.js';
 import { AI_OFF_RE, DEFAULTS, RULE_SURE } from './tables.js';
-import { isText } from './helpers.js';
+import { isText } from './values.js';
 import { isIdentityTask } from './guard.js';
 import { buildStepRequest, parseStepResponse } from './step-request.js';
 

@@ -1,5 +1,6 @@
 import { arr, normText } from '../shared/text.js';
 import { visAnyOpacity } from '../shared/dom.js';
+import { AGENT_REASON } from './reasons.js';
 import { dateExact, pickBucket } from './values.js';
 import { optionMatches, textMatchesIn } from './matching.js';
 import { singleValue } from './plans.js';
@@ -29,11 +30,11 @@ export function nativeSelectFill(task, sel) {
       low = true;
     }
   }
-  if (pick < 0) return { ok: false, low: false, reason: 'no-matching-option' };
+  if (pick < 0) return { ok: false, low: false, reason: AGENT_REASON.NO_MATCHING_OPTION };
   var want = opts[pick].value;
   var set = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set;
   set.call(sel, want);
   sel.dispatchEvent(new Event('input', { bubbles: true }));
   sel.dispatchEvent(new Event('change', { bubbles: true }));
-  return sel.value === want ? { ok: true, low: low, reason: '' } : { ok: false, low: low, reason: 'readback-mismatch' };
+  return sel.value === want ? { ok: true, low: low, reason: '' } : { ok: false, low: low, reason: AGENT_REASON.READBACK_MISMATCH };
 }

@@ -1,5 +1,6 @@
 import { normText } from '../shared/text.js';
 import { DEFAULTS, YEAR_ONLY_RE } from './tables.js';
+import { AGENT_REASON } from './reasons.js';
 import { dateNumOf, dateParts, monthView, pickBucket, splitMulti } from './values.js';
 import { optionMatches, textMatchesIn } from './matching.js';
 import { planField, singleValue } from './plans.js';
@@ -41,7 +42,7 @@ export function makeRuleDecide() {
         st.producer = here;
         var hit = yearOpts.filter(function (o) { return dateNumOf(o.text, 'y') === wantY; })[0];
         if (hit) return { op: 'click_option', id: hit.id, text: hit.text, part: 'y' };
-        if (st.turns >= DEFAULTS.flipLimit) { st.gaveUp = 'pager-flip-limit'; return { op: 'give_up', reason: st.gaveUp }; }
+        if (st.turns >= DEFAULTS.flipLimit) { st.gaveUp = AGENT_REASON.PAGER_FLIP_LIMIT; return { op: 'give_up', reason: st.gaveUp }; }
         st.turns++;
         var minY = Math.min.apply(null, yearOpts.map(function (o) { return dateNumOf(o.text, 'y'); }));
         return { op: 'click_pager', dir: wantY < minY ? 'prev' : 'next' };
@@ -54,7 +55,7 @@ export function makeRuleDecide() {
           st.navTried = true;
           if (self) return { op: 'click_option', id: self.id, text: self.text, part: 'y', nav: true };
         }
-        if (st.turns >= DEFAULTS.flipLimit) { st.gaveUp = 'pager-flip-limit'; return { op: 'give_up', reason: st.gaveUp }; }
+        if (st.turns >= DEFAULTS.flipLimit) { st.gaveUp = AGENT_REASON.PAGER_FLIP_LIMIT; return { op: 'give_up', reason: st.gaveUp }; }
         st.turns++;
         return { op: 'click_pager', dir: wantY < Number(obs.panelYear) ? 'prev' : 'next' };
       }
@@ -77,7 +78,7 @@ export function makeRuleDecide() {
         return choose(k);
       }
       act.text = '';
-      act.reason = 'no-matching-candidate';
+      act.reason = AGENT_REASON.NO_MATCHING_CANDIDATE;
       return act;
     }
     var wanted = step.item ? [step.item] : task.kind === 'multi_suggest' ? [step.text] : splitMulti(task.value);
@@ -89,7 +90,7 @@ export function makeRuleDecide() {
       if (m.ambiguous) ambiguous = true;
     }
     act.text = '';
-    act.reason = ambiguous ? 'ambiguous-candidates' : 'no-matching-candidate';
+    act.reason = ambiguous ? AGENT_REASON.AMBIGUOUS_CANDIDATES : AGENT_REASON.NO_MATCHING_CANDIDATE;
     return act;
   };
 }

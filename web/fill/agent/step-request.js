@@ -1,7 +1,6 @@
 import { txt } from '../shared/text.js';
 import { HIDE, LIMIT, PROTOCOL_KIND, STEP_OPS } from './tables.js';
-import { isMulti, isText } from './helpers.js';
-import { splitMulti } from './values.js';
+import { isMulti, isText, splitMulti } from './values.js';
 import { singleValue } from './plans.js';
 import { isIdentityTask } from './guard.js';
 

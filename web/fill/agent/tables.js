@@ -50,6 +50,5 @@ export var ROLE_OPTION_SEL = '[role=option],[role=menuitem],[role=treeitem],[rol
 export var ROLE_CONTAINER_SEL = '[role=listbox],[role=menu],[role=grid],[role=tree],[role=dialog]';
 export var TAG_CLASS_RE = /tag|Tag|selection-item-content/;
 export var SELECTED_ITEM_RE = /tag|Tag|selection-item|selected-item|chip|Chip|overflow-item/;
-var POPUP_LIKE_RE = /ropdown|menu|Menu|option|Option|popup|Popup/;
 export var PANEL_CLASS_RE = /popper|panel|dropdown|popup/i;
 export var CLASS_SOURCE_RE = /popper|dropdown|popup|panel|select-menu|suggest|autocomplete/i;

@@ -1,5 +1,11 @@
 import { normText, txt } from '../shared/text.js';
-import { EN_MONTHS, MONEY_UNIT } from './tables.js';
+import { EN_MONTHS, MONEY_UNIT, MULTI_KINDS } from './tables.js';
+import { AGENT_REASON } from './reasons.js';
+
+// ---- Text helpers -----------------------------------------------------------------------------
+
+export function isText(v) { return typeof v === 'string'; }
+export function isMulti(kind) { return MULTI_KINDS.indexOf(kind) >= 0; }
 
 // ---- Quantities and buckets -------------------------------------------------------------------
 
@@ -78,7 +84,7 @@ export function pickBucket(value, options) {
   var range = rangeValue(value);
   if (range) return pickRangeBucket(range, money, opts, none);
   var q = parseQuantity(value);
-  if (!q) return none('value-unparsed');
+  if (!q) return none(AGENT_REASON.VALUE_UNPARSED);
   var exact = null, hits = [];
   opts.forEach(function (t, i) {
     var b = parseBucket(t);
@@ -87,7 +93,7 @@ export function pickBucket(value, options) {
     if (q.num >= b.lo - 1e-9 && q.num <= b.hi + 1e-9) hits.push({ text: txt(t), index: i, hi: b.hi });
   });
   if (exact) return { text: exact.text, index: exact.index, exact: true, ambiguous: false, reason: 'exact' };
-  if (!hits.length) return none('no-bucket');
+  if (!hits.length) return none(AGENT_REASON.NO_BUCKET);
   if (hits.length === 1) return { text: hits[0].text, index: hits[0].index, exact: false, ambiguous: false, reason: 'contained' };
   var upper = hits.filter(function (h) { return near(h.hi, q.num); });
   var pick = upper.length ? upper[0] : hits.slice().sort(function (a, b) { return a.index - b.index; })[0];
@@ -110,8 +116,8 @@ function pickRangeBucket(range, money, opts, none) {
     holding.push(hit);
   });
   if (same) return { text: same.text, index: same.index, exact: true, ambiguous: false, reason: 'exact' };
-  if (holding.length > 1) return none('range-ambiguous');
-  if (!holding.length) return none(fitting ? 'range-not-covered' : 'no-bucket');
+  if (holding.length > 1) return none(AGENT_REASON.RANGE_AMBIGUOUS);
+  if (!holding.length) return none(fitting ? AGENT_REASON.RANGE_NOT_COVERED : AGENT_REASON.NO_BUCKET);
   return { text: holding[0].text, index: holding[0].index, exact: false, ambiguous: false, reason: 'contained' };
 }
 

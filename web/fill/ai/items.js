@@ -1,5 +1,5 @@
 import { txt } from '../shared/text.js';
-import { own } from './helpers.js';
+import { own } from './profile-values.js';
 
 // ---------------------------------------------------------------------------------------
 // Items by field

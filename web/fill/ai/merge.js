@@ -1,6 +1,6 @@
 import { norm, txt } from '../shared/text.js';
 import { C } from './head.js';
-import { isObj, own } from './helpers.js';
+import { isObj, own } from './profile-values.js';
 import { listButtonConflict } from './plan-check.js';
 import { ITEM_INDEX_RE } from './items.js';
 

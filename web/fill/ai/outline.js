@@ -1,7 +1,7 @@
 import { txt } from '../shared/text.js';
 import { C } from './head.js';
 import { MAX } from './tables.js';
-import { own } from './helpers.js';
+import { own } from './profile-values.js';
 import { redactor } from './redaction.js';
 
 // ---------------------------------------------------------------------------------------

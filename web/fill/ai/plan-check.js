@@ -1,7 +1,7 @@
 import { txt } from '../shared/text.js';
 import { C } from './head.js';
 import { CERT_RE, DROPDOWN, ENUMS, FORMATS, INTERN_RE, LANGUAGE_RE, OPS, WORK_RE } from './tables.js';
-import { isObj, own } from './helpers.js';
+import { isObj, own } from './profile-values.js';
 
 // ---------------------------------------------------------------------------------------
 // Plan check and acceptance

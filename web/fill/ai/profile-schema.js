@@ -3,7 +3,7 @@ import { DERIVED_MARK } from '../shared/profile-marks.js';
 import { C } from './head.js';
 import { foldText } from '../shared/leak-check.js';
 import { CUSTOM_NAME_MAX, ENUMS, KEY_RE } from './tables.js';
-import { isObj, leafPresent, own, typeOf, validCustom } from './helpers.js';
+import { isObj, leafPresent, own, typeOf, validCustom } from './profile-values.js';
 import { redactor } from './redaction.js';
 
 // ---------------------------------------------------------------------------------------

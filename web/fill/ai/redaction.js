@@ -1,10 +1,9 @@
-import { collapse } from '../shared/text.js';
-import { foldText } from '../shared/leak-check.js';
+import { collapse, txt } from '../shared/text.js';
+import { FOLD_RE, foldText } from '../shared/leak-check.js';
 import {
   DATE_RE, DIGITS_RE, EMAIL_RE, FULLWIDTH_RE, ID15_RE, ID17_RE, ID_SPACED_RE, MARK, MAX, PHONE_RE,
   PHONE_SPACED_RE, SPACED_DIGITS_MIN, SPACED_DIGITS_RE,
 } from './tables.js';
-import { normMap } from './helpers.js';
 import { profileValues } from './profile-schema.js';
 
 // ---------------------------------------------------------------------------------------
@@ -73,4 +72,18 @@ export function redactor(profile) {
     return texts.map(function (t) { return cut(t, MAX.opt); });
   };
   return red;
+}
+
+// The normalised text with, for each of its characters, the index of the source character it came
+// from, so that a match on the normalised text masks the right stretch of the source.
+function normMap(s) {
+  var out = '', at = [];
+  var chars = Array.from(txt(s));
+  var pos = 0;
+  chars.forEach(function (ch) {
+    var n = ch.normalize('NFKC').toLowerCase().replace(FOLD_RE, '');
+    for (var k = 0; k < n.length; k++) { out += n[k]; at.push(pos); }
+    pos += ch.length;
+  });
+  return { text: out, at: at };
 }

@@ -1,7 +1,7 @@
 import { arr, txt } from '../shared/text.js';
 import { HOOK_PATHNAME, bridgeIframe } from '../shared/hook-frame.js';
 import { FILE_WAIT_MS, META_WAIT_MS, TEXT } from './tables.js';
-import { FILE_REQUESTS, LIBRARY_LIST, LIST_REQUESTS } from './helpers.js';
+import { FILE_REQUESTS, LIBRARY_LIST, LIST_REQUESTS } from './requests.js';
 
 // ---- Bridge -----------------------------------------------------------------------------------
 
@@ -20,10 +20,6 @@ export function listLibrary() {
   var req = LIST_REQUESTS.wait(LIBRARY_LIST, META_WAIT_MS, function () { return { list: [], blocked: false }; });
   bridgeIframe([['action', 'attach-meta']]);
   return req.promise;
-}
-
-export function getMeta() {
-  return listLibrary().then(function (r) { return r.list; });
 }
 
 window.__zorvelAttachMeta = function (list) {

@@ -2,7 +2,6 @@ import { arr, txt } from '../shared/text.js';
 import { UI_ATTR, rootNode } from '../shared/dom.js';
 import { pressVerdict, watchPressKeys } from '../shared/press.js';
 import { CARD_CHECK_MS, CARD_CSS, TEXT, VARS_DARK, VARS_LIGHT } from './tables.js';
-import { cardCounter } from './helpers.js';
 import { fmtSize, pickDefault } from './fit.js';
 import { pageLang } from './slots.js';
 
@@ -149,3 +148,5 @@ export function confirmUI(slot, candidates, rejected) {
     }, CARD_CHECK_MS);
   });
 }
+
+var cardCounter = 0;

@@ -1,7 +1,6 @@
-import { arr } from '../shared/text.js';
+import { arr, txt } from '../shared/text.js';
 import { inUi, ownText } from '../shared/dom.js';
 import { BUSY_WORDS, FEEDBACK_EVERY_MS, FEEDBACK_WAIT_MS, TEXT, WALK_UP } from './tables.js';
-import { errMsg } from './helpers.js';
 import { fileInputCount } from './slots.js';
 
 // ---- Placing ----------------------------------------------------------------------------------
@@ -86,3 +85,5 @@ export function waitFeedback(name, w) {
     })();
   });
 }
+
+export function errMsg(e) { return txt(e && e.message != null ? e.message : e); }

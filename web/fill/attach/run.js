@@ -1,10 +1,9 @@
 import { txt } from '../shared/text.js';
 import { KIND_NAMES, TEXT } from './tables.js';
-import { errMsg } from './helpers.js';
 import { classifySlot, fitCheck } from './fit.js';
 import { scanSlots } from './slots.js';
 import { fetchFile, listLibrary } from './bridge.js';
-import { inject, waitFeedback, watchSlot } from './place.js';
+import { errMsg, inject, waitFeedback, watchSlot } from './place.js';
 import { confirmUI } from './card.js';
 
 // ---- Run --------------------------------------------------------------------------------------

@@ -1,7 +1,6 @@
 import { arr, collapse, txt } from '../shared/text.js';
 import { inUi, ownText } from '../shared/dom.js';
-import { LABELISH_SEL, UNINFORMATIVE_RE, WALK_UP } from './tables.js';
-import { holdsField } from './helpers.js';
+import { FIELD_SEL, LABELISH_SEL, UNINFORMATIVE_RE, WALK_UP } from './tables.js';
 import { parseSizeHint } from './fit.js';
 
 // ---- Slots ------------------------------------------------------------------------------------
@@ -90,3 +89,5 @@ export function pageLang() {
   if (!cjk && !latin) return 'zh';
   return cjk >= 0.2 * latin ? 'zh' : 'en';
 }
+
+function holdsField(el) { return !!(el.querySelector && el.querySelector(FIELD_SEL)); }

@@ -5,7 +5,7 @@ import {
   DATE_SIDE, GROUP_FMT, LABEL_NUM_RE, LINKED_SUFFIXES, ONE_SIDE_ROLES, RANGE_LISTS, RANGE_ROLES, SEG_KEYS,
   SINGLE_ROLES,
 } from './plan-tables.js';
-import { own } from './helpers.js';
+import { own } from './basics.js';
 import { bestKey, classifyField, sectionEntry } from './classify.js';
 import { dateish } from './hard-rules.js';
 import { itemLevel, levelNamed } from './plan-levels.js';

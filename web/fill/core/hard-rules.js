@@ -4,7 +4,7 @@ import {
 } from './vocabulary-tables.js';
 import { AREA_CODE_RE } from './value-tables.js';
 import { DATEISH_RE, MONTH_OPTION_RE, RULE, YEAR_OPTION_RE } from './plan-tables.js';
-import { labelOrPlaceholder } from './helpers.js';
+import { labelOrPlaceholder } from './basics.js';
 import {
   excluded, isFreeTextQuestion, keyQualifier, leafKey, present, qualifiedText, refWords, sectionByList,
   sectionEntry,

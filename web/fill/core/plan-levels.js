@@ -1,6 +1,6 @@
 import { SYN_GROUPS } from './vocabulary-tables.js';
 import { LEVEL_FIELDS, RULE } from './plan-tables.js';
-import { labelOrPlaceholder, own } from './helpers.js';
+import { labelOrPlaceholder, own } from './basics.js';
 import { present } from './classify.js';
 import { ITEM_REF_RE, resolveRef } from './profile.js';
 import { canon, synGroupOf } from './synonyms.js';

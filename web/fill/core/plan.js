@@ -2,7 +2,7 @@ import { norm, txt } from '../shared/text.js';
 import { isSubmitLike } from '../shared/submit-like.js';
 import { APPLICANT_SECTION_RE, ONE_PERSON_KEYS, OTHER_PERSON_RE } from './vocabulary-tables.js';
 import { ADD_SKIP } from './plan-tables.js';
-import { own } from './helpers.js';
+import { own } from './basics.js';
 import { classifyField, leafKey, present } from './classify.js';
 import { ITEM_REF_RE, customMatch, deriveProfile, resolveRef } from './profile.js';
 import { attachModuleLoaded } from './hard-rules.js';

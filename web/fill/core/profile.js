@@ -1,7 +1,7 @@
 import { txt } from '../shared/text.js';
 import { DERIVED_MARK, isHint } from '../shared/profile-marks.js';
 import { CUSTOM_STRIP, CUSTOM_SYN, MAINLAND_ID_RE } from './vocabulary-tables.js';
-import { isPlainObject, labelOrPlaceholder, own, pad2 } from './helpers.js';
+import { isPlainObject, labelOrPlaceholder, own, pad2 } from './basics.js';
 import { isFreeTextQuestion, leafKey, present } from './classify.js';
 
 var PART_RE = /^([A-Za-z0-9_-]+)(?:\[(\d+)\])?$/;

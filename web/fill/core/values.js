@@ -3,7 +3,7 @@ import { CN_DIGIT } from '../shared/section-number.js';
 import {
   DATE_FORMATS, DATE_PARSE_RE, DATE_TOKEN_RE, DATE_VALUE_RE, EN_MONTHS, MONTH_ABBR,
 } from './value-tables.js';
-import { own, pad2 } from './helpers.js';
+import { own, pad2 } from './basics.js';
 
 // ---------------------------------------------------------------------------------------
 // Values, option matching, validation

@@ -1,7 +1,8 @@
 import { UI_ATTR, rootNode } from '../shared/dom.js';
 import { PRESS_REFUSED, pressVerdict } from '../shared/press.js';
 import { BTN_ID, BUTTON_LOOK, BUTTON_TEXT_COLOR, COLOR_OK, FONT, MOUNT_RETRY_MS, TEXT } from './tables.js';
-import { isObject, make } from './helpers.js';
+import { make } from './elements.js';
+import { isObject } from './profile-intake.js';
 import { toast } from './toast.js';
 import { dialogCount, dialogLog, markFilling, running } from './page-dialogs.js';
 import { looksLikeForm } from './form-page.js';

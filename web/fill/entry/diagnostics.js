@@ -1,6 +1,7 @@
 import { UI_ATTR, cls, ownText, rootNode } from '../shared/dom.js';
 import { ADAPTERS, DIAG_ID, DIAG_MS, FILLABLE_SEL, KEYWORD_MAP } from './tables.js';
-import { isEmpty, isObject, make } from './helpers.js';
+import { make } from './elements.js';
+import { isEmpty, isObject } from './profile-intake.js';
 
 // ---- Diagnostics ------------------------------------------------------------------------------
 

@@ -1,6 +1,5 @@
 import { HINT_PREFIX } from '../shared/profile-marks.js';
 import { DEGREE_RANK, EDU_KEYS } from './tables.js';
-import { isEmpty, isObject } from './helpers.js';
 
 // ---- Profile intake ---------------------------------------------------------------------------
 
@@ -55,3 +54,7 @@ function deriveFromBlocks(raw) {
 export function setProfile(arg) {
   window.__zorvelProfile = isObject(arg) ? deriveFromBlocks(arg) : {};
 }
+
+export function isObject(v) { return v !== null && typeof v === 'object'; }
+
+export function isEmpty(v) { return v == null || (typeof v === 'string' && v.trim() === ''); }

@@ -1,6 +1,6 @@
 import { reviewPanel } from '../shared/review-panel.js';
 import { TEXT } from './tables.js';
-import { make } from './helpers.js';
+import { make } from './elements.js';
 
 // ---- Review panel additions -------------------------------------------------------------------
 

@@ -1,6 +1,6 @@
 import { UI_ATTR, rootNode } from '../shared/dom.js';
 import { COLOR_ERR, COLOR_OK, FONT, TOAST_ID, TOAST_MS } from './tables.js';
-import { make } from './helpers.js';
+import { make } from './elements.js';
 
 // ---- Toasts -----------------------------------------------------------------------------------
 

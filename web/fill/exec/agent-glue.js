@@ -2,14 +2,13 @@ import { arr, txt } from '../shared/text.js';
 import { cls, inUi, isHiddenInput, ownText, settleUntil } from '../shared/dom.js';
 import { NO_RESULT_RE } from '../shared/suggest-words.js';
 import { ITEM_BOUND_RE, LIVE_INPUT_SEL } from './scan/tables.js';
-import { core, inputOf } from './dom.js';
+import { core, elOfField, inputOf } from './dom.js';
 import { WAIT } from './runner/tables.js';
 import { rawProfileRef } from './runner/state.js';
 import { setText } from './runner/input.js';
 import { nativeType } from './runner/native.js';
 import { blurAndSettle } from './runner/options.js';
 import { clickStep } from './runner/steps.js';
-import { elOfField } from './fill-page/helpers.js';
 
 // ---- Per-field agent glue -----------------------------------------------------------------------
 // Which planned fills and selects go to the per-field agent (fill-agent), with which root and

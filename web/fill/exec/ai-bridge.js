@@ -2,10 +2,9 @@ import { txt } from '../shared/text.js';
 import { leakCheck, stepLeakValues } from '../shared/leak-check.js';
 import { bridgeIframe } from '../shared/hook-frame.js';
 import { pendingRequests } from '../shared/pending.js';
+import { FILL_TEXT, errMsg } from './texts.js';
 import { REASON } from './runner/reasons.js';
 import { rawProfileRef } from './runner/state.js';
-import { FILL_TEXT } from './fill-page/tables.js';
-import { errMsg } from './fill-page/helpers.js';
 
 // ---- AI bridge: plan requests ----------------------------------------------------------------------
 // Requests go to the native side as the hook action "ai-plan", the payload in the URL fragment, so

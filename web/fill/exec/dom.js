@@ -77,3 +77,5 @@ export function find(target) {
   var n = target.nth || 0;
   return hits[n < 0 ? hits.length + n : n] || null;
 }
+
+export function elOfField(id) { return id ? find({ wid: id }) : null; }

@@ -1,8 +1,9 @@
 import { COLORS } from '../shared/review-states.js';
 import { REVIEW_ID, inReviewOrder, reviewPanel } from '../shared/review-panel.js';
 import { MARK } from './scan/tables.js';
+import { FILL_TEXT } from './texts.js';
 import { find } from './dom.js';
-import { FILL_TEXT, REVIEW_HOST_SEL } from './fill-page/tables.js';
+import { REVIEW_HOST_SEL } from './fill-page/tables.js';
 import { pressVerdict } from '../shared/press.js';
 
 // The review panel: every row is text; the page's own markup never enters it.

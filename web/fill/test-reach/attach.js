@@ -1,5 +1,5 @@
 import { pageLang, slotLabel } from '../attach/slots.js';
-import { getMeta } from '../attach/bridge.js';
+import { listLibrary } from '../attach/bridge.js';
 import { waitFeedback, watchSlot } from '../attach/place.js';
 
 // ---- Reach-ins for the bundle's tests -----------------------------------------------------------
@@ -7,5 +7,5 @@ import { waitFeedback, watchSlot } from '../attach/place.js';
 // bundle never carries them.
 
 Object.assign(window.__zorvelAttachFill, {
-  getMeta: getMeta, waitFeedback: waitFeedback, watchSlot: watchSlot, slotLabel: slotLabel, pageLang: pageLang,
+  getMeta: function () { return listLibrary().then(function (r) { return r.list; }); }, waitFeedback: waitFeedback, watchSlot: watchSlot, slotLabel: slotLabel, pageLang: pageLang,
 });

@@ -5,26 +5,26 @@ import {
   HEADING_CLASS_RE, ICON_ADD_RE, ITEM_BOUND_RE, SAVE_LIKE_RE, SEARCH_RE, STRUCT_HEADING_RE, TEXT_ADD_RE,
 } from '../exec/scan/tables.js';
 import { domDesc, inputOf } from '../exec/dom.js';
-import { isSplitDate } from '../exec/dates/split-boxes.js';
+import { isSplitDate } from '../exec/scan/split-dates.js';
 import { collectHeadings, headingOf } from '../exec/scan/headings.js';
 import { cleanLabel, labelOf } from '../exec/scan/labels.js';
 import { classKind, kindOf, placeholderDateFormat } from '../exec/scan/kinds.js';
 import { parseSection } from '../exec/scan/entries.js';
 import { REASON, isBlocked } from '../exec/runner/reasons.js';
 import { STEP_BUDGET } from '../exec/runner/tables.js';
-import { abortLatched, clearAbort, nativeUnavailable, setRawProfile } from '../exec/runner/state.js';
+import { abortLatched, clearAbort, nativeOff, setRawProfile } from '../exec/runner/state.js';
 import { clickRefusal } from '../exec/runner/click-guard.js';
 import { enterSafe, escapeSafe, keyJS, setText, synthClick } from '../exec/runner/input.js';
 import { cleanupField, nativeCall, nativeClickClean } from '../exec/runner/native.js';
 import { changeProbe, checkVerify, displayOf, radioChecked } from '../exec/runner/readback.js';
+import { dateShownOk, isDateLike, ownDisplay } from '../exec/runner/shown-date.js';
 import { listOptions, matchSuggest, pickOption, popupOptions, suggestWait } from '../exec/runner/options.js';
 import { commitText } from '../exec/runner/commit-text.js';
 import { addStep, clickStep, saveDialogEntry } from '../exec/runner/steps.js';
 import { isPresentText, tickPresent, tickPresentInline } from '../exec/runner/present.js';
 import { verifyPass } from '../exec/runner/verify.js';
 import { nativeDateFill } from '../exec/runner/native-date.js';
-import { isDateLike } from '../exec/dates/parts.js';
-import { clearPick, dateShownOk, ownDisplay } from '../exec/dates/shown.js';
+import { clearPick } from '../exec/dates/shown.js';
 import { panelPager } from '../exec/dates/panels.js';
 import { dateAdaptivePick } from '../exec/dates/adaptive-pick.js';
 import { aiCall } from '../exec/ai-bridge.js';
@@ -59,7 +59,7 @@ Object.assign(window.__zorvelExec, {
     addStep: addStep, saveDialogEntry: saveDialogEntry, isPresentText: isPresentText, tickPresent: tickPresent,
     tickPresentInline: tickPresentInline, verifyPass: verifyPass, nativeDateFill: nativeDateFill,
     setRawProfile: setRawProfile, clearAbort: clearAbort, abortLatched: abortLatched,
-    nativeUnavailable: nativeUnavailable,
+    nativeUnavailable: function () { return nativeOff; },
   },
   // The AI bridge and the agent glue.
   aiCall: aiCall, agentTaskFor: agentTaskFor, agentRoot: agentRoot, agentEnv: agentEnv, inLoginBox: inLoginBox,

@@ -7,16 +7,15 @@ import { core, describe } from '../dom.js';
 import { REASON } from '../runner/reasons.js';
 import { BUTTON_LIKE_SEL, POPUP_SEL, WAIT } from '../runner/tables.js';
 import { allVisible, currentProfile, innermost, outermost, rawProfileRef } from '../runner/state.js';
-import { escapeSafe, setText, synthClick } from '../runner/input.js';
-import { popupOptions } from '../runner/options.js';
+import { editableInput, escapeSafe, pressOutside, setText, synthClick } from '../runner/input.js';
+import { dateShownOk } from '../runner/shown-date.js';
+import { panelConfirmOf, popupOptions } from '../runner/options.js';
 import { clickStep } from '../runner/steps.js';
-import { editableInput, panelConfirmOf } from '../runner/select.js';
 import {
   COLUMN_WORD_RE, DATE_ROOT_SEL, DPANEL_SEL, DWAIT, GENERIC_PAGER_SEL, GENERIC_PAGES, GENERIC_TRIES,
   NO_DAY_REASON, NO_MONTH_REASON, ONE_BOX_RANGE_SEL, PAGER_TEXT_RE, PANEL_CANCEL_RE, PANEL_CLASS_RE,
   PICKER_BOX_SEL, RANGE_ONE_END, RANGE_PH_RE, RANGE_SEL, RANGE_SEP_RE,
 } from './tables.js';
-import { dateShownOk } from './shown.js';
 import { datePanels } from './panels.js';
 
 // ---- Generic pick -------------------------------------------------------------------------------
@@ -137,12 +136,6 @@ export async function closePanels(el) {
   // A press and a click: libraries close on either (iView's click-outside listens to both).
   pressOutside();
   await settleUntil(closed, WAIT.quiet, DWAIT.part);
-}
-
-export function pressOutside() {
-  ['mousedown', 'mouseup', 'click'].forEach(function (t) {
-    document.body.dispatchEvent(new MouseEvent(t, { bubbles: true, cancelable: true, clientX: 1, clientY: 1 }));
-  });
 }
 
 export async function genericPick(el, action, spec, preOpen) {

@@ -1,22 +1,12 @@
 import { txt } from '../../shared/text.js';
-import { core, inputOf } from '../dom.js';
-import { isSplitDate } from './split-boxes.js';
+import { inputOf } from '../dom.js';
+import { isSplitDate } from '../scan/split-dates.js';
 import {
-  DATE_REF_SEGS, DAY_FMT_RE, MONTH_FMT_RE, SINGLE_PART_PH_RE, WHOLE_DATE_WORD_RE, YEAR_FMT_RE, numsOf,
+  DAY_FMT_RE, MONTH_FMT_RE, SINGLE_PART_PH_RE, WHOLE_DATE_WORD_RE, YEAR_FMT_RE, numsOf,
 } from './tables.js';
 import { inRange } from './generic-pick.js';
 
 // ---- Date action and parts ----------------------------------------------------------------------
-
-export function isDateLike(action) {
-  if (!action) return false;
-  if (action.kind === 'date') return true;
-  if (txt(action.transform).indexOf('date:') === 0) return true;
-  var ref = txt(action.source_ref);
-  var seg = ref.slice(ref.lastIndexOf('.') + 1);
-  if (DATE_REF_SEGS.indexOf(ref) >= 0 || DATE_REF_SEGS.indexOf(seg) >= 0) return true;
-  return core().isDateValue(txt(action.value));
-}
 
 export function datePartsOf(action, el) {
   var nums = numsOf(action && action.value);

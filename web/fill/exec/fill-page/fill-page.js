@@ -1,7 +1,7 @@
 import { settleUntil } from '../../shared/dom.js';
 import { MARK } from '../scan/tables.js';
-import { core, inputOf } from '../dom.js';
-import { coveringElement, describeCover } from '../scan/candidates.js';
+import { FILL_TEXT, errMsg } from '../texts.js';
+import { core, elOfField, inputOf } from '../dom.js';
 import { scan } from '../scan/scan.js';
 import { isBlocked } from '../runner/reasons.js';
 import { STEP_BUDGET, WAIT } from '../runner/tables.js';
@@ -9,15 +9,17 @@ import { abortLatched, clearAbort, setRawProfile } from '../runner/state.js';
 import { cleanupField } from '../runner/native.js';
 import { tickPresent, tickPresentInline } from '../runner/present.js';
 import { noteSeen, verifyPass } from '../runner/verify.js';
+import { coveringElement, describeCover } from '../runner/covers.js';
 import { run } from '../runner/run.js';
 import { aiCall, requestPlan } from '../ai-bridge.js';
 import { agentEnv, agentTaskFor } from '../agent-glue.js';
-import { AGENT_FAIL_LIMIT, AGENT_STEP_MS, DEAD_MODEL_RE, FILL_TEXT, FILL_WAIT } from './tables.js';
+import { AGENT_FAIL_LIMIT, AGENT_STEP_MS, DEAD_MODEL_RE, FILL_WAIT } from './tables.js';
 import {
-  agentShown, agentTrace, aiLine, dialogEntries, dialogScan, elOfField, errMsg, itemOfRef, listOfRef,
-  loginBoxed, memberFn, noteReason, pauseLine, planProfileOf, reliableSection, saveDialog, shownEntries,
-  supplementNote, undoAgentValue,
-} from './helpers.js';
+  aiLine, itemOfRef, listOfRef, memberFn, noteReason, pauseLine, planProfileOf, reliableSection,
+  supplementNote,
+} from './plan-notes.js';
+import { agentShown, agentTrace, loginBoxed, undoAgentValue } from './agent-side.js';
+import { dialogEntries, dialogScan, saveDialog, shownEntries } from './dialogs.js';
 import { renderReview } from '../review-panel.js';
 
 // ---- The one-click fill -----------------------------------------------------------------------

@@ -2,9 +2,9 @@ import { normText } from '../../shared/text.js';
 import { ownText, settleUntil, waitUntil } from '../../shared/dom.js';
 import { WAIT } from './tables.js';
 import { setText, synthClick } from './input.js';
+import { ownDisplay } from './shown-date.js';
 import { blurAndSettle, matchSuggest, popupOptions } from './options.js';
 import { DPANEL_SEL } from '../dates/tables.js';
-import { ownDisplay } from '../dates/shown.js';
 
 // ---- Committing typed text ----------------------------------------------------------------------
 

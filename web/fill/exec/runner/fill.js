@@ -5,12 +5,12 @@ import { NO_NATIVE_REASONS, REASON } from './reasons.js';
 import { WAIT } from './tables.js';
 import { enterSafe, keyJS, setText } from './input.js';
 import { nativeType } from './native.js';
+import { dateShownOk, isDateLike } from './shown-date.js';
 import { blurAndSettle, suggestWait, visibleSet } from './options.js';
 import { commitText } from './commit-text.js';
 import { verifySaysFalse } from './run.js';
 import { SHOWN_DATE_RE } from '../dates/tables.js';
-import { isDateLike } from '../dates/parts.js';
-import { clearPick, dateShownOk } from '../dates/shown.js';
+import { clearPick } from '../dates/shown.js';
 import { dateSettled, focusPicker, textRange } from '../dates/generic-pick.js';
 
 // The control's input as it is now: the page may have re-rendered it since.

@@ -1,5 +1,6 @@
 import { txt } from '../../shared/text.js';
 import { cls } from '../../shared/dom.js';
+import { STYLED_INPUT_TYPES } from '../scan/tables.js';
 import { inputOf } from '../dom.js';
 import { ARIA_DIALOG_SEL, DIALOG_SEL, ENTER_SAFE_CLASS_RE } from './tables.js';
 import { allVisible } from './state.js';
@@ -86,4 +87,16 @@ export function enterSafe(e) {
   if (!e) return false;
   if (!e.closest('form') || e.readOnly || e.getAttribute('role') === 'combobox') return true;
   return ENTER_SAFE_CLASS_RE.test(cls(e) + ' ' + cls(e.parentElement));
+}
+
+export function pressOutside() {
+  ['mousedown', 'mouseup', 'click'].forEach(function (t) {
+    document.body.dispatchEvent(new MouseEvent(t, { bubbles: true, cancelable: true, clientX: 1, clientY: 1 }));
+  });
+}
+
+export function editableInput(e) {
+  var el = inputOf(e);
+  return el && el.tagName === 'INPUT' && !el.readOnly && !el.disabled &&
+    STYLED_INPUT_TYPES.indexOf((el.type || '').toLowerCase()) < 0 ? el : null;
 }

@@ -8,12 +8,11 @@ import {
   MULTI_SEP_RE, PANEL_CONFIRM_RE, REGION_SUFFIX_RE, SELECTED_CLASS_RE, WAIT,
 } from './tables.js';
 import { allVisible, currentProfile } from './state.js';
-import { escapeSafe } from './input.js';
+import { escapeSafe, pressOutside } from './input.js';
 import { displayOf } from './readback.js';
 import { blurAndSettle, findOption, popupHost, popupOptions } from './options.js';
 import { clickStep } from './steps.js';
 import { currentInput } from './fill.js';
-import { pressOutside } from '../dates/generic-pick.js';
 
 // ---- Multi-selects and cascaders -----------------------------------------------------------------
 

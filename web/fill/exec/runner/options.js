@@ -1,10 +1,12 @@
-import { arr, normText, txt } from '../../shared/text.js';
+import { arr, normText, tight, txt } from '../../shared/text.js';
+import { isSubmitLike } from '../../shared/submit-like.js';
 import { inUi, ownText, settleUntil, vis } from '../../shared/dom.js';
-import { core, domDesc } from '../dom.js';
+import { core, describe, domDesc } from '../dom.js';
 import {
-  OPTION_MAX_TEXT, OPTION_SEL, POPUP_SEL, SUFFIX_ASCII_RE, SUFFIX_BRACKET_RE, SUFFIX_CAMPUS_RE,
-  SUGGEST_CLUE_RE, WAIT,
+  BUTTON_LIKE_SEL, OPTION_MAX_TEXT, OPTION_SEL, PANEL_CONFIRM_RE, POPUP_SEL, SUFFIX_ASCII_RE,
+  SUFFIX_BRACKET_RE, SUFFIX_CAMPUS_RE, SUGGEST_CLUE_RE, WAIT,
 } from './tables.js';
+import { allVisible } from './state.js';
 import { DPANEL_SEL } from '../dates/tables.js';
 
 // ---- Option lists -------------------------------------------------------------------------------
@@ -128,4 +130,15 @@ export function matchSuggest(texts, value) {
     return /[(（[【\-—·/|,，:：]$/.test(n.slice(0, at)) && (n.length === at + v.length || allowedSuffix(n.slice(at + v.length)) || /^[)）\]】]/.test(n.slice(at + v.length)));
   });
   return oneForm(inner);
+}
+
+// The option's panel confirm button, when the option lies in a picker that keeps its choice only
+// once confirmed (Vant's picker toolbar).
+export function panelConfirmOf(opt) {
+  var panel = opt && opt.closest && opt.closest(DPANEL_SEL);
+  if (!panel) return null;
+  var root = panel.parentElement && panel.parentElement.closest(POPUP_SEL) || panel;
+  return allVisible(BUTTON_LIKE_SEL, root).filter(function (b) {
+    return PANEL_CONFIRM_RE.test(tight(ownText(b))) && !isSubmitLike(describe(b));
+  })[0] || null;
 }

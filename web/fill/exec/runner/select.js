@@ -1,23 +1,19 @@
-import { arr, tight, txt } from '../../shared/text.js';
-import { isSubmitLike } from '../../shared/submit-like.js';
+import { arr, txt } from '../../shared/text.js';
 import { cls, ownText, settleUntil, sleep, vis, waitUntil } from '../../shared/dom.js';
-import { STYLED_INPUT_TYPES } from '../scan/tables.js';
-import { core, describe, find, inputOf } from '../dom.js';
+import { core, find, inputOf } from '../dom.js';
 import { REASON } from './reasons.js';
-import {
-  ACTIVE_BRANCH_RE, BUTTON_LIKE_SEL, CASCADER_SEL, PANEL_CONFIRM_RE, POPUP_SEL, WAIT,
-} from './tables.js';
-import { allVisible, currentProfile } from './state.js';
-import { escapeSafe, setText } from './input.js';
+import { ACTIVE_BRANCH_RE, CASCADER_SEL, WAIT } from './tables.js';
+import { currentProfile } from './state.js';
+import { editableInput, escapeSafe, setText } from './input.js';
 import { nativeClickClean, nativeType } from './native.js';
 import { checkVerify, displayOf, radioChecked } from './readback.js';
-import { blurAndSettle, findOption, popupOptions, suggestWait, visibleSet } from './options.js';
+import { dateShownOk, isDateLike, ownDisplay } from './shown-date.js';
+import {
+  blurAndSettle, findOption, panelConfirmOf, popupOptions, suggestWait, visibleSet,
+} from './options.js';
 import { clickStep } from './steps.js';
 import { currentInput } from './fill.js';
 import { cascadePath, closePopup, isMultiSelect, optionsShown, pickMany } from './multi.js';
-import { DPANEL_SEL } from '../dates/tables.js';
-import { isDateLike } from '../dates/parts.js';
-import { dateShownOk, ownDisplay } from '../dates/shown.js';
 import { dateAdaptivePick } from '../dates/adaptive-pick.js';
 
 function dispatchChange(sel) { sel.dispatchEvent(new Event('change', { bubbles: true })); }
@@ -41,23 +37,6 @@ export async function runSelectNative(action, sel) {
     }
   }
   return { ok: took, method: 'js', reason: took ? '' : REASON.READBACK_MISMATCH };
-}
-
-export function editableInput(e) {
-  var el = inputOf(e);
-  return el && el.tagName === 'INPUT' && !el.readOnly && !el.disabled &&
-    STYLED_INPUT_TYPES.indexOf((el.type || '').toLowerCase()) < 0 ? el : null;
-}
-
-// The option's panel confirm button, when the option lies in a picker that keeps its choice only
-// once confirmed (Vant's picker toolbar).
-export function panelConfirmOf(opt) {
-  var panel = opt && opt.closest && opt.closest(DPANEL_SEL);
-  if (!panel) return null;
-  var root = panel.parentElement && panel.parentElement.closest(POPUP_SEL) || panel;
-  return allVisible(BUTTON_LIKE_SEL, root).filter(function (b) {
-    return PANEL_CONFIRM_RE.test(tight(ownText(b))) && !isSubmitLike(describe(b));
-  })[0] || null;
 }
 
 function isCascader(action, e) {

@@ -25,7 +25,6 @@ export function setRawProfile(p) { rawProfileRef = p && typeof p === 'object' ? 
 // A fill starts with a clear latch and asks the native side afresh.
 export function clearAbort() { abortReason = ''; nativeOff = ''; }
 export function abortLatched() { return abortReason; }
-export function nativeUnavailable() { return nativeOff; }
 export async function withSelftest(fn) {
   selftestDepth++;
   try { return await fn(); } finally { selftestDepth--; }

@@ -3,9 +3,8 @@ import { visAnyOpacity } from '../../shared/dom.js';
 import { core, find } from '../dom.js';
 import { PLACEHOLDER_WORDS_RE, VERIFY_TEXT } from './tables.js';
 import { displayOf } from './readback.js';
+import { dateShownOk, isDateLike } from './shown-date.js';
 import { numsOf } from '../dates/tables.js';
-import { isDateLike } from '../dates/parts.js';
-import { dateShownOk } from '../dates/shown.js';
 
 // ---- Verification pass --------------------------------------------------------------------------
 //

@@ -6,7 +6,7 @@ import {
   TRIGGER_PLACEHOLDER_SEL,
 } from './tables.js';
 import { core, describe, domDesc } from '../dom.js';
-import { isSplitDate } from '../dates/split-boxes.js';
+import { isSplitDate } from './split-dates.js';
 import { collectHeadings } from './headings.js';
 import { choiceText, labelOf } from './labels.js';
 import { dateFormatOf, isRequired, kindOf } from './kinds.js';

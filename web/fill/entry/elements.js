@@ -1,7 +1,5 @@
 // ---- Small helpers ----------------------------------------------------------------------------
 
-export function isObject(v) { return v !== null && typeof v === 'object'; }
-export function isEmpty(v) { return v == null || (typeof v === 'string' && v.trim() === ''); }
 function styleOf(el, css) { Object.keys(css).forEach(function (k) { el.style[k] = css[k]; }); return el; }
 export function make(tag, css, text) {
   var el = document.createElement(tag);

@@ -1,0 +1,34 @@
+import { inLoginBox } from '../../shared/login-box.js';
+import { FILL_TEXT } from '../texts.js';
+import { ownDisplay } from '../runner/shown-date.js';
+import { clearPick } from '../dates/shown.js';
+import { AGENT_TRACE_MAX } from './tables.js';
+
+// ---- The agent's side of a fill ---------------------------------------------------------------
+
+export function loginBoxed(el) { return !!el && inLoginBox(el); }
+
+// What a control shows for the agent's before-and-after comparison.
+export function agentShown(input) {
+  try { return typeof ownDisplay === 'function' ? String(ownDisplay(input) || '') : String(input.value || ''); } catch (e) { return ''; }
+}
+
+// After a failed agent run: a control that shows something new is emptied again. The words to add
+// to the reason: emptied, or a value left for the user to correct.
+export async function undoAgentValue(input, before) {
+  var now = agentShown(input);
+  if (!now || now === before) return '';
+  var ok = false;
+  try { ok = typeof clearPick === 'function' ? !!(await clearPick(input)) : false; } catch (e) { ok = false; }
+  var left = agentShown(input);
+  return ok && (!left || left === before) ? FILL_TEXT.cleared : FILL_TEXT.leftValue;
+}
+
+// With the page flag __zorvelAgentDebug, every agent step goes to the page array __zorvelAgentTrace
+// (at most AGENT_TRACE_MAX records, kept in the page, never sent).
+export function agentTrace(rec) {
+  if (window.__zorvelAgentDebug !== true) return;
+  var t = window.__zorvelAgentTrace;
+  if (!Array.isArray(t)) t = window.__zorvelAgentTrace = [];
+  if (t.length < AGENT_TRACE_MAX) t.push(rec);
+}

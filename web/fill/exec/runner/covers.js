@@ -1,0 +1,111 @@
+import { cls, inUi, isHiddenInput, sleep, vis } from '../../shared/dom.js';
+import {
+  COVER_ALPHA, COVER_CLOSE_MS, COVER_DRAWN_TAGS, COVER_MASK_RE, COVER_OPACITY, COVER_POLL_MS, COVER_POPUP_RE,
+  COVER_WIDGET_DEPTH, LIVE_INPUT_SEL,
+} from '../scan/tables.js';
+import { escapeSafe, pressOutside, synthClick } from './input.js';
+import { pressAllElements, pressForceHits, pressOpacity } from '../../shared/press.js';
+
+// ---- Covered fields ----------------------------------------------------------------------------
+
+// The field's own widget: from the field up, while the parent holds no other control.
+function ownWidget(e) {
+  var w = e;
+  for (var a = e.parentElement, i = 0; a && a !== document.body && i < COVER_WIDGET_DEPTH; a = a.parentElement, i++) {
+    var n = Array.prototype.filter.call(a.querySelectorAll(LIVE_INPUT_SEL), function (x) { return !isHiddenInput(x); }).length;
+    if (n > 1) break;
+    w = a;
+  }
+  return w;
+}
+
+function alphaOf(colour) {
+  var m = /rgba?\(([^)]*)\)/.exec(colour || '');
+  if (!m) return 0;
+  var p = m[1].split(/[\s,/]+/).filter(Boolean);
+  return p.length > 3 ? parseFloat(p[3]) : 1;
+}
+
+// Whether an element draws something a person would see instead of what lies beneath it.
+function drawsOver(el) {
+  var s = getComputedStyle(el);
+  if (s.visibility !== 'visible' || pressOpacity(el) < COVER_OPACITY) return false;
+  if (COVER_DRAWN_TAGS.test(el.tagName)) return true;
+  if (s.backgroundImage && s.backgroundImage !== 'none') return true;
+  if (s.backdropFilter && s.backdropFilter !== 'none') return true;
+  return alphaOf(s.backgroundColor) >= COVER_ALPHA;
+}
+
+// The page element drawn over the centre of the field once it is scrolled into view, or null: the
+// field (or its own widget) is on top, or it cannot be judged (no box, outside the viewport once
+// scrolled). Every element takes the pointer while the point is tested, so an overlay that lets
+// clicks through still counts.
+function coverAt(e) {
+  try { e.scrollIntoView({ block: 'center', inline: 'nearest', behavior: 'instant' }); } catch (err) { /* old engines */ }
+  var r = e.getBoundingClientRect();
+  if (r.width < 1 || r.height < 1) return null;
+  var x = r.left + r.width / 2, y = r.top + r.height / 2;
+  if (x < 0 || y < 0 || x >= window.innerWidth || y >= window.innerHeight) return null;
+  var own = ownWidget(e);
+  var undo = pressForceHits(pressAllElements().roots);
+  var list;
+  try { list = document.elementsFromPoint(x, y); } finally { undo(); }
+  for (var i = 0; i < list.length; i++) {
+    var el = list[i];
+    if (inUi(el)) continue;
+    if (own.contains(el) || el.contains(e)) return null;
+    if (drawsOver(el)) return el;
+  }
+  return null;
+}
+
+// Whether a person could not see the field: covered by another page element, also after a popup
+// that covered it was closed.
+export async function coveringElement(e) {
+  if (!e || !e.isConnected) return null;
+  var cover = coverAt(e);
+  if (cover && popupOf(cover)) {
+    escapeSafe(document.activeElement);
+    pressOutside();
+    cover = await coverGone(e);
+  }
+  // A picker sheet (no field of its own inside) that stays open is closed as a person closes it: a
+  // press on its mask.
+  var popup = cover && popupOf(cover);
+  var mask = popup && !holdsFields(popup) ? maskOf(popup) : null;
+  if (mask && synthClick(mask) !== false) cover = await coverGone(e);
+  return cover;
+}
+
+// The cover once a closed popup has faded out (it may take its transition), or the one left.
+async function coverGone(e) {
+  var cover = coverAt(e);
+  for (var t0 = Date.now(); cover && Date.now() - t0 < COVER_CLOSE_MS;) {
+    await sleep(COVER_POLL_MS);
+    cover = coverAt(e);
+  }
+  return cover;
+}
+
+// The outermost popup-like element around el (a popper, dropdown, popup sheet or its mask), or null.
+function popupOf(el) {
+  var top = null;
+  for (var a = el, i = 0; a && a !== document.body && i < 12; a = a.parentElement, i++) {
+    if (COVER_POPUP_RE.test(cls(a)) || /^(?:listbox|menu|tooltip)$/.test(a.getAttribute('role') || '')) top = a;
+  }
+  return top;
+}
+
+function holdsFields(el) {
+  return Array.prototype.some.call(el.querySelectorAll(LIVE_INPUT_SEL), function (x) { return !isHiddenInput(x) && vis(x); });
+}
+
+// The mask of a popup: the popup itself when it is one, else a visible mask beside it.
+function maskOf(popup) {
+  if (COVER_MASK_RE.test(cls(popup))) return popup;
+  var sibs = popup.parentElement ? Array.prototype.slice.call(popup.parentElement.children) : [];
+  return sibs.filter(function (s) { return s !== popup && COVER_MASK_RE.test(cls(s)) && vis(s) && !inUi(s); })[0] || null;
+}
+
+// The covering element in a few words (tag and classes), for the fill's result.
+export function describeCover(el) { return el.tagName.toLowerCase() + (cls(el) ? '.' + cls(el).trim().split(/\s+/).join('.') : '').slice(0, 80); }
