@@ -192,6 +192,7 @@ GtkShell::~GtkShell() {
   for (auto& [label, view] : views_) destroy_view_widget(*view);
   windows_.clear();
   views_.clear();
+  g_signal_handlers_disconnect_by_data(context_, this);  // a download reported later finds no shell
   g_object_unref(context_);
   g_main_loop_unref(loop_);
 }
