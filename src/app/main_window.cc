@@ -114,8 +114,7 @@ Result<void> setup_main_window(const AppHandle& app) {
                                base::escape_for_log(dir->string()) + "; this one leaves it to that one and exits");
         app->shell().exit_app(0);
         return {};
-      case Ownership::Unknown:
-        break;
+      case Ownership::Unknown: break;
     }
   }
 

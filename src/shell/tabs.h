@@ -91,8 +91,8 @@ void on_tab_title_changed(const platform::AppHandle& app, const std::string& lab
 // as a web address a tab cannot show does; in "main" only when the gesture was in the service's own
 // document, not in a foreign frame inside it. Any other (a page's script on its own, a data: or
 // blob: address) is refused with a log line.
-void on_download(const platform::AppHandle& app, const std::string& label, const std::string& url,
-                 bool person_started, const platform::NavigationSender& sender);
+void on_download(const platform::AppHandle& app, const std::string& label, const std::string& url, bool person_started,
+                 const platform::NavigationSender& sender);
 void on_main_new_window(const platform::AppHandle& app, const std::string& url);
 void on_tab_new_window(const std::string& url);
 

@@ -116,7 +116,8 @@ TEST_F(TempDir, FolderLockHasOneHolderAndNoProgramItStartsKeepsIt) {
   auto first = FolderLock::try_take(dir_, "client.lock");
   ASSERT_TRUE(first.has_value()) << first.error();
   ASSERT_TRUE(*first);
-  EXPECT_EQ(fs::status(dir_ / "client.lock").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(dir_ / "client.lock").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
   auto second = FolderLock::try_take(dir_, "client.lock");
   ASSERT_TRUE(second.has_value()) << second.error();
   EXPECT_FALSE(*second) << "a second holder while the first lives";

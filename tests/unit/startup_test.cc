@@ -237,7 +237,7 @@ TEST(Startup, ASecondClientOnAHeldDataFolderLeavesItToTheHolder) {
   testing::TempDataDir dir;
   const std::string stored = "attachments/" + std::string(32, 'a') + ".pdf";
   const std::vector<std::string> in_progress = {
-      "attachments/.tmp-0123456789abcdef0123456789abcdef",  // an upload's bytes so far
+      "attachments/.tmp-0123456789abcdef0123456789abcdef",      // an upload's bytes so far
       "attachments/.pending-" + std::string(32, 'a') + ".pdf",  // a commit's mark
       stored,
       ".fill-profile.json.tmp-7-1",
@@ -251,8 +251,9 @@ TEST(Startup, ASecondClientOnAHeldDataFolderLeavesItToTheHolder) {
     base::LogCapture log;
     EXPECT_EQ(run_app_main(fx), 0);
     EXPECT_FALSE(fx.shell->window("main"));
-    EXPECT_EQ(log.lines(), std::vector<std::string>{"[desktop] another client is running on the data folder " +
-                                                    dir.data().string() + "; this one leaves it to that one and exits"});
+    EXPECT_EQ(log.lines(),
+              std::vector<std::string>{"[desktop] another client is running on the data folder " + dir.data().string() +
+                                       "; this one leaves it to that one and exits"});
     for (const auto& name : in_progress) EXPECT_EQ(dir.read(name), "mine") << name;
   }
   holder->reset();

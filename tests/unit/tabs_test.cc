@@ -331,7 +331,8 @@ TEST_P(DownloadTest, OnlyThePersonsOwnWebDownloadGoesToTheSystemBrowser) {
   auto launched = w.fake->launched();
   if (c.refusal) {
     EXPECT_TRUE(launched.empty());
-    EXPECT_TRUE(any_line_contains(w, std::string("download refused in ") + label + " ")) << ::testing::PrintToString(w.log.lines());
+    EXPECT_TRUE(any_line_contains(w, std::string("download refused in ") + label + " "))
+        << ::testing::PrintToString(w.log.lines());
     EXPECT_TRUE(any_line_contains(w, std::string(": ") + c.refusal)) << ::testing::PrintToString(w.log.lines());
   } else {
     ASSERT_EQ(launched.size(), 1u);
@@ -344,19 +345,20 @@ TEST_P(DownloadTest, OnlyThePersonsOwnWebDownloadGoesToTheSystemBrowser) {
 INSTANTIATE_TEST_SUITE_P(
     Downloads, DownloadTest,
     ::testing::Values(
-        DownloadCase{"PersonInTab", "tab", "https://jobs.acme.test/files/cv.pdf?secret=1", true, "https://jobs.acme.test/apply", nullptr},
+        DownloadCase{"PersonInTab", "tab", "https://jobs.acme.test/files/cv.pdf?secret=1", true,
+                     "https://jobs.acme.test/apply", nullptr},
         DownloadCase{"PageInTab", "tab", "https://jobs.acme.test/run.desktop", false, "https://jobs.acme.test/apply",
                      "the page started it, not a person"},
         DownloadCase{"DataInTab", "tab", "data:application/octet-stream;base64,secret", true, "", "not a web address"},
         DownloadCase{"BlobInTab", "tab", "blob:https://jobs.acme.test/0d1e", true, "", "not a web address"},
-        DownloadCase{"PersonInService", "main", "https://www.zorveljobs.com/files/guide.pdf", true, "https://www.zorveljobs.com/jobs",
-                     nullptr},
+        DownloadCase{"PersonInService", "main", "https://www.zorveljobs.com/files/guide.pdf", true,
+                     "https://www.zorveljobs.com/jobs", nullptr},
         DownloadCase{"ForeignFrameInService", "main", "https://ads.test/run.desktop", true, "https://ads.test/frame",
                      "not from the service page's own document"},
         DownloadCase{"NoReferrerInService", "main", "https://www.zorveljobs.com/files/guide.pdf", true, "",
                      "not from the service page's own document"},
-        DownloadCase{"PageInService", "main", "https://www.zorveljobs.com/files/guide.pdf", false, "https://www.zorveljobs.com/jobs",
-                     "the page started it, not a person"}),
+        DownloadCase{"PageInService", "main", "https://www.zorveljobs.com/files/guide.pdf", false,
+                     "https://www.zorveljobs.com/jobs", "the page started it, not a person"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- bounds ----------------------------------------------------------------------------------------
