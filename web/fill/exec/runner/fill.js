@@ -3,7 +3,7 @@ import { settleUntil, sleep } from '../../shared/dom.js';
 import { core, domDesc, find, inputOf } from '../dom.js';
 import { NO_NATIVE_REASONS, REASON } from './reasons.js';
 import { WAIT } from './tables.js';
-import { enterSafe, keyJS, setText } from './input.js';
+import { enterSafe, keyJS, setText, synthClick, typeKeys } from './input.js';
 import { nativeType } from './native.js';
 import { dateShownOk, isDateLike } from './shown-date.js';
 import { blurAndSettle, suggestWait, visibleSet } from './options.js';
@@ -12,6 +12,8 @@ import { verifySaysFalse } from './run.js';
 import { SHOWN_DATE_RE } from '../dates/tables.js';
 import { clearPick } from '../dates/shown.js';
 import { dateSettled, focusPicker, textRange } from '../dates/generic-pick.js';
+import { datePanels } from '../dates/panels.js';
+import { dateAdaptivePick } from '../dates/adaptive-pick.js';
 
 // The control's input as it is now: the page may have re-rendered it since.
 export function currentInput(action, fallback) {
@@ -27,9 +29,41 @@ async function settleTyped(action) {
   else await settleUntil(null, WAIT.quiet, WAIT.settle);
 }
 
+// A date box whose picker script keeps the date in a state of its own: a value put in by script
+// is dropped or replaced when the picker parses the box (on keyup, on blur) or draws the box from
+// its state as its panel closes. Typed as keys, the picker parses the text; failing that, the
+// picker's own panel is opened and picked. {ok, method, reason}; reason empty when the box opened
+// no panel.
+async function pickerRescue(action, cur, typed, good) {
+  var before = visibleSet(cur());
+  typeKeys(cur(), typed);
+  await settleTyped(action);
+  var c = await commitText(cur(), typed, before, WAIT.suggestShort, datePanels);
+  if (c.cleared) return { ok: false, reason: c.reason };
+  await dateSettled(cur());
+  if (good(c.picked)) return { ok: true, method: 'js' };
+  var input = cur();
+  var pre = visibleSet(input);
+  try { synthClick(input); } catch (err) { /* the page's handler threw */ }
+  await settleUntil(function () { return datePanels(input).length > 0; }, WAIT.quiet, WAIT.open);
+  if (!datePanels(input).length) return { ok: false, reason: '' };
+  return dateAdaptivePick(input, action, pre, { panelOnly: true });
+}
+
+// Puts back what the box showed before the fill wrote into it: the page's own text is never
+// emptied by a fill that could not replace it.
+async function restoreShown(el, text) {
+  if (!el || valueOf(el) === text) return valueOf(el) === text;
+  typeKeys(el, text);
+  await blurAndSettle(el);
+  await dateSettled(el);
+  return valueOf(el) === text;
+}
+
 export async function runFill(action, e) {
   var value = txt(action.value);
   var first = inputOf(e);
+  var own = valueOf(first);
   var dateLike = isDateLike(action);
   var cur = function () { return currentInput(action, first); };
   var range = dateLike ? textRange(first, action) : null;
@@ -49,7 +83,7 @@ export async function runFill(action, e) {
   // the library then.
   var pair = range && range.endInput && range.endInput.isConnected;
   if (pair || action.settleMs != null) await settleTyped(action);
-  var c = pair ? { ok: true, popup: false } : await commitText(cur(), typed, before, suggestWait(cur(), action), dateLike);
+  var c = pair ? { ok: true, popup: false } : await commitText(cur(), typed, before, suggestWait(cur(), action), dateLike && datePanels);
   if (c.cleared) return { ok: false, method: 'js', cleared: true, reason: c.reason, popup: c.popup };
   if (pair) {
     var beforeEnd = visibleSet(range.endInput);
@@ -62,7 +96,7 @@ export async function runFill(action, e) {
       keyJS('Enter');
       await settleTyped(action);
     }
-    await commitText(range.endInput, range.end, beforeEnd, suggestWait(range.endInput, action), true);
+    await commitText(range.endInput, range.end, beforeEnd, suggestWait(range.endInput, action), datePanels);
   }
   var out = null;
   var method = 'js';
@@ -74,6 +108,11 @@ export async function runFill(action, e) {
     if (range && range.endInput && !dateShownOk(range.end, valueOf(range.endInput))) out = { reason: '日期范围没收下结束时间' };
     else if (!good(c.picked)) out = { reason: '日期框没收下「' + typed + '」' };
   }
+  if (dateLike && !range && (out || !good(c.picked))) {
+    var rs = await pickerRescue(action, cur, typed, good);
+    if (rs.ok) { out = null; c = { ok: true, popup: false }; if (rs.method === 'native') method = 'native'; }
+    else if (rs.reason) out = { reason: rs.reason };
+  }
   if (!out && !good(c.picked)) {
     method = 'native';
     before = visibleSet(cur());
@@ -81,7 +120,7 @@ export async function runFill(action, e) {
     if (!n.ok) out = { reason: NO_NATIVE_REASONS.indexOf(n.msg) >= 0 ? '失焦后回读不一致' : n.msg };
     else {
       if (action.settleMs != null) await settleTyped(action);
-      c = await commitText(cur(), typed, before, suggestWait(cur(), action), dateLike);
+      c = await commitText(cur(), typed, before, suggestWait(cur(), action), dateLike && datePanels);
       if (c.cleared) return { ok: false, method: method, cleared: true, reason: c.reason, popup: c.popup };
       if (dateLike) await dateSettled(cur());
       if (!good(c.picked)) out = { reason: REASON.READBACK_MISMATCH };
@@ -90,8 +129,20 @@ export async function runFill(action, e) {
   if (out) {
     var el = cur();
     var emptied;
+    if (dateLike && own.trim() !== '' && !dateShownOk(typed, own)) {
+      var kept = await restoreShown(el, own);
+      return { ok: false, method: method, cleared: false, reason: out.reason + (kept ? '（页面原有的「' + own + '」未动）' : '') };
+    }
     if (dateLike) {
       emptied = await clearPick(el);
+      if (!emptied && el.isConnected) {
+        // A picker that draws the box from its state empties it only when its state is emptied,
+        // which it reads from keys.
+        typeKeys(el, '');
+        await blurAndSettle(el);
+        await dateSettled(el);
+        emptied = valueOf(el) === '';
+      }
       if (range && range.endInput && range.endInput.isConnected && valueOf(range.endInput) !== '') emptied = (await clearPick(range.endInput)) && emptied;
     }
     else {

@@ -54,6 +54,8 @@ export function visibleSet(near) { return new Set(listOptions(near)); }
 export function pickOption(text, near, ref, opt) {
   opt = opt || {};
   var list = opt.root ? listOptions(null, opt.root) : popupOptions(opt.exclude, near);
+  // The layer the fill opened for the control: its rows count as options too.
+  if (opt.layer) opt.layer().forEach(function (e) { if (list.indexOf(e) < 0) list.push(e); });
   var texts = list.map(ownText);
   var want = txt(text).trim();
   var m = null;
