@@ -32,16 +32,22 @@ async function settleTyped(action) {
 // A date box whose picker script keeps the date in a state of its own: a value put in by script
 // is dropped or replaced when the picker parses the box (on keyup, on blur) or draws the box from
 // its state as its panel closes. Typed as keys, the picker parses the text; failing that, the
-// picker's own panel is opened and picked. {ok, method, reason}; reason empty when the box opened
-// no panel.
-async function pickerRescue(action, cur, typed, good) {
+// picker's own panel is opened and picked. The two boxes of a range are both typed as keys (the
+// range script reads its pair from them); a range is not picked in a panel here. {ok, method,
+// reason}; reason empty when no panel was picked.
+async function pickerRescue(action, cur, typed, good, range) {
   var before = visibleSet(cur());
+  var end = range && range.endInput && range.endInput.isConnected ? range.endInput : null;
   typeKeys(cur(), typed);
   await settleTyped(action);
+  if (end) { typeKeys(end, range.end); await settleTyped(action); }
   var c = await commitText(cur(), typed, before, WAIT.suggestShort, datePanels);
   if (c.cleared) return { ok: false, reason: c.reason };
+  if (end) await blurAndSettle(end);
   await dateSettled(cur());
-  if (good(c.picked)) return { ok: true, method: 'js' };
+  if (end) await dateSettled(end);
+  if (good(c.picked) && (!end || dateShownOk(range.end, valueOf(end)))) return { ok: true, method: 'js' };
+  if (range) return { ok: false, reason: '' };
   var input = cur();
   var pre = visibleSet(input);
   try { synthClick(input); } catch (err) { /* the page's handler threw */ }
@@ -52,6 +58,18 @@ async function pickerRescue(action, cur, typed, good) {
 
 // Puts back what the box showed before the fill wrote into it: the page's own text is never
 // emptied by a fill that could not replace it.
+// Empties a date box: its clear button or an empty text, and, for a picker that draws the box
+// from its state, an empty text typed as keys (the picker empties its state only then). True
+// when the box shows nothing.
+async function emptyDate(el) {
+  if (!el || !el.isConnected) return true;
+  if (await clearPick(el)) return true;
+  typeKeys(el, '');
+  await blurAndSettle(el);
+  await dateSettled(el);
+  return valueOf(el) === '';
+}
+
 async function restoreShown(el, text) {
   if (!el || valueOf(el) === text) return valueOf(el) === text;
   typeKeys(el, text);
@@ -108,8 +126,8 @@ export async function runFill(action, e) {
     if (range && range.endInput && !dateShownOk(range.end, valueOf(range.endInput))) out = { reason: '日期范围没收下结束时间' };
     else if (!good(c.picked)) out = { reason: '日期框没收下「' + typed + '」' };
   }
-  if (dateLike && !range && (out || !good(c.picked))) {
-    var rs = await pickerRescue(action, cur, typed, good);
+  if (dateLike && !(range && range.one) && (out || !good(c.picked))) {
+    var rs = await pickerRescue(action, cur, typed, good, range);
     if (rs.ok) { out = null; c = { ok: true, popup: false }; if (rs.method === 'native') method = 'native'; }
     else if (rs.reason) out = { reason: rs.reason };
   }
@@ -134,16 +152,8 @@ export async function runFill(action, e) {
       return { ok: false, method: method, cleared: false, reason: out.reason + (kept ? '（页面原有的「' + own + '」未动）' : '') };
     }
     if (dateLike) {
-      emptied = await clearPick(el);
-      if (!emptied && el.isConnected) {
-        // A picker that draws the box from its state empties it only when its state is emptied,
-        // which it reads from keys.
-        typeKeys(el, '');
-        await blurAndSettle(el);
-        await dateSettled(el);
-        emptied = valueOf(el) === '';
-      }
-      if (range && range.endInput && range.endInput.isConnected && valueOf(range.endInput) !== '') emptied = (await clearPick(range.endInput)) && emptied;
+      emptied = await emptyDate(el);
+      if (range && range.endInput && range.endInput.isConnected && valueOf(range.endInput) !== '') emptied = (await emptyDate(range.endInput)) && emptied;
     }
     else {
       try { setText(el, ''); } catch (err) { /* the page's handler threw */ }
