@@ -9,10 +9,11 @@ import { dateShownOk, isDateLike } from './shown-date.js';
 import { blurAndSettle, suggestWait, visibleSet } from './options.js';
 import { commitText } from './commit-text.js';
 import { verifySaysFalse } from './run.js';
-import { SHOWN_DATE_RE } from '../dates/tables.js';
+import { NO_DAY_REASON, SHOWN_DATE_RE } from '../dates/tables.js';
 import { clearPick } from '../dates/shown.js';
-import { dateSettled, focusPicker, textRange } from '../dates/generic-pick.js';
-import { datePanels } from '../dates/panels.js';
+import { closePanels, dateSettled, focusPicker, textRange } from '../dates/generic-pick.js';
+import { datePanels, panelView, pickUnit } from '../dates/panels.js';
+import { datePartsOf } from '../dates/parts.js';
 import { dateAdaptivePick } from '../dates/adaptive-pick.js';
 
 // The control's input as it is now: the page may have re-rendered it since.
@@ -52,8 +53,17 @@ async function pickerRescue(action, cur, typed, good, range) {
   var pre = visibleSet(input);
   try { synthClick(input); } catch (err) { /* the page's handler threw */ }
   await settleUntil(function () { return datePanels(input).length > 0; }, WAIT.quiet, WAIT.open);
-  if (!datePanels(input).length) return { ok: false, reason: '' };
-  return dateAdaptivePick(input, action, pre, { panelOnly: true });
+  var panel = datePanels(input)[0];
+  if (!panel) return { ok: false, reason: '' };
+  // A calendar of days for a value without a day: the picker wants a day, and none is made up.
+  var spec = datePartsOf(action, input);
+  if (spec && spec.parts.indexOf('d') < 0 && panelView(pickUnit(panel, spec.nums[0])) === 'day') {
+    await closePanels(input);
+    return { ok: false, reason: NO_DAY_REASON };
+  }
+  var r = await dateAdaptivePick(input, action, pre, { panelOnly: true });
+  // The pick emptied the box already when it could; the fill says so once.
+  return Object.assign({}, r, { reason: txt(r.reason).replace(/（已清空）$/, '') });
 }
 
 // Puts back what the box showed before the fill wrote into it: the page's own text is never

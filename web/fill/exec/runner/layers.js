@@ -121,11 +121,20 @@ export function layerSearch(roots) {
 
 function rootOf(e, roots) { return (roots || []).filter(function (r) { return r.contains(e); })[0] || null; }
 
-// The layer's own 确定 for an option in it: a layer that holds none of the page's scanned fields
-// (a form's dialog does, and its 确定 would store it) and the confirm is a short control of its own.
+// A layer that holds a form of its own (fields to type into beyond one search box, or the page's
+// scanned fields): its 确定 would store that form, never only a choice.
+function holdsForm(root) {
+  if (root.querySelector('[' + MARK.id + '],textarea,select')) return true;
+  return arr(root.querySelectorAll('input')).filter(function (x) {
+    return !/^(?:radio|checkbox|hidden)$/i.test(x.getAttribute('type') || '');
+  }).length > 1;
+}
+
+// The layer's own 确定 for an option in it: a layer that holds no form, and the confirm is a short
+// control of its own.
 export function layerConfirmOf(opt, roots) {
   var root = rootOf(opt, roots);
-  if (!root || root.querySelector('[' + MARK.id + ']')) return null;
+  if (!root || holdsForm(root)) return null;
   var hit = allVisible(BUTTON_LIKE_SEL + ',span,div', root).filter(function (b) {
     return (b.matches(BUTTON_LIKE_SEL) || !b.children.length) && PANEL_CONFIRM_RE.test(tight(ownText(b))) && !isSubmitLike(describe(b));
   })[0];
