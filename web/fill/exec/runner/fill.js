@@ -9,7 +9,7 @@ import { dateShownOk, isDateLike } from './shown-date.js';
 import { blurAndSettle, suggestWait, visibleSet } from './options.js';
 import { commitText } from './commit-text.js';
 import { verifySaysFalse } from './run.js';
-import { NO_DAY_REASON, SHOWN_DATE_RE } from '../dates/tables.js';
+import { NO_DAY_REASON, SHOWN_DATE_RE, numsOf } from '../dates/tables.js';
 import { clearPick } from '../dates/shown.js';
 import { closePanels, dateSettled, focusPicker, textRange } from '../dates/generic-pick.js';
 import { datePanels, panelView, pickUnit } from '../dates/panels.js';
@@ -47,23 +47,30 @@ async function pickerRescue(action, cur, typed, good, range) {
   if (end) await blurAndSettle(end);
   await dateSettled(cur());
   if (end) await dateSettled(end);
-  if (good(c.picked) && (!end || dateShownOk(range.end, valueOf(end)))) return { ok: true, method: 'js' };
+  // A picker that completes a partial text by itself (a day of its own for 2019-09) made up a part.
+  var more = numsOf(valueOf(cur())).length > numsOf(typed).length;
+  if (good(c.picked) && !more && (!end || dateShownOk(range.end, valueOf(end)))) return { ok: true, method: 'js' };
   if (range) return { ok: false, reason: '' };
   var input = cur();
   var pre = visibleSet(input);
   try { synthClick(input); } catch (err) { /* the page's handler threw */ }
   await settleUntil(function () { return datePanels(input).length > 0; }, WAIT.quiet, WAIT.open);
-  var panel = datePanels(input)[0];
-  if (!panel) return { ok: false, reason: '' };
-  // A calendar of days for a value without a day: the picker wants a day, and none is made up.
-  var spec = datePartsOf(action, input);
-  if (spec && spec.parts.indexOf('d') < 0 && panelView(pickUnit(panel, spec.nums[0])) === 'day') {
+  if (!datePanels(input).length) return { ok: false, reason: '' };
+  if (wantsDayNotGiven(action, input)) {
     await closePanels(input);
     return { ok: false, reason: NO_DAY_REASON };
   }
   var r = await dateAdaptivePick(input, action, pre, { panelOnly: true });
   // The pick emptied the box already when it could; the fill says so once.
   return Object.assign({}, r, { reason: txt(r.reason).replace(/（已清空）$/, '') });
+}
+
+// The box's open panel is a calendar of days while the value has no day: the picker wants a day,
+// and none is made up (typed or picked).
+function wantsDayNotGiven(action, input) {
+  var panel = datePanels(input)[0];
+  var spec = panel ? datePartsOf(action, input) : null;
+  return !!spec && spec.parts.indexOf('d') < 0 && panelView(pickUnit(panel, spec.nums[0])) === 'day';
 }
 
 // Puts back what the box showed before the fill wrote into it: the page's own text is never
@@ -106,6 +113,7 @@ export async function runFill(action, e) {
   var before = visibleSet(first);
   if (dateLike) await focusPicker(first);
   setText(first, typed);
+  var days = dateLike && !range ? wantsDayNotGiven(action, first) : false;
   // The second box of a two-box range gets the end of the same profile entry before the range's
   // start box loses the focus or its panel closes: a range whose end stays empty is dropped by
   // the library then.
@@ -136,7 +144,8 @@ export async function runFill(action, e) {
     if (range && range.endInput && !dateShownOk(range.end, valueOf(range.endInput))) out = { reason: '日期范围没收下结束时间' };
     else if (!good(c.picked)) out = { reason: '日期框没收下「' + typed + '」' };
   }
-  if (dateLike && !(range && range.one) && (out || !good(c.picked))) {
+  if (days && (out || !good(c.picked))) out = { reason: NO_DAY_REASON };
+  else if (dateLike && !(range && range.one) && (out || !good(c.picked))) {
     var rs = await pickerRescue(action, cur, typed, good, range);
     if (rs.ok) { out = null; c = { ok: true, popup: false }; if (rs.method === 'native') method = 'native'; }
     else if (rs.reason) out = { reason: rs.reason };
