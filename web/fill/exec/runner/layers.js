@@ -18,12 +18,18 @@ import { listOptions } from './options.js';
 // the layer is typed into. The layer is what the fill's own press brought up: the elements the
 // page added or showed since, outside the control.
 
-function positioned(e) {
+// memo: element → whether it or an ancestor is positioned, for one look at the page.
+function positioned(e, memo) {
+  var chain = [];
+  var hit = false;
   for (var a = e; a && a !== document.body && a.nodeType === 1; a = a.parentElement) {
+    if (memo.has(a)) { hit = memo.get(a); break; }
+    chain.push(a);
     var p = getComputedStyle(a).position;
-    if (p === 'fixed' || p === 'absolute') return true;
+    if (p === 'fixed' || p === 'absolute') { hit = true; break; }
   }
-  return false;
+  chain.forEach(function (c) { memo.set(c, hit); });
+  return hit;
 }
 
 // The shown, positioned pieces of what was added: an added wrapper without a box of its own (its
@@ -36,24 +42,32 @@ function shownPieces(n) {
 // Starts watching the document for what a press on near brings up. roots(): the outermost
 // elements added or shown since, visible, positioned, outside near and the bundle's own UI.
 export function layerWatch(near) {
-  var seen = [];
+  var seen = new Set();
+  var fresh = false;
   var take = function (list) {
     list.forEach(function (m) {
-      if (m.type === 'childList') m.addedNodes.forEach(function (n) { if (n.nodeType === 1) seen.push(n); });
-      else if (m.target && m.target.nodeType === 1) seen.push(m.target);
+      var n = m.type === 'childList' ? null : m.target;
+      if (n && n.nodeType === 1 && !seen.has(n)) { seen.add(n); fresh = true; }
+      if (m.type === 'childList') m.addedNodes.forEach(function (a) { if (a.nodeType === 1 && !seen.has(a)) { seen.add(a); fresh = true; } });
     });
   };
   var mo = new MutationObserver(take);
   mo.observe(document.documentElement, { subtree: true, childList: true, attributes: true, attributeFilter: ['class', 'style', 'hidden'] });
+  var last = [];
   return {
+    // Worked out anew only after the page changed again; a root taken out meanwhile drops out.
     roots: function () {
       take(mo.takeRecords());
-      var out = [];
+      if (!fresh) return last.filter(function (r) { return r.isConnected && vis(r); });
+      fresh = false;
+      var out = new Set();
+      var memo = new Map();
       seen.forEach(function (n) {
         if (!n.isConnected || inUi(n) || (near && (n.contains(near) || near.contains(n)))) return;
-        shownPieces(n).forEach(function (p) { if (out.indexOf(p) < 0 && positioned(p)) out.push(p); });
+        shownPieces(n).forEach(function (p) { if (!out.has(p) && positioned(p, memo)) out.add(p); });
       });
-      return outermost(out);
+      last = outermost(Array.from(out));
+      return last;
     },
     stop: function () { mo.disconnect(); },
   };

@@ -79,7 +79,9 @@ async function selectPopup(action, e, watch) {
   }
   var method = 'js';
   var before = new Set();
-  var layer = function () { return named || radio ? [] : layerOptions(watch.roots(), before); };
+  // The rows of a layer the open brought up count as options only where no popup of the known
+  // kinds shows any.
+  var layer = function () { return named || radio || popupOptions(before, e).length ? [] : layerOptions(watch.roots(), before); };
   // Leaving a popup: Escape where that is safe, and the layer the open brought up closed with its
   // own cancel (a mask left over would cover the fields below).
   var shut = async function () {
@@ -123,12 +125,12 @@ async function selectPopup(action, e, watch) {
     // A popup that opens with an animation (or on a busy machine) shows its options a little
     // later than the open wait.
     // (A layer that shows no list yet was waited for already.)
-    var bare = !named && !radio && watch.roots().length > 0 && !layer().length;
+    var bare = !opt && !named && !radio && watch.roots().length > 0 && !layer().length;
     if (!opt && !named && !bare) await waitUntil(function () { return !!(opt = look(false)); }, WAIT.popupGrace, WAIT.popupPoll);
     var ed = editableInput(e);
     // A layer that searches its list as its own search box is typed into (on the server): the
     // wait ends with its answer, the option or a list without it.
-    var search = !ed && !radio && !named ? layerSearch(watch.roots()) : null;
+    var search = !opt && !ed && !radio && !named ? layerSearch(watch.roots()) : null;
     if (!opt && ed && !radio && !named) {
       setText(ed, part);
       typed = true;
