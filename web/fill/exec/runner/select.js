@@ -124,9 +124,13 @@ async function selectPopup(action, e, watch) {
     opt = look(false);
     // A popup that opens with an animation (or on a busy machine) shows its options a little
     // later than the open wait.
-    // (A layer that shows no list yet was waited for already.)
-    var bare = !opt && !named && !radio && watch.roots().length > 0 && !layer().length;
-    if (!opt && !named && !bare) await waitUntil(function () { return !!(opt = look(false)); }, WAIT.popupGrace, WAIT.popupPoll);
+    // A popup that shows options without this one: the rest of its list is waited for until the
+    // page is quiet (a list that comes in batches), not for the whole grace. A layer that shows no
+    // list yet was waited for already.
+    var listed = !opt && !named && !radio && popupOptions(before, e).length > 0;
+    var bare = !opt && !named && !radio && !listed && watch.roots().length > 0 && !layer().length;
+    if (listed) await settleUntil(function () { return !!(opt = look(false)); }, WAIT.quiet, WAIT.popupGrace);
+    else if (!opt && !named && !bare) await waitUntil(function () { return !!(opt = look(false)); }, WAIT.popupGrace, WAIT.popupPoll);
     var ed = editableInput(e);
     // A layer that searches its list as its own search box is typed into (on the server): the
     // wait ends with its answer, the option or a list without it.
