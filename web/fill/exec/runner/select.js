@@ -81,7 +81,7 @@ async function selectPopup(action, e, watch) {
   var before = new Set();
   // The rows of a layer the open brought up count as options only where no popup of the known
   // kinds shows any.
-  var layer = function () { return named || radio || popupOptions(before, e).length ? [] : layerOptions(watch.roots(), before); };
+  var layer = function () { return named || radio ? [] : layerOptions(watch.roots(), before); };
   // Leaving a popup: Escape where that is safe, and the layer the open brought up closed with its
   // own cancel (a mask left over would cover the fields below).
   var shut = async function () {
