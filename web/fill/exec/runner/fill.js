@@ -9,7 +9,7 @@ import { dateShownOk, isDateLike } from './shown-date.js';
 import { blurAndSettle, suggestWait, visibleSet } from './options.js';
 import { commitText } from './commit-text.js';
 import { verifySaysFalse } from './run.js';
-import { NO_DAY_REASON, SHOWN_DATE_RE, numsOf } from '../dates/tables.js';
+import { DPANEL_SEL, NO_DAY_REASON, SHOWN_DATE_RE, numsOf } from '../dates/tables.js';
 import { clearPick } from '../dates/shown.js';
 import { closePanels, dateSettled, focusPicker, textRange } from '../dates/generic-pick.js';
 import { datePanels, panelView, pickUnit } from '../dates/panels.js';
@@ -36,7 +36,15 @@ async function settleTyped(action) {
 // picker's own panel is opened and picked. The two boxes of a range are both typed as keys (the
 // range script reads its pair from them); a range is not picked in a panel here. {ok, method,
 // reason}; reason empty when no panel was picked.
-async function pickerRescue(action, cur, typed, good, range) {
+async function pickerRescue(action, cur, typed, good, range, typedKeys) {
+  if (!typedKeys) {
+    var kr = await keysRescue(action, cur, typed, good, range);
+    if (kr.ok || range) return kr;
+  }
+  return panelRescue(action, cur);
+}
+
+async function keysRescue(action, cur, typed, good, range) {
   var before = visibleSet(cur());
   var end = range && range.endInput && range.endInput.isConnected ? range.endInput : null;
   typeKeys(cur(), typed);
@@ -50,7 +58,10 @@ async function pickerRescue(action, cur, typed, good, range) {
   // A picker that completes a partial text by itself (a day of its own for 2019-09) made up a part.
   var more = numsOf(valueOf(cur())).length > numsOf(typed).length;
   if (good(c.picked) && !more && (!end || dateShownOk(range.end, valueOf(end)))) return { ok: true, method: 'js' };
-  if (range) return { ok: false, reason: '' };
+  return { ok: false, reason: '' };
+}
+
+async function panelRescue(action, cur) {
   var input = cur();
   var pre = visibleSet(input);
   try { synthClick(input); } catch (err) { /* the page's handler threw */ }
@@ -63,6 +74,12 @@ async function pickerRescue(action, cur, typed, good, range) {
   var r = await dateAdaptivePick(input, action, pre, { panelOnly: true });
   // The pick emptied the box already when it could; the fill says so once.
   return Object.assign({}, r, { reason: txt(r.reason).replace(/（已清空）$/, '') });
+}
+
+// The box's focus opened a date panel known only by what it shows (no library's class).
+function scriptPicker(input) {
+  try { input.focus({ preventScroll: true }); } catch (err) { /* not focusable */ }
+  return datePanels(input).some(function (p) { return !p.matches(DPANEL_SEL) && !p.querySelector(DPANEL_SEL); });
 }
 
 // The box's open panel is a calendar of days while the value has no day: the picker wants a day,
@@ -112,7 +129,10 @@ export async function runFill(action, e) {
   };
   var before = visibleSet(first);
   if (dateLike) await focusPicker(first);
-  setText(first, typed);
+  // A box whose focus opened a panel that no library class names belongs to a picker script that
+  // reads its box from key events: it is typed as keys at once.
+  var keys = dateLike && !range && scriptPicker(first);
+  if (keys) typeKeys(first, typed); else setText(first, typed);
   var days = dateLike && !range ? wantsDayNotGiven(action, first) : false;
   // The second box of a two-box range gets the end of the same profile entry before the range's
   // start box loses the focus or its panel closes: a range whose end stays empty is dropped by
@@ -146,7 +166,7 @@ export async function runFill(action, e) {
   }
   if (days && (out || !good(c.picked))) out = { reason: NO_DAY_REASON };
   else if (dateLike && !(range && range.one) && (out || !good(c.picked))) {
-    var rs = await pickerRescue(action, cur, typed, good, range);
+    var rs = await pickerRescue(action, cur, typed, good, range, keys);
     if (rs.ok) { out = null; c = { ok: true, popup: false }; if (rs.method === 'native') method = 'native'; }
     else if (rs.reason) out = { reason: rs.reason };
   }
