@@ -245,7 +245,8 @@ PageFill.prototype.fillOne = async function (action) {
   if (taskInfo && taskInfo.direct) r = await this.runAgent(taskInfo, action);
   else {
     r = await this.runAction(action);
-    if (!r.ok && taskInfo && !r.rejected && !isBlocked(r.reason) && !abortLatched()) {
+    // A layer that never listed its options gives the agent nothing to work on either.
+    if (!r.ok && taskInfo && !r.rejected && !r.noList && !isBlocked(r.reason) && !abortLatched()) {
       await cleanupField();
       var rule = r.reason;
       r = await this.runAgent(taskInfo, action);
