@@ -26,7 +26,7 @@ const std::string kToken = "0123456789abcdef0123456789abcdef";
 TEST(FillInjectionScript, PiecesInOrder) {
   const std::string on = fill_injection_script("BUNDLE;", true, Json{{"b", 1}, {"a", "x"}}, kToken);
   EXPECT_EQ(on, "window.__zorvelHookToken=\"" + kToken +
-                    "\";if(!window.__ZORVEL_FILL__){BUNDLE;}window.__zorvelAiOn=true;"
+                    "\";if(window.__ZORVEL_FILL__!==true){BUNDLE;}window.__zorvelAiOn=true;"
                     "window.__zorvelSetProfile&&window.__zorvelSetProfile({\"a\":\"x\",\"b\":1});");
   const std::string off = fill_injection_script("BUNDLE;", false, Json::array({1, 2}), kToken);
   EXPECT_NE(off.find("}window.__zorvelAiOn=false;window.__zorvelSetProfile&&window.__zorvelSetProfile([1,2]);"),

@@ -1,3 +1,5 @@
+import { ownModule } from '../shared/globals.js';
+
 // fill-agent: the per-field agent of the fill bundle, for controls that one write or one click does
 // not settle: inputs with a suggestion list, popup selects, tag multi-selects, value buckets
 // (salary, rank) and date controls driven part by part.
@@ -12,4 +14,4 @@
 // matching, plans, the guard, masking, the step request and its reply, the hybrid decision) uses no
 // page objects; the rest observes the page and acts on it. Publishes `window.__zorvelAgent`.
 'use strict';
-if (window.__zorvelAgent) return;
+if (ownModule('__zorvelAgent')) return;

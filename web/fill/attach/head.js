@@ -1,3 +1,5 @@
+import { ownModule } from '../shared/globals.js';
+
 // fill-attach: places attachments of the user's library into the page's file inputs after a fill.
 // It finds the file inputs ("slots"), works out which kind of attachment each wants from its label
 // and accept list, offers the matching library items on a confirmation card per slot, reads the
@@ -10,4 +12,4 @@
 // a page button. It depends on no other module of the bundle (the press check is a part it shares,
 // not a module) and runs when injected alone.
 'use strict';
-if (window.__zorvelAttachFill) return;
+if (ownModule('__zorvelAttachFill')) return;

@@ -1,3 +1,5 @@
+import { ownGlobal } from '../shared/globals.js';
+
 // fill-entry: the page entry of the fill bundle, its last module. It takes the applicant profile the
 // native side pushes into the page (flattening the profile editor's blocks), shows the texts of page
 // dialogs that its page-world part (fill-page-world.js) reports, shows the floating 一键填写 button on pages
@@ -9,4 +11,4 @@
 // earlier would make every retry after a failed run (the native side's later evaluation) skip the
 // whole bundle.
 'use strict';
-if (window.__ZORVEL_FILL__) return;
+if (ownGlobal('__ZORVEL_FILL__') === true) return;

@@ -1,3 +1,5 @@
+import { ownModule } from '../shared/globals.js';
+
 // fill-exec: the executor module of the fill bundle. The page scan (scan/) reads the current page
 // into field descriptors and page information (list items shown, add and expand buttons) for the
 // planners and marks every field, radio group and listed button with a stable wid in
@@ -8,4 +10,4 @@
 // The module runs once per document: it does nothing when `__zorvelExec` already exists (an earlier
 // run published it) or when fill-core (`__zorvelCore`) is missing. fill-core is read at call time.
 'use strict';
-if (window.__zorvelExec || !window.__zorvelCore) return;
+if (ownModule('__zorvelExec') || !ownModule('__zorvelCore')) return;
