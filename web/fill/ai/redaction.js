@@ -53,7 +53,7 @@ function cut(s, max) { return max != null && Array.from(s).length > max ? Array.
 
 export function redactor(profile) {
   var values = profileValues(profile);
-  var norms = values.map(valueForm).filter(function (f) { return f.full.length >= 2; });
+  var norms = values.map(valueForm).filter(function (f) { return Array.from(f.full).length >= 2; });
   function red(text, max) {
     var s = collapse(text);
     s = maskValues(s, norms);

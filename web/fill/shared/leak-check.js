@@ -18,6 +18,7 @@ var SPACE_RE = /^\s$/;
 // "(at)" and "(dot)" (any bracket, any case, blanks inside allowed) and " at " / " dot " between
 // blanks stand for "@" and ".", which the reading drops like every other sign.
 var SPELLED_SIGN_RE = /^(?:[(\[{<【〔]\s*(?:at|dot)\s*[)\]}>】〕]|\s(?:at|dot)(?=\s))/;
+var SPELL_START_RE = /^[(\[{<【〔\s]$/;
 
 function readUnits(s) {
   var src = txt(s);
@@ -38,19 +39,21 @@ function readUnits(s) {
 
 // The reading of a text: its units; `full`, the letters and digits only (every other character
 // dropped, the spelled signs too), and `light`, every unit but blanks; each with the unit index of
-// its characters (a match's neighbours are looked up among the units, blanks included).
+// its UTF-16 code units (a match's neighbours are looked up among the units, blanks included).
 export function readText(s) {
   var units = readUnits(s);
   var chars = units.map(function (u) { return u.c; });
   var full = '', fullAt = [], light = '', lightAt = [];
   for (var i = 0; i < units.length; i++) {
     var c = units[i].c;
-    if (!SPACE_RE.test(c)) { light += c; lightAt.push(i); }
+    if (!SPACE_RE.test(c)) { light += c; for (var k = 0; k < c.length; k++) lightAt.push(i); }
   }
   for (var j = 0; j < units.length; j++) {
-    var spelled = SPELLED_SIGN_RE.exec(chars.slice(j, j + 12).join(''));
+    var spelled = SPELL_START_RE.test(chars[j]) && SPELLED_SIGN_RE.exec(chars.slice(j, j + 12).join(''));
     if (spelled) { j += Array.from(spelled[0]).length - 1; continue; }
-    if (ALNUM_RE.test(units[j].c)) { full += units[j].c; fullAt.push(j); }
+    if (!ALNUM_RE.test(units[j].c)) continue;
+    full += units[j].c;
+    for (var m = 0; m < units[j].c.length; m++) fullAt.push(j);
   }
   return { units: units, full: full, fullAt: fullAt, light: light, lightAt: lightAt };
 }
