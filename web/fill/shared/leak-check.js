@@ -20,6 +20,14 @@ var SPACE_RE = /^\s$/;
 var SPELLED_SIGN_RE = /^(?:[(\[{<【〔]\s*(?:at|dot)\s*[)\]}>】〕]|\s(?:at|dot)(?=\s))/;
 var SPELL_START_RE = /^[(\[{<【〔\s]$/;
 
+// Letters and digits, with a quick answer for ASCII.
+function isAlnum(c) {
+  var code = c.charCodeAt(0);
+  if (code < 0x80) return (code >= 0x30 && code <= 0x39) || (code >= 0x61 && code <= 0x7a) || (code >= 0x41 && code <= 0x5a);
+  return ALNUM_RE.test(c);
+}
+function isSpace(c) { var code = c.charCodeAt(0); return code === 0x20 || (code < 0x80 ? code >= 0x09 && code <= 0x0d : SPACE_RE.test(c)); }
+
 function readUnits(s) {
   var src = txt(s);
   var units = [];
@@ -29,7 +37,13 @@ function readUnits(s) {
     var at = pos, cluster = cps[i];
     pos += cps[i].length;
     i++;
-    while (i < cps.length && MARK_RE.test(cps[i])) { cluster += cps[i]; pos += cps[i].length; i++; }
+    // Printable ASCII reads as itself, lower-cased (most of a page's text; the rest is folded).
+    var code = cluster.charCodeAt(0);
+    if (code >= 0x20 && code < 0x7f && (i >= cps.length || cps[i].charCodeAt(0) < 0x300)) {
+      units.push({ c: code >= 0x41 && code <= 0x5a ? String.fromCharCode(code + 32) : cluster, at: at, len: 1 });
+      continue;
+    }
+    while (i < cps.length && cps[i].charCodeAt(0) >= 0x300 && MARK_RE.test(cps[i])) { cluster += cps[i]; pos += cps[i].length; i++; }
     Array.from(cluster.normalize('NFKC').toLowerCase()).forEach(function (c) {
       if (!INVISIBLE_RE.test(c)) units.push({ c: c, at: at, len: pos - at });
     });
@@ -46,14 +60,16 @@ export function readText(s) {
   var full = '', fullAt = [], light = '', lightAt = [];
   for (var i = 0; i < units.length; i++) {
     var c = units[i].c;
-    if (!SPACE_RE.test(c)) { light += c; for (var k = 0; k < c.length; k++) lightAt.push(i); }
+    if (!isSpace(c)) { light += c; for (var k = 0; k < c.length; k++) lightAt.push(i); }
   }
   for (var j = 0; j < units.length; j++) {
+    if (isAlnum(chars[j])) {
+      full += chars[j];
+      for (var m = 0; m < chars[j].length; m++) fullAt.push(j);
+      continue;
+    }
     var spelled = SPELL_START_RE.test(chars[j]) && SPELLED_SIGN_RE.exec(chars.slice(j, j + 12).join(''));
-    if (spelled) { j += Array.from(spelled[0]).length - 1; continue; }
-    if (!ALNUM_RE.test(units[j].c)) continue;
-    full += units[j].c;
-    for (var m = 0; m < units[j].c.length; m++) fullAt.push(j);
+    if (spelled) j += Array.from(spelled[0]).length - 1;
   }
   return { units: units, full: full, fullAt: fullAt, light: light, lightAt: lightAt };
 }
@@ -73,7 +89,9 @@ export function valueForm(v) {
   var r = readText(v);
   var wide = Array.from(r.full).filter(function (c) { return WIDE_RE.test(c); }).length;
   var strong = wide >= STRONG_WIDE || Array.from(r.full).length >= STRONG_ALNUM;
-  return { full: r.full, light: r.light, strong: strong };
+  var needle = strong ? r.full : r.light;
+  var chars = Array.from(needle);
+  return { full: r.full, light: r.light, strong: strong, needle: needle, first: chars[0] || '', last: chars[chars.length - 1] || '' };
 }
 
 // A letter of a word that runs on (Latin, Cyrillic and the like; CJK writing has no word gaps).
@@ -96,15 +114,14 @@ function unitChar(units, i) { return i >= 0 && i < units.length ? units[i].c : '
 export function valueHits(read, form) {
   var hay = form.strong ? read.full : read.light;
   var map = form.strong ? read.fullAt : read.lightAt;
-  var needle = form.strong ? form.full : form.light;
+  var needle = form.needle;
   var hits = [];
-  if (!needle) return hits;
-  var first = Array.from(needle)[0], last = Array.from(needle).pop();
+  if (!needle || hay.length < needle.length) return hits;
+  var u = read.units;
   for (var from = 0, i; (i = hay.indexOf(needle, from)) >= 0; from = i + 1) {
     var a = map[i], b = map[i + needle.length - 1];
-    var u = read.units;
-    if (!standsApart(first, unitChar(u, a - 1), unitChar(u, a - 2), !form.strong)) continue;
-    if (!standsApart(last, unitChar(u, b + 1), unitChar(u, b + 2), !form.strong)) continue;
+    if (!standsApart(form.first, unitChar(u, a - 1), unitChar(u, a - 2), !form.strong)) continue;
+    if (!standsApart(form.last, unitChar(u, b + 1), unitChar(u, b + 2), !form.strong)) continue;
     hits.push([a, b]);
   }
   return hits;
