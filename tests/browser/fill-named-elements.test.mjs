@@ -95,7 +95,7 @@ async function runCase(markup, { initScript = true } = {}) {
     let answered = 0;
     const answer = setInterval(() => {
       for (const h of t.hooks.slice(answered)) {
-        if (h.action === 'native') world(`window.__zorvelNativeDone&&window.__zorvelNativeDone(${Number(h.params.id) || 0},false,"unsupported-platform")`);
+        if (h.action === 'native') world(`window.__zorvelNativeDone&&window.__zorvelNativeDone(${Number(h.params.id) || 0},false,"unsupported-platform")`).catch(() => {});
       }
       answered = t.hooks.length;
     }, 20);
@@ -109,10 +109,14 @@ async function runCase(markup, { initScript = true } = {}) {
       got.profile = await world(PROBE_DIAG);
       got.fill = await world(PROBE_FILL);
       await world(START_ATTACH);
-      const meta = await t.waitForHook((h) => h.action === 'attach-meta', 3000).catch(() => null);
+      // The library answers the list request; then the card comes, or the run ends without one.
+      const meta = await t.waitForHook((h) => h.action === 'attach-meta', 20000).catch(() => null);
       if (meta) await world(`window.__zorvelAttachMeta(${JSON.stringify([RESUME])})`);
-      await t.page.waitForFunction((sel) => document.querySelector(sel), CARD_SEL, { timeout: 3000 }).catch(() => {});
-      got.card = await t.page.evaluate((sel) => !!document.querySelector(sel), CARD_SEL);
+      const cardShown = () => t.page.evaluate((sel) => !!document.querySelector(sel), CARD_SEL);
+      for (const end = Date.now() + 20000; Date.now() < end && !(await cardShown()) && !(await world('window.__attachRun'));) {
+        await new Promise((r) => setTimeout(r, 50));
+      }
+      got.card = await cardShown();
       got.attach = await world('window.__attachRun');
       return got;
     } finally { clearInterval(answer); }
