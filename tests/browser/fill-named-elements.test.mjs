@@ -22,7 +22,7 @@ const TOKEN = '0123456789abcdef0123456789abcdef';
 const PROFILE = { name: '林晓舟', phone: '13800001234' };
 const RESUME = { id: 'r1', kind: 'resume', mime: 'application/pdf', name: 'cv.pdf', note: '', size: 14 };
 
-const form = (extra) => `<!doctype html><meta charset="utf-8"><title>申请</title><body>${extra}
+const form = (extra, html = '') => `<!doctype html><html${html}><meta charset="utf-8"><title>申请</title><body>${extra}
   <form action="/apply">
     <div class="form-item"><label for="n">姓名</label><input id="n" type="text"></div>
     <div class="form-item"><label for="p">手机号码</label><input id="p" type="text"></div>
@@ -47,6 +47,9 @@ const CASES = [
   ['__ZORVEL_FILL__', '<div id="__ZORVEL_FILL__"></div>'],
   ['__ZORVEL_FILL__, a frame', '<iframe name="__ZORVEL_FILL__" src="about:blank"></iframe>'],
   ['__ZORVEL_FILL__, injection only', '<div id="__ZORVEL_FILL__"></div>', { initScript: false }],
+  // On WebKitGTK the root element, its id with it, exists when the tab's init script runs at
+  // document start (Chromium creates it later); the bundle must run through all the same.
+  ['__ZORVEL_FILL__ on <html>, at document start', '', { html: ' id="__ZORVEL_FILL__"', documentStart: true }],
 ];
 
 // What a fill on the page comes to, run in the fill world.
@@ -80,10 +83,17 @@ const START_ATTACH = `(() => {
     function (e) { window.__attachRun = { error: String(e && e.message) }; });
 })()`;
 
-async function runCase(markup, { initScript = true } = {}) {
-  const t = await newPage(browser, { pages: { '/apply.html': form(markup) }, path: '/apply.html', viewport: { width: 1200, height: 800 } });
+// The bundle runs as the tab's init script: at document start (documentStart), or here after the
+// load; initScript false leaves it to the later injection alone.
+async function runCase(markup, { initScript = true, documentStart = false, html = '' } = {}) {
+  const t = await newPage(browser, { pages: { '/apply.html': form(markup, html) }, path: null, viewport: { width: 1200, height: 800 } });
   const cdp = await t.page.context().newCDPSession(t.page);
   try {
+    if (documentStart) {
+      await cdp.send('Page.enable');
+      await cdp.send('Page.addScriptToEvaluateOnNewDocument', { source: BUNDLE, worldName: WORLD });
+    }
+    await t.page.goto(t.url('/apply.html'));
     const { frameTree } = await cdp.send('Page.getFrameTree');
     const { executionContextId: contextId } = await cdp.send('Page.createIsolatedWorld', { frameId: frameTree.frame.id, worldName: WORLD });
     const world = async (expression) => {
@@ -101,7 +111,7 @@ async function runCase(markup, { initScript = true } = {}) {
     }, 20);
     try {
       // The bundle as the tab's init script, then the injection that hands over token, flag and profile.
-      if (initScript) await world(BUNDLE);
+      if (initScript && !documentStart) await world(BUNDLE);
       const got = { modulesFirst: await world(PROBE_MODULES), profileFirst: await world(PROBE_DIAG) };
       await world(`window.__zorvelHookToken=${JSON.stringify(TOKEN)};${GUARD_PREFIX}${BUNDLE}}window.__zorvelAiOn=false;` +
         `window.__zorvelSetProfile&&window.__zorvelSetProfile(${JSON.stringify(PROFILE)});`);
