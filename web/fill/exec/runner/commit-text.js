@@ -1,7 +1,7 @@
 import { normText } from '../../shared/text.js';
 import { ownText, settleUntil, waitUntil } from '../../shared/dom.js';
 import { WAIT } from './tables.js';
-import { setText, synthClick } from './input.js';
+import { setText, synthClick, valueOf } from './input.js';
 import { ownDisplay } from './shown-date.js';
 import { blurAndSettle, matchSuggest, popupOptions } from './options.js';
 import { DPANEL_SEL } from '../dates/tables.js';
@@ -40,8 +40,8 @@ export async function commitText(input, value, before, wait, dateBox) {
   synthClick(hit);
   await settleUntil(null, WAIT.quiet, WAIT.suggestClick);
   await blurAndSettle(input);
-  var shown = normText(valueOf(input) + ' ' + ownDisplay(input));
-  if (shown.indexOf(normText(value)) < 0) {
+  var shownText = normText(valueOf(input) + ' ' + ownDisplay(input));
+  if (shownText.indexOf(normText(value)) < 0) {
     setText(input, '');
     await blurAndSettle(input);
     return { ok: false, cleared: true, popup: true, reason: '点选候选后回读里没有档案值（已清空）' };
