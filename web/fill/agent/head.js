@@ -1,5 +1,3 @@
-import { ownModule } from '../shared/globals.js';
-
 // fill-agent: the per-field agent of the fill bundle, for controls that one write or one click does
 // not settle: inputs with a suggestion list, popup selects, tag multi-selects, value buckets
 // (salary, rank) and date controls driven part by part.
@@ -14,4 +12,5 @@ import { ownModule } from '../shared/globals.js';
 // matching, plans, the guard, masking, the step request and its reply, the hybrid decision) uses no
 // page objects; the rest observes the page and acts on it. Publishes `window.__zorvelAgent`.
 'use strict';
-if (ownModule('__zorvelAgent')) return;
+// An own property only: a page element named after it shows on window too (shared/globals.js).
+if (Object.prototype.hasOwnProperty.call(window, '__zorvelAgent')) return;

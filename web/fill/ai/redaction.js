@@ -1,4 +1,4 @@
-import { collapse, txt } from '../shared/text.js';
+import { collapse } from '../shared/text.js';
 import { readText, valueForm, valueHits } from '../shared/leak-check.js';
 import {
   DATE_RE, DIGITS_RE, EMAIL_RE, FULLWIDTH_RE, ID15_RE, ID17_RE, ID_SPACED_RE, MARK, MAX, PHONE_RE,

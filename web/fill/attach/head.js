@@ -1,5 +1,3 @@
-import { ownModule } from '../shared/globals.js';
-
 // fill-attach: places attachments of the user's library into the page's file inputs after a fill.
 // It finds the file inputs ("slots"), works out which kind of attachment each wants from its label
 // and accept list, offers the matching library items on a confirmation card per slot, reads the
@@ -12,4 +10,5 @@ import { ownModule } from '../shared/globals.js';
 // a page button. It depends on no other module of the bundle (the press check is a part it shares,
 // not a module) and runs when injected alone.
 'use strict';
-if (ownModule('__zorvelAttachFill')) return;
+// An own property only: a page element named after it shows on window too (shared/globals.js).
+if (Object.prototype.hasOwnProperty.call(window, '__zorvelAttachFill')) return;

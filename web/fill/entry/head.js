@@ -1,5 +1,3 @@
-import { ownGlobal } from '../shared/globals.js';
-
 // fill-entry: the page entry of the fill bundle, its last module. It takes the applicant profile the
 // native side pushes into the page (flattening the profile editor's blocks), shows the texts of page
 // dialogs that its page-world part (fill-page-world.js) reports, shows the floating 一键填写 button on pages
@@ -11,4 +9,5 @@ import { ownGlobal } from '../shared/globals.js';
 // earlier would make every retry after a failed run (the native side's later evaluation) skip the
 // whole bundle.
 'use strict';
-if (ownGlobal('__ZORVEL_FILL__') === true) return;
+// The true the bundle set: a page element with the id __ZORVEL_FILL__ shows on window too.
+if (window.__ZORVEL_FILL__ === true) return;

@@ -1,5 +1,3 @@
-import { ownModule } from '../shared/globals.js';
-
 // fill-exec: the executor module of the fill bundle. The page scan (scan/) reads the current page
 // into field descriptors and page information (list items shown, add and expand buttons) for the
 // planners and marks every field, radio group and listed button with a stable wid in
@@ -10,4 +8,5 @@ import { ownModule } from '../shared/globals.js';
 // The module runs once per document: it does nothing when `__zorvelExec` already exists (an earlier
 // run published it) or when fill-core (`__zorvelCore`) is missing. fill-core is read at call time.
 'use strict';
-if (ownModule('__zorvelExec') || !ownModule('__zorvelCore')) return;
+// Own properties only: a page element named after a module shows on window too (shared/globals.js).
+if (Object.prototype.hasOwnProperty.call(window, '__zorvelExec') || !Object.prototype.hasOwnProperty.call(window, '__zorvelCore')) return;
