@@ -4,6 +4,7 @@ import { pressVerdict, watchPressKeys, watchPressStill } from '../shared/press.j
 import { CARD_CHECK_MS, CARD_CSS, TEXT, VARS_DARK, VARS_LIGHT } from './tables.js';
 import { fmtSize, pickDefault } from './fit.js';
 import { pageLang } from './slots.js';
+import { TEST_HOOKS } from '../shared/globals.js';
 
 // ---- The card ---------------------------------------------------------------------------------
 
@@ -11,8 +12,7 @@ function varsText(vars) {
   return Object.keys(vars).map(function (k) { return k + ':' + vars[k]; }).join(';');
 }
 
-function autoConfirm(slot, candidates, rejected) {
-  var hook = window.__zorvelAttachAutoConfirm;
+function autoConfirm(hook, slot, candidates, rejected) {
   var choice;
   try {
     choice = hook({ label: slot.label, accept: slot.accept, candidates: candidates, rejected: rejected });
@@ -32,7 +32,7 @@ function subText(item) {
 export function confirmUI(slot, candidates, rejected) {
   candidates = arr(candidates);
   rejected = arr(rejected);
-  if (typeof window.__zorvelAttachAutoConfirm === 'function') return autoConfirm(slot, candidates, rejected);
+  if (TEST_HOOKS.attachAutoConfirm) return autoConfirm(TEST_HOOKS.attachAutoConfirm, slot, candidates, rejected);
   return new Promise(function (resolve) {
     var host = document.createElement('div');
     host.setAttribute(UI_ATTR, '1');

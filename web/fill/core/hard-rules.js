@@ -13,13 +13,14 @@ import { CUSTOM_REF_RE, ITEM_REF_RE, resolveRef } from './profile.js';
 import { canon, synGroupOf } from './synonyms.js';
 import { isDateValue } from './values.js';
 import { itemLevel, levelNamed } from './plan-levels.js';
+import { ownModule } from '../shared/globals.js';
 
 // ---------------------------------------------------------------------------------------
 // Rule plan and review summary
 // ---------------------------------------------------------------------------------------
 
 export function attachModuleLoaded() {
-  return typeof window.__zorvelAttachFill === 'object' && window.__zorvelAttachFill !== null;
+  return !!ownModule('__zorvelAttachFill');
 }
 
 export function uninformative(f) {

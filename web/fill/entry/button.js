@@ -1,8 +1,9 @@
 import { UI_ATTR, rootNode } from '../shared/dom.js';
+import { ownModule } from '../shared/globals.js';
 import { PRESS_REFUSED, pressVerdict, watchPressStill } from '../shared/press.js';
 import { BTN_ID, BUTTON_LOOK, BUTTON_TEXT_COLOR, COLOR_OK, FONT, MOUNT_RETRY_MS, TEXT } from './tables.js';
 import { make } from './elements.js';
-import { isObject } from './profile-intake.js';
+import { currentProfile, isObject } from './profile-intake.js';
 import { toast } from './toast.js';
 import { dialogCount, dialogLog, markFilling, running } from './page-dialogs.js';
 import { looksLikeForm } from './form-page.js';
@@ -76,10 +77,10 @@ function setLabel(text) {
 function errorText(e) { return String(e && e.message != null ? e.message : e).slice(0, 60); }
 
 async function press() {
-  var profile = window.__zorvelProfile;
+  var profile = currentProfile();
   if (!isObject(profile) || !Object.keys(profile).length) { toast(TEXT.noProfile, 'error'); return; }
   if (running) return;
-  var exec = window.__zorvelExec;
+  var exec = ownModule('__zorvelExec');
   if (!exec || typeof exec.fillPage !== 'function') { toast(TEXT.noExec, 'error'); return; }
   running = true;
   dialogLog = [];
@@ -91,7 +92,7 @@ async function press() {
     var counts = (r && r.summary && r.summary.counts) || {};
     var attached = null;
     var unsure = 0;
-    var attach = window.__zorvelAttachFill;
+    var attach = ownModule('__zorvelAttachFill');
     if (attach && typeof attach.run === 'function') {
       try {
         var a = await attach.run();
