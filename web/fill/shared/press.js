@@ -152,9 +152,23 @@ function pressStanding(control, o) {
  */
 export function watchPressStill(control, options) {
   var o = options || {};
-  var st = { key: null, since: 0, shown: false, down: null };
+  var st = { key: null, since: 0, shown: false, down: null, gone: -Infinity, seen: null };
   pressStill.set(control, st);
+  // Samples miss a control hidden and shown again between two of them (a timer runs late on a busy
+  // page); the engine's intersection records do not: each time the control left the viewport or
+  // was no longer drawn is kept, and the count starts no earlier than the last of them.
+  function gone(entries) {
+    var now = Date.now();
+    var late = performance.now();
+    entries.forEach(function (e) {
+      if (!e.isIntersecting || e.intersectionRatio < 1) st.gone = Math.max(st.gone, now - (late - e.time));
+    });
+  }
   function look() {
+    if (!st.seen && control.isConnected && typeof IntersectionObserver === 'function') {
+      st.seen = new IntersectionObserver(gone, { threshold: [0, 1] });
+      st.seen.observe(control);
+    }
     var key = pressStanding(control, o);
     if (key === st.key) return;
     st.since = st.shown || !key ? Date.now() : -Infinity;
@@ -162,14 +176,19 @@ export function watchPressStill(control, options) {
     st.key = key;
   }
   var timer = setInterval(function () {
-    if (!control.isConnected && st.shown) { clearInterval(timer); return; }
+    if (!control.isConnected && st.shown) {
+      clearInterval(timer);
+      if (st.seen) st.seen.disconnect();
+      return;
+    }
     if (o.paused && o.paused()) { st.key = null; return; }
     look();
   }, PRESS_WATCH_MS);
   control.addEventListener('pointerdown', function (ev) {
     if (!ev.isTrusted) return;
+    if (st.seen) gone(st.seen.takeRecords());
     look();
-    st.down = st.key ? Date.now() - st.since : 0;
+    st.down = st.key ? Date.now() - Math.max(st.since, st.shown ? st.gone : -Infinity) : 0;
   }, true);
 }
 
