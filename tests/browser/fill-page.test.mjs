@@ -401,6 +401,51 @@ describe('radio groups of ARIA radios', () => {
   });
 });
 
+describe('controls with no native input', () => {
+  // Plain markup of the class, no library: a select drawn as a focusable box with neither an input
+  // nor a role (its list opens on a click; one kind toggles several picks and shows them as
+  // text); ARIA check boxes named by aria-labelledby; a native select hidden by the script that
+  // draws a text box over a list of its options beside it (the drawing writes the select).
+  const box = (id, shown, extra = '') => `<div class="pick${extra}" tabindex="0" id="${id}" style="display:inline-block;width:200px;height:28px;border:1px solid #ccc"><span id="${id}Shown">${shown}</span></div>`;
+  const checks = ['宣讲会', '官网'].map((l, i) => `<div role="checkbox" tabindex="0" aria-checked="false" aria-labelledby="c${i}"><span class="mark"></span><span id="c${i}">${l}</span></div>`).join('');
+  const drawn = '<span><select id="nat" style="display:none"><option value="">请选择或搜索</option><option value="汉族">汉族</option><option value="回族">回族</option></select>' +
+    '<div class="drawn"><div class="shown"><input type="text" id="natBox" placeholder="请选择或搜索"></div><dl id="natList" style="display:none;position:absolute;background:#fff">' +
+    '<dd data-v="">请选择或搜索</dd><dd data-v="汉族">汉族</dd><dd data-v="回族">回族</dd></dl></div></span>';
+  const body = item('姓名') + item('政治面貌', box('pol', '请选择')) + item('期望城市', box('cities', '可多选', ' multiple')) +
+    item('信息来源', `<div>${checks}</div>`) + item('民族', drawn) + BUTTONS;
+  const script = `var model={political:'',expected_city:[]};
+    function list(id,items,multi){var ul=document.createElement('ul');ul.style.cssText='position:absolute;background:#fff;display:none;margin:0';document.body.appendChild(ul);
+      items.forEach(function(n){var li=document.createElement('li');li.textContent=n;li.onclick=function(){
+        if(multi){var i=model[id].indexOf(n);if(i<0)model[id].push(n);else model[id].splice(i,1);}else{model[id]=n;ul.style.display='none';}
+        document.getElementById(id==='political'?'polShown':'citiesShown').textContent=multi?model[id].join(' '):n;};ul.appendChild(li);});return ul;}
+    var pl=list('political',['中共党员','共青团员','群众'],false),cl=list('expected_city',['北京','上海','杭州'],true);
+    function opener(boxId,ul){var b=document.getElementById(boxId);b.onclick=function(){var r=b.getBoundingClientRect();ul.style.left=r.left+'px';ul.style.top=(r.bottom+window.scrollY)+'px';ul.style.display='block';};
+      document.addEventListener('mousedown',function(e){if(!ul.contains(e.target)&&!b.contains(e.target))ul.style.display='none';});}
+    opener('pol',pl);opener('cities',cl);
+    document.querySelectorAll('[role=checkbox]').forEach(function(c){c.onclick=function(){c.setAttribute('aria-checked',String(c.getAttribute('aria-checked')!=='true'));};});
+    var nb=document.getElementById('natBox'),nl=document.getElementById('natList'),ns=document.getElementById('nat');
+    nb.onclick=function(){nl.style.display='block';};
+    nl.querySelectorAll('dd').forEach(function(d){d.onclick=function(){ns.value=d.getAttribute('data-v');nb.value=d.getAttribute('data-v');nl.style.display='none';};});
+    document.addEventListener('mousedown',function(e){if(!nl.contains(e.target)&&e.target!==nb)nl.style.display='none';});
+    window.__model=function(){return {political:model.political,expected_city:model.expected_city.slice(),sources:Array.from(document.querySelectorAll('[role=checkbox][aria-checked=true]')).map(function(c){return c.textContent;}),nation:ns.value};};`;
+  const PROFILE = { name: '林晓舟', political: '共青团员', expected_city: ['上海', '杭州'], nation: '回族' };
+  test('each is taken as a field: the selects are picked through their drawing, the check boxes left to the person with a row each', async () => {
+    const { t, got } = await fillInline(body, script, { profile: PROFILE });
+    try {
+      assert.deepEqual(got.model, { political: '共青团员', expected_city: ['上海', '杭州'], sources: [], nation: '回族' }, JSON.stringify(got.rows));
+      assert.deepEqual(got.clicks, { submit: 0, next: 0 });
+      const state = (label) => got.rows.filter((r) => r.text.includes(label + ' — ')).map((r) => r.state);
+      for (const label of ['政治面貌', '期望城市', '民族']) assert.deepEqual(state(label), ['已填'], label + ': ' + JSON.stringify(got.rows));
+      for (const label of ['宣讲会', '官网']) {
+        const rows = got.rows.filter((r) => r.text.includes(label + ' — '));
+        assert.equal(rows.length, 1, label + ': ' + JSON.stringify(got.rows));
+        assert.notEqual(rows[0].state, '已填');
+        assert.match(rows[0].text, /（.+）$/);
+      }
+    } finally { await t.close(); }
+  });
+});
+
 describe('pages that fight the fill', () => {
   const PROFILE = { name: '林晓舟', phone: '13800001234', email: 'xiaozhou.lin@example.com' };
   const fields = item('姓名', '<input id="name">') + item('手机号码', '<input id="phone">') + item('邮箱', '<input id="email">');
