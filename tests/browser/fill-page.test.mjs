@@ -446,6 +446,28 @@ describe('controls with no native input', () => {
   });
 });
 
+describe('a select one types into to filter, which empties its box once an option is picked', () => {
+  // The choice shows in an element of its own beside the emptied box; `takes` false: the page
+  // drops the pick (the box emptied, nothing shown, nothing kept).
+  const body = item('姓名') + item('民族', '<div class="chooser"><span id="shown"></span><input id="filter" placeholder="请选择民族"></div>') + BUTTONS;
+  const script = (takes) => `var model={nation:''};var f=document.getElementById('filter');
+    var ul=document.createElement('ul');ul.style.cssText='position:absolute;top:80px;left:130px;background:#fff;display:none;margin:0';document.body.appendChild(ul);
+    f.addEventListener('input',function(){ul.innerHTML='';['汉族','回族','满族'].filter(function(n){return f.value&&n.indexOf(f.value)>=0;}).forEach(function(n){
+      var li=document.createElement('li');li.textContent=n;li.onclick=function(){f.value='';ul.style.display='none';
+        if(${takes}){model.nation=n;document.getElementById('shown').textContent=n;}};ul.appendChild(li);});ul.style.display=ul.children.length?'block':'none';});
+    window.__model=function(){return model;};`;
+  for (const [takes, want, filled] of [[true, '回族', true], [false, '', false]]) {
+    test(takes ? 'the choice shown beside the box is read back: 已填' : 'a pick the page drops: never 已填', async () => {
+      const { t, got } = await fillInline(body, script(takes), { profile: { name: '林晓舟', nation: '回族' } });
+      try {
+        assert.equal(got.model.nation, want, JSON.stringify(got.rows));
+        const row = got.rows.find((r) => r.text.includes('民族 — '));
+        assert.equal(row?.state === '已填', filled, JSON.stringify(got.rows));
+      } finally { await t.close(); }
+    });
+  }
+});
+
 describe('pages that fight the fill', () => {
   const PROFILE = { name: '林晓舟', phone: '13800001234', email: 'xiaozhou.lin@example.com' };
   const fields = item('姓名', '<input id="name">') + item('手机号码', '<input id="phone">') + item('邮箱', '<input id="email">');

@@ -1,0 +1,11 @@
+import { launchBrowser } from '../support/chromium.mjs';
+import { corpusExpected, openCorpusPage, pressAndWait, judge } from './support/fill-corpus.mjs';
+const lib = process.argv[2];
+const b = await launchBrowser();
+const t = await openCorpusPage(b, lib);
+const got = await pressAndWait(t.page);
+const rows = judge(corpusExpected(lib), got);
+for (const r of rows) console.log((r.fault ? 'FAULT ' : 'ok    ') + (r.todo ? '[todo] ' : '') + r.path + ' ' + r.outcome + ' ' + JSON.stringify(r.value) + ' ' + (r.state||'-') + ' ' + r.reason + (r.fault ? ' :: ' + r.fault : ''));
+if (process.env.ROWS) for (const r of got.rows) console.log('  ROW ' + r.state + ' ' + r.text);
+console.log('errors', t.errors);
+await t.close(); await b.close();
