@@ -312,11 +312,13 @@ describe('cascaders and multi-selects, by rules and with the per-field agent', (
   // and closes) and a multi-select (each option toggles; the control shows its picks as plain text,
   // no tag with a close mark; with marks, a chosen option carries the class selected). preset: the
   // multi-select's picks before the fill.
-  const script = (tree, { marks = true, preset = [] } = {}) => `var model={city:[],expected_city:${JSON.stringify(preset)}};var tree=${JSON.stringify(tree)};var marks=${marks};
+  const script = (tree, { marks = true, preset = [], wrap = false } = {}) => `var model={city:[],expected_city:${JSON.stringify(preset)}};var tree=${JSON.stringify(tree)};var marks=${marks};
     var pop=document.createElement('div');pop.className='cascader-popper';pop.style.cssText='position:absolute;top:120px;left:130px;background:#fff;display:none';document.body.appendChild(pop);
-    function col(items,path){var ul=document.createElement('ul');ul.className='cascader-menu';items.forEach(function(it){var li=document.createElement('li');li.className='cascader-node';li.textContent=it.label;
+    function col(items,path){var ul=document.createElement('ul');ul.className='cascader-menu';var box=ul;
+      if(${wrap}){box=document.createElement('div');box.className='menu-items';ul.appendChild(box);}
+      items.forEach(function(it){var li=document.createElement('li');li.className='cascader-node';li.textContent=it.label;
       li.onclick=function(){var p=path.concat(it.label);while(ul.nextSibling)pop.removeChild(ul.nextSibling);
-        if(it.children)pop.appendChild(col(it.children,p));else{model.city=p;pop.style.display='none';document.getElementById('cityShow').textContent=p.join(' / ');}};ul.appendChild(li);});return ul;}
+        if(it.children)pop.appendChild(col(it.children,p));else{model.city=p;pop.style.display='none';document.getElementById('cityShow').textContent=p.join(' / ');}};box.appendChild(li);});return ul;}
     document.getElementById('city').onclick=function(){pop.innerHTML='';pop.appendChild(col(tree,[]));pop.style.display='block';};
     var drop=document.createElement('ul');drop.className='select-dropdown is-multiple';drop.style.cssText='position:absolute;top:160px;left:130px;background:#fff;display:none';document.body.appendChild(drop);
     ['北京','上海','杭州','深圳'].forEach(function(n){var li=document.createElement('li');li.className='select-option';li.textContent=n;li.onclick=function(){
@@ -337,6 +339,7 @@ describe('cascaders and multi-selects, by rules and with the per-field agent', (
   // what the control held before, and says nothing about a value left in the control.
   const cases = [
     ['the leaf under its one branch; every wanted option', TREE, { city: '杭州', expected_city: ['上海', '杭州'] }, {}, { city: ['浙江省', '杭州市'], expected_city: ['上海', '杭州'] }],
+    ['the leaf under its one branch, each column\'s options in a box of their own', TREE, { city: '杭州', expected_city: ['上海', '杭州'] }, { wrap: true }, { city: ['浙江省', '杭州市'], expected_city: ['上海', '杭州'] }],
     ['two branches match: none; an option missing: none of them', TWO, { city: '北京', expected_city: ['上海', '成都'] }, {}, { city: [], expected_city: [] }],
     ['an option missing, options without a chosen mark: none of them', TWO, { city: '北京', expected_city: ['上海', '成都'] }, { marks: false }, { city: [], expected_city: [] }],
     ['an option missing: what the control held before stays, nothing more', TWO, { city: '北京', expected_city: ['上海', '成都'] }, { preset: ['北京'] }, { city: [], expected_city: ['北京'] }],
