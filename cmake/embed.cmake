@@ -2,8 +2,6 @@
 # Puts the bytes of <file> into the program, between the symbols `<symbol>` and `<symbol>_end`
 # (base/embedded.h reads them), through the assembler's .incbin, so that large files such as the web
 # font cost nothing at configure time. A NUL follows the bytes so text can be read as a C string.
-# Code refers to an embedded file only under ZORVEL_HAS_<NAME> (the symbol without its "zorvel_"
-# prefix, in capitals), which this defines for the targets of the build.
 function(zorvel_embed out_var symbol file)
   get_filename_component(abs "${file}" ABSOLUTE BASE_DIR "${CMAKE_SOURCE_DIR}")
   set(out "${CMAKE_BINARY_DIR}/embed/${symbol}.cc")
@@ -22,7 +20,13 @@ __asm__(\".section .rodata\\n\"
   configure_file("${out}.in" "${out}" COPYONLY)
   set_source_files_properties("${out}" PROPERTIES OBJECT_DEPENDS "${abs}")
   set(${out_var} ${${out_var}} "${out}" PARENT_SCOPE)
-  string(REGEX REPLACE "^zorvel_" "" name "${symbol}")
-  string(TOUPPER "${name}" name)
-  add_compile_definitions(ZORVEL_HAS_${name}=1)
+endfunction()
+
+# zorvel_require_file(<file>)
+# Stops the configuration when <file>, a path in the source tree, is missing: the program and its
+# tests are built from the whole tree, never from a part of it.
+function(zorvel_require_file file)
+  if(NOT EXISTS "${CMAKE_SOURCE_DIR}/${file}")
+    message(FATAL_ERROR "${file} is missing from the source tree; the build needs it")
+  endif()
 endfunction()

@@ -17,14 +17,12 @@
 #include "talks/talks_sync.h"
 
 ZORVEL_EMBEDDED(zorvel_tab_shell_js)
-#ifdef ZORVEL_HAS_ICON_16_PNG
 ZORVEL_EMBEDDED(zorvel_icon_16_png)
 ZORVEL_EMBEDDED(zorvel_icon_32_png)
 ZORVEL_EMBEDDED(zorvel_icon_48_png)
 ZORVEL_EMBEDDED(zorvel_icon_64_png)
 ZORVEL_EMBEDDED(zorvel_icon_128_png)
 ZORVEL_EMBEDDED(zorvel_icon_256_png)
-#endif
 
 namespace zorvel::app {
 
@@ -47,16 +45,12 @@ std::vector<platform::InitScript> main_init_scripts(const base::Env& env) {
 }  // namespace
 
 std::vector<std::string> window_icons() {
-#ifdef ZORVEL_HAS_ICON_16_PNG
   std::vector<std::string> icons;
   for (std::string_view png : {zorvel_icon_16_png_view(), zorvel_icon_32_png_view(), zorvel_icon_48_png_view(),
                                zorvel_icon_64_png_view(), zorvel_icon_128_png_view(), zorvel_icon_256_png_view()}) {
     icons.emplace_back(png);
   }
   return icons;
-#else
-  return {};
-#endif
 }
 
 std::string_view tab_shell_script() { return zorvel_tab_shell_js_view(); }

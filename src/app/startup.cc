@@ -73,8 +73,7 @@ int app_main(const AppHandle& app, const StartupOptions& options) {
 
   Result<AppConfig> config = build_config_on_thread(options.build_config);
   if (!config) {
-    base::print_error_line("[desktop] the generated application context failed during its creation: " +
-                           config.error());
+    base::print_error_line("[desktop] the generated application context failed during its creation: " + config.error());
     return base::kFatalExitCode;
   }
   app->register_state(std::move(*config));

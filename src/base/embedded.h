@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <string_view>
 
-#define ZORVEL_EMBEDDED(sym)                                                              \
-  extern "C" const unsigned char sym[];                                                   \
-  extern "C" const unsigned char sym##_end[];                                             \
-  inline std::string_view sym##_view() {                                                  \
+#define ZORVEL_EMBEDDED(sym)                                                                    \
+  extern "C" const unsigned char sym[];                                                         \
+  extern "C" const unsigned char sym##_end[];                                                   \
+  inline std::string_view sym##_view() {                                                        \
     return {reinterpret_cast<const char*>(sym), static_cast<std::size_t>(sym##_end - sym) - 1}; \
   }

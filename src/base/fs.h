@@ -33,7 +33,8 @@ bool is_atomic_write_temp(std::string_view name, std::string_view target);
 // Removes the temporary files of write_file_atomic that a process which died mid-write left in the
 // folder `dir`, for the target names `is_target` accepts; every other file stays. Failures (no
 // folder, a file that cannot be removed) are ignored.
-void remove_atomic_write_temps(const std::filesystem::path& dir, const std::function<bool(std::string_view)>& is_target);
+void remove_atomic_write_temps(const std::filesystem::path& dir,
+                               const std::function<bool(std::string_view)>& is_target);
 
 // Creates the file at `path` empty, or truncates the file there (and makes it private); the folder
 // entry is synced to disk before it returns. The folder must exist.

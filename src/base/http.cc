@@ -105,10 +105,8 @@ TransportKind kind_of(CURLcode code) {
     case CURLE_SSL_ISSUER_ERROR:
     case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
     case CURLE_SSL_INVALIDCERTSTATUS:
-    case CURLE_SSL_CLIENTCERT:
-      return TransportKind::Tls;
-    default:
-      return TransportKind::Other;
+    case CURLE_SSL_CLIENTCERT: return TransportKind::Tls;
+    default: return TransportKind::Other;
   }
 }
 
@@ -119,7 +117,9 @@ struct SlistDeleter {
   void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
 
-TransportFailure failure(TransportKind kind, std::string text) { return TransportFailure{kind, std::move(text), std::nullopt}; }
+TransportFailure failure(TransportKind kind, std::string text) {
+  return TransportFailure{kind, std::move(text), std::nullopt};
+}
 
 }  // namespace
 
@@ -229,7 +229,8 @@ HttpOutcome http_send(const HttpRequest& request) {
   const long status = transfer.response.status;
   if (status >= 300 && status < 400) {
     // The Location is not shown: it may carry a token in its query.
-    TransportFailure redirect = failure(TransportKind::Redirect, "HTTP " + std::to_string(status) + " redirect not followed");
+    TransportFailure redirect =
+        failure(TransportKind::Redirect, "HTTP " + std::to_string(status) + " redirect not followed");
     redirect.redirect = std::move(transfer.response);
     return redirect;
   }

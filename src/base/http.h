@@ -30,7 +30,7 @@ struct HttpRequest {
   HttpHeaders headers;
   std::string body;
   std::chrono::milliseconds timeout{30'000};  // the whole request, from connecting to the last byte
-  std::optional<std::string> ca_file;        // tests only: trust the certificates of this PEM file
+  std::optional<std::string> ca_file;         // tests only: trust the certificates of this PEM file
   std::size_t max_body = kHttpMaxBody;
   // Asked about once a second while the request runs (and before it starts); true ends it early as
   // a Cancelled failure. For workers that must end when the client stops. Called on the sending thread.

@@ -16,10 +16,10 @@ int64_t floor_div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 
 int64_t days_from_civil(CivilDate date) {
   const int64_t y = date.year - (date.month <= 2 ? 1 : 0);
   const int64_t era = floor_div(y, 400);
-  const int64_t yoe = y - era * 400;                                                  // [0, 399]
-  const int64_t mp = (static_cast<int64_t>(date.month) + 9) % 12;                     // March = 0
-  const int64_t doy = (153 * mp + 2) / 5 + static_cast<int64_t>(date.day) - 1;        // [0, 365]
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;                          // [0, 146096]
+  const int64_t yoe = y - era * 400;                                            // [0, 399]
+  const int64_t mp = (static_cast<int64_t>(date.month) + 9) % 12;               // March = 0
+  const int64_t doy = (153 * mp + 2) / 5 + static_cast<int64_t>(date.day) - 1;  // [0, 365]
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;                    // [0, 146096]
   return era * 146'097 + doe - 719'468;
 }
 

@@ -49,9 +49,9 @@ Result<ServiceReply> parse_reply(const base::Json& reply, const char* member, st
   ServiceReply out;
   out.text = base::to_compact(*it);
   auto model = reply.find("model");
-  out.model = base::first_chars(model != reply.end() && model->is_string() ? model->get_ref<const std::string&>()
-                                                                      : std::string("server"),
-                          kModelNameChars);
+  out.model = base::first_chars(
+      model != reply.end() && model->is_string() ? model->get_ref<const std::string&>() : std::string("server"),
+      kModelNameChars);
   out.in = count_at(reply, "/usage/in");
   out.hit = count_at(reply, "/usage/hit");
   out.out = count_at(reply, "/usage/out");
@@ -114,7 +114,9 @@ Result<base::Json> post_fill_request(const platform::AppHandle& app, const FillA
   return fail(std::string(kNoConnectionText));
 }
 
-Result<ServiceReply> parse_plan_reply(const base::Json& reply) { return parse_reply(reply, "plan", kNoPlanInReplyText); }
+Result<ServiceReply> parse_plan_reply(const base::Json& reply) {
+  return parse_reply(reply, "plan", kNoPlanInReplyText);
+}
 Result<ServiceReply> parse_step_reply(const base::Json& reply) {
   return parse_reply(reply, "action", kNoActionInReplyText);
 }

@@ -19,16 +19,16 @@ inline constexpr const char* kFillAiFile = "fill-ai.json";
 inline constexpr const char* kFillAiEnv = "ZORVEL_FILL_AI";
 
 struct FillAiConfig {
-  std::string channel = "proxy";  // "proxy" sends plan and step requests to the service
+  std::string channel = "proxy";                                // "proxy" sends plan and step requests to the service
   std::string base_url = "https://api.deepseek-flash.example";  // kept, never used
   std::string model = "deepseek-flash";
   std::string api_key_env = "ZORVEL_FILL_AI_KEY";  // kept; the variable it names is never read
-  std::optional<std::string> api_key_file;          // kept, never read
-  double in_miss = 0.3;  // US dollars per million input tokens not served from the model's cache
-  double in_hit = 0.006;  // ... served from the model's cache
-  double out = 1.2;       // ... per million output tokens
-  double usd_cny = 7.1;   // yuan per US dollar
-  uint64_t timeout_s = 100;   // whole-request timeout of plan requests, 5..300
+  std::optional<std::string> api_key_file;         // kept, never read
+  double in_miss = 0.3;        // US dollars per million input tokens not served from the model's cache
+  double in_hit = 0.006;       // ... served from the model's cache
+  double out = 1.2;            // ... per million output tokens
+  double usd_cny = 7.1;        // yuan per US dollar
+  uint64_t timeout_s = 100;    // whole-request timeout of plan requests, 5..300
   uint64_t max_tokens = 6000;  // kept, never sent; 256..16000
   bool enabled = true;         // false in fill-ai.json switches the AI off
   friend bool operator==(const FillAiConfig&, const FillAiConfig&) = default;

@@ -13,7 +13,6 @@
 #include "fill/native_input.h"
 #include "fill/text_utf8.h"
 #include "shell/bridge.h"
-#include "shell/dispatch.h"
 #include "shell/tabs.h"
 
 namespace zorvel::fill {
@@ -103,7 +102,8 @@ std::optional<Json> cache_hit(const platform::AppHandle& app, const FillAiConfig
               {"usage", usage_counts(0, 0, 0)}};
 }
 
-Json live_plan(const platform::AppHandle& app, const FillAiConfig& config, const Json& payload, const std::string& host) {
+Json live_plan(const platform::AppHandle& app, const FillAiConfig& config, const Json& payload,
+               const std::string& host) {
   if (!admit_request(plan_window(app), app->clock().monotonic_now(), kPlanWindowLimit, kPlanWindowSpan)) {
     return refusal(kPlanRateText);
   }
@@ -200,8 +200,8 @@ bool json_strings_within_limit(const Json& value) {
 std::string plan_cache_key(const std::string& host, const std::string& fp, const Json& schema,
                            const FillAiConfig& config) {
   base::Sha256 digest;
-  for (const std::string& piece : {host, fp, base::to_compact(schema), config.channel + ":" + config.model,
-                                   planner_prompt_digest()}) {
+  for (const std::string& piece :
+       {host, fp, base::to_compact(schema), config.channel + ":" + config.model, planner_prompt_digest()}) {
     digest.update(piece);
     digest.update("\n");
   }
@@ -298,8 +298,8 @@ bool is_sensitive_key(std::string_view key) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
   }
   if (k.empty()) return false;
-  static constexpr std::string_view kExact[] = {"qq",     "tel",     "name",    "phone",   "email",   "mobile",
-                                                "idcard", "wechat",  "id_card", "address", "passport"};
+  static constexpr std::string_view kExact[] = {"qq",     "tel",    "name",    "phone",   "email",   "mobile",
+                                                "idcard", "wechat", "id_card", "address", "passport"};
   static constexpr std::string_view kPrefixes[] = {"family", "emergency", "references"};
   for (auto e : kExact) {
     if (k == e) return true;
@@ -365,25 +365,21 @@ Json ai_step_request(const platform::AppHandle& app, const FillAiConfig& config,
                             {"out", parsed->out},
                             {"peak", when.peak},
                             {"ts", when.ts}});
-  return Json{{"cost_cny", cost},
-              {"model", parsed->model},
-              {"ms", ms},
-              {"ok", true},
-              {"text", parsed->text},
-              {"usage", usage_counts(parsed->hit, parsed->in, parsed->out)}};
+  return Json{
+      {"cost_cny", cost}, {"model", parsed->model}, {"ms", ms},
+      {"ok", true},       {"text", parsed->text},   {"usage", usage_counts(parsed->hit, parsed->in, parsed->out)}};
 }
 
-
-void handle_ai_plan(const platform::AppHandle& app, const std::string& label, const base::Url& hook, const base::QueryMap& query) {
-  auto id_it = query.find("id");
-  const uint64_t id = id_it == query.end() ? 0 : parse_request_id(id_it->second).value_or(0);
+void handle_ai_plan(const platform::AppHandle& app, const shell::ActionRequest& request) {
+  auto id_it = request.query.find("id");
+  const uint64_t id = id_it == request.query.end() ? 0 : parse_request_id(id_it->second).value_or(0);
   // The cache is keyed by the host of the document that sent the hook, as the engine named it when the
   // hook was asked for: by the time the queued hook runs, the tab may have committed another site.
   std::string host;
-  if (const shell::HookSender* sender = shell::running_tab_hook_sender(app)) {
-    if (auto parsed = base::parse_url(sender->document); parsed && parsed->is_web() && parsed->host) host = *parsed->host;
+  if (auto parsed = base::parse_url(request.sender.document); parsed && parsed->is_web() && parsed->host) {
+    host = *parsed->host;
   }
-  spawn_ai_plan_thread(app, label, id, hook.fragment, std::move(host));
+  spawn_ai_plan_thread(app, request.label, id, request.hook.fragment, std::move(host));
 }
 
 }  // namespace zorvel::fill

@@ -17,6 +17,7 @@
 #include "base/url.h"
 #include "fill/ai_config.h"
 #include "platform/app.h"
+#include "shell/actions.h"
 
 namespace zorvel::fill {
 
@@ -107,9 +108,8 @@ const std::string& planner_prompt_digest();
 
 base::Json refusal(std::string_view message);
 
-// "ai-plan": an AI plan, cache-put or step request of tab `label`, its payload in the hook's fragment;
-// answered from an AI worker. UI thread.
-void handle_ai_plan(const platform::AppHandle& app, const std::string& label, const base::Url& hook,
-                    const base::QueryMap& query);
+// "ai-plan": an AI plan, cache-put or step request of a tab, its payload in the hook's fragment;
+// answered from an AI worker in the asking tab. UI thread.
+void handle_ai_plan(const platform::AppHandle& app, const shell::ActionRequest& request);
 
 }  // namespace zorvel::fill

@@ -12,33 +12,18 @@
 #include "shell/throttle.h"
 #include "stores/profile_store.h"
 
-#ifdef ZORVEL_HAS_FILL_BUNDLE_JS
 ZORVEL_EMBEDDED(zorvel_fill_bundle_js)
-#endif
-#ifdef ZORVEL_HAS_FILL_PAGE_WORLD_JS
 ZORVEL_EMBEDDED(zorvel_fill_page_world_js)
-#endif
+// Only an end-to-end build carries the world probe (cmake/assets.cmake).
 #ifdef ZORVEL_HAS_E2E_WORLD_PROBE_JS
 ZORVEL_EMBEDDED(zorvel_e2e_world_probe_js)
 #endif
 
 namespace zorvel::fill {
 
-std::string_view fill_bundle() {
-#ifdef ZORVEL_HAS_FILL_BUNDLE_JS
-  return zorvel_fill_bundle_js_view();
-#else
-  return {};
-#endif
-}
+std::string_view fill_bundle() { return zorvel_fill_bundle_js_view(); }
 
-std::string_view fill_page_world_script() {
-#ifdef ZORVEL_HAS_FILL_PAGE_WORLD_JS
-  return zorvel_fill_page_world_js_view();
-#else
-  return {};
-#endif
-}
+std::string_view fill_page_world_script() { return zorvel_fill_page_world_js_view(); }
 
 std::string_view fill_world_test_probe() {
 #ifdef ZORVEL_HAS_E2E_WORLD_PROBE_JS
@@ -61,12 +46,8 @@ std::string fill_injection_script(std::string_view bundle, bool ai_on, const bas
 
 std::vector<platform::InitScript> tab_init_scripts() {
   std::vector<platform::InitScript> scripts;
-  if (auto bundle = fill_bundle(); !bundle.empty()) {
-    scripts.push_back({std::string(bundle), std::string(shell::kFillScriptWorld), false});
-    if (auto page_part = fill_page_world_script(); !page_part.empty()) {
-      scripts.push_back({std::string(page_part), "", false});
-    }
-  }
+  scripts.push_back({std::string(fill_bundle()), std::string(shell::kFillScriptWorld), false});
+  scripts.push_back({std::string(fill_page_world_script()), "", false});
   if (auto probe = fill_world_test_probe(); !probe.empty()) {
     scripts.push_back({std::string(probe), std::string(shell::kFillScriptWorld), false});
   }

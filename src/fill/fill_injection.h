@@ -33,18 +33,18 @@ inline constexpr std::string_view kProfileCallEnd = ");";
 std::string fill_injection_script(std::string_view bundle, bool ai_on, const base::Json& profile,
                                   std::string_view token);
 
-// The embedded bundle text (empty when the build has none).
+// The embedded bundle text.
 std::string_view fill_bundle();
 // The fill's part in the page's own script world (web/fill/fill-page-world.js): it replaces the
 // page's dialogs and window.open, which the bundle cannot reach from its world. It carries nothing
-// private (no token, no profile); employer tabs get it beside the bundle. Empty when not built in.
+// private (no token, no profile); employer tabs get it beside the bundle.
 std::string_view fill_page_world_script();
 // End-to-end builds only: the test script that follows the bundle in the fill world of employer tabs
 // (empty in every other build).
 std::string_view fill_world_test_probe();
 
-// What every employer tab is built with: the bundle in the fill world and its page-world part (when
-// this build has the bundle), then the end-to-end probe (when it has one).
+// What every employer tab is built with: the bundle in the fill world and its page-world part, then
+// the end-to-end probe (when the build has one).
 std::vector<platform::InitScript> tab_init_scripts();
 
 // Evaluates the injection script in tab `label`, in the client's script world, with a fresh hook

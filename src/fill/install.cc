@@ -25,9 +25,7 @@ void install(const platform::AppHandle& app) {
   shell::add_action(app, shell::Road::Tab, "native", [](const platform::AppHandle& a, const shell::ActionRequest& r) {
     handle_native_request(a, r.label, r.hook, r.query);
   });
-  shell::add_action(app, shell::Road::Tab, "ai-plan", [](const platform::AppHandle& a, const shell::ActionRequest& r) {
-    handle_ai_plan(a, r.label, r.hook, r.query);
-  });
+  shell::add_action(app, shell::Road::Tab, "ai-plan", handle_ai_plan);
 }
 
 }  // namespace zorvel::fill

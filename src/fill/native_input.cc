@@ -23,11 +23,12 @@ namespace {
 // Texts a point target may begin with (after blanks and plus signs) and still pass: the add,
 // save-entry, cancel and delete buttons of multi-entry lists. Tested before the blocked words, so
 // "取消提交" passes.
-constexpr std::string_view kListButtonPrefixes[] = {"添加", "新增", "增加", "继续添加", "保存本条", "保存此条", "取消", "删除"};
+constexpr std::string_view kListButtonPrefixes[] = {"添加",     "新增",     "增加", "继续添加",
+                                                    "保存本条", "保存此条", "取消", "删除"};
 
 // Words that make a target submit-like wherever they stand in its prepared text.
-constexpr std::string_view kSubmitWords[] = {"提交", "投递", "申请职位", "立即申请", "确认申请", "我要申请", "报名",
-                                             "下一步", "完成并", "发送", "submit", "apply", "send"};
+constexpr std::string_view kSubmitWords[] = {"提交",   "投递",   "申请职位", "立即申请", "确认申请", "我要申请", "报名",
+                                             "下一步", "完成并", "发送",     "submit",   "apply",    "send"};
 
 // Whole texts that are submit-like, and a phrase that is wherever it stands.
 constexpr std::string_view kSubmitWholeTexts[] = {"next", "申请"};
@@ -192,11 +193,10 @@ std::string native_done_script(uint64_t id, std::string_view message) {
 void native_input_thread(const NativeInputRequest& request) {
   // This platform performs no trusted input: a request the guard lets through is answered so.
   const std::string reason = check_native_input(request, request.active).value_or("unsupported-platform");
-  base::print_error_line("[native] id=" + std::to_string(request.id) + " op=" +
-                         std::string(native_op_name(request.op)) + " -> false " + reason);
+  base::print_error_line("[native] id=" + std::to_string(request.id) +
+                         " op=" + std::string(native_op_name(request.op)) + " -> false " + reason);
   reply(request.app, request.label, request.id, reason);
 }
-
 
 void handle_native_request(const platform::AppHandle& app, const std::string& label, const base::Url& hook,
                            const base::QueryMap& query) {
@@ -207,8 +207,7 @@ void handle_native_request(const platform::AppHandle& app, const std::string& la
     return;
   }
   auto request = std::make_shared<NativeInputRequest>(std::move(*parsed.request));
-  auto started = spawn_fill_worker(app, kNativeWorkers, "fill-native",
-                                         [request] { native_input_thread(*request); });
+  auto started = spawn_fill_worker(app, kNativeWorkers, "fill-native", [request] { native_input_thread(*request); });
   // A page that keeps more requests in flight than the workers take gets its answer at once.
   if (!started) reply(app, label, request->id, kWorkersBusy);
 }

@@ -16,7 +16,7 @@ enum class NativeOp { Click = 0, Type = 1, Key = 2 };
 
 struct NativeInputRequest {
   NativeOp op = NativeOp::Click;
-  std::string text;      // Type: the decoded text; Key: the key name; Click: empty
+  std::string text;  // Type: the decoded text; Key: the key name; Click: empty
   std::string target_text;
   std::string target_type;
   uint64_t id = 0;
@@ -39,7 +39,7 @@ std::optional<uint64_t> parse_request_id(std::string_view text);
 // "bad-op", "bad-point"). `active` is whether the asking tab is the active one.
 struct NativeParse {
   std::optional<NativeInputRequest> request;
-  std::string reason;  // when request is none
+  std::string reason;     // when request is none
   uint64_t reply_id = 0;  // the id the reply carries (0 when missing or invalid)
 };
 NativeParse read_native_request(const platform::AppHandle& app, const std::string& label, const base::Url& hook,

@@ -23,8 +23,12 @@
 
 namespace zorvel::platform {
 
-struct LogicalPosition { double x = 0, y = 0; };
-struct LogicalSize { double width = 0, height = 0; };
+struct LogicalPosition {
+  double x = 0, y = 0;
+};
+struct LogicalSize {
+  double width = 0, height = 0;
+};
 struct PhysicalPosition {
   int32_t x = 0, y = 0;
   friend bool operator==(const PhysicalPosition&, const PhysicalPosition&) = default;
@@ -77,13 +81,14 @@ struct WebViewHandlers {
   std::function<void(const std::string& title)> on_title_changed;
 };
 
+// Every member but the label has its default, so a spec may name only what it sets.
 struct WebViewSpec {
   std::string label;
-  std::string url;           // start page
-  std::string browser_args;  // the client's browser-argument text (the gtk backend has no such switches)
-  std::vector<InitScript> init_scripts;  // in this order
-  WebViewHandlers handlers;
-  std::optional<Rgba> background;
+  std::string url{};                       // start page
+  std::string browser_args{};              // the client's browser-argument text (the gtk backend has no such switches)
+  std::vector<InitScript> init_scripts{};  // in this order
+  WebViewHandlers handlers{};
+  std::optional<Rgba> background{};
   // The shell itself maps the platform's history keys and the mouse's side buttons in this view to
   // back / forward / reload, and keeps them from the page. For engines that never report those keys
   // and buttons to the page as such (WebKitGTK on X11 gives no metaKey for Super and button 0 for the
@@ -150,8 +155,8 @@ enum class WindowEventKind { Resized, Moved, CloseRequested, Focused, Destroyed,
 // close back with prevent_close(); for Focused, `focused` tells whether focus was gained.
 struct WindowEvent {
   WindowEventKind kind = WindowEventKind::Other;
-  PhysicalSize size{};  // Resized
-  bool focused = false;  // Focused
+  PhysicalSize size{};                  // Resized
+  bool focused = false;                 // Focused
   std::function<void()> prevent_close;  // CloseRequested only
 };
 using WindowEventHandler = std::function<void(const std::string& window_label, WindowEvent& event)>;
@@ -227,8 +232,7 @@ class Shell {
   virtual Result<void> evaluate_script(const std::string& label, const std::string& script,
                                        const std::string& world = "") = 0;
   // Runs `fn` with the native side of the web view.
-  virtual Result<void> with_native_webview(const std::string& label,
-                                           const std::function<void(NativeWebView&)>& fn) = 0;
+  virtual Result<void> with_native_webview(const std::string& label, const std::function<void(NativeWebView&)>& fn) = 0;
   // Cookies of the web view's cookie store that would be sent to `url`. Delivered on the UI thread.
   virtual void webview_cookies(const std::string& label, const std::string& url,
                                std::function<void(Result<std::vector<Cookie>>)> done) = 0;

@@ -31,12 +31,9 @@ Table& table(const platform::AppHandle& app, Road road) {
 
 std::string_view road_name(Road road) {
   switch (road) {
-    case Road::Desktop:
-      return "desktop";
-    case Road::Tab:
-      return "tab";
-    case Road::Profile:
-      return "profile";
+    case Road::Desktop: return "desktop";
+    case Road::Tab: return "tab";
+    case Road::Profile: return "profile";
   }
   return "?";
 }

@@ -25,6 +25,16 @@ enum class Road {
 // "desktop", "tab" or "profile".
 std::string_view road_name(Road road);
 
+// The document that sent a hook, as the engine reported it when the navigation was asked for; it
+// never changes afterwards, whatever the web view shows by the time the hook is dispatched.
+struct HookSender {
+  // The origin ("scheme://host[:port]") of the sending document, from the request's Referer; ""
+  // when the request carried none or named no web document (data:, about:blank).
+  std::string origin;
+  // The address of the document the asking web view had committed then.
+  std::string document;
+};
+
 // One request, as its handler gets it once the road's sender rules have let it through.
 struct ActionRequest {
   // The web view replies go to: "main" on the desktop road (a tab's request that falls through to it
@@ -34,6 +44,8 @@ struct ActionRequest {
   const base::Url& hook;
   // The hook URL's query map.
   const base::QueryMap& query;
+  // The document that sent the hook (the plan cache of the tab road is keyed by its host).
+  const HookSender& sender;
 };
 
 using ActionHandler = std::function<void(const platform::AppHandle& app, const ActionRequest& request)>;

@@ -75,8 +75,7 @@ void on_tab_load_started(const AppHandle& app, const std::string& label, const s
 
 // Script-callback delivery: evaluates `script` in web view `label` of window "main" when both exist;
 // otherwise nothing. Errors of the evaluation request are dropped. `world` "" is the page's world.
-void eval_in(const AppHandle& app, const std::string& label, const std::string& script,
-             const std::string& world = "");
+void eval_in(const AppHandle& app, const std::string& label, const std::string& script, const std::string& world = "");
 void eval_in_main(const AppHandle& app, const std::string& script);
 
 }  // namespace zorvel::shell

@@ -8,17 +8,9 @@
 #include "base/fs.h"
 #include "base/url.h"
 
-// The build embeds each page and the font only when its file is in the tree, and says so with
-// ZORVEL_HAS_<NAME> (cmake/embed.cmake).
-#ifdef ZORVEL_HAS_INDEX_HTML
 ZORVEL_EMBEDDED(zorvel_index_html)
-#endif
-#ifdef ZORVEL_HAS_PROFILE_HTML
 ZORVEL_EMBEDDED(zorvel_profile_html)
-#endif
-#ifdef ZORVEL_HAS_FONT_WOFF2
 ZORVEL_EMBEDDED(zorvel_font_woff2)
-#endif
 
 namespace zorvel::shell {
 
@@ -39,24 +31,14 @@ std::string request_path(const std::string& uri) {
 const std::vector<PackagedAsset>& packaged_assets() {
   static const std::vector<PackagedAsset> table = [] {
     std::vector<PackagedAsset> t;
-#ifdef ZORVEL_HAS_PROFILE_HTML
     t.push_back({"/profile.html", zorvel_profile_html_view()});
-#endif
-#ifdef ZORVEL_HAS_INDEX_HTML
     t.push_back({"/index.html", zorvel_index_html_view()});
-#endif
     return t;
   }();
   return table;
 }
 
-std::string_view builtin_font() {
-#ifdef ZORVEL_HAS_FONT_WOFF2
-  return zorvel_font_woff2_view();
-#else
-  return {};
-#endif
-}
+std::string_view builtin_font() { return zorvel_font_woff2_view(); }
 
 Result<SemVer> parse_semver(std::string_view text) {
   SemVer v;

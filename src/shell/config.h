@@ -29,8 +29,8 @@ struct AppConfig {
   std::string description;
   std::string package_name;
   std::vector<std::string> authors;
-  std::string assets_dir;                   // relative to the configuration
-  std::vector<std::string> bundle_icons;    // used when packaging
+  std::string assets_dir;                     // relative to the configuration
+  std::vector<std::string> bundle_icons;      // used when packaging
   std::vector<platform::WindowSpec> windows;  // none: the set-up step creates the main window
   std::optional<std::string> content_security_policy;
   std::vector<std::string> remote_command_origins;  // origins allowed to use the shell's command channel
@@ -38,7 +38,7 @@ struct AppConfig {
 };
 
 // The packaged pages the program carries ("/profile.html", the profile page, and "/index.html", the
-// redirect page), as far as they are in this build. The client's own web views load neither.
+// redirect page). The client's own web views load neither.
 const std::vector<PackagedAsset>& packaged_assets();
 
 // Parses "MAJOR.MINOR.PATCH" (digits only, no leading zeros but "0").
@@ -52,7 +52,7 @@ Result<AppConfig> build_app_config(const std::vector<PackagedAsset>& assets);
 platform::SchemeResponse serve_font(const platform::SchemeRequest& request);
 // The same with the font bytes given (tests use a small stand-in).
 platform::SchemeResponse serve_font_bytes(const platform::SchemeRequest& request, std::string_view font);
-// The font this build carries ("" when it has none).
+// The font the program carries (assets/ZorvelSansSC.woff2).
 std::string_view builtin_font();
 
 }  // namespace zorvel::shell

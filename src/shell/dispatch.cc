@@ -20,7 +20,6 @@
 #include "shell/dispatch.h"
 
 #include <string_view>
-#include <utility>
 
 #include "platform/ui_thread.h"
 #include "shell/actions.h"
@@ -84,24 +83,15 @@ bool dispatch_desktop(const AppHandle& app, const std::string& asking_label, con
     return false;
   }
   if (auto handler = find_action(app, Road::Desktop, *action)) {
-    (*handler)(app, ActionRequest{kMainLabel, hook, query});
+    (*handler)(app, ActionRequest{kMainLabel, hook, query, sender});
   }
   return false;
 }
-
-// The sender of the tab action that runs now (set by dispatch_tab_hook around the call).
-struct RunningTabHook {
-  const HookSender* sender = nullptr;
-};
 
 }  // namespace
 
 HookSender hook_sender(const platform::NavigationSender& sender) {
   return HookSender{web_origin(sender.referrer), sender.document};
-}
-
-const HookSender* running_tab_hook_sender(const platform::AppHandle& app) {
-  return app->state_or_default<RunningTabHook>().sender;
 }
 
 bool shows_service_origin(const platform::AppHandle& app, const std::string& label) {
@@ -125,10 +115,7 @@ bool dispatch_tab_hook(const platform::AppHandle& app, const std::string& label,
       // fill world comes from the page's own scripts and is ignored.
       base::Url request = hook;
       if (take_hook_token(app, label, request)) {
-        auto& running = app->state_or_default<RunningTabHook>();
-        const HookSender* outer = std::exchange(running.sender, &sender);
-        (*handler)(app, ActionRequest{label, request, query});
-        running.sender = outer;
+        (*handler)(app, ActionRequest{label, request, query, sender});
       }
       return false;
     }
@@ -142,7 +129,7 @@ bool dispatch_profile_hook(const platform::AppHandle& app, const base::Url& hook
   auto action = base::query_param(query, "action");
   if (!action || !sent_by_profile_page(sender)) return false;
   if (auto handler = find_action(app, Road::Profile, *action)) {
-    (*handler)(app, ActionRequest{kProfileLabel, hook, query});
+    (*handler)(app, ActionRequest{kProfileLabel, hook, query, sender});
   }
   return false;
 }

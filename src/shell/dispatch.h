@@ -5,18 +5,9 @@
 
 #include "base/url.h"
 #include "platform/app.h"
+#include "shell/actions.h"
 
 namespace zorvel::shell {
-
-// The document that sent a hook, as the engine reported it when the navigation was asked for; it
-// never changes afterwards, whatever the web view shows by the time the hook is dispatched.
-struct HookSender {
-  // The origin ("scheme://host[:port]") of the sending document, from the request's Referer; ""
-  // when the request carried none or named no web document (data:, about:blank).
-  std::string origin;
-  // The address of the document the asking web view had committed then.
-  std::string document;
-};
 
 // The sender of a navigation as the shell reports it.
 HookSender hook_sender(const platform::NavigationSender& sender);
@@ -31,11 +22,6 @@ bool dispatch_tab_hook(const platform::AppHandle& app, const std::string& label,
 // The profile page's actions run only when the profile web view had the client's own data: page
 // committed and the sender is no web document.
 bool dispatch_profile_hook(const platform::AppHandle& app, const base::Url& hook, const HookSender& sender);
-
-// The sender of the tab hook whose action is running now, for the tab actions that need to know where
-// the asking document was (the plan cache is keyed by its host); null outside such an action. UI
-// thread.
-const HookSender* running_tab_hook_sender(const platform::AppHandle& app);
 
 // Whether web view `label` shows a document on the service origin now (as of its last commit). The
 // pushes into "main" (tab list, profile) are sent only then.

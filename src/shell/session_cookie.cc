@@ -34,7 +34,7 @@ struct CookieSearch {
 
   std::mutex mu;
   std::condition_variable cv;
-  bool done = false;                   // guarded by mu
+  bool done = false;                  // guarded by mu
   std::optional<std::string> result;  // guarded by mu
 
   void finish(std::optional<std::string> value) {
@@ -90,7 +90,8 @@ bool cookie_domain_matches(std::string_view cookie_domain, std::string_view host
   if (h == domain) return true;
   if (h.size() <= domain.size() || !h.ends_with(domain) || h[h.size() - domain.size() - 1] != '.') return false;
   // Only names have parent domains: an IPv4 or IPv6 address matches itself alone.
-  const bool ip = h.front() == '[' || std::all_of(h.begin(), h.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+  const bool ip =
+      h.front() == '[' || std::all_of(h.begin(), h.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
   return !ip;
 }
 

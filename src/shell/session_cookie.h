@@ -27,10 +27,10 @@ struct SessionCookieQuery {
   // when `port_too` holds, on this port as well (none: the scheme's default).
   std::string host;
   bool port_too = false;
-  std::optional<uint16_t> port;
+  std::optional<uint16_t> port{};
   // The address the cookies are read for (those the store would send there); "" reads them for the
   // web view's own address.
-  std::string cookie_url;
+  std::string cookie_url{};
   // Every session cookie of the first web view that has one, joined with "; "; else the first alone.
   bool all_pairs = false;
   // How long to wait for the UI thread's answers, in real time.

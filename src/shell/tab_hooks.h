@@ -12,7 +12,8 @@
 
 namespace zorvel::shell {
 
-using TabCallback = std::function<void(const platform::AppHandle& app, const std::string& label, const std::string& text)>;
+using TabCallback =
+    std::function<void(const platform::AppHandle& app, const std::string& label, const std::string& text)>;
 
 struct TabHooks {
   // Built into every employer tab in this order, before the shell's own history-shortcuts script.

@@ -127,9 +127,7 @@ bool repeated_opening(const AppHandle& app, Tabs& tabs, const std::string& url) 
 }
 
 // Tabs besides "main" (employer tabs and the profile tab).
-size_t open_tab_count(Tabs& tabs) {
-  return tabs.order.empty() ? 0 : tabs.order.size() - 1;
-}
+size_t open_tab_count(Tabs& tabs) { return tabs.order.empty() ? 0 : tabs.order.size() - 1; }
 
 void refuse_opening(const std::string& url) { log_line("open_external: 非 http/https，拒开：" + url_for_log(url)); }
 
@@ -226,8 +224,7 @@ void open_external(const AppHandle& app, const std::string& url) {
   }
 }
 
-void register_tab(const AppHandle& app, const std::string& label, const std::string& url,
-                  const std::string& title) {
+void register_tab(const AppHandle& app, const std::string& label, const std::string& url, const std::string& title) {
   platform::require_ui_thread(app->shell(), "register_tab");
   auto& tabs = app->state<Tabs>();
   if (std::find(tabs.order.begin(), tabs.order.end(), label) == tabs.order.end()) tabs.order.push_back(label);
@@ -274,9 +271,7 @@ void close_tab(const AppHandle& app, const std::string& label) {
   push_tab_list(app);
 }
 
-void remove_tab_label(std::vector<std::string>& order, const std::string& label) {
-  std::erase(order, label);
-}
+void remove_tab_label(std::vector<std::string>& order, const std::string& label) { std::erase(order, label); }
 
 void layout(const AppHandle& app) {
   platform::require_ui_thread(app->shell(), "layout");

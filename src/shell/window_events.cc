@@ -18,8 +18,7 @@ namespace {
 std::string bool_text(bool value) { return value ? "true" : "false"; }
 
 void push_window_active(const platform::AppHandle& app, bool focused) {
-  eval_in_main(app, "window.__zorvelSetWindowActive && window.__zorvelSetWindowActive(" + bool_text(focused) +
-                        ");");
+  eval_in_main(app, "window.__zorvelSetWindowActive && window.__zorvelSetWindowActive(" + bool_text(focused) + ");");
 }
 
 void on_resized(const platform::AppHandle& app, const std::string& window_label) {
@@ -36,8 +35,7 @@ void on_resized(const platform::AppHandle& app, const std::string& window_label)
 
 // The first close request: hold it back, hide the window, close its web views and leave the exit to a
 // timer, so that the event returns at once. A later request passes.
-void on_close_requested(const platform::AppHandle& app, const std::string& window_label,
-                        platform::WindowEvent& event) {
+void on_close_requested(const platform::AppHandle& app, const std::string& window_label, platform::WindowEvent& event) {
   if (CLOSING.exchange(true)) return;
   if (event.prevent_close) event.prevent_close();
   auto& shell = app->shell();
@@ -59,17 +57,10 @@ void on_main_window_event(const platform::AppHandle& app, const std::string& win
                           platform::WindowEvent& event) {
   platform::require_ui_thread(app->shell(), "on_main_window_event");
   switch (event.kind) {
-    case platform::WindowEventKind::Resized:
-      on_resized(app, window_label);
-      break;
-    case platform::WindowEventKind::CloseRequested:
-      on_close_requested(app, window_label, event);
-      break;
-    case platform::WindowEventKind::Focused:
-      push_window_active(app, event.focused);
-      break;
-    default:
-      break;
+    case platform::WindowEventKind::Resized: on_resized(app, window_label); break;
+    case platform::WindowEventKind::CloseRequested: on_close_requested(app, window_label, event); break;
+    case platform::WindowEventKind::Focused: push_window_active(app, event.focused); break;
+    default: break;
   }
 }
 
@@ -85,8 +76,7 @@ void push_fullscreen(const platform::AppHandle& app) {
   platform::require_ui_thread(app->shell(), "push_fullscreen");
   const bool fullscreen = FULLSCREEN.load();
   layout(app);
-  eval_in_main(app,
-               "window.__zorvelSetFullscreen && window.__zorvelSetFullscreen(" + bool_text(fullscreen) + ");");
+  eval_in_main(app, "window.__zorvelSetFullscreen && window.__zorvelSetFullscreen(" + bool_text(fullscreen) + ");");
 }
 
 }  // namespace zorvel::shell

@@ -38,7 +38,7 @@ void remove_quietly(const fs::path& path) {
 std::string errno_text() { return std::strerror(errno); }
 
 Json entry_json(const AttachEntry& e) {
-  return Json{{"added", e.added}, {"id", e.id},     {"kind", e.kind}, {"mime", e.mime},
+  return Json{{"added", e.added}, {"id", e.id},     {"kind", e.kind},     {"mime", e.mime},
               {"name", e.name},   {"note", e.note}, {"sha256", e.sha256}, {"size", e.size}};
 }
 
@@ -93,7 +93,8 @@ ActionResult act_begin(const platform::AppHandle& app, const fs::path& dir, cons
     remove_quietly(oldest->second.temp_path);
     uploads.erase(oldest);
   }
-  uploads[up] = AttachUpload{temp, kind, ext, name, note, replace, size, rule->size_limit, 0, 0, guard.table().starts++};
+  uploads[up] =
+      AttachUpload{temp, kind, ext, name, note, replace, size, rule->size_limit, 0, 0, guard.table().starts++};
   return Outcome{nullptr, up};
 }
 
@@ -124,7 +125,8 @@ ActionResult act_chunk(const base::QueryMap& query) {
   // Appending to a file that must exist already: opened without O_CREAT.
   std::FILE* f = std::fopen(u.temp_path.c_str(), "r+b");
   if (!f) return fail("无法写入临时文件：" + errno_text());
-  const bool written = std::fseek(f, 0, SEEK_END) == 0 && std::fwrite(bytes->data(), 1, bytes->size(), f) == bytes->size();
+  const bool written =
+      std::fseek(f, 0, SEEK_END) == 0 && std::fwrite(bytes->data(), 1, bytes->size(), f) == bytes->size();
   const std::string write_error = written ? "" : errno_text();
   const bool closed = std::fclose(f) == 0;
   if (!written || !closed) return fail("无法写入临时文件：" + (written ? errno_text() : write_error));
@@ -179,7 +181,8 @@ ActionResult act_commit(const platform::AppHandle& app, const fs::path& dir, con
   if (auto read = base::read_file_if_exists(u.temp_path); read && *read) content = std::move(**read);
   if (content.size() != u.declared_size) {
     remove_quietly(u.temp_path);
-    return fail("文件大小与声明不符（" + std::to_string(content.size()) + " != " + std::to_string(u.declared_size) + "）");
+    return fail("文件大小与声明不符（" + std::to_string(content.size()) + " != " + std::to_string(u.declared_size) +
+                "）");
   }
   if (!signature_matches(u.extension, content)) {
     remove_quietly(u.temp_path);
@@ -287,7 +290,6 @@ std::string limit_text_at_chunk(uint64_t limit) {
   if (limit % 1'048'576 == 0) return limit_text_at_start(limit);
   return std::to_string(limit / 1024) + "KB";
 }
-
 
 void handle_attach_action(const platform::AppHandle& app, const std::string& reply_label, const std::string& action,
                           const base::QueryMap& query) {

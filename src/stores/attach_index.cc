@@ -276,7 +276,10 @@ class IndexReader {
     for (int i = 0; i < 4; ++i) {
       if (at_end()) return fault("EOF while parsing a string");
       char h = s_[pos_++];
-      int v = h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10 : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
+      int v = h >= '0' && h <= '9'   ? h - '0'
+              : h >= 'a' && h <= 'f' ? h - 'a' + 10
+              : h >= 'A' && h <= 'F' ? h - 'A' + 10
+                                     : -1;
       if (v < 0) return fault("invalid escape");
       cp = cp << 4 | static_cast<uint32_t>(v);
     }
@@ -305,7 +308,8 @@ class IndexReader {
       case '"': kind = "string"; break;
       case '{': kind = "map"; break;
       case '[': kind = "sequence"; break;
-      case 't': case 'f': kind = "boolean"; break;
+      case 't':
+      case 'f': kind = "boolean"; break;
       case 'n': kind = "null"; break;
       default: kind = (peek() == '-' || is_digit(peek())) ? "number" : "";
     }

@@ -15,8 +15,7 @@ using base::Json;
 // world, where the page's scripts cannot see the attachment list or its bytes.
 void send_to_fill_bundle(const platform::AppHandle& app, const std::string& label, const std::string& global,
                          const Json& message) {
-  shell::eval_in(app, label,
-                 "window." + global + "&&window." + global + "(" + base::to_script_json(message) + ");",
+  shell::eval_in(app, label, "window." + global + "&&window." + global + "(" + base::to_script_json(message) + ");",
                  std::string(shell::kFillScriptWorld));
 }
 
@@ -49,8 +48,8 @@ Json attach_meta_entry(const AttachEntry& e) {
   return Json{{"id", e.id}, {"kind", e.kind}, {"mime", e.mime}, {"name", e.name}, {"note", e.note}, {"size", e.size}};
 }
 
-
-void handle_attach_meta(const platform::AppHandle& app, const std::string& label, const base::Url&, const base::QueryMap&) {
+void handle_attach_meta(const platform::AppHandle& app, const std::string& label, const base::Url&,
+                        const base::QueryMap&) {
   Json message;
   auto dir = base::data_dir(app->env());
   if (!dir) {
@@ -64,7 +63,8 @@ void handle_attach_meta(const platform::AppHandle& app, const std::string& label
   send_to_fill_bundle(app, label, "__zorvelAttachMeta", message);
 }
 
-void handle_attach_get(const platform::AppHandle& app, const std::string& label, const base::Url&, const base::QueryMap& query) {
+void handle_attach_get(const platform::AppHandle& app, const std::string& label, const base::Url&,
+                       const base::QueryMap& query) {
   const std::string req = param(query, "req");
   if (active_label(app) != label) return send_attach_error(app, label, req, "标签未激活");
   const std::string id = param(query, "id");
@@ -81,8 +81,12 @@ void handle_attach_get(const platform::AppHandle& app, const std::string& label,
   if (chunks->empty()) chunks->emplace_back();
   for (size_t j = 0; j < chunks->size(); ++j) {
     send_attach_data(app, label,
-                     Json{{"b64", std::move((*chunks)[j])}, {"last", j + 1 == chunks->size()}, {"mime", it->mime},
-                          {"name", it->name}, {"req", req}, {"seq", j}});
+                     Json{{"b64", std::move((*chunks)[j])},
+                          {"last", j + 1 == chunks->size()},
+                          {"mime", it->mime},
+                          {"name", it->name},
+                          {"req", req},
+                          {"seq", j}});
   }
 }
 

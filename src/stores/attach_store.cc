@@ -283,7 +283,8 @@ void tidy_after_abrupt_end(const fs::path& data_dir) {
     bool new_bytes_listed = false;
     if (listed) {
       auto bytes = base::read_file_if_exists(path);
-      new_bytes_listed = bytes && *bytes && (*bytes)->size() == listed->size && base::sha256_hex(**bytes) == listed->sha256;
+      new_bytes_listed =
+          bytes && *bytes && (*bytes)->size() == listed->size && base::sha256_hex(**bytes) == listed->sha256;
     }
     if (listed && !new_bytes_listed) {
       fs::rename(backup, path, op);

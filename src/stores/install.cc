@@ -46,9 +46,10 @@ constexpr const char* kAttachActions[] = {"attach-list", "attach-begin", "attach
 void install(const AppHandle& app) {
   for (Road road : {Road::Desktop, Road::Profile}) {
     for (const char* name : kAttachActions) {
-      shell::add_action(app, road, name, [action = std::string(name)](const AppHandle& a, const ActionRequest& request) {
-        handle_attach_action(a, request.label, action, request.query);
-      });
+      shell::add_action(app, road, name,
+                        [action = std::string(name)](const AppHandle& a, const ActionRequest& request) {
+                          handle_attach_action(a, request.label, action, request.query);
+                        });
     }
     shell::add_action(app, road, "profile-save", act_profile_save);
   }

@@ -60,7 +60,6 @@ base::Json merge_profile_page_save(const base::Json& current, const base::Json& 
   return merged;
 }
 
-
 namespace {
 
 void log_line(const std::string& text) { base::print_error_line("[desktop] " + text); }
@@ -114,14 +113,14 @@ void handle_profile_save(const platform::AppHandle& app, const std::string& repl
   }
   if (ok) profile_saved(app);
   shell::eval_in(app, reply_label,
-          "window.__zorvelProfileSaved && window.__zorvelProfileSaved(" + quoted_answer(ok) + ");");
+                 "window.__zorvelProfileSaved && window.__zorvelProfileSaved(" + quoted_answer(ok) + ");");
 }
 
 void handle_settings_get(const platform::AppHandle& app) {
   const bool on = read_fill_ai_setting(app->env()).value_or(true);
-  shell::eval_in(app, shell::kProfileLabel,
-          std::string("window.__zorvelSettings&&window.__zorvelSettings({\"fill_ai\":") + (on ? "true" : "false") +
-              "});");
+  shell::eval_in(
+      app, shell::kProfileLabel,
+      std::string("window.__zorvelSettings&&window.__zorvelSettings({\"fill_ai\":") + (on ? "true" : "false") + "});");
 }
 
 void handle_settings_set(const platform::AppHandle& app, const base::QueryMap& query) {
@@ -132,7 +131,7 @@ void handle_settings_set(const platform::AppHandle& app, const base::QueryMap& q
   }
   if (ok) profile_saved(app);
   shell::eval_in(app, shell::kProfileLabel,
-          "window.__zorvelSettingsSaved&&window.__zorvelSettingsSaved(" + quoted_answer(ok) + ");");
+                 "window.__zorvelSettingsSaved&&window.__zorvelSettingsSaved(" + quoted_answer(ok) + ");");
 }
 
 }  // namespace zorvel::stores

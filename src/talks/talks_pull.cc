@@ -281,8 +281,8 @@ void talks_pull(const platform::AppHandle& app) {
   if (!cookie) cookie = talks_cookie_from_webview(app);  // for this pull only; not stored
   const std::string career = app->state<shell::Origins>().career;
   const DateWindow window = talks_window(app->clock().wall_now());
-  PullOutcome outcome = pull_talks_pages(talks_seams(app).send, career, cookie, window,
-                                         [&app] { return app->workers().stopping(); });
+  PullOutcome outcome =
+      pull_talks_pages(talks_seams(app).send, career, cookie, window, [&app] { return app->workers().stopping(); });
 
   switch (outcome.kind) {
     case PullOutcome::Kind::Login:
@@ -292,8 +292,7 @@ void talks_pull(const platform::AppHandle& app) {
     case PullOutcome::Kind::Failure:
       base::print_error_line("[desktop] talks pull failed: " + base::escape_for_log(outcome.message));
       return;
-    case PullOutcome::Kind::Records:
-      break;
+    case PullOutcome::Kind::Records: break;
   }
   const size_t n = outcome.records.size();
   if (n == 0) {

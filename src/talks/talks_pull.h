@@ -50,8 +50,8 @@ base::HttpRequest talks_request(const std::string& career_origin, int page, cons
 struct TalksAnswer {
   enum class Kind { Records, Login, Failure };
   Kind kind = Kind::Failure;
-  std::string message;        // Failure: the text for the log line (remote parts not yet escaped)
-  base::Json result;          // Records: the reply's "result" object (holds "records", maybe "total")
+  std::string message;  // Failure: the text for the log line (remote parts not yet escaped)
+  base::Json result;    // Records: the reply's "result" object (holds "records", maybe "total")
 };
 TalksAnswer classify_talks_answer(const base::HttpOutcome& outcome);
 
@@ -74,9 +74,9 @@ std::string talks_fingerprint(const std::vector<base::Json>& records);
 struct PullOutcome {
   enum class Kind { Records, Login, Failure };
   Kind kind = Kind::Records;
-  std::string message;               // Failure
-  std::vector<base::Json> records;   // Records: kept records in the site's order
-  int requests = 0;                  // page requests sent
+  std::string message;              // Failure
+  std::vector<base::Json> records;  // Records: kept records in the site's order
+  int requests = 0;                 // page requests sent
 };
 // Asks page after page through `send` until the paging rule ends the pull (at most 200 pages). When
 // `stopping` says so before a page, the pull ends as a failure (the client is ending); each request

@@ -73,18 +73,20 @@ int main(int argc, char** argv) {
   }
   const long readout_rss = peak_rss_mib();
   std::vector<std::string> texts;
-  for (size_t at = 0; at < bytes.size(); at += 262'144) texts.push_back(base::base64_encode(std::string_view(bytes).substr(at, 262'144)));
+  for (size_t at = 0; at < bytes.size(); at += 262'144)
+    texts.push_back(base::base64_encode(std::string_view(bytes).substr(at, 262'144)));
   for (int i = 0; i < rounds; ++i) {
     auto s = std::chrono::steady_clock::now();
     for (const auto& t : texts) {
-      (void)w.fake->evaluate_script("web-1", "window.__zorvelAttachData&&window.__zorvelAttachData({\"b64\":\"" + t + "\"});",
+      (void)w.fake->evaluate_script("web-1",
+                                    "window.__zorvelAttachData&&window.__zorvelAttachData({\"b64\":\"" + t + "\"});",
                                     std::string(shell::kFillScriptWorld));
     }
     floor.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - s).count());
     w.fake->clear_evaluations();
   }
-  std::printf("read-out of 20 MiB to a tab (%zu messages): median %.1f ms over %d rounds; peak RSS %ld MiB\n",
-              messages, median(readout), rounds, readout_rss);
+  std::printf("read-out of 20 MiB to a tab (%zu messages): median %.1f ms over %d rounds; peak RSS %ld MiB\n", messages,
+              median(readout), rounds, readout_rss);
   std::printf("floor, the same base64 texts handed over as callbacks: median %.1f ms\n", median(floor));
   return 0;
 }

@@ -115,8 +115,8 @@ inline void posts_run_in_order_and_never_inline(Harness& h) {
   });
   // The tasks posted inside the UI task did not run inside it; the worker's ran before them.
   ASSERT_TRUE(h.settle([&] { return seen.size() == 7; })) << seen.size();
-  EXPECT_EQ(seen.values(), (std::vector<std::string>{"worker-0", "worker-1", "worker-2", "ui-a", "ui-b",
-                                                     "timer-early", "timer-late"}));
+  EXPECT_EQ(seen.values(), (std::vector<std::string>{"worker-0", "worker-1", "worker-2", "ui-a", "ui-b", "timer-early",
+                                                     "timer-late"}));
   std::atomic<bool> ran{false};
   h.on_ui([&] {
     h.shell().post([&] { ran = true; });
@@ -130,7 +130,10 @@ inline void scripts_from_any_thread_arrive_in_request_order(Harness& h) {
   h.open_views();
   auto eval = [&](int n) { EXPECT_TRUE(h.shell().evaluate_script("main", h.mark_script(n), "")) << n; };
   h.on_ui([&] { eval(1); });
-  h.on_worker([&] { eval(2); eval(3); });
+  h.on_worker([&] {
+    eval(2);
+    eval(3);
+  });
   h.on_ui([&] { eval(4); });
   h.on_worker([&] { eval(5); });
   h.on_ui([&] {

@@ -40,7 +40,9 @@ namespace {
 const std::string kId = "0123456789abcdef0123456789abcdef";
 
 std::vector<std::string> index_seeds() {
-  const std::string obj = R"({"id":")" + kId + R"(","kind":"resume","name":"简历.pdf","size":4,"sha256":"x","mime":"application/pdf","added":"2026-03-05 09:07","note":"n"})";
+  const std::string obj =
+      R"({"id":")" + kId +
+      R"(","kind":"resume","name":"简历.pdf","size":4,"sha256":"x","mime":"application/pdf","added":"2026-03-05 09:07","note":"n"})";
   const std::string arr = R"([")" + kId + R"(","photo","a.PNG",4,"","image/png","","\u2028"])";
   return {"[]", "[" + obj + "]", "[" + arr + "," + obj + "]", "[" + obj + ",{\"x\":[[{}]]," + obj.substr(1) + "]",
           " [\n" + arr + "\n] "};
@@ -59,14 +61,26 @@ std::vector<std::string> query_seeds() {
 }
 
 std::vector<std::string> profile_seeds() {
-  return {R"({"name":"张三","phone":13800000000,"edu":[{"school":"x"}]})", R"({"fill_ai":false,"theme":1})",
-          R"({"channel":"proxy","timeout_s":30,"price":{"out":2},"enabled":true,"max_tokens":1e3})", "[1,2]", "\"x\"",
-          "null", "{}"};
+  return {R"({"name":"张三","phone":13800000000,"edu":[{"school":"x"}]})",
+          R"({"fill_ai":false,"theme":1})",
+          R"({"channel":"proxy","timeout_s":30,"price":{"out":2},"enabled":true,"max_tokens":1e3})",
+          "[1,2]",
+          "\"x\"",
+          "null",
+          "{}"};
 }
 
-const char* const kTokens[] = {"{", "}", "[", "]", ",", ":", "\"", "\\", "\\u", "\\ud800", "-", "0", "1.5", "e9",
-                               "18446744073709551616", "null", "true", "%", "%2F", "%00", "+", "&", "=", "..",
-                               "/", "\xff", "\xe2\x80\xa8", "\"size\":", "\"id\":", "action=", "&seq=", "&up=UP"};
+const char* const kTokens[] = {"{",         "}",       "[",
+                               "]",         ",",       ":",
+                               "\"",        "\\",      "\\u",
+                               "\\ud800",   "-",       "0",
+                               "1.5",       "e9",      "18446744073709551616",
+                               "null",      "true",    "%",
+                               "%2F",       "%00",     "+",
+                               "&",         "=",       "..",
+                               "/",         "\xff",    "\xe2\x80\xa8",
+                               "\"size\":", "\"id\":", "action=",
+                               "&seq=",     "&up=UP"};
 
 std::string mutate(std::string s, std::mt19937_64& rng, const std::vector<std::string>& pool) {
   const int edits = 1 + static_cast<int>(rng() % 6);
@@ -175,12 +189,17 @@ int main(int argc, char** argv) {
         dir.write("attachments/index.json", mutate(indexes[rng() % indexes.size()], rng, indexes));
         dir.write("attachments/" + kId + ".pdf", "%PDF");
         for (const char* q : {"action=attach-list", "action=attach-meta"}) {
-          shell::dispatch_desktop_hook(w.app, *base::parse_url(std::string("https://www.zorveljobs.com/__desktop_hook__?") + q));
+          shell::dispatch_desktop_hook(
+              w.app, *base::parse_url(std::string("https://www.zorveljobs.com/__desktop_hook__?") + q));
         }
         auto index = stores::load_attach_index(dir.data());
         const std::string id = index && !index->empty() ? (*index)[rng() % index->size()].id : kId;
-        shell::dispatch_tab_hook(w.app, "web-1", *base::parse_url("https://jobs.test/__desktop_hook__?action=attach-get&req=1&id=" + testing::form_encode(id)));
-        shell::dispatch_desktop_hook(w.app, *base::parse_url("https://www.zorveljobs.com/__desktop_hook__?action=attach-delete&id=" + testing::form_encode(id)));
+        shell::dispatch_tab_hook(w.app, "web-1",
+                                 *base::parse_url("https://jobs.test/__desktop_hook__?action=attach-get&req=1&id=" +
+                                                  testing::form_encode(id)));
+        shell::dispatch_desktop_hook(
+            w.app, *base::parse_url("https://www.zorveljobs.com/__desktop_hook__?action=attach-delete&id=" +
+                                    testing::form_encode(id)));
         st.actions += 4;
         break;
       }
@@ -225,10 +244,11 @@ int main(int argc, char** argv) {
     }
   }
   const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("store fuzz: %llu inputs in %.0f s (seed %llu): %llu index texts accepted and round-tripped, "
-              "%llu actions, %llu profile/settings/AI files; no crash, nothing outside the data directory\n",
-              static_cast<unsigned long long>(st.rounds), took, static_cast<unsigned long long>(seed),
-              static_cast<unsigned long long>(st.index_ok), static_cast<unsigned long long>(st.actions),
-              static_cast<unsigned long long>(st.profile));
+  std::printf(
+      "store fuzz: %llu inputs in %.0f s (seed %llu): %llu index texts accepted and round-tripped, "
+      "%llu actions, %llu profile/settings/AI files; no crash, nothing outside the data directory\n",
+      static_cast<unsigned long long>(st.rounds), took, static_cast<unsigned long long>(seed),
+      static_cast<unsigned long long>(st.index_ok), static_cast<unsigned long long>(st.actions),
+      static_cast<unsigned long long>(st.profile));
   return 0;
 }

@@ -41,28 +41,30 @@ TEST_F(GuiTest, WindowIsFramelessCentredAt1280x840WithItsBackground) {
     }
   });
   // No start page: the web view shows its background colour.
-  auto result = drive([&] { return shell->build_window(main_window("about:blank")); }, [&] {
-    EXPECT_TRUE(eventually([&] { return rec.has("resized", "main 1280x840"); }));
-    auto geometry = x_window_geometry("zorvel-gtk-test");
-    EXPECT_EQ(geometry, (std::vector<int>{320, 120, 1280, 840}));
-    std::string hints = run_capture({"xprop", "-name", "zorvel-gtk-test", "_MOTIF_WM_HINTS", "WM_NORMAL_HINTS"});
-    EXPECT_NE(hints.find("_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x2, 0x0, 0x0"), std::string::npos) << hints;
-    EXPECT_NE(hints.find("minimum size: 960 by 640"), std::string::npos) << hints;
-    EXPECT_TRUE(eventually([] { return screen_pixel(320 + 640, 120 + 420) == "#F5F5F7"; }))
-        << screen_pixel(960, 540);
+  auto result = drive(
+      [&] { return shell->build_window(main_window("about:blank")); },
+      [&] {
+        EXPECT_TRUE(eventually([&] { return rec.has("resized", "main 1280x840"); }));
+        auto geometry = x_window_geometry("zorvel-gtk-test");
+        EXPECT_EQ(geometry, (std::vector<int>{320, 120, 1280, 840}));
+        std::string hints = run_capture({"xprop", "-name", "zorvel-gtk-test", "_MOTIF_WM_HINTS", "WM_NORMAL_HINTS"});
+        EXPECT_NE(hints.find("_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x2, 0x0, 0x0"), std::string::npos) << hints;
+        EXPECT_NE(hints.find("minimum size: 960 by 640"), std::string::npos) << hints;
+        EXPECT_TRUE(eventually([] { return screen_pixel(320 + 640, 120 + 420) == "#F5F5F7"; }))
+            << screen_pixel(960, 540);
 
-    ui([&] {
-      EXPECT_TRUE(shell->has_window("main"));
-      EXPECT_EQ(shell->window_webviews("main"), std::vector<std::string>{"main"});
-      EXPECT_EQ(shell->window_scale_factor("main").value_or(0), 1.0);
-      EXPECT_EQ(shell->window_inner_size("main").value_or(PhysicalSize{}), (PhysicalSize{1280, 840}));
-      EXPECT_EQ(shell->webview_size("main").value_or(PhysicalSize{}), (PhysicalSize{1280, 840}));
-      EXPECT_EQ(shell->is_window_maximized("main").value_or(true), false);
-      EXPECT_EQ(shell->is_window_fullscreen("main").value_or(true), false);
-      EXPECT_FALSE(shell->window_inner_size("nope").has_value());
-      EXPECT_FALSE(shell->build_window(main_window("")).has_value()) << "a second window of the same label";
-    });
-  });
+        ui([&] {
+          EXPECT_TRUE(shell->has_window("main"));
+          EXPECT_EQ(shell->window_webviews("main"), std::vector<std::string>{"main"});
+          EXPECT_EQ(shell->window_scale_factor("main").value_or(0), 1.0);
+          EXPECT_EQ(shell->window_inner_size("main").value_or(PhysicalSize{}), (PhysicalSize{1280, 840}));
+          EXPECT_EQ(shell->webview_size("main").value_or(PhysicalSize{}), (PhysicalSize{1280, 840}));
+          EXPECT_EQ(shell->is_window_maximized("main").value_or(true), false);
+          EXPECT_EQ(shell->is_window_fullscreen("main").value_or(true), false);
+          EXPECT_FALSE(shell->window_inner_size("nope").has_value());
+          EXPECT_FALSE(shell->build_window(main_window("")).has_value()) << "a second window of the same label";
+        });
+      });
   ASSERT_TRUE(result.has_value()) << result.error();
   EXPECT_EQ(rec.count("resized", "main 1280x840"), 1u) << "identical sizes are raised once";
 }
@@ -109,23 +111,24 @@ TEST_F(GuiTest, RepeatedCloseRequestsRaiseOneCloseRequest) {
       if (closes++ == 0) event.prevent_close();
     }
   });
-  auto result = drive([&] { return shell->build_window(main_window("")); }, [&] {
-    ui([&] {
-      for (int i = 0; i < 5; ++i) EXPECT_TRUE(shell->close_window("main").has_value());
-      EXPECT_EQ(closes.load(), 0) << "raised from the queue";
-    });
-    ui([] {});  // the queued request has run by now
-    EXPECT_TRUE(eventually([&] { return closes.load() >= 1; }));
-    ui([] {});
-    EXPECT_EQ(closes.load(), 1);
-    ui([&] {
-      EXPECT_TRUE(shell->has_window("main"));
-      // After the held-back one, a new request goes through: the window goes.
-      EXPECT_TRUE(shell->close_window("main").has_value());
-      EXPECT_TRUE(shell->close_window("main").has_value());
-    });
-    EXPECT_TRUE(eventually([&] { return closes.load() == 2; }));
-  });
+  auto result = drive([&] { return shell->build_window(main_window("")); },
+                      [&] {
+                        ui([&] {
+                          for (int i = 0; i < 5; ++i) EXPECT_TRUE(shell->close_window("main").has_value());
+                          EXPECT_EQ(closes.load(), 0) << "raised from the queue";
+                        });
+                        ui([] {});  // the queued request has run by now
+                        EXPECT_TRUE(eventually([&] { return closes.load() >= 1; }));
+                        ui([] {});
+                        EXPECT_EQ(closes.load(), 1);
+                        ui([&] {
+                          EXPECT_TRUE(shell->has_window("main"));
+                          // After the held-back one, a new request goes through: the window goes.
+                          EXPECT_TRUE(shell->close_window("main").has_value());
+                          EXPECT_TRUE(shell->close_window("main").has_value());
+                        });
+                        EXPECT_TRUE(eventually([&] { return closes.load() == 2; }));
+                      });
   ASSERT_TRUE(result.has_value()) << result.error();
   EXPECT_EQ(closes.load(), 2);
   EXPECT_FALSE(shell->has_window("main"));
@@ -140,13 +143,15 @@ TEST_F(GuiTest, WindowIconsAreSetFromPngs) {
   spec.icons = {read(std::string(ZORVEL_SOURCE_DIR) + "/assets/icons/16x16.png"),
                 read(std::string(ZORVEL_SOURCE_DIR) + "/assets/icons/32x32.png"), "not a png"};
   ASSERT_FALSE(spec.icons[0].empty());
-  auto result = drive([&] { return shell->build_window(spec); }, [&] {
-    std::string icon;
-    EXPECT_TRUE(eventually([&] {
-      icon = run_capture({"xprop", "-name", "zorvel-gtk-test", "_NET_WM_ICON"});
-      return icon.find("Icon (16 x 16)") != std::string::npos && icon.find("Icon (32 x 32)") != std::string::npos;
-    })) << icon.substr(0, 200);
-  });
+  auto result = drive([&] { return shell->build_window(spec); },
+                      [&] {
+                        std::string icon;
+                        EXPECT_TRUE(eventually([&] {
+                          icon = run_capture({"xprop", "-name", "zorvel-gtk-test", "_NET_WM_ICON"});
+                          return icon.find("Icon (16 x 16)") != std::string::npos &&
+                                 icon.find("Icon (32 x 32)") != std::string::npos;
+                        })) << icon.substr(0, 200);
+                      });
   ASSERT_TRUE(result.has_value()) << result.error();
 }
 
@@ -239,22 +244,24 @@ TEST_F(GuiTest, TimersRunOnTheUiThreadAfterTheirDelayEarliestFirst) {
 
 TEST_F(GuiTest, EvaluateFromAWorkerThreadReachesTheViewByLabel) {
   server.page("/title.html", "<!doctype html><title>first</title><p>x</p>");
-  auto result = drive([&] { return shell->build_window(main_window(server.url("/title.html"))); }, [&] {
-    ASSERT_TRUE(saw_title("first"));
-    EXPECT_TRUE(eval_until_title("document.title='from-worker'", "from-worker"));
-    // Scripts from several threads, each thread's in order: the last one of this thread wins.
-    std::thread other([&] { shell->evaluate_script("main", "document.title='other-thread'"); });
-    other.join();
-    EXPECT_TRUE(saw_title("other-thread"));
-    for (int i = 0; i < 20; ++i) shell->evaluate_script("main", "document.title='n" + std::to_string(i) + "'");
-    EXPECT_TRUE(saw_title("n19"));
-    auto titles = rec.all("title");
-    EXPECT_EQ(titles.back(), "n19");
-    // A label that does not exist: queued from a worker and dropped; refused on the UI thread.
-    EXPECT_TRUE(shell->evaluate_script("gone", "document.title='x'").has_value());
-    ui([&] { EXPECT_FALSE(shell->evaluate_script("gone", "1").has_value()); });
-    ui([&] { EXPECT_EQ(shell->webview_url("main").value_or(""), server.url("/title.html")); });
-  });
+  auto result = drive([&] { return shell->build_window(main_window(server.url("/title.html"))); },
+                      [&] {
+                        ASSERT_TRUE(saw_title("first"));
+                        EXPECT_TRUE(eval_until_title("document.title='from-worker'", "from-worker"));
+                        // Scripts from several threads, each thread's in order: the last one of this thread wins.
+                        std::thread other([&] { shell->evaluate_script("main", "document.title='other-thread'"); });
+                        other.join();
+                        EXPECT_TRUE(saw_title("other-thread"));
+                        for (int i = 0; i < 20; ++i)
+                          shell->evaluate_script("main", "document.title='n" + std::to_string(i) + "'");
+                        EXPECT_TRUE(saw_title("n19"));
+                        auto titles = rec.all("title");
+                        EXPECT_EQ(titles.back(), "n19");
+                        // A label that does not exist: queued from a worker and dropped; refused on the UI thread.
+                        EXPECT_TRUE(shell->evaluate_script("gone", "document.title='x'").has_value());
+                        ui([&] { EXPECT_FALSE(shell->evaluate_script("gone", "1").has_value()); });
+                        ui([&] { EXPECT_EQ(shell->webview_url("main").value_or(""), server.url("/title.html")); });
+                      });
   ASSERT_TRUE(result.has_value()) << result.error();
   EXPECT_TRUE(rec.has("load", server.url("/title.html")));
 }
@@ -272,17 +279,20 @@ TEST_F(GuiTest, InitScriptsRunInOrderInTheirWorldsAndFrames) {
       {"if(window!==top){top.__framesSeen=(top.__framesSeen||0)+1;}", "", true},
       {"if(window!==top){top.__topOnlyLeak=1;} window.__order=window.__pageFlag+'2';", "", false},
   };
-  auto result = drive([&] { return shell->build_window(main_window(server.url("/worlds.html"), scripts)); }, [&] {
-    // The page's first script already sees the page-world scripts (in order), never the world's global.
-    EXPECT_TRUE(saw_title("start:undefined:p2"));
-    // The all-frames script ran in the child frame; the top-only one did not.
-    EXPECT_TRUE(saw_title("loaded:1:0:undefined"));
-    EXPECT_TRUE(eval_until_title("document.title='world:'+window.__worldSecret+':'+typeof window.__pageFlag",
-                                 "world:s:undefined", "zorvel-test-world"));
-    EXPECT_TRUE(eval_until_title("document.title='page:'+typeof window.__worldSecret", "page:undefined"));
-  });
+  auto result =
+      drive([&] { return shell->build_window(main_window(server.url("/worlds.html"), scripts)); },
+            [&] {
+              // The page's first script already sees the page-world scripts (in order), never the world's global.
+              EXPECT_TRUE(saw_title("start:undefined:p2"));
+              // The all-frames script ran in the child frame; the top-only one did not.
+              EXPECT_TRUE(saw_title("loaded:1:0:undefined"));
+              EXPECT_TRUE(eval_until_title("document.title='world:'+window.__worldSecret+':'+typeof window.__pageFlag",
+                                           "world:s:undefined", "zorvel-test-world"));
+              EXPECT_TRUE(eval_until_title("document.title='page:'+typeof window.__worldSecret", "page:undefined"));
+            });
   ASSERT_TRUE(result.has_value()) << result.error();
-  EXPECT_EQ(rec.all("load"), std::vector<std::string>{server.url("/worlds.html")}) << "the child frame's load is not reported";
+  EXPECT_EQ(rec.all("load"), std::vector<std::string>{server.url("/worlds.html")})
+      << "the child frame's load is not reported";
 }
 
 // ---- hook navigations ---------------------------------------------------------------------------------
@@ -306,7 +316,8 @@ TEST_F(GuiTest, SubFrameHooksAreCancelledAndReachTheFrameHandlers) {
        server.url("/__profile_hook__?action=settings-get"), ""},
       {"redirect to a hook", add_frame("/redirect-to-hook"), server.url("/__desktop_hook__?action=redirected"),
        "/redirect-to-hook"},
-      {"trailing slash is no hook", add_frame("/__desktop_hook__/?action=slash"), "", "/__desktop_hook__/?action=slash"},
+      {"trailing slash is no hook", add_frame("/__desktop_hook__/?action=slash"), "",
+       "/__desktop_hook__/?action=slash"},
   };
   auto result = drive(
       [&] {
@@ -326,8 +337,12 @@ TEST_F(GuiTest, SubFrameHooksAreCancelledAndReachTheFrameHandlers) {
         for (const auto& c : cases) {
           SCOPED_TRACE(c.name);
           ASSERT_TRUE(shell->evaluate_script("main", c.script).has_value());
-          if (!c.delivered.empty()) EXPECT_TRUE(eventually([&] { return rec.has("frame-hook", c.delivered); }));
-          if (!c.reaches.empty()) EXPECT_TRUE(eventually([&] { return server.received(c.reaches); }));
+          if (!c.delivered.empty()) {
+            EXPECT_TRUE(eventually([&] { return rec.has("frame-hook", c.delivered); }));
+          }
+          if (!c.reaches.empty()) {
+            EXPECT_TRUE(eventually([&] { return server.received(c.reaches); }));
+          }
         }
         // Refused by the navigation handler: cancelled there, never reported as a frame hook. A fetch of
         // a hook path is no frame navigation: stopped, and not reported either.
@@ -359,8 +374,8 @@ TEST_F(GuiTest, NavigationsCarryTheDocumentThatSentThem) {
   const std::string forged = server.url("/__desktop_hook__?action=forged");
   const std::string top_hook = server.url("/__desktop_hook__?action=top");
   foreign.page("/frame.html", "<!doctype html><script>" + std::string(kAddFrame) + "('" + forged + "');</script>");
-  server.page("/senders.html", "<!doctype html><title>senders</title><iframe src='" + foreign.url("/frame.html") +
-                                   "'></iframe>");
+  server.page("/senders.html",
+              "<!doctype html><title>senders</title><iframe src='" + foreign.url("/frame.html") + "'></iframe>");
   auto result = drive(
       [&] {
         // Hooks go on to the extension (the frame road), except the top-level one, which stays.
@@ -369,8 +384,8 @@ TEST_F(GuiTest, NavigationsCarryTheDocumentThatSentThem) {
         return shell->with_native_webview("main", [&](platform::NativeWebView& native) {
           native.add_frame_navigation_handler([&](platform::FrameNavigation& n) {
             auto sender = n.sender();
-            rec.add("frame-sender", n.uri().value_or("?") + " referrer=" + sender.referrer + " document=" +
-                                        sender.document);
+            rec.add("frame-sender",
+                    n.uri().value_or("?") + " referrer=" + sender.referrer + " document=" + sender.document);
           });
         });
       },
@@ -426,7 +441,8 @@ TEST_F(GuiTest, TopLevelHookProceedsOrStaysAsTheHandlerAnswers) {
       });
   ASSERT_TRUE(result.has_value()) << result.error();
   EXPECT_TRUE(rec.all("frame-hook").empty()) << "top-level hooks are not frame hooks";
-  EXPECT_TRUE(rec.has("load", foreign.url("/__desktop_hook__?action=open-tab"))) << ::testing::PrintToString(rec.all("load"));
+  EXPECT_TRUE(rec.has("load", foreign.url("/__desktop_hook__?action=open-tab")))
+      << ::testing::PrintToString(rec.all("load"));
 }
 
 // While a top-level load is on its way the old document still runs and can send hooks, so the web
@@ -446,24 +462,27 @@ TEST_F(GuiTest, WebViewUrlIsTheShownDocumentWhileAnotherLoads) {
 
   server.page("/shown.html", "<!doctype html><title>shown</title>");
   server.route("/redirect-to-pending", {302, "text/plain", "", {{"Location", pending}}});
-  auto result = drive([&] { return shell->build_window(main_window(server.url("/shown.html"))); }, [&] {
-    ASSERT_TRUE(saw_title("shown"));
-    // Straight to the pending address, and there through a redirect.
-    for (const std::string& target : {pending, server.url("/redirect-to-pending")}) {
-      SCOPED_TRACE(target);
-      shell->evaluate_script("main", "location.href='" + target + "';");
-      EXPECT_TRUE(eventually([&] { return rec.has("navigation", pending); }));
-      std::this_thread::sleep_for(500ms);
-      EXPECT_TRUE(eval_until_title("document.title='still-running-" + target + "'", "still-running-" + target));
-      ui([&] { EXPECT_EQ(shell->webview_url("main").value_or(""), server.url("/shown.html")); });
-      shell->evaluate_script("main", "window.stop();");
-      std::this_thread::sleep_for(200ms);
-    }
-    // A same-document navigation is the shown document's own address.
-    shell->evaluate_script("main", "history.pushState(null,'','/shown-2.html');");
-    EXPECT_TRUE(eventually([&] { return ui([&] { return shell->webview_url("main").value_or(""); }) ==
-                                        server.url("/shown-2.html"); }));
-  });
+  auto result = drive(
+      [&] { return shell->build_window(main_window(server.url("/shown.html"))); },
+      [&] {
+        ASSERT_TRUE(saw_title("shown"));
+        // Straight to the pending address, and there through a redirect.
+        for (const std::string& target : {pending, server.url("/redirect-to-pending")}) {
+          SCOPED_TRACE(target);
+          shell->evaluate_script("main", "location.href='" + target + "';");
+          EXPECT_TRUE(eventually([&] { return rec.has("navigation", pending); }));
+          std::this_thread::sleep_for(500ms);
+          EXPECT_TRUE(eval_until_title("document.title='still-running-" + target + "'", "still-running-" + target));
+          ui([&] { EXPECT_EQ(shell->webview_url("main").value_or(""), server.url("/shown.html")); });
+          shell->evaluate_script("main", "window.stop();");
+          std::this_thread::sleep_for(200ms);
+        }
+        // A same-document navigation is the shown document's own address.
+        shell->evaluate_script("main", "history.pushState(null,'','/shown-2.html');");
+        EXPECT_TRUE(eventually([&] {
+          return ui([&] { return shell->webview_url("main").value_or(""); }) == server.url("/shown-2.html");
+        }));
+      });
   close(stuck);
   ASSERT_TRUE(result.has_value()) << result.error();
 }
@@ -473,17 +492,19 @@ TEST_F(GuiTest, NewWindowRequestsReachTheHandlerAndNoWindowOpens) {
               "<!doctype html><title>popups</title><a id='l' target='_blank' href='/popup-link'>x</a>"
               "<script>setTimeout(function(){var w=window.open('/popup-timer');"
               "document.title='timer-opened-null:'+(w===null);},200);</script>");
-  auto result = drive([&] { return shell->build_window(main_window(server.url("/popups.html"))); }, [&] {
-    // window.open from the page's own timer (no user gesture) is seen too, and refused.
-    EXPECT_TRUE(saw_title("timer-opened-null:true"));
-    EXPECT_TRUE(eventually([&] { return rec.has("new-window", server.url("/popup-timer")); }));
-    shell->evaluate_script("main", "document.getElementById('l').click();");
-    EXPECT_TRUE(eventually([&] { return rec.has("new-window", server.url("/popup-link")); }));
-    EXPECT_TRUE(eval_until_title("document.title='open-null:'+(window.open('/popup-eval','_blank')===null);",
-                                 "open-null:true"));
-    std::this_thread::sleep_for(300ms);
-    ui([&] { EXPECT_EQ(shell->window_webviews("main"), std::vector<std::string>{"main"}); });
-  });
+  auto result =
+      drive([&] { return shell->build_window(main_window(server.url("/popups.html"))); },
+            [&] {
+              // window.open from the page's own timer (no user gesture) is seen too, and refused.
+              EXPECT_TRUE(saw_title("timer-opened-null:true"));
+              EXPECT_TRUE(eventually([&] { return rec.has("new-window", server.url("/popup-timer")); }));
+              shell->evaluate_script("main", "document.getElementById('l').click();");
+              EXPECT_TRUE(eventually([&] { return rec.has("new-window", server.url("/popup-link")); }));
+              EXPECT_TRUE(eval_until_title("document.title='open-null:'+(window.open('/popup-eval','_blank')===null);",
+                                           "open-null:true"));
+              std::this_thread::sleep_for(300ms);
+              ui([&] { EXPECT_EQ(shell->window_webviews("main"), std::vector<std::string>{"main"}); });
+            });
   ASSERT_TRUE(result.has_value()) << result.error();
   for (const char* path : {"/popup-timer", "/popup-link", "/popup-eval"}) {
     EXPECT_EQ(rec.count("new-window", server.url(path)), 1u) << path;
@@ -515,44 +536,50 @@ TEST_F(GuiTest, SchemeHandlerServesBodyStatusAndHeaders) {
     response.status = 404;
     return response;
   });
-  auto result = drive([&] { return shell->build_window(main_window("zvtest://localhost/page")); }, [&] {
-    EXPECT_TRUE(saw_title("200|text/plain|1|2|body text")) << (rec.all("title").empty() ? "" : rec.all("title").back());
-  });
+  auto result = drive([&] { return shell->build_window(main_window("zvtest://localhost/page")); },
+                      [&] {
+                        EXPECT_TRUE(saw_title("200|text/plain|1|2|body text"))
+                            << (rec.all("title").empty() ? "" : rec.all("title").back());
+                      });
   ASSERT_TRUE(result.has_value()) << result.error();
   ASSERT_GE(requests.size(), 2u);
   EXPECT_EQ(requests[1].uri, "zvtest://localhost/data.txt?v=2");
 }
 
 TEST_F(GuiTest, CookiesOfTheViewAreReadByUrl) {
-  server.route("/login.html", {200, "text/html", "<!doctype html><title>logged-in</title>",
-                               {{"Set-Cookie", "js_session=abc123; Path=/; HttpOnly"},
-                                {"Set-Cookie", "sub_only=1; Path=/sub"}}});
-  auto result = drive([&] { return shell->build_window(main_window(server.url("/login.html"))); }, [&] {
-    ASSERT_TRUE(saw_title("logged-in"));
-    std::promise<Result<std::vector<platform::Cookie>>> got;
-    ui([&] {
-      shell->webview_cookies("main", server.url("/"), [&](Result<std::vector<platform::Cookie>> cookies) {
-        EXPECT_TRUE(shell->on_ui_thread());
-        got.set_value(std::move(cookies));
-      });
-    });
-    auto future = got.get_future();
-    ASSERT_EQ(future.wait_for(kConditionBound), std::future_status::ready);
-    auto cookies = future.get();
-    ASSERT_TRUE(cookies.has_value()) << cookies.error();
-    ASSERT_EQ(cookies->size(), 1u) << "the /sub cookie is not sent to /";
-    EXPECT_EQ((*cookies)[0].name, "js_session");
-    EXPECT_EQ((*cookies)[0].value, "abc123");
-    EXPECT_EQ((*cookies)[0].domain, "127.0.0.1");
-    EXPECT_EQ((*cookies)[0].path, "/");
-    EXPECT_TRUE((*cookies)[0].http_only);
+  server.route("/login.html",
+               {200,
+                "text/html",
+                "<!doctype html><title>logged-in</title>",
+                {{"Set-Cookie", "js_session=abc123; Path=/; HttpOnly"}, {"Set-Cookie", "sub_only=1; Path=/sub"}}});
+  auto result = drive(
+      [&] { return shell->build_window(main_window(server.url("/login.html"))); },
+      [&] {
+        ASSERT_TRUE(saw_title("logged-in"));
+        std::promise<Result<std::vector<platform::Cookie>>> got;
+        ui([&] {
+          shell->webview_cookies("main", server.url("/"), [&](Result<std::vector<platform::Cookie>> cookies) {
+            EXPECT_TRUE(shell->on_ui_thread());
+            got.set_value(std::move(cookies));
+          });
+        });
+        auto future = got.get_future();
+        ASSERT_EQ(future.wait_for(kConditionBound), std::future_status::ready);
+        auto cookies = future.get();
+        ASSERT_TRUE(cookies.has_value()) << cookies.error();
+        ASSERT_EQ(cookies->size(), 1u) << "the /sub cookie is not sent to /";
+        EXPECT_EQ((*cookies)[0].name, "js_session");
+        EXPECT_EQ((*cookies)[0].value, "abc123");
+        EXPECT_EQ((*cookies)[0].domain, "127.0.0.1");
+        EXPECT_EQ((*cookies)[0].path, "/");
+        EXPECT_TRUE((*cookies)[0].http_only);
 
-    std::promise<bool> unknown;
-    ui([&] { shell->webview_cookies("nope", server.url("/"), [&](auto r) { unknown.set_value(r.has_value()); }); });
-    auto unknown_future = unknown.get_future();
-    ASSERT_EQ(unknown_future.wait_for(kConditionBound), std::future_status::ready);
-    EXPECT_FALSE(unknown_future.get());
-  });
+        std::promise<bool> unknown;
+        ui([&] { shell->webview_cookies("nope", server.url("/"), [&](auto r) { unknown.set_value(r.has_value()); }); });
+        auto unknown_future = unknown.get_future();
+        ASSERT_EQ(unknown_future.wait_for(kConditionBound), std::future_status::ready);
+        EXPECT_FALSE(unknown_future.get());
+      });
   ASSERT_TRUE(result.has_value()) << result.error();
 }
 
@@ -566,46 +593,48 @@ TEST_F(GuiTest, ChildWebViewsArePlacedSizedHiddenAndClosed) {
   child.handlers = recording_handlers();
   // Screen point inside the child's area (the window sits at 320,120).
   const int px = 320 + 100, py = 120 + 100;
-  auto result = drive([&] { return shell->build_window(main_window("about:blank")); }, [&] {
-    ui([&] {
-      ASSERT_TRUE(shell->add_child_webview("main", child, {10, 42}, {300, 200}).has_value());
-      EXPECT_FALSE(shell->add_child_webview("main", child, {0, 0}, {1, 1}).has_value()) << "labels are unique";
-      EXPECT_FALSE(shell->add_child_webview("nope", child, {0, 0}, {1, 1}).has_value());
-      EXPECT_EQ(shell->window_webviews("main"), (std::vector<std::string>{"main", "web-0"}));
-      EXPECT_EQ(shell->webview_position("web-0").value_or(PhysicalPosition{}), (PhysicalPosition{10, 42}));
-      EXPECT_EQ(shell->webview_size("web-0").value_or(PhysicalSize{}), (PhysicalSize{300, 200}));
-    });
-    EXPECT_TRUE(eventually([&] { return screen_pixel(px, py) == "#FF0000"; })) << screen_pixel(px, py);
+  auto result = drive(
+      [&] { return shell->build_window(main_window("about:blank")); },
+      [&] {
+        ui([&] {
+          ASSERT_TRUE(shell->add_child_webview("main", child, {10, 42}, {300, 200}).has_value());
+          EXPECT_FALSE(shell->add_child_webview("main", child, {0, 0}, {1, 1}).has_value()) << "labels are unique";
+          EXPECT_FALSE(shell->add_child_webview("nope", child, {0, 0}, {1, 1}).has_value());
+          EXPECT_EQ(shell->window_webviews("main"), (std::vector<std::string>{"main", "web-0"}));
+          EXPECT_EQ(shell->webview_position("web-0").value_or(PhysicalPosition{}), (PhysicalPosition{10, 42}));
+          EXPECT_EQ(shell->webview_size("web-0").value_or(PhysicalSize{}), (PhysicalSize{300, 200}));
+        });
+        EXPECT_TRUE(eventually([&] { return screen_pixel(px, py) == "#FF0000"; })) << screen_pixel(px, py);
 
-    ui([&] {
-      // The strip layout: "main" cut to 42 px, the tab below it.
-      EXPECT_TRUE(shell->set_webview_size("main", {1280, 42}).has_value());
-      EXPECT_TRUE(shell->set_webview_position("web-0", {0, 42}).has_value());
-      EXPECT_TRUE(shell->set_webview_size("web-0", {0, 0}).has_value());
-      EXPECT_EQ(shell->webview_size("web-0").value_or(PhysicalSize{1, 1}), (PhysicalSize{0, 0}));
-      EXPECT_EQ(shell->webview_size("main").value_or(PhysicalSize{}), (PhysicalSize{1280, 42}));
-      EXPECT_EQ(shell->webview_position("web-0").value_or(PhysicalPosition{}), (PhysicalPosition{0, 42}));
-    });
-    // Hidden: the window's own background shows through.
-    EXPECT_TRUE(eventually([&] { return screen_pixel(px, py) == "#F5F5F7"; })) << screen_pixel(px, py);
+        ui([&] {
+          // The strip layout: "main" cut to 42 px, the tab below it.
+          EXPECT_TRUE(shell->set_webview_size("main", {1280, 42}).has_value());
+          EXPECT_TRUE(shell->set_webview_position("web-0", {0, 42}).has_value());
+          EXPECT_TRUE(shell->set_webview_size("web-0", {0, 0}).has_value());
+          EXPECT_EQ(shell->webview_size("web-0").value_or(PhysicalSize{1, 1}), (PhysicalSize{0, 0}));
+          EXPECT_EQ(shell->webview_size("main").value_or(PhysicalSize{}), (PhysicalSize{1280, 42}));
+          EXPECT_EQ(shell->webview_position("web-0").value_or(PhysicalPosition{}), (PhysicalPosition{0, 42}));
+        });
+        // Hidden: the window's own background shows through.
+        EXPECT_TRUE(eventually([&] { return screen_pixel(px, py) == "#F5F5F7"; })) << screen_pixel(px, py);
 
-    ui([&] { EXPECT_TRUE(shell->set_webview_size("web-0", {1280, 798}).has_value()); });
-    EXPECT_TRUE(eventually([&] { return screen_pixel(px, py) == "#FF0000"; }));
-    ui([&] { EXPECT_TRUE(shell->set_webview_visible("web-0", false).has_value()); });
-    EXPECT_TRUE(eventually([&] { return screen_pixel(px, py) == "#F5F5F7"; }));
-    ui([&] {
-      EXPECT_TRUE(shell->set_webview_visible("web-0", true).has_value());
-      EXPECT_TRUE(shell->close_webview("web-0").has_value());
-      EXPECT_TRUE(shell->has_webview("web-0")) << "known until forgotten";
-      EXPECT_TRUE(shell->close_webview("web-0").has_value()) << "closing it again: it is closed";
-      EXPECT_FALSE(shell->webview_size("web-0").has_value());
-      EXPECT_TRUE(shell->evaluate_script("web-0", "1").has_value() == false);
-      shell->forget_webview("web-0");
-      EXPECT_FALSE(shell->has_webview("web-0"));
-      EXPECT_EQ(shell->window_webviews("main"), std::vector<std::string>{"main"});
-    });
-    EXPECT_TRUE(eventually([&] { return screen_pixel(px, py) == "#F5F5F7"; }));
-  });
+        ui([&] { EXPECT_TRUE(shell->set_webview_size("web-0", {1280, 798}).has_value()); });
+        EXPECT_TRUE(eventually([&] { return screen_pixel(px, py) == "#FF0000"; }));
+        ui([&] { EXPECT_TRUE(shell->set_webview_visible("web-0", false).has_value()); });
+        EXPECT_TRUE(eventually([&] { return screen_pixel(px, py) == "#F5F5F7"; }));
+        ui([&] {
+          EXPECT_TRUE(shell->set_webview_visible("web-0", true).has_value());
+          EXPECT_TRUE(shell->close_webview("web-0").has_value());
+          EXPECT_TRUE(shell->has_webview("web-0")) << "known until forgotten";
+          EXPECT_TRUE(shell->close_webview("web-0").has_value()) << "closing it again: it is closed";
+          EXPECT_FALSE(shell->webview_size("web-0").has_value());
+          EXPECT_TRUE(shell->evaluate_script("web-0", "1").has_value() == false);
+          shell->forget_webview("web-0");
+          EXPECT_FALSE(shell->has_webview("web-0"));
+          EXPECT_EQ(shell->window_webviews("main"), std::vector<std::string>{"main"});
+        });
+        EXPECT_TRUE(eventually([&] { return screen_pixel(px, py) == "#F5F5F7"; }));
+      });
   ASSERT_TRUE(result.has_value()) << result.error();
 }
 
@@ -642,7 +671,7 @@ TEST_F(GuiTest, LaunchProcessGivesTheProgramTheUmaskTheClientWasStartedWith) {
   });
   ::umask(before);
   ASSERT_TRUE(result.has_value()) << result.error();
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u) << "touch makes 0666 less the user's umask 022";
   std::filesystem::remove_all(dir);

@@ -62,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HistoryButtons, SideButtonsOnly) {
   EXPECT_EQ(history_action_for_button(8), HistoryAction::Back);
   EXPECT_EQ(history_action_for_button(9), HistoryAction::Forward);
-  for (unsigned other : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 10u}) EXPECT_EQ(history_action_for_button(other), HistoryAction::None);
+  for (unsigned other : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 10u})
+    EXPECT_EQ(history_action_for_button(other), HistoryAction::None);
 }
 
 // ---- real X input ---------------------------------------------------------------------------------
@@ -73,7 +74,8 @@ constexpr int kMainX = 320 + 320, kTabX = 320 + 960, kY = 120 + 420;
 // Every keydown and mousedown the page sees is reported to the stand-in as /seen?e=key-<code> or
 // /seen?e=mouse-<button>; a Shift press also as /probe?in=<title>, to tell which page has the keys.
 std::string reporting_page(const std::string& title) {
-  return "<!doctype html><title>" + title + "</title><style>html,body{margin:0;height:100%}</style><script>"
+  return "<!doctype html><title>" + title +
+         "</title><style>html,body{margin:0;height:100%}</style><script>"
          "function seen(v){fetch('/seen?e='+v);}"
          "addEventListener('keydown',function(e){seen('key-'+e.code);"
          "if(e.code==='ShiftLeft')fetch('/probe?in='+document.title);},true);"
@@ -96,7 +98,9 @@ class HistoryShortcutsTest : public GuiTest {
     return h;
   }
   size_t loads(const std::string& label) { return rec.all("load " + label).size(); }
-  std::string url_of(const std::string& label) { return ui([&] { return shell->webview_url(label).value_or(""); }); }
+  std::string url_of(const std::string& label) {
+    return ui([&] { return shell->webview_url(label).value_or(""); });
+  }
   size_t hits(const std::string& target) {
     auto all = server.requests();
     return static_cast<size_t>(std::count(all.begin(), all.end(), target));
@@ -140,80 +144,88 @@ class HistoryShortcutsTest : public GuiTest {
 };
 
 TEST_F(HistoryShortcutsTest, KeysAndSideButtonsGoBackForwardAndReloadAndStayFromThePage) {
-  auto result = drive([&] { return build_views(true); }, [&] {
-    ASSERT_TRUE(eventually([&] { return url_of("web-0") == server.url("/a"); }));
-    go_to("web-0", "/b");
-    point_at("web-0", kTabX);
+  auto result = drive(
+      [&] { return build_views(true); },
+      [&] {
+        ASSERT_TRUE(eventually([&] { return url_of("web-0") == server.url("/a"); }));
+        go_to("web-0", "/b");
+        point_at("web-0", kTabX);
 
-    struct Step {
-      std::vector<std::string> input;  // xdotool's arguments
-      const char* shown;               // the page the view shows afterwards
-    };
-    const Step steps[] = {
-        {{"key", "super+bracketleft"}, "/a"}, {{"key", "super+bracketright"}, "/b"},
-        {{"click", "8"}, "/a"},               {{"click", "9"}, "/b"},
-        {{"key", "alt+Left"}, "/a"},          {{"key", "alt+Right"}, "/b"},
-    };
-    for (const auto& step : steps) {
-      SCOPED_TRACE(step.input[0] + " " + step.input[1]);
-      size_t before = loads("web-0");
-      std::vector<std::string> argv = {"xdotool"};
-      argv.insert(argv.end(), step.input.begin(), step.input.end());
-      run_capture(argv);
-      EXPECT_TRUE(eventually([&] { return loads("web-0") > before && url_of("web-0") == server.url(step.shown); }))
-          << url_of("web-0");
-    }
-    // Reload, with or without Shift: the page is fetched again.
-    for (const char* keys : {"super+r", "super+shift+r"}) {
-      SCOPED_TRACE(keys);
-      size_t fetched = hits("/b");
-      size_t loaded = loads("web-0");
-      run_capture({"xdotool", "key", keys});
-      // Fetched, and shown: the reload's load has been reported before the next step counts loads.
-      EXPECT_TRUE(eventually([&] { return hits("/b") > fetched && loads("web-0") > loaded; }));
-    }
-    // Nothing to go forward to: the key is still kept from the page, and nothing loads.
-    size_t before = loads("web-0");
-    run_capture({"xdotool", "key", "super+bracketright"});
+        struct Step {
+          std::vector<std::string> input;  // xdotool's arguments
+          const char* shown;               // the page the view shows afterwards
+        };
+        const Step steps[] = {
+            {{"key", "super+bracketleft"}, "/a"},
+            {{"key", "super+bracketright"}, "/b"},
+            {{"click", "8"}, "/a"},
+            {{"click", "9"}, "/b"},
+            {{"key", "alt+Left"}, "/a"},
+            {{"key", "alt+Right"}, "/b"},
+        };
+        for (const auto& step : steps) {
+          SCOPED_TRACE(step.input[0] + " " + step.input[1]);
+          size_t before = loads("web-0");
+          std::vector<std::string> argv = {"xdotool"};
+          argv.insert(argv.end(), step.input.begin(), step.input.end());
+          run_capture(argv);
+          EXPECT_TRUE(eventually([&] { return loads("web-0") > before && url_of("web-0") == server.url(step.shown); }))
+              << url_of("web-0");
+        }
+        // Reload, with or without Shift: the page is fetched again.
+        for (const char* keys : {"super+r", "super+shift+r"}) {
+          SCOPED_TRACE(keys);
+          size_t fetched = hits("/b");
+          size_t loaded = loads("web-0");
+          run_capture({"xdotool", "key", keys});
+          // Fetched, and shown: the reload's load has been reported before the next step counts loads.
+          EXPECT_TRUE(eventually([&] { return hits("/b") > fetched && loads("web-0") > loaded; }));
+        }
+        // Nothing to go forward to: the key is still kept from the page, and nothing loads.
+        size_t before = loads("web-0");
+        run_capture({"xdotool", "key", "super+bracketright"});
 
-    // Every other key and button reaches the page as before; by the time the page reports them, the
-    // events sent before them have been handled.
-    run_capture({"xdotool", "key", "bracketleft"});
-    run_capture({"xdotool", "click", "1"});
-    EXPECT_TRUE(eventually([&] { return page_saw("key-BracketLeft") && page_saw("mouse-0"); }));
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(url_of("web-0"), server.url("/b"));
-    EXPECT_EQ(loads("web-0"), before);
-    for (const char* event : {"key-BracketRight", "key-KeyR", "key-ArrowLeft", "key-ArrowRight"}) {
-      EXPECT_FALSE(page_saw(event)) << event;
-    }
-    // The one "mouse-0" is the left click: the side buttons never reached the page.
-    EXPECT_EQ(hits("/seen?e=mouse-0"), 1u);
-  });
+        // Every other key and button reaches the page as before; by the time the page reports them, the
+        // events sent before them have been handled.
+        run_capture({"xdotool", "key", "bracketleft"});
+        run_capture({"xdotool", "click", "1"});
+        EXPECT_TRUE(eventually([&] { return page_saw("key-BracketLeft") && page_saw("mouse-0"); }));
+        std::this_thread::sleep_for(300ms);
+        EXPECT_EQ(url_of("web-0"), server.url("/b"));
+        EXPECT_EQ(loads("web-0"), before);
+        for (const char* event : {"key-BracketRight", "key-KeyR", "key-ArrowLeft", "key-ArrowRight"}) {
+          EXPECT_FALSE(page_saw(event)) << event;
+        }
+        // The one "mouse-0" is the left click: the side buttons never reached the page.
+        EXPECT_EQ(hits("/seen?e=mouse-0"), 1u);
+      });
   ASSERT_TRUE(result.has_value()) << result.error();
 }
 
 TEST_F(HistoryShortcutsTest, AViewWithoutTheFlagIsLeftAlone) {
-  auto result = drive([&] { return build_views(false); }, [&] {
-    ASSERT_TRUE(eventually([&] { return url_of("main") == server.url("/m1") && url_of("web-0") == server.url("/a"); }));
-    go_to("main", "/m2");
-    go_to("web-0", "/b");
-    for (auto [label, x] : {std::pair{"main", kMainX}, std::pair{"web-0", kTabX}}) {
-      SCOPED_TRACE(label);
-      point_at(label, x);
-      size_t before = loads(label);
-      size_t seen = hits("/seen?e=key-KeyX");
-      run_capture({"xdotool", "key", "super+bracketleft"});
-      run_capture({"xdotool", "key", "alt+Left"});
-      run_capture({"xdotool", "click", "8"});
-      run_capture({"xdotool", "key", "super+r"});
-      run_capture({"xdotool", "key", "x"});
-      EXPECT_TRUE(eventually([&] { return hits("/seen?e=key-KeyX") > seen; }));
-      std::this_thread::sleep_for(500ms);
-      EXPECT_EQ(loads(label), before);
-      EXPECT_EQ(url_of(label), server.url(label == std::string("main") ? "/m2" : "/b"));
-    }
-  });
+  auto result = drive([&] { return build_views(false); },
+                      [&] {
+                        ASSERT_TRUE(eventually([&] {
+                          return url_of("main") == server.url("/m1") && url_of("web-0") == server.url("/a");
+                        }));
+                        go_to("main", "/m2");
+                        go_to("web-0", "/b");
+                        for (auto [label, x] : {std::pair{"main", kMainX}, std::pair{"web-0", kTabX}}) {
+                          SCOPED_TRACE(label);
+                          point_at(label, x);
+                          size_t before = loads(label);
+                          size_t seen = hits("/seen?e=key-KeyX");
+                          run_capture({"xdotool", "key", "super+bracketleft"});
+                          run_capture({"xdotool", "key", "alt+Left"});
+                          run_capture({"xdotool", "click", "8"});
+                          run_capture({"xdotool", "key", "super+r"});
+                          run_capture({"xdotool", "key", "x"});
+                          EXPECT_TRUE(eventually([&] { return hits("/seen?e=key-KeyX") > seen; }));
+                          std::this_thread::sleep_for(500ms);
+                          EXPECT_EQ(loads(label), before);
+                          EXPECT_EQ(url_of(label), server.url(label == std::string("main") ? "/m2" : "/b"));
+                        }
+                      });
   ASSERT_TRUE(result.has_value()) << result.error();
 }
 

@@ -12,7 +12,9 @@ namespace {
 class ShellContractOnGtk : public GuiTest, public contract::Harness {
  protected:
   platform::Shell& shell() override { return *GuiTest::shell; }
-  void on_ui(const std::function<void()>& fn) override { ui([&] { fn(); }); }
+  void on_ui(const std::function<void()>& fn) override {
+    ui([&] { fn(); });
+  }
   bool settle(const std::function<bool()>& done) override { return eventually(done); }
   std::string blank_url() override { return "about:blank"; }
   std::string mark_script(int n) override {
@@ -61,9 +63,13 @@ class ShellContractOnGtk : public GuiTest, public contract::Harness {
 };
 
 TEST_F(ShellContractOnGtk, PostsRunInOrderAndNeverInline) { check("PostsRunInOrderAndNeverInline"); }
-TEST_F(ShellContractOnGtk, ScriptsFromAnyThreadArriveInRequestOrder) { check("ScriptsFromAnyThreadArriveInRequestOrder"); }
+TEST_F(ShellContractOnGtk, ScriptsFromAnyThreadArriveInRequestOrder) {
+  check("ScriptsFromAnyThreadArriveInRequestOrder");
+}
 TEST_F(ShellContractOnGtk, ClosedViewsDropScripts) { check("ClosedViewsDropScripts"); }
-TEST_F(ShellContractOnGtk, HookNavigationsAreAnsweredAfterTheEvent) { check("HookNavigationsAreAnsweredAfterTheEvent"); }
+TEST_F(ShellContractOnGtk, HookNavigationsAreAnsweredAfterTheEvent) {
+  check("HookNavigationsAreAnsweredAfterTheEvent");
+}
 TEST_F(ShellContractOnGtk, CookiesArriveOnTheUiThread) { check("CookiesArriveOnTheUiThread"); }
 
 TEST(ShellContractOnGtkCoverage, EveryCheckHasItsTest) {

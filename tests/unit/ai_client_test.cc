@@ -52,7 +52,8 @@ TEST(ServerErrorMessage, FirstMatchWins) {
 }
 
 TEST(ParseReply, PlanAndStepReadings) {
-  auto plan = parse_plan_reply(Json::parse(R"({"plan":{"b":1,"a":[2]},"model":"m1","usage":{"in":1000,"hit":1500,"out":7}})"));
+  auto plan =
+      parse_plan_reply(Json::parse(R"({"plan":{"b":1,"a":[2]},"model":"m1","usage":{"in":1000,"hit":1500,"out":7}})"));
   ASSERT_TRUE(plan);
   EXPECT_EQ(plan->text, R"({"a":[2],"b":1})");
   EXPECT_EQ(plan->model, "m1");
@@ -108,11 +109,11 @@ TEST(PeakHours, WeekdaysOneToFourAndSixToTenUtc) {
     bool peak;
     const char* why;
   } rows[] = {
-      {at(2026, 1, 2, 9, 59), true, "Friday 09:59"},     {at(2026, 1, 2, 10, 0), false, "Friday 10:00"},
-      {at(2026, 1, 3, 2, 0), false, "Saturday 02:00"},   {at(2026, 1, 5, 0, 59), false, "Monday 00:59"},
-      {at(2026, 1, 5, 1, 0), true, "Monday 01:00"},      {at(2026, 1, 5, 3, 59), true, "Monday 03:59"},
-      {at(2026, 1, 5, 4, 0), false, "Monday 04:00"},     {at(2026, 1, 5, 5, 30), false, "Monday 05:30"},
-      {at(2026, 1, 5, 6, 0), true, "Monday 06:00"},      {at(2026, 1, 4, 7, 0), false, "Sunday 07:00"},
+      {at(2026, 1, 2, 9, 59), true, "Friday 09:59"},   {at(2026, 1, 2, 10, 0), false, "Friday 10:00"},
+      {at(2026, 1, 3, 2, 0), false, "Saturday 02:00"}, {at(2026, 1, 5, 0, 59), false, "Monday 00:59"},
+      {at(2026, 1, 5, 1, 0), true, "Monday 01:00"},    {at(2026, 1, 5, 3, 59), true, "Monday 03:59"},
+      {at(2026, 1, 5, 4, 0), false, "Monday 04:00"},   {at(2026, 1, 5, 5, 30), false, "Monday 05:30"},
+      {at(2026, 1, 5, 6, 0), true, "Monday 06:00"},    {at(2026, 1, 4, 7, 0), false, "Sunday 07:00"},
   };
   for (const auto& r : rows) EXPECT_EQ(is_peak_time(r.t), r.peak) << r.why;
 }
@@ -167,10 +168,11 @@ TEST_F(ServiceRoad, SendsTheCookieAndTheCompactBodyWithItsHeadersInOrder) {
   std::vector<std::string> ours;
   for (const auto& h : r["headers"]) {
     const std::string name = h[0];
-    if (name == "Cookie" || name == "Accept" || name == "Content-Type") ours.push_back(name + ": " + h[1].get<std::string>());
+    if (name == "Cookie" || name == "Accept" || name == "Content-Type")
+      ours.push_back(name + ": " + h[1].get<std::string>());
   }
   EXPECT_EQ(ours, (std::vector<std::string>{"Cookie: js_session=abc123", "Accept: application/json",
-                                           "Content-Type: application/json"}));
+                                            "Content-Type: application/json"}));
 }
 
 TEST_F(ServiceRoad, OutcomesBecomeTheirTexts) {
@@ -182,7 +184,8 @@ TEST_F(ServiceRoad, OutcomesBecomeTheirTexts) {
       {"401 with an error text", {{"status", 401}, {"body", {{"error", "会话过期"}}}}, "请先在主窗口登录 Zorvel"},
       {"404", {{"status", 404}, {"body", {{"error", "x"}}}}, "服务器还没有 AI 填写计划接口"},
       {"429 with a text", {{"status", 429}, {"body", {{"error", "今日次数已用完"}}}}, "今日次数已用完"},
-      {"429 with an HTML body", {{"status", 429}, {"html", true}, {"body", "<h1>slow down</h1>"}},
+      {"429 with an HTML body",
+       {{"status", 429}, {"html", true}, {"body", "<h1>slow down</h1>"}},
        "AI 填写次数用完了或太频繁，稍后再试"},
       {"500 with an HTML body", {{"status", 500}, {"html", true}, {"body", "<h1>oops</h1>"}}, "服务器 HTTP 500"},
       {"200 with an HTML body", {{"status", 200}, {"html", true}, {"body", "<h1>login</h1>"}}, "服务器返回的不是 JSON"},

@@ -38,28 +38,26 @@ TEST_P(AiSwitch, OnOrOff) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, AiSwitch,
-    ::testing::Values(
-        SwitchCase{"nothing anywhere", {}, {}, {}, true},
-        SwitchCase{"env 0 beats enabled true", "0", {}, R"({"enabled":true})", false},
-        SwitchCase{"env 0 alone", "0", {}, {}, false},
-        // Only the one character "0" switches it off.
-        SwitchCase{"env false", "false", {}, {}, true},
-        SwitchCase{"env 00", "00", {}, {}, true},
-        SwitchCase{"env blank 0", " 0", {}, {}, true},
-        SwitchCase{"env empty", "", {}, {}, true},
-        SwitchCase{"env not UTF-8", "0\xff", {}, {}, true},
-        SwitchCase{"setting false", {}, R"({"fill_ai":false})", {}, false},
-        SwitchCase{"setting false beats enabled true", {}, R"({"fill_ai":false})", R"({"enabled":true})", false},
-        SwitchCase{"setting as text", {}, R"({"fill_ai":"false"})", {}, true},
-        SwitchCase{"setting true", {}, R"({"fill_ai":true})", {}, true},
-        SwitchCase{"enabled false", {}, R"({"fill_ai":true})", R"({"enabled":false})", false},
-        SwitchCase{"enabled 0 is ignored", {}, {}, R"({"enabled":0})", true},
-        SwitchCase{"enabled as text", {}, {}, R"({"enabled":"false"})", true},
-        // A file that is not JSON counts as no file, whatever it seems to say.
-        SwitchCase{"file not JSON", {}, {}, R"({"enabled": false,})", true},
-        SwitchCase{"file not UTF-8", {}, {}, "{\"enabled\": false, \"m\": \"\xfe\"}", true},
-        SwitchCase{"file an array", {}, {}, "[1,2]", true},
-        SwitchCase{"file a number", {}, {}, "42", true}));
+    ::testing::Values(SwitchCase{"nothing anywhere", {}, {}, {}, true},
+                      SwitchCase{"env 0 beats enabled true", "0", {}, R"({"enabled":true})", false},
+                      SwitchCase{"env 0 alone", "0", {}, {}, false},
+                      // Only the one character "0" switches it off.
+                      SwitchCase{"env false", "false", {}, {}, true}, SwitchCase{"env 00", "00", {}, {}, true},
+                      SwitchCase{"env blank 0", " 0", {}, {}, true}, SwitchCase{"env empty", "", {}, {}, true},
+                      SwitchCase{"env not UTF-8", "0\xff", {}, {}, true},
+                      SwitchCase{"setting false", {}, R"({"fill_ai":false})", {}, false},
+                      SwitchCase{
+                          "setting false beats enabled true", {}, R"({"fill_ai":false})", R"({"enabled":true})", false},
+                      SwitchCase{"setting as text", {}, R"({"fill_ai":"false"})", {}, true},
+                      SwitchCase{"setting true", {}, R"({"fill_ai":true})", {}, true},
+                      SwitchCase{"enabled false", {}, R"({"fill_ai":true})", R"({"enabled":false})", false},
+                      SwitchCase{"enabled 0 is ignored", {}, {}, R"({"enabled":0})", true},
+                      SwitchCase{"enabled as text", {}, {}, R"({"enabled":"false"})", true},
+                      // A file that is not JSON counts as no file, whatever it seems to say.
+                      SwitchCase{"file not JSON", {}, {}, R"({"enabled": false,})", true},
+                      SwitchCase{"file not UTF-8", {}, {}, "{\"enabled\": false, \"m\": \"\xfe\"}", true},
+                      SwitchCase{"file an array", {}, {}, "[1,2]", true},
+                      SwitchCase{"file a number", {}, {}, "42", true}));
 
 TEST(AiConfig, NoDataDirectoryMeansDefaultsWithTheAiOn) {
   base::MapEnv env;
@@ -114,23 +112,37 @@ TEST_P(AiMembers, Parse) {
 INSTANTIATE_TEST_SUITE_P(
     Table, AiMembers,
     ::testing::Values(
-        MemberCase{"empty object", "{}", kDefaults},
-        MemberCase{"not an object", R"(["channel","direct"])", kDefaults},
+        MemberCase{"empty object", "{}", kDefaults}, MemberCase{"not an object", R"(["channel","direct"])", kDefaults},
         MemberCase{"null", "null", kDefaults},
         MemberCase{"unknown members are ignored", R"({"x":1,"Channel":"direct"})", kDefaults},
-        MemberCase{"texts taken unchanged", R"({"channel":"direct","base_url":"https://b.test","model":"m","api_key_env":"K"})",
-                   with([](FillAiConfig& c) { c.channel = "direct"; c.base_url = "https://b.test"; c.model = "m"; c.api_key_env = "K"; })},
-        MemberCase{"empty texts kept", R"({"channel":"","model":""})",
-                   with([](FillAiConfig& c) { c.channel = ""; c.model = ""; })},
-        MemberCase{"texts of another kind", R"({"channel":1,"model":null,"base_url":["x"],"api_key_env":true})", kDefaults},
+        MemberCase{"texts taken unchanged",
+                   R"({"channel":"direct","base_url":"https://b.test","model":"m","api_key_env":"K"})",
+                   with([](FillAiConfig& c) {
+                     c.channel = "direct";
+                     c.base_url = "https://b.test";
+                     c.model = "m";
+                     c.api_key_env = "K";
+                   })},
+        MemberCase{"empty texts kept", R"({"channel":"","model":""})", with([](FillAiConfig& c) {
+                     c.channel = "";
+                     c.model = "";
+                   })},
+        MemberCase{"texts of another kind", R"({"channel":1,"model":null,"base_url":["x"],"api_key_env":true})",
+                   kDefaults},
         MemberCase{"key file", R"({"api_key_file":"/k"})", with([](FillAiConfig& c) { c.api_key_file = "/k"; })},
-        MemberCase{"empty key file is present", R"({"api_key_file":""})", with([](FillAiConfig& c) { c.api_key_file = ""; })},
+        MemberCase{"empty key file is present", R"({"api_key_file":""})",
+                   with([](FillAiConfig& c) { c.api_key_file = ""; })},
         MemberCase{"key file of another kind", R"({"api_key_file":5})", kDefaults},
         MemberCase{"enabled false", R"({"enabled":false})", with([](FillAiConfig& c) { c.enabled = false; })},
         MemberCase{"enabled 0", R"({"enabled":0})", kDefaults},
         MemberCase{"one price", R"({"price":{"out":2}})", with([](FillAiConfig& c) { c.out = 2.0; })},
         MemberCase{"all prices", R"({"price":{"in_miss":1,"in_hit":0.5,"out":3.25,"usd_cny":6}})",
-                   with([](FillAiConfig& c) { c.in_miss = 1; c.in_hit = 0.5; c.out = 3.25; c.usd_cny = 6; })},
+                   with([](FillAiConfig& c) {
+                     c.in_miss = 1;
+                     c.in_hit = 0.5;
+                     c.out = 3.25;
+                     c.usd_cny = 6;
+                   })},
         MemberCase{"negative price", R"({"price":{"in_hit":-1}})", with([](FillAiConfig& c) { c.in_hit = -1.0; })},
         MemberCase{"price not an object", R"({"price":5})", kDefaults},
         MemberCase{"price member as text", R"({"price":{"out":"2"}})", kDefaults},
@@ -139,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
         MemberCase{"timeout below 5", R"({"timeout_s":2})", with([](FillAiConfig& c) { c.timeout_s = 5; })},
         MemberCase{"timeout 0", R"({"timeout_s":0})", with([](FillAiConfig& c) { c.timeout_s = 5; })},
         MemberCase{"timeout above 300", R"({"timeout_s":1000})", with([](FillAiConfig& c) { c.timeout_s = 300; })},
-        MemberCase{"timeout u64 max", R"({"timeout_s":18446744073709551615})", with([](FillAiConfig& c) { c.timeout_s = 300; })},
+        MemberCase{"timeout u64 max", R"({"timeout_s":18446744073709551615})",
+                   with([](FillAiConfig& c) { c.timeout_s = 300; })},
         MemberCase{"timeout with fraction", R"({"timeout_s":30.0})", kDefaults},
         MemberCase{"timeout 2.5", R"({"timeout_s":2.5})", kDefaults},
         MemberCase{"timeout exponent", R"({"timeout_s":1e2})", kDefaults},

@@ -102,8 +102,7 @@ TEST_F(AiPlan, PayloadSizeJsonAndOp) {
   EXPECT_EQ(raw(std::optional<std::string>())["msg"], "bad-json");  // no fragment at all
   EXPECT_EQ(raw(std::optional<std::string>(""))["msg"], "bad-json");
   EXPECT_EQ(raw(std::optional<std::string>("%7Bnot"))["msg"], "bad-json");
-  EXPECT_EQ(raw(std::optional<std::string>(encode(std::string(129, '[') + std::string(129, ']'))))["msg"],
-            "bad-json");
+  EXPECT_EQ(raw(std::optional<std::string>(encode(std::string(129, '[') + std::string(129, ']'))))["msg"], "bad-json");
   EXPECT_EQ(request(Json::array({1}))["msg"], "bad-op");
   EXPECT_EQ(request(Json{{"op", 1}})["msg"], "bad-op");
   EXPECT_EQ(request(Json{{"op", "Plan"}})["msg"], "bad-op");
@@ -201,16 +200,19 @@ TEST_F(AiPlan, ACachedPlanIsServedWithoutTheServiceAndLogged) {
   const std::string key = plan_cache_key(host, "0123abcdEF", plan_payload()["schema"], FillAiConfig{});
   const std::string file = "fill-plans/" + key.substr(0, 32) + ".json";
   ASSERT_TRUE(f.dir.exists(file));
-  EXPECT_EQ(f.dir.read(file), R"({"model":"page-model","plan":{"items":[{"id":"f1","source":"name"}]},"ts":1767225605})");
+  EXPECT_EQ(f.dir.read(file),
+            R"({"model":"page-model","plan":{"items":[{"id":"f1","source":"name"}]},"ts":1767225605})");
 
   const Json hit = request(plan_payload());
-  EXPECT_EQ(base::to_compact(hit),
-            R"({"cached":true,"cost_cny":0.0,"model":"page-model","ok":true,"text":"{\"items\":[{\"id\":\"f1\",\"source\":\"name\"}]}","usage":{"hit":0,"in":0,"out":0}})");
+  EXPECT_EQ(
+      base::to_compact(hit),
+      R"({"cached":true,"cost_cny":0.0,"model":"page-model","ok":true,"text":"{\"items\":[{\"id\":\"f1\",\"source\":\"name\"}]}","usage":{"hit":0,"in":0,"out":0}})");
   EXPECT_EQ(service_calls("/api/v1/fill/plan"), 0u);
   const auto lines = usage();
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(base::to_compact(lines[0]),
-            R"({"cached":true,"cost_cny":0.0,"fp":"0123abcdEF","host":"jobs.example.com","in":0,"model":"page-model","ok":true,"out":0,"ts":1767225605})");
+  EXPECT_EQ(
+      base::to_compact(lines[0]),
+      R"({"cached":true,"cost_cny":0.0,"fp":"0123abcdEF","host":"jobs.example.com","in":0,"model":"page-model","ok":true,"out":0,"ts":1767225605})");
 
   // Schema members in another order are the same key; "nocache" as text is no nocache.
   Json reordered = plan_payload();
@@ -269,9 +271,10 @@ TEST_F(AiPlan, LivePlansRepairAndNocache) {
                         R"({"outline":)" + outline + R"(,"repair":{"errors":["f9"]},"schema":)" + schema + "}"}));
   const auto lines = usage();
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(base::to_compact(lines[1]),
-            R"({"cached":false,"channel":"proxy","cost_cny":)" + base::to_compact(live["cost_cny"]) +
-                R"(,"fp":"0123abcdEF","hit":200,"host":"jobs.example.com","in":1200,"model":"standin-model","ms":0,"ok":true,"out":300,"peak":false,"repair":true,"ts":1767240000})");
+  EXPECT_EQ(
+      base::to_compact(lines[1]),
+      R"({"cached":false,"channel":"proxy","cost_cny":)" + base::to_compact(live["cost_cny"]) +
+          R"(,"fp":"0123abcdEF","hit":200,"host":"jobs.example.com","in":1200,"model":"standin-model","ms":0,"ok":true,"out":300,"peak":false,"repair":true,"ts":1767240000})");
   EXPECT_EQ(lines[0]["repair"], false);
   EXPECT_EQ(lines[0]["peak"], false);
 }
@@ -283,8 +286,9 @@ TEST_F(AiPlan, FailuresAreAnsweredAndLoggedWithTheConfiguredModel) {
   EXPECT_EQ(request(plan_payload())["msg"], "请先在主窗口登录 Zorvel");
   const auto lines = usage();
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(base::to_compact(lines[0]),
-            R"({"channel":"proxy","err":"服务器回复里没有计划","fp":"0123abcdEF","host":"jobs.example.com","model":"deepseek-flash","ok":false,"ts":1767225600})");
+  EXPECT_EQ(
+      base::to_compact(lines[0]),
+      R"({"channel":"proxy","err":"服务器回复里没有计划","fp":"0123abcdEF","host":"jobs.example.com","model":"deepseek-flash","ok":false,"ts":1767225600})");
   EXPECT_EQ(lines[1]["err"], "请先在主窗口登录 Zorvel");
 }
 
@@ -336,8 +340,9 @@ TEST(ValidModelName, PrintableAsciiUpToSixtyBytes) {
 // ---- steps ------------------------------------------------------------------------------------
 
 TEST(SensitiveKey, IdentityAndContactKeys) {
-  for (const char* key : {" Phone ", "EMAIL", "family", "family_members[0].name", "emergency_phone", "references",
-                          "\u3000idcard\t", "QQ", "id_card", "address", "passport", "wechat", "mobile", "tel", "name"}) {
+  for (const char* key :
+       {" Phone ", "EMAIL", "family", "family_members[0].name", "emergency_phone", "references", "\u3000idcard\t", "QQ",
+        "id_card", "address", "passport", "wechat", "mobile", "tel", "name"}) {
     EXPECT_TRUE(is_sensitive_key(key)) << key;
   }
   for (const char* key : {"email2", "name_en", "school", "", "  ", "ＰＨＯＮＥ", "my_family"}) {
@@ -411,11 +416,13 @@ TEST_F(AiPlan, AStepGoesToTheStepEndpointAndIsLogged) {
   EXPECT_EQ(request(step_payload()), (Json{{"msg", "服务器回复里没有动作"}, {"ok", false}}));
   const auto lines = usage();
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(base::to_compact(lines[0]),
-            R"({"channel":"proxy","cost_cny":)" + base::to_compact(answer["cost_cny"]) +
-                R"(,"hit":0,"in":100,"model":"standin-model","ms":0,"ok":true,"op":"step","out":20,"peak":false,"ts":1767225600})");
-  EXPECT_EQ(base::to_compact(lines[2]),
-            R"({"channel":"proxy","err":"服务器回复里没有动作","model":"deepseek-flash","ok":false,"op":"step","ts":1767225600})");
+  EXPECT_EQ(
+      base::to_compact(lines[0]),
+      R"({"channel":"proxy","cost_cny":)" + base::to_compact(answer["cost_cny"]) +
+          R"(,"hit":0,"in":100,"model":"standin-model","ms":0,"ok":true,"op":"step","out":20,"peak":false,"ts":1767225600})");
+  EXPECT_EQ(
+      base::to_compact(lines[2]),
+      R"({"channel":"proxy","err":"服务器回复里没有动作","model":"deepseek-flash","ok":false,"op":"step","ts":1767225600})");
   EXPECT_FALSE(std::filesystem::exists(f.dir.data() / "fill-plans"));  // steps never touch the cache
 }
 

@@ -41,7 +41,9 @@ struct Library {
     std::sort(out.begin(), out.end());
     return out;
   }
-  std::string stored(const AttachEntry& e) { return dir.read("attachments/" + e.id + "." + attachment_extension(e.name)); }
+  std::string stored(const AttachEntry& e) {
+    return dir.read("attachments/" + e.id + "." + attachment_extension(e.name));
+  }
 };
 
 std::string repeat(const std::string& s, int n) {
@@ -58,9 +60,10 @@ TEST(AttachReplies, AChunkRepliesWithTheExactCallback) {
   auto up = lib.c.begin("resume", "a.pdf", 4)["up"].get<std::string>();
   lib.w.fake->clear_evaluations();
   lib.c.chunk(up, 0, "%PDF");
-  EXPECT_EQ(lib.w.scripts("main"),
-            std::vector<std::string>{"window.__zorvelAttach&&window.__zorvelAttach("
-                                     "{\"list\":null,\"msg\":\"ok\",\"ok\":true,\"op\":\"attach-chunk\",\"up\":null});"});
+  EXPECT_EQ(
+      lib.w.scripts("main"),
+      std::vector<std::string>{"window.__zorvelAttach&&window.__zorvelAttach("
+                               "{\"list\":null,\"msg\":\"ok\",\"ok\":true,\"op\":\"attach-chunk\",\"up\":null});"});
 }
 
 TEST(AttachReplies, WithoutADataDirectoryEveryActionSaysSo) {
@@ -76,7 +79,8 @@ TEST(AttachUpload, AResumeInChunksIsStoredWithItsDigestAndListed) {
   EXPECT_EQ(lib.c.act("action=attach-list"), attach_ok_reply("attach-list", Json::array(), nullptr));
   std::string bytes = "%PDF";
   for (int i = 0; i < 300'000; ++i) bytes.push_back(static_cast<char>(i * 7));
-  auto r = lib.c.upload("resume", "简历.PDF", bytes, 100'000, "&note=" + testing::form_encode("秋招" + repeat("字", 40)));
+  auto r =
+      lib.c.upload("resume", "简历.PDF", bytes, 100'000, "&note=" + testing::form_encode("秋招" + repeat("字", 40)));
   ASSERT_TRUE(r["ok"]) << r.dump();
   auto index = lib.index();
   ASSERT_EQ(index.size(), 1u);
@@ -88,14 +92,19 @@ TEST(AttachUpload, AResumeInChunksIsStoredWithItsDigestAndListed) {
   EXPECT_EQ(e.size, bytes.size());
   EXPECT_EQ(e.sha256, base::sha256_hex(bytes));
   EXPECT_EQ(e.mime, "application/pdf");
-  EXPECT_EQ(e.added, "2026-01-01 00:00");  // the manual clock's start
+  EXPECT_EQ(e.added, "2026-01-01 00:00");        // the manual clock's start
   EXPECT_EQ(e.note, "秋招" + repeat("字", 28));  // its first 30 characters
   EXPECT_EQ(lib.stored(e), bytes);
   EXPECT_EQ(lib.files(), (std::vector<std::string>{e.id + ".pdf", "index.json"}));  // no temporary file left
   auto list = lib.c.act("action=attach-list");
-  EXPECT_EQ(list["list"], Json::array({Json{{"added", e.added}, {"id", e.id}, {"kind", "resume"},
-                                             {"mime", "application/pdf"}, {"name", "简历.PDF"}, {"note", e.note},
-                                             {"sha256", e.sha256}, {"size", bytes.size()}}}));
+  EXPECT_EQ(list["list"], Json::array({Json{{"added", e.added},
+                                            {"id", e.id},
+                                            {"kind", "resume"},
+                                            {"mime", "application/pdf"},
+                                            {"name", "简历.PDF"},
+                                            {"note", e.note},
+                                            {"sha256", e.sha256},
+                                            {"size", bytes.size()}}}));
 }
 
 struct BeginCase {
@@ -190,7 +199,8 @@ TEST(AttachUpload, Base64ThatDoesNotDecodeLeavesTheUploadAsItWas) {
   Library lib;
   auto up = lib.c.begin("resume", "a.pdf", 5)["up"].get<std::string>();
   // "JVBERg+" with a raw '+' arrives as a blank; so do spaces, line breaks and misplaced padding.
-  for (const char* data : {"JVBE+g%3D%3D", "JVB%20Rg%3D%3D", "JVBERg%3D%3D%0A", "JV%3DERg%3D%3D", "JVBER", "JVBERg-_"}) {
+  for (const char* data :
+       {"JVBE+g%3D%3D", "JVB%20Rg%3D%3D", "JVBERg%3D%3D%0A", "JV%3DERg%3D%3D", "JVBER", "JVBERg-_"}) {
     SCOPED_TRACE(data);
     EXPECT_EQ(lib.c.act("action=attach-chunk&up=" + up + "&seq=0&data=" + data),
               failure("attach-chunk", "分块数据不是合法 base64"));
@@ -227,11 +237,17 @@ TEST(AttachCommit, ChecksSizeAndSignatureAndEndsTheUploadWhateverHappens) {
 
 TEST(AttachCommit, KindsAndTheirMediaTypes) {
   Library lib;
-  struct Case { const char* kind; const char* name; std::string bytes; const char* mime; };
-  for (const Case& k : {Case{"resume", "a.doc", "\xD0\xCF\x11\xE0 doc", "application/msword"},
-                        Case{"resume", "a.docx", kDocx, "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
-                        Case{"cert", "c.pdf", kPdf, "application/pdf"}, Case{"cert", "c.png", kPng, "image/png"},
-                        Case{"photo", "p.jpeg", kJpeg, "image/jpeg"}, Case{"life", "l.JPG", kJpeg, "image/jpeg"}}) {
+  struct Case {
+    const char* kind;
+    const char* name;
+    std::string bytes;
+    const char* mime;
+  };
+  for (const Case& k :
+       {Case{"resume", "a.doc", "\xD0\xCF\x11\xE0 doc", "application/msword"},
+        Case{"resume", "a.docx", kDocx, "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
+        Case{"cert", "c.pdf", kPdf, "application/pdf"}, Case{"cert", "c.png", kPng, "image/png"},
+        Case{"photo", "p.jpeg", kJpeg, "image/jpeg"}, Case{"life", "l.JPG", kJpeg, "image/jpeg"}}) {
     auto r = lib.c.upload(k.kind, k.name, k.bytes);
     ASSERT_TRUE(r["ok"]) << k.name << r.dump();
     EXPECT_EQ(lib.index().back().mime, k.mime);
@@ -304,7 +320,8 @@ TEST(AttachReplace, AFailedWriteLeavesTheOldAttachmentListedAndWhole) {
       const AttachEntry old = lib.index()[0];
       const std::string bytes = std::string(new_name).ends_with("pdf") ? "%PDF new" : kDocx;
       const std::string file = index_fails ? "index.json" : old.id + "." + attachment_extension(new_name);
-      for (auto step : {base::AtomicWriteStep::CreateTemp, base::AtomicWriteStep::Write, base::AtomicWriteStep::Rename}) {
+      for (auto step :
+           {base::AtomicWriteStep::CreateTemp, base::AtomicWriteStep::Write, base::AtomicWriteStep::Rename}) {
         base::AtomicWriteFault fault(step, file);
         auto r = lib.c.upload("resume", new_name, bytes, 65536, "&replace=" + old.id);
         EXPECT_FALSE(r["ok"]);
@@ -314,8 +331,9 @@ TEST(AttachReplace, AFailedWriteLeavesTheOldAttachmentListedAndWhole) {
       EXPECT_EQ(lib.index(), std::vector<AttachEntry>{old});
       EXPECT_EQ(lib.stored(old), kPdf);
       auto files = lib.files();
-      files.erase(std::remove_if(files.begin(), files.end(), [](const std::string& f) { return f.starts_with(".tmp-"); }),
-                  files.end());
+      files.erase(
+          std::remove_if(files.begin(), files.end(), [](const std::string& f) { return f.starts_with(".tmp-"); }),
+          files.end());
       EXPECT_EQ(files, (std::vector<std::string>{old.id + ".pdf", "index.json"}));
     }
   }
@@ -328,7 +346,8 @@ TEST(AttachReplace, AReadOnlyFolderLeavesTheOldAttachmentListed) {
   const AttachEntry old = lib.index()[0];
   auto up = lib.c.begin("resume", "new.pdf", 8, "&replace=" + old.id)["up"].get<std::string>();
   lib.c.chunk(up, 0, "%PDF new");
-  std::filesystem::permissions(lib.dir.data() / "attachments", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(lib.dir.data() / "attachments",
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   EXPECT_FALSE(lib.c.commit(up)["ok"]);
   std::filesystem::permissions(lib.dir.data() / "attachments", std::filesystem::perms::owner_all);
   EXPECT_EQ(lib.index(), std::vector<AttachEntry>{old});
@@ -393,9 +412,11 @@ TEST(AttachUploads, TheOldestOpenUploadMakesWayBeyondTheBound) {
 TEST(AttachReplies, TheProfilePageIsAnsweredInItsOwnView) {
   Library lib;
   ASSERT_TRUE(lib.w.fake->add_child_webview("main", {.label = "profile", .url = "data:text/html,x"}, {0, 42}, {1, 1}));
-  shell::dispatch_profile_hook(lib.w.app, *base::parse_url("https://www.zorveljobs.com/__profile_hook__?action=attach-list"),
-                              shell::HookSender{"", "data:text/html,x"});
-  EXPECT_EQ(testing::last_callback(lib.w, "profile", "__zorvelAttach"), attach_ok_reply("attach-list", Json::array(), nullptr));
+  shell::dispatch_profile_hook(lib.w.app,
+                               *base::parse_url("https://www.zorveljobs.com/__profile_hook__?action=attach-list"),
+                               shell::HookSender{"", "data:text/html,x"});
+  EXPECT_EQ(testing::last_callback(lib.w, "profile", "__zorvelAttach"),
+            attach_ok_reply("attach-list", Json::array(), nullptr));
   EXPECT_TRUE(lib.w.scripts("main").empty());
 }
 
@@ -409,11 +430,14 @@ TEST(AttachReplies, LineSeparatorsInNamesAreEscaped) {
 }
 
 TEST(AttachParams, NumbersAndLimitTexts) {
-  struct Case { const char* text; uint64_t value; };
-  for (const Case& c : {Case{"0", 0}, Case{"12", 12}, Case{"+12", 12}, Case{"007", 7},
-                        Case{"18446744073709551615", UINT64_MAX}, Case{"18446744073709551616", 0}, Case{"", 0},
-                        Case{"+", 0}, Case{"-5", 0}, Case{"++1", 0}, Case{" 1", 0}, Case{"1 ", 0}, Case{"1e3", 0},
-                        Case{"0x10", 0}, Case{"１", 0}}) {
+  struct Case {
+    const char* text;
+    uint64_t value;
+  };
+  for (const Case& c :
+       {Case{"0", 0}, Case{"12", 12}, Case{"+12", 12}, Case{"007", 7}, Case{"18446744073709551615", UINT64_MAX},
+        Case{"18446744073709551616", 0}, Case{"", 0}, Case{"+", 0}, Case{"-5", 0}, Case{"++1", 0}, Case{" 1", 0},
+        Case{"1 ", 0}, Case{"1e3", 0}, Case{"0x10", 0}, Case{"１", 0}}) {
     EXPECT_EQ(number_param(c.text), c.value) << c.text;
   }
   EXPECT_EQ(limit_text_at_start(20'971'520), "20MB");

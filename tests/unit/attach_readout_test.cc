@@ -38,7 +38,7 @@ struct Tabs2 {
     // Tab reads come from the fill world: they carry the token its injection handed over.
     const std::string token = shell::issue_hook_token(w.app, label);
     shell::dispatch_tab_hook(w.app, label, *base::parse_url(kEmployer + "/__desktop_hook__?" + query + "#zt=" + token),
-                            shell::hook_sender({kEmployer + "/apply", kEmployer + "/apply"}));
+                             shell::hook_sender({kEmployer + "/apply", kEmployer + "/apply"}));
   }
   std::vector<Json> data_messages(const std::string& label) {
     std::vector<Json> out;
@@ -77,8 +77,12 @@ TEST(AttachMeta, AnyTabGetsTheListWithoutDigestOrTime) {
   const std::string script = t.w.fake->evaluations().at(0).script;
   EXPECT_EQ(script.find("\xE2\x80\xA8"), std::string::npos);
   EXPECT_EQ(testing::last_callback(t.w, "web-1", "__zorvelAttachMeta"),
-            Json::array({Json{{"id", id}, {"kind", "resume"}, {"mime", "application/pdf"}, {"name", "简历\xE2\x80\xA8.pdf"},
-                              {"note", ""}, {"size", 6}}}));
+            Json::array({Json{{"id", id},
+                              {"kind", "resume"},
+                              {"mime", "application/pdf"},
+                              {"name", "简历\xE2\x80\xA8.pdf"},
+                              {"note", ""},
+                              {"size", 6}}}));
 }
 
 TEST(AttachMeta, FailuresComeAsAnErrorObject) {
@@ -90,9 +94,11 @@ TEST(AttachMeta, FailuresComeAsAnErrorObject) {
   TabsWorld no_dir;
   ASSERT_TRUE(no_dir.fake->add_child_webview("main", {.label = "web-1", .url = kEmployer}, {0, 42}, {1, 1}));
   const std::string token = shell::issue_hook_token(no_dir.app, "web-1");
-  shell::dispatch_tab_hook(no_dir.app, "web-1", *base::parse_url(kEmployer + "/__desktop_hook__?action=attach-meta#zt=" + token),
-                          shell::hook_sender({kEmployer, kEmployer}));
-  EXPECT_EQ(testing::last_callback(no_dir, "web-1", "__zorvelAttachMeta"), (Json{{"error", "app data dir unavailable"}}));
+  shell::dispatch_tab_hook(no_dir.app, "web-1",
+                           *base::parse_url(kEmployer + "/__desktop_hook__?action=attach-meta#zt=" + token),
+                           shell::hook_sender({kEmployer, kEmployer}));
+  EXPECT_EQ(testing::last_callback(no_dir, "web-1", "__zorvelAttachMeta"),
+            (Json{{"error", "app data dir unavailable"}}));
 }
 
 TEST(AttachGet, ChunkBoundaries) {
@@ -122,7 +128,9 @@ TEST(AttachGet, ChunkBoundaries) {
       joined += *base::base64_decode(m["b64"].get<std::string>());
     }
     EXPECT_EQ(joined, bytes);
-    if (size == 0) EXPECT_EQ(messages[0]["b64"], "");
+    if (size == 0) {
+      EXPECT_EQ(messages[0]["b64"], "");
+    }
   }
 }
 

@@ -29,8 +29,8 @@ std::string object_text(const std::string& id = kId) {
          R"(","mime":"application/pdf","added":"2026-03-05 09:07","note":"秋招"})";
 }
 const std::string kObj = object_text();
-const std::string kArr = R"([")" + kId + R"(","resume","简历.pdf",12,")" + kSha +
-                         R"(","application/pdf","2026-03-05 09:07","秋招"])";
+const std::string kArr =
+    R"([")" + kId + R"(","resume","简历.pdf",12,")" + kSha + R"(","application/pdf","2026-03-05 09:07","秋招"])";
 
 std::string with(std::string text, const std::string& from, const std::string& to) {
   auto at = text.find(from);
@@ -55,8 +55,7 @@ TEST_P(ReadsIndex, AsEntries) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ReadsIndex,
     ::testing::Values(
-        GoodIndex{"empty list", "[]", {}},
-        GoodIndex{"blanks around", " \t\r\n[ ]\r\n \t", {}},
+        GoodIndex{"empty list", "[]", {}}, GoodIndex{"blanks around", " \t\r\n[ ]\r\n \t", {}},
         GoodIndex{"object", "[" + kObj + "]", {entry()}},
         GoodIndex{"array of eight in field order", "[" + kArr + "]", {entry()}},
         GoodIndex{"both forms", "[\n  " + kObj + ",\n  " + kArr + "\n]", {entry(), entry()}},
@@ -65,19 +64,29 @@ INSTANTIATE_TEST_SUITE_P(
                       R"(","size":12,"name":"简历.pdf","kind":"resume","id":")" + kId + R"("}])",
                   {entry()}},
         // Other members, of any kind, are skipped; keys compare exactly.
-        GoodIndex{"extra members", "[" + with(kObj, "{", R"({"x":{"a":[1,{"b":null}]},"ID":5,"Size":"x",)") + "]",
-                  {entry()}},
-        GoodIndex{"escapes decoded", "[" + with(kObj, R"("简历.pdf")", R"("a\"b\\c\/d\u7b80\ud83d\ude00\n")") + "]",
+        GoodIndex{
+            "extra members", "[" + with(kObj, "{", R"({"x":{"a":[1,{"b":null}]},"ID":5,"Size":"x",)") + "]", {entry()}},
+        GoodIndex{"escapes decoded",
+                  "[" + with(kObj, R"("简历.pdf")", R"("a\"b\\c\/d\u7b80\ud83d\ude00\n")") + "]",
                   {entry(kId, "a\"b\\c/d简😀\n")}},
         GoodIndex{"size 0", "[" + with(kObj, "\"size\":12", "\"size\":0") + "]", {entry(kId, "简历.pdf", 0)}},
-        GoodIndex{"size u64 max", "[" + with(kObj, "\"size\":12", "\"size\":18446744073709551615") + "]",
+        GoodIndex{"size u64 max",
+                  "[" + with(kObj, "\"size\":12", "\"size\":18446744073709551615") + "]",
                   {entry(kId, "简历.pdf", UINT64_MAX)}},
         // Nothing else is checked: any kind, any id, repeated ids.
         GoodIndex{"unknown kind and repeated odd id",
                   "[" + with(object_text("x"), "\"resume\"", "\"Resume\"") + "," +
                       with(object_text("x"), "\"resume\"", "\"Resume\"") + "]",
-                  {[] { auto e = entry("x"); e.kind = "Resume"; return e; }(),
-                   [] { auto e = entry("x"); e.kind = "Resume"; return e; }()}}),
+                  {[] {
+                     auto e = entry("x");
+                     e.kind = "Resume";
+                     return e;
+                   }(),
+                   [] {
+                     auto e = entry("x");
+                     e.kind = "Resume";
+                     return e;
+                   }()}}),
     testing::CaseName());
 
 struct BadIndex {
@@ -107,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadIndex{"trailing comma", "[" + kObj + ",]", "trailing comma at line 1 column 226"},
         BadIndex{"element neither object nor array", "[1]",
                  "invalid type: number, expected struct AttachEntry at line 1 column 2"},
-        BadIndex{"element a string", "[\n\"x\"]", "invalid type: string, expected struct AttachEntry at line 2 column 1"},
+        BadIndex{"element a string", "[\n\"x\"]",
+                 "invalid type: string, expected struct AttachEntry at line 2 column 1"},
         BadIndex{"seven values", "[" + with(kArr, ",\"秋招\"", "") + "]",
                  "invalid length 7, expected struct AttachEntry with 8 elements at line 1 column 162"},
         BadIndex{"nine values", "[" + with(kArr, "\"秋招\"", "\"秋招\",1") + "]",
@@ -172,22 +182,26 @@ TEST(AttachIndex, WriterKeepsFieldOrderByteForByte) {
             "    \"kind\": \"resume\",\n"
             "    \"name\": \"简历.pdf\",\n"
             "    \"size\": 12,\n"
-            "    \"sha256\": \"" + kSha + "\",\n"
-            "    \"mime\": \"application/pdf\",\n"
-            "    \"added\": \"2026-03-05 09:07\",\n"
-            "    \"note\": \"秋招\"\n"
-            "  },\n"
-            "  {\n"
-            "    \"id\": \"fedcba9876543210fedcba9876543210\",\n"
-            "    \"kind\": \"photo\",\n"
-            "    \"name\": \"照片 \\\"1\\\".PNG\",\n"
-            "    \"size\": 18446744073709551615,\n"
-            "    \"sha256\": \"" + kSha + "\",\n"
-            "    \"mime\": \"image/png\",\n"
-            "    \"added\": \"2026-03-05 09:07\",\n"
-            "    \"note\": \"\"\n"
-            "  }\n"
-            "]");
+            "    \"sha256\": \"" +
+                kSha +
+                "\",\n"
+                "    \"mime\": \"application/pdf\",\n"
+                "    \"added\": \"2026-03-05 09:07\",\n"
+                "    \"note\": \"秋招\"\n"
+                "  },\n"
+                "  {\n"
+                "    \"id\": \"fedcba9876543210fedcba9876543210\",\n"
+                "    \"kind\": \"photo\",\n"
+                "    \"name\": \"照片 \\\"1\\\".PNG\",\n"
+                "    \"size\": 18446744073709551615,\n"
+                "    \"sha256\": \"" +
+                kSha +
+                "\",\n"
+                "    \"mime\": \"image/png\",\n"
+                "    \"added\": \"2026-03-05 09:07\",\n"
+                "    \"note\": \"\"\n"
+                "  }\n"
+                "]");
 }
 
 TEST(AttachIndex, SaveAndLoadRoundTripAndExtraMembersAreDropped) {
@@ -225,7 +239,14 @@ TEST(AttachIndex, SaveCreatesTheFolderAndReportsWhatFails) {
 TEST(AttachNames, SanitiseDropsSlashesAndControlsAndCountsCharacters) {
   EXPECT_EQ(sanitize_file_name("../简历\x07.PDF", 100), "..简历.PDF");
   // U+001F, U+007F, U+0080 and U+009F go; U+00A0 (a no-break space) stays.
-  EXPECT_EQ(sanitize_file_name("a/b\\c\x1f\x7f" "\xc2\x80" "\xc2\x9f" "\xc2\xa0" "d", 100), "abc\xc2\xa0" "d");
+  EXPECT_EQ(sanitize_file_name("a/b\\c\x1f\x7f"
+                               "\xc2\x80"
+                               "\xc2\x9f"
+                               "\xc2\xa0"
+                               "d",
+                               100),
+            "abc\xc2\xa0"
+            "d");
   EXPECT_EQ(sanitize_file_name("  .x. ", 100), "  .x. ");
   EXPECT_EQ(sanitize_file_name("", 100), "");
   std::string long_name(96, 'a');
@@ -248,8 +269,9 @@ TEST(AttachNames, Extension) {
 TEST(AttachNames, PathsComeOnlyFromCheckedIdsAndExtensions) {
   const std::filesystem::path d = "/data";
   EXPECT_EQ(*attachment_file_path(d, kId, "report.PDF"), "/data/attachments/" + kId + ".pdf");
-  for (const std::string& bad_id : std::vector<std::string>{"../../../etc/passwd", kId.substr(1), kId + "0", "0123456789ABCDEF0123456789abcdef",
-                                   "0123456789abcdef0123456789abcdeg", ""}) {
+  for (const std::string& bad_id :
+       std::vector<std::string>{"../../../etc/passwd", kId.substr(1), kId + "0", "0123456789ABCDEF0123456789abcdef",
+                                "0123456789abcdef0123456789abcdeg", ""}) {
     EXPECT_FALSE(attachment_file_path(d, bad_id, "a.pdf")) << bad_id;
   }
   for (const char* bad_name : {"a./../x", "a.", "a.p df", "a.ＰＤＦ", "a.pdf/", "x.p\\d"}) {
@@ -321,7 +343,9 @@ TEST(AttachRead, ChunksOf256KiBEachPaddedByItself) {
       EXPECT_EQ(chunks->front().size(), 349'528u);
       EXPECT_TRUE(chunks->front().ends_with("=="));
     }
-    if (size == 262'145) EXPECT_EQ(chunks->back().size(), 4u);
+    if (size == 262'145) {
+      EXPECT_EQ(chunks->back().size(), 4u);
+    }
   }
 }
 
@@ -391,9 +415,8 @@ TEST(AttachTidy, RemovesLeftoversAndPutsBackAnUnfinishedReplace) {
     left.push_back(std::filesystem::relative(e.path(), dir.data()).string());
   }
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"attachments", "attachments/" + kId + ".pdf",
-                                            "attachments/" + id2 + ".pdf", "attachments/index.json",
-                                            "attachments/keep.txt", "fill-profile.json"}));
+  EXPECT_EQ(left, (std::vector<std::string>{"attachments", "attachments/" + kId + ".pdf", "attachments/" + id2 + ".pdf",
+                                            "attachments/index.json", "attachments/keep.txt", "fill-profile.json"}));
   TempDataDir empty;
   tidy_after_abrupt_end(empty.data());  // no folder at all: nothing happens
   EXPECT_FALSE(std::filesystem::exists(empty.data()));
@@ -403,7 +426,7 @@ TEST(AttachTidy, RemovesLeftoversAndPutsBackAnUnfinishedReplace) {
 // progress marked it. Only a marked file that the index does not list is a leftover.
 struct TidyCase {
   const char* name;
-  const char* index;     // "listed", "other extension" (the name edited by hand), "absent", "none", "torn"
+  const char* index;  // "listed", "other extension" (the name edited by hand), "absent", "none", "torn"
   bool marked;
   bool file_stays;
 };
@@ -418,9 +441,15 @@ TEST_P(TidiesStoredFile, ByIndexAndMark) {
   const std::string index = c.index;
   dir.write(file, "%PDF stored");
   if (c.marked) dir.write(mark, "");
-  if (index == "listed") ASSERT_TRUE(save_attach_index(dir.data(), {entry(kId, "cv.pdf")}));
-  if (index == "other extension") ASSERT_TRUE(save_attach_index(dir.data(), {entry(kId, "cv.docx")}));
-  if (index == "absent") ASSERT_TRUE(save_attach_index(dir.data(), {entry(std::string(32, 'b'), "b.pdf")}));
+  if (index == "listed") {
+    ASSERT_TRUE(save_attach_index(dir.data(), {entry(kId, "cv.pdf")}));
+  }
+  if (index == "other extension") {
+    ASSERT_TRUE(save_attach_index(dir.data(), {entry(kId, "cv.docx")}));
+  }
+  if (index == "absent") {
+    ASSERT_TRUE(save_attach_index(dir.data(), {entry(std::string(32, 'b'), "b.pdf")}));
+  }
   if (index == "torn") dir.write("attachments/index.json", "[");
 
   tidy_after_abrupt_end(dir.data());
@@ -436,8 +465,7 @@ INSTANTIATE_TEST_SUITE_P(
         TidyCase{"listed", "listed", false, true},
         // The read of such an entry fails, and its file stays for the user to mend the name.
         TidyCase{"name edited by hand to another extension", "other extension", false, true},
-        TidyCase{"entry removed by hand", "absent", false, true},
-        TidyCase{"no index, unmarked", "none", false, true},
+        TidyCase{"entry removed by hand", "absent", false, true}, TidyCase{"no index, unmarked", "none", false, true},
         TidyCase{"marked, listed: cut short after the index write", "listed", true, true},
         TidyCase{"marked, unlisted: a commit before its index write or a delete after it", "absent", true, false},
         TidyCase{"marked, the old extension of a replace after its index write", "other extension", true, false},

@@ -77,7 +77,9 @@ TEST(HookUrl, OnlyTheExactHookPathsAreHooks) {
   for (const auto& c : cases) {
     std::optional<base::Url> url = hook_url_from_uri(c.uri);
     EXPECT_EQ(url.has_value(), c.hook) << c.uri;
-    if (url) EXPECT_EQ(url->href, c.uri);
+    if (url) {
+      EXPECT_EQ(url->href, c.uri);
+    }
   }
 }
 
@@ -117,8 +119,8 @@ TEST_F(BridgeTest, TheWebViewNotThePathChoosesTheDispatcher) {
 TEST_F(BridgeTest, FrameNavigationsThatAreNoHooksAreLeftAlone) {
   install_all();
   for (const char* uri : {"https://www.zorveljobs.com/__desktop_hook__/?action=hello",
-                          "https://www.zorveljobs.com/__DESKTOP_HOOK__?action=hello",
-                          "https://ads.example/frame.html", "about:blank", "not a url"}) {
+                          "https://www.zorveljobs.com/__DESKTOP_HOOK__?action=hello", "https://ads.example/frame.html",
+                          "about:blank", "not a url"}) {
     EXPECT_FALSE(shell().frame_navigate("main", uri)) << uri;
   }
   // A real hook afterwards is the only thing dispatched.
@@ -177,8 +179,8 @@ TEST_F(BridgeTest, EveryFailureStepHasItsLine) {
     bool dispatched;  // a hook navigation afterwards still reaches the dispatcher
   } cases[] = {
       {platform::fake::FakeOp::WithNativeWebview, "[desktop] win_bridge: with_webview failed: E1", false},
-      {platform::fake::FakeOp::AddFrameNavigationHandler, "[desktop] win_bridge: add_FrameNavigationStarting failed: E1",
-       false},
+      {platform::fake::FakeOp::AddFrameNavigationHandler,
+       "[desktop] win_bridge: add_FrameNavigationStarting failed: E1", false},
       {platform::fake::FakeOp::FrameUri, "[desktop] win_bridge: read uri failed: E1", false},
       {platform::fake::FakeOp::FrameCancel, "[desktop] win_bridge: SetCancel failed: E1", true},
   };
@@ -209,7 +211,8 @@ TEST_F(BridgeTest, NoLineEverCarriesTheHookQueryOrFragment) {
   base::LogCapture log;
   shell().fail(platform::fake::FakeOp::FrameCancel, "denied");
   install_all();
-  ASSERT_FALSE(shell().frame_navigate("main", "https://www.zorveljobs.com/__desktop_hook__?action=profile-save&data=SECRET#t=PRIVATE"));
+  ASSERT_FALSE(shell().frame_navigate(
+      "main", "https://www.zorveljobs.com/__desktop_hook__?action=profile-save&data=SECRET#t=PRIVATE"));
   run_hooks(1);
   for (const auto& line : log.lines()) {
     EXPECT_EQ(line.find("SECRET"), std::string::npos) << line;
@@ -276,7 +279,8 @@ TEST_F(BridgeTest, TopLevelHandlersDispatchInlineAndAnswerAsTheRulesSay) {
   } cases[] = {
       // main: every navigation goes to the desktop dispatcher and its answer is returned.
       {"main", kServiceHook, false, false, DispatchCall{"desktop", "", kServiceHook, true}},
-      {"main", "https://other.example/page", true, true, DispatchCall{"desktop", "", "https://other.example/page", true}},
+      {"main", "https://other.example/page", true, true,
+       DispatchCall{"desktop", "", "https://other.example/page", true}},
       // profile: only the profile hook path; always cancelled.
       {"profile", "https://www.zorveljobs.com/__profile_hook__?action=settings-get", true, false,
        DispatchCall{"profile", "", "https://www.zorveljobs.com/__profile_hook__?action=settings-get", true}},
@@ -387,7 +391,8 @@ TEST_F(BridgeTest, PostUiTaskKeepsABoundOnWaitingTasks) {
 // A task the loop drops unrun (it has ended) gives its slot back too.
 TEST_F(BridgeTest, DroppedTasksGiveTheirSlotsBack) {
   shell().fail(platform::fake::FakeOp::Post, "loop gone", static_cast<int>(kMaxPendingUiTasks) + 1);
-  for (size_t i = 0; i <= kMaxPendingUiTasks; ++i) EXPECT_FALSE(post_ui_task(fx.app, [](const platform::AppHandle&) {}));
+  for (size_t i = 0; i <= kMaxPendingUiTasks; ++i)
+    EXPECT_FALSE(post_ui_task(fx.app, [](const platform::AppHandle&) {}));
   bool ran = false;
   EXPECT_TRUE(post_ui_task(fx.app, [&](const platform::AppHandle&) { ran = true; }));
   shell().run_pending();
@@ -401,7 +406,8 @@ TEST_F(BridgeTest, UiOnlyFunctionsRefuseOtherThreadsByName) {
     std::function<void(const platform::AppHandle&)> call;
   } cases[] = {
       {"post_ui_task", [](const platform::AppHandle& app) { post_ui_task(app, [](const platform::AppHandle&) {}); }},
-      {"install_frame_hook", [](const platform::AppHandle& app) { install_frame_hook(app, "main", HookVariant::Main); }},
+      {"install_frame_hook",
+       [](const platform::AppHandle& app) { install_frame_hook(app, "main", HookVariant::Main); }},
       {"on_main_navigation", [](const platform::AppHandle& app) { on_main_navigation(app, kServiceHook, {}); }},
       {"on_tab_navigation", [](const platform::AppHandle& app) { on_tab_navigation(app, "web-3", kServiceHook, {}); }},
   };

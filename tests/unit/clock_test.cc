@@ -44,8 +44,14 @@ TEST(ManualClock, SleeperWakesOnlyAfterEnoughAdvance) {
 TEST(ManualClock, SeveralSleepersWakeInTurn) {
   ManualClock clock;
   std::atomic<int> woken{0};
-  std::thread a([&] { clock.sleep_for(1s); ++woken; });
-  std::thread b([&] { clock.sleep_for(3s); ++woken; });
+  std::thread a([&] {
+    clock.sleep_for(1s);
+    ++woken;
+  });
+  std::thread b([&] {
+    clock.sleep_for(3s);
+    ++woken;
+  });
   ASSERT_TRUE(clock.wait_for_sleepers(2));
   clock.advance(2s);
   a.join();

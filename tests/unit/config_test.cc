@@ -69,7 +69,6 @@ TEST(ServeFont, AnyMethodGetsTheFontWithExactlyThreeHeadersInOrder) {
 }
 
 TEST(ServeFont, TheBuiltInFontIsAWoff2File) {
-  if (builtin_font().empty()) GTEST_SKIP() << "this build carries no font (assets/ZorvelSansSC.woff2 absent)";
   platform::SchemeResponse r = serve_font(request("zvfont://localhost/ZorvelSansSC.woff2"));
   EXPECT_EQ(r.status, 200);
   EXPECT_EQ(r.body.substr(0, 4), "wOF2");
@@ -79,10 +78,7 @@ TEST(ServeFont, TheBuiltInFontIsAWoff2File) {
 TEST(PackagedAssets, TheTableHoldsExactlyThePagesInTheTreeAsTheyAre) {
   namespace fs = std::filesystem;
   const fs::path web = fs::path(ZORVEL_SOURCE_DIR) / "web";
-  std::vector<std::string> expected_paths;
-  for (const char* path : {"/profile.html", "/index.html"}) {
-    if (fs::exists(web / (path + 1))) expected_paths.push_back(path);
-  }
+  const std::vector<std::string> expected_paths = {"/profile.html", "/index.html"};
   std::vector<std::string> paths;
   for (const auto& asset : packaged_assets()) {
     paths.emplace_back(asset.path);
@@ -117,15 +113,16 @@ TEST(SemVerTest, ParsesOnlyThreePlainNumbers) {
     const char* text;
     std::optional<SemVer> expected;
   } cases[] = {
-      {"0.1.0", SemVer{0, 1, 0}}, {"12.0.345", SemVer{12, 0, 345}}, {"1.2", std::nullopt},
-      {"1.2.3.4", std::nullopt},  {"01.2.3", std::nullopt},         {"1..3", std::nullopt},
-      {"a.b.c", std::nullopt},    {"", std::nullopt},               {"1.2.-3", std::nullopt},
-      {"1.2.3 ", std::nullopt},
+      {"0.1.0", SemVer{0, 1, 0}}, {"12.0.345", SemVer{12, 0, 345}}, {"1.2", std::nullopt},   {"1.2.3.4", std::nullopt},
+      {"01.2.3", std::nullopt},   {"1..3", std::nullopt},           {"a.b.c", std::nullopt}, {"", std::nullopt},
+      {"1.2.-3", std::nullopt},   {"1.2.3 ", std::nullopt},
   };
   for (const auto& c : cases) {
     Result<SemVer> v = parse_semver(c.text);
     EXPECT_EQ(v.has_value(), c.expected.has_value()) << c.text;
-    if (v && c.expected) EXPECT_EQ(*v, *c.expected) << c.text;
+    if (v && c.expected) {
+      EXPECT_EQ(*v, *c.expected) << c.text;
+    }
   }
 }
 

@@ -31,10 +31,16 @@ const HookSender kFromService{kSvc, kSvc + "/"};
 // What a dispatch did, as one text: window commands and web-view changes in call order, then the
 // callbacks evaluated in "main" by their global, then tabs opened.
 std::string effects(const TabsWorld& w, size_t calls_before) {
-  static const std::vector<std::string> kCommands{
-      "start_window_drag", "minimize_window",           "maximize_window", "unmaximize_window",
-      "set_window_fullscreen_on", "set_window_fullscreen_off", "hide_window", "close_window",
-      "add_child_webview",  "close_webview"};
+  static const std::vector<std::string> kCommands{"start_window_drag",
+                                                  "minimize_window",
+                                                  "maximize_window",
+                                                  "unmaximize_window",
+                                                  "set_window_fullscreen_on",
+                                                  "set_window_fullscreen_off",
+                                                  "hide_window",
+                                                  "close_window",
+                                                  "add_child_webview",
+                                                  "close_webview"};
   std::string out;
   auto calls = w.fake->calls();
   for (size_t i = calls_before; i < calls.size(); ++i) {
@@ -161,8 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
                  false, "", false, kSvc + "/"},
         HookCase{"ForeignFrameForgesHello", "main", "https://ads.example/frame.html", kHook + "?action=hello", false,
                  "", false, kSvc + "/"},
-        HookCase{"ForeignFrameForgesCloseTab", "main", "http://127.0.0.1:9/x",
-                 kHook + "?action=close-tab&label=web-0", false, "", false, kSvc + "/"},
+        HookCase{"ForeignFrameForgesCloseTab", "main", "http://127.0.0.1:9/x", kHook + "?action=close-tab&label=web-0",
+                 false, "", false, kSvc + "/"},
         HookCase{"ForeignFrameOpensTab", "main", "https://ads.example/frame.html", kHook + kOpenTab, false, kOpened,
                  false, kSvc + "/"},
         // A sender without a Referer (the page dropped it) or one that names no web document is no
@@ -172,8 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
                  kSvc + "/"},
         // An employer page that has navigated its tab to the service origin by the time its hook is
         // dispatched: the hook is still the employer page's.
-        HookCase{"EmployerHookAfterTheTabMovedToTheService", "web-7", kEmployerPage, kHook + "?action=win-close",
-                 false, "", false, kSvc + "/landing"},
+        HookCase{"EmployerHookAfterTheTabMovedToTheService", "web-7", kEmployerPage, kHook + "?action=win-close", false,
+                 "", false, kSvc + "/landing"},
         // A service document in a frame of an employer tab is the service itself.
         HookCase{"ServiceFrameInAnEmployerTab", "web-7", kSvc + "/embed", kHook + "?action=win-drag", false,
                  "start_window_drag(main)", false, kEmployerPage},
@@ -216,8 +222,8 @@ INSTANTIATE_TEST_SUITE_P(
         HookCase{"TabForgesProfileGet", "web-7", kEmployerPage, kHook + "?action=profile-get", false, ""},
         HookCase{"TabForgesCloseTab", "web-7", kEmployerPage, kHook + "?action=close-tab&label=web-7", false, ""},
         HookCase{"TabForgesOpenProfile", "web-7", kEmployerPage, kHook + "?action=open-profile", false, ""},
-        HookCase{"TabHookOnItsOwnHostProceeds", "web-7", kEmployerPage,
-                 kEmployer + "/__desktop_hook__?action=hello", true, ""},
+        HookCase{"TabHookOnItsOwnHostProceeds", "web-7", kEmployerPage, kEmployer + "/__desktop_hook__?action=hello",
+                 true, ""},
         HookCase{"TabOpensTab", "web-7", kEmployerPage, kEmployer + "/__desktop_hook__" + kOpenTab, false, kOpened},
         HookCase{"TabNativeOnAnyHost", "web-7", kEmployerPage, kEmployer + "/__desktop_hook__?action=native&id=x",
                  false, ""},
@@ -288,7 +294,8 @@ TEST(SenderGate, EveryStoreAttachAndTalksActionNeedsTheSendingDocument) {
       const size_t calls_before = w.fake->calls().size();
       base::LogCapture log;
       const auto hook = *base::parse_url((c.profile_page ? kProfileHook : kHook) + "?" + query);
-      EXPECT_FALSE(c.profile_page ? dispatch_profile_hook(w.app, hook, sender) : dispatch_desktop_hook(w.app, hook, sender));
+      EXPECT_FALSE(c.profile_page ? dispatch_profile_hook(w.app, hook, sender)
+                                  : dispatch_desktop_hook(w.app, hook, sender));
       w.fake->run_pending();
       const bool did_something = !w.fake->evaluations().empty() || !log.lines().empty() ||
                                  std::filesystem::exists(dir.data()) || w.fake->calls().size() != calls_before;
@@ -300,10 +307,10 @@ TEST(SenderGate, EveryStoreAttachAndTalksActionNeedsTheSendingDocument) {
 // ---- actions by road ------------------------------------------------------------------------
 
 const std::vector<std::string> kDesktopActions{
-    "activate-tab", "attach-begin",  "attach-chunk",   "attach-commit",     "attach-delete",
-    "attach-list",  "close-tab",     "hello",          "open-profile",      "profile-get",
-    "profile-save", "tab-nav",       "talks-login-done", "talks-result",    "win-close",
-    "win-drag",     "win-minimize",  "win-toggle-fullscreen", "win-toggle-max"};
+    "activate-tab",     "attach-begin", "attach-chunk", "attach-commit", "attach-delete", "attach-list",
+    "close-tab",        "hello",        "open-profile", "profile-get",   "profile-save",  "tab-nav",
+    "talks-login-done", "talks-result", "win-close",    "win-drag",      "win-minimize",  "win-toggle-fullscreen",
+    "win-toggle-max"};
 const std::vector<std::string> kTabActions{"ai-plan", "attach-get", "attach-meta", "native"};
 const std::vector<std::string> kProfileActions{"attach-begin",  "attach-chunk", "attach-commit",
                                                "attach-delete", "attach-list",  "profile-get-tab",
@@ -427,18 +434,13 @@ TEST(Roads, EachActionRunsOnlyForTheSendersItsRoadAdmits) {
       EXPECT_FALSE(answer);
       std::string expected;
       switch (row.ran[k]) {
-        case Desk:
-          expected = "desktop main -";
-          break;
+        case Desk: expected = "desktop main -"; break;
         case Tab:
           expected = "tab " + from.asker + " x=1";  // the token is taken out before the handler runs
           break;
-        case Prof:
-          expected = "profile profile -";
-          break;
+        case Prof: expected = "profile profile -"; break;
         case None:
-        case Open:
-          break;
+        case Open: break;
       }
       EXPECT_EQ(ran.empty() ? "" : ran.front(), expected);
       EXPECT_LE(ran.size(), 1u);
@@ -504,7 +506,8 @@ TEST(TabActions, HookRequestsOfATabRunInThatTabAndOpenTabUsesTheLastUrl) {
 
 TEST(TabActions, OpenTabOfANonWebAddressOpensNothing) {
   TabsWorld w;
-  EXPECT_FALSE(dispatch_desktop_hook(w.app, *base::parse_url(kHook + "?action=open-tab&url=file%3A%2F%2F%2Fetc"), kFromService));
+  EXPECT_FALSE(
+      dispatch_desktop_hook(w.app, *base::parse_url(kHook + "?action=open-tab&url=file%3A%2F%2F%2Fetc"), kFromService));
   w.run_posted(1);
   EXPECT_EQ(w.order(), std::vector<std::string>{"main"});
   EXPECT_TRUE(w.fake->launched().empty());
@@ -517,7 +520,8 @@ TEST(Bridge, ForgedFrameHooksFromAnEmployerTabDoNothing) {
   open_tab(w.app, kEmployerPage);
   w.clock.advance(1s);
   w.fake->clear_evaluations();
-  for (const char* action : {"win-close", "open-profile", "activate-tab&label=main", "hello", "close-tab&label=web-0"}) {
+  for (const char* action :
+       {"win-close", "open-profile", "activate-tab&label=main", "hello", "close-tab&label=web-0"}) {
     EXPECT_TRUE(w.fake->frame_navigate("web-0", kHook + "?action=" + action)) << action;
   }
   w.fake->run_pending();
@@ -526,7 +530,8 @@ TEST(Bridge, ForgedFrameHooksFromAnEmployerTabDoNothing) {
   EXPECT_EQ(w.order(), (std::vector<std::string>{"main", "web-0"}));
   EXPECT_TRUE(w.fake->evaluations().empty());
 
-  EXPECT_TRUE(w.fake->frame_navigate("web-0", kEmployer + "/__desktop_hook__?action=open-tab&url=https%3A%2F%2Fb.test%2F"));
+  EXPECT_TRUE(
+      w.fake->frame_navigate("web-0", kEmployer + "/__desktop_hook__?action=open-tab&url=https%3A%2F%2Fb.test%2F"));
   // The bridge queues the dispatch, the dispatch queues the opening.
   w.run_posted_until([&] { return w.order().size() == 3; });
   EXPECT_EQ(w.order(), (std::vector<std::string>{"main", "web-0", "web-1"}));

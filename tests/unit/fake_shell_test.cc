@@ -101,8 +101,14 @@ TEST(FakeShell, EachInjectedFailureHitsItsOwnOperation) {
       {FakeOp::SetWindowFullscreen, [](FakeShell& s) { return s.set_window_fullscreen("main", true); }},
       {FakeOp::StartWindowDrag, [](FakeShell& s) { return s.start_window_drag("main"); }},
       {FakeOp::HideWindow, [](FakeShell& s) { return s.hide_window("main"); }},
-      {FakeOp::SetWebviewPosition, [](FakeShell& s) { return s.set_webview_position("main", {0, 0}); }},
-      {FakeOp::SetWebviewSize, [](FakeShell& s) { return s.set_webview_size("main", {1, 1}); }},
+      {FakeOp::SetWebviewPosition,
+       [](FakeShell& s) {
+         return s.set_webview_position("main", {0, 0});
+       }},
+      {FakeOp::SetWebviewSize,
+       [](FakeShell& s) {
+         return s.set_webview_size("main", {1, 1});
+       }},
       {FakeOp::WebviewPosition, [&](FakeShell& s) { return ok(s.webview_position("main")); }},
       {FakeOp::WebviewSize, [&](FakeShell& s) { return ok(s.webview_size("main")); }},
       {FakeOp::SetWebviewVisible, [](FakeShell& s) { return s.set_webview_visible("main", true); }},
@@ -112,7 +118,9 @@ TEST(FakeShell, EachInjectedFailureHitsItsOwnOperation) {
       {FakeOp::WithNativeWebview, [](FakeShell& s) { return s.with_native_webview("main", [](NativeWebView&) {}); }},
       {FakeOp::LaunchProcess, [](FakeShell& s) { return s.launch_process("true", {}); }},
       {FakeOp::AddChildWebview,
-       [](FakeShell& s) { return s.add_child_webview("main", {.label = "child"}, {0, 0}, {1, 1}); }},
+       [](FakeShell& s) {
+         return s.add_child_webview("main", {.label = "child"}, {0, 0}, {1, 1});
+       }},
       {FakeOp::CloseWebview, [](FakeShell& s) { return s.close_webview("main"); }},
   };
   for (const auto& [failed, _] : calls) {
@@ -121,7 +129,8 @@ TEST(FakeShell, EachInjectedFailureHitsItsOwnOperation) {
     shell.fail(failed, "injected");
     for (const auto& [op, call] : calls) {
       const Result<void> result = call(shell);
-      EXPECT_EQ(!result, op == failed) << static_cast<int>(failed) << " injected, " << static_cast<int>(op) << " called";
+      EXPECT_EQ(!result, op == failed) << static_cast<int>(failed) << " injected, " << static_cast<int>(op)
+                                       << " called";
       if (op == failed) {
         EXPECT_EQ(result.error(), "injected");
       }
@@ -132,7 +141,8 @@ TEST(FakeShell, EachInjectedFailureHitsItsOwnOperation) {
 TEST(FakeShell, ClosedViewTakesNoScriptsAndForgetRemovesIt) {
   FakeShell shell;
   ASSERT_TRUE(shell.build_window(main_window()));
-  ASSERT_TRUE(shell.add_child_webview("main", WebViewSpec{.label = "web-0", .url = "https://a.test/"}, {0, 42}, {10, 10}));
+  ASSERT_TRUE(
+      shell.add_child_webview("main", WebViewSpec{.label = "web-0", .url = "https://a.test/"}, {0, 42}, {10, 10}));
   EXPECT_EQ(shell.window_webviews("main"), (std::vector<std::string>{"main", "web-0"}));
   ASSERT_TRUE(shell.close_webview("web-0"));
   EXPECT_FALSE(shell.evaluate_script("web-0", "x", ""));

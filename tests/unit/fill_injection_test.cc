@@ -8,12 +8,18 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/main_window.h"
+#include "app/wiring.h"
 #include "base/json.h"
 #include "shell/hook_token.h"
+#include "shell/origins.h"
+#include "shell/tabs.h"
 #include "stores/profile_tab.h"
+#include "support/data_dir.h"
 #include "support/fill_world.h"
 #include "support/shell_app.h"
 #include "support/standin.h"
+#include "talks/talks_state.h"
 
 namespace zorvel::fill {
 namespace {
@@ -60,8 +66,9 @@ TEST(FillInjectionScript, ParsesAndRunsTheBundleOnceWhateverTheProfileHolds) {
           "const vm=require('vm'),fs=require('fs');const s=fs.readFileSync(process.argv[1],'utf8');"
           "const w={};w.__zorvelSetProfile=(p)=>{w.got=p};const c=vm.createContext({window:w});"
           "vm.runInContext(s,c);vm.runInContext(s,c);"
-          "const ok=w.__runs===1&&w.__zorvelAiOn===" + std::string(ai ? "true" : "false") +
-          "&&w.__zorvelHookToken==='" + kToken + "'&&JSON.stringify(w.got)===process.argv[2];"
+          "const ok=w.__runs===1&&w.__zorvelAiOn===" +
+          std::string(ai ? "true" : "false") + "&&w.__zorvelHookToken==='" + kToken +
+          "'&&JSON.stringify(w.got)===process.argv[2];"
           "process.exit(ok?0:1);";
       EXPECT_EQ(testing::run_program({"node", "-e", check, file.string(), expected}), 0) << expected;
     }
@@ -78,12 +85,15 @@ TEST(FillInjection, GoesToTheTabsFillWorldWithAFreshTokenEachTime) {
   EXPECT_NE(t1, t2);
   const auto scripts = f.world_scripts(tab);
   ASSERT_EQ(scripts.size(), 2u);
-  EXPECT_NE(scripts[1].find("}window.__zorvelAiOn=true;window.__zorvelSetProfile&&window.__zorvelSetProfile({\"name\":\"张三\"});"),
+  EXPECT_NE(scripts[1].find(
+                "}window.__zorvelAiOn=true;window.__zorvelSetProfile&&window.__zorvelSetProfile({\"name\":\"张三\"});"),
             std::string::npos);
   EXPECT_NE(scripts[1].find(std::string(kGuardPrefix) + std::string(fill_bundle())), std::string::npos);
   // Nothing of it reaches the page's own world.
   for (const auto& e : f.w.fake->evaluations()) {
-    if (e.label == tab) EXPECT_EQ(e.world, testing::kFillWorld);
+    if (e.label == tab) {
+      EXPECT_EQ(e.world, testing::kFillWorld);
+    }
   }
 }
 
@@ -112,19 +122,45 @@ TEST(FillInjection, EmployerTabsCarryTheBundleAsTheirFillWorldInitScript) {
   const auto view = f.w.fake->webview(tab);
   ASSERT_TRUE(view);
   ASSERT_FALSE(view->spec.init_scripts.empty());
-  if (fill_bundle().empty()) GTEST_SKIP() << "this build has no bundle";
   EXPECT_EQ(view->spec.init_scripts[0].source, std::string(fill_bundle()));
   EXPECT_EQ(view->spec.init_scripts[0].world, testing::kFillWorld);
   EXPECT_FALSE(view->spec.init_scripts[0].all_frames);
-  // "main" carries none of it.
-  for (const auto& s : f.w.fake->webview("main")->spec.init_scripts) EXPECT_NE(s.world, testing::kFillWorld);
+}
+
+// "main" as the client builds it at start-up carries none of the fill world's scripts, neither when
+// it is built nor after an employer tab opened and every tab was handed the bundle.
+TEST(FillInjection, MainCarriesNoneOfTheFillWorldsScripts) {
+  testing::TempDataDir dir;
+  testing::FakeApp fx;
+  for (const auto& [name, value] : dir.env()) fx.env.set(name, value);
+  fx.app->register_state(std::make_shared<shell::Tabs>(testing::kService, fx.clock.monotonic_now()));
+  fx.app->register_state(shell::Origins{testing::kService, "https://career.example.test"});
+  fx.app->register_state(std::make_shared<talks::TalksFetch>());
+  app::wire(fx.app);
+  ASSERT_TRUE(app::setup_main_window(fx.app));
+  shell::open_tab(fx.app, "https://jobs.example.com/");
+  refresh_fill_tabs(fx.app);
+  const std::optional<platform::fake::FakeWebView> main = fx.shell->webview("main");
+  ASSERT_TRUE(main);
+  ASSERT_FALSE(main->spec.init_scripts.empty());  // the tab-shell script at least
+  for (const auto& s : main->spec.init_scripts) {
+    EXPECT_NE(s.world, testing::kFillWorld);
+    EXPECT_FALSE(s.source == fill_bundle()) << "main carries the fill bundle";
+    EXPECT_FALSE(s.source == fill_page_world_script()) << "main carries the fill's page-world part";
+  }
+  size_t into_main = 0;
+  for (const auto& e : fx.shell->evaluations()) {
+    if (e.label != "main") continue;
+    ++into_main;  // the profile push
+    EXPECT_NE(e.world, testing::kFillWorld) << e.script.substr(0, 80);
+  }
+  EXPECT_GT(into_main, 0u);
 }
 
 TEST(FillInjection, ThePageWorldPartCarriesNothingPrivate) {
   FillWorld f;
   f.dir.write("fill-profile.json", R"({"name":"李四","phone":"13800001234"})");
   const std::string tab = f.open_tab("https://jobs.example.com/");
-  if (fill_bundle().empty() || fill_page_world_script().empty()) GTEST_SKIP() << "this build has no bundle";
   const std::string token = f.inject(tab);
   ASSERT_FALSE(token.empty());
   const auto view = f.w.fake->webview(tab);
@@ -138,7 +174,9 @@ TEST(FillInjection, ThePageWorldPartCarriesNothingPrivate) {
   // No token, no profile, no bundle global ever goes to the page's world: not with the tab, not
   // with an injection.
   for (const auto& e : f.w.fake->evaluations()) {
-    if (e.label == tab) EXPECT_EQ(e.world, testing::kFillWorld);
+    if (e.label == tab) {
+      EXPECT_EQ(e.world, testing::kFillWorld);
+    }
   }
   for (const auto& src : page_world) {
     EXPECT_EQ(src.find(shell::kHookTokenGlobal), std::string::npos);
@@ -163,7 +201,10 @@ TEST(RefreshFillTabs, PushesMainThenInjectsEveryOtherTabInStripOrder) {
   const std::string push = "window.__zorvelSetProfile&&window.__zorvelSetProfile({\"name\":\"李四\"});";
   EXPECT_EQ(f.w.scripts("main"), std::vector<std::string>{push});
   for (const auto& e : f.w.fake->evaluations()) {
-    if (e.world.empty()) EXPECT_EQ(e.script, push) << e.label;  // only the profile, never the bundle or the flag
+    // Only the profile, never the bundle or the flag.
+    if (e.world.empty()) {
+      EXPECT_EQ(e.script, push) << e.label;
+    }
   }
 }
 

@@ -53,8 +53,8 @@ TEST_F(TempDir, WriteCreatesAndReplacesWholeFile) {
 TEST_F(TempDir, FailureAtAnyStepKeepsOldFileAndLeavesNoTemp) {
   const fs::path file = dir_ / "fill-profile.json";
   ASSERT_TRUE(write_file_atomic(file, "old content").has_value());
-  for (auto step : {AtomicWriteStep::CreateTemp, AtomicWriteStep::Write, AtomicWriteStep::Sync,
-                    AtomicWriteStep::Rename}) {
+  for (auto step :
+       {AtomicWriteStep::CreateTemp, AtomicWriteStep::Write, AtomicWriteStep::Sync, AtomicWriteStep::Rename}) {
     SCOPED_TRACE(static_cast<int>(step));
     {
       AtomicWriteFault fault(step);
@@ -103,7 +103,7 @@ TEST_F(TempDir, CreateDirAll) {
   EXPECT_TRUE(fs::is_directory(deep));
   EXPECT_TRUE(create_dir_all(deep).has_value());  // existing: fine
   ASSERT_TRUE(write_file_atomic(dir_ / "file", "x").has_value());
-  EXPECT_FALSE(create_dir_all(dir_ / "file").has_value());          // a file is in the way
+  EXPECT_FALSE(create_dir_all(dir_ / "file").has_value());  // a file is in the way
   EXPECT_FALSE(create_dir_all(dir_ / "file" / "sub").has_value());
 }
 
@@ -118,9 +118,11 @@ TEST(DataDir, FromEnvironment) {
       {{{"XDG_DATA_HOME", "/x/data"}, {"HOME", "/home/u"}}, "/x/data/" + id, "XDG_DATA_HOME first"},
       {{{"HOME", "/home/u"}}, "/home/u/.local/share/" + id, "HOME when XDG_DATA_HOME is unset"},
       {{{"XDG_DATA_HOME", ""}, {"HOME", "/home/u"}}, "/home/u/.local/share/" + id, "empty XDG_DATA_HOME ignored"},
-      {{{"XDG_DATA_HOME", "rel/data"}, {"HOME", "/home/u"}}, "/home/u/.local/share/" + id,
+      {{{"XDG_DATA_HOME", "rel/data"}, {"HOME", "/home/u"}},
+       "/home/u/.local/share/" + id,
        "relative XDG_DATA_HOME ignored"},
-      {{{"XDG_DATA_HOME", "/x/\xFF"}, {"HOME", "/home/u"}}, "/home/u/.local/share/" + id,
+      {{{"XDG_DATA_HOME", "/x/\xFF"}, {"HOME", "/home/u"}},
+       "/home/u/.local/share/" + id,
        "XDG_DATA_HOME not UTF-8 ignored"},
       {{}, std::nullopt, "neither set"},
       {{{"HOME", ""}}, std::nullopt, "HOME empty"},

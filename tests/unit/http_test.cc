@@ -254,9 +254,14 @@ TEST(HttpTransport, ConnectionRefused) {
 
 TEST(HttpTransport, TransportKindNames) {
   const std::vector<std::pair<TransportKind, std::string>> names = {
-      {TransportKind::Connect, "connect"}, {TransportKind::Dns, "dns"},           {TransportKind::Tls, "tls"},
-      {TransportKind::Timeout, "timeout"}, {TransportKind::TooLarge, "too-large"}, {TransportKind::Redirect, "redirect"},
-      {TransportKind::Cancelled, "cancelled"}, {TransportKind::Other, "other"},
+      {TransportKind::Connect, "connect"},
+      {TransportKind::Dns, "dns"},
+      {TransportKind::Tls, "tls"},
+      {TransportKind::Timeout, "timeout"},
+      {TransportKind::TooLarge, "too-large"},
+      {TransportKind::Redirect, "redirect"},
+      {TransportKind::Cancelled, "cancelled"},
+      {TransportKind::Other, "other"},
   };
   for (const auto& [kind, name] : names) EXPECT_EQ(transport_kind_name(kind), name);
 }

@@ -13,9 +13,9 @@ TEST(Json, RoundTripsAsWritten) {
       "-1",
       "0.5",
       "1e+100",
-      "18446744073709551615",   // largest unsigned 64-bit
-      "-9223372036854775808",   // smallest signed 64-bit
-      "9223372036854775808",    // just above signed 64-bit
+      "18446744073709551615",  // largest unsigned 64-bit
+      "-9223372036854775808",  // smallest signed 64-bit
+      "9223372036854775808",   // just above signed 64-bit
       "[1,1.0,2.5,-0.0]",
       "{\"a\":1,\"b\":[true,false,null],\"c\":{\"d\":\"e\"}}",
       "\"\\u0000\\n\\\"\\\\\"",
@@ -84,7 +84,10 @@ TEST(Json, DepthLimitRejectsInsteadOfCrashing) {
 }
 
 TEST(Json, ScriptJsonEscapesLineSeparators) {
-  Json v = {{"t", "a\xE2\x80\xA8" "b\xE2\x80\xA9" "c\xE2\x80\xAA"}};
+  Json v = {{"t",
+             "a\xE2\x80\xA8"
+             "b\xE2\x80\xA9"
+             "c\xE2\x80\xAA"}};
   // U+2028 and U+2029 become escapes; the neighbouring U+202A stays raw.
   EXPECT_EQ(to_script_json(v), "{\"t\":\"a\\u2028b\\u2029c\xE2\x80\xAA\"}");
   // The escaped text is still JSON and reads back as the same value.
@@ -93,8 +96,12 @@ TEST(Json, ScriptJsonEscapesLineSeparators) {
 }
 
 TEST(Json, InvalidUtf8IsReplacedWhenWriting) {
-  Json v = std::string("a\xFF" "b");
-  EXPECT_EQ(to_compact(v), "\"a\xEF\xBF\xBD" "b\"");
+  Json v = std::string(
+      "a\xFF"
+      "b");
+  EXPECT_EQ(to_compact(v),
+            "\"a\xEF\xBF\xBD"
+            "b\"");
 }
 
 TEST(Json, PointerLookup) {
@@ -106,13 +113,13 @@ TEST(Json, PointerLookup) {
   const std::vector<Case> cases = {
       {"", v},
       {"/a/b/1", Json(20)},
-      {"/c~1d", Json(1)},  // "~1" is '/'
-      {"/e~0f", Json(2)},  // "~0" is '~'
-      {"/a/b/2", std::nullopt},  // past the end
-      {"/a/x", std::nullopt},    // no such member
-      {"/a/b/-", std::nullopt},  // "-" names no element when reading
-      {"a", std::nullopt},       // malformed: no leading '/'
-      {"/a/b/01", std::nullopt}, // malformed index
+      {"/c~1d", Json(1)},         // "~1" is '/'
+      {"/e~0f", Json(2)},         // "~0" is '~'
+      {"/a/b/2", std::nullopt},   // past the end
+      {"/a/x", std::nullopt},     // no such member
+      {"/a/b/-", std::nullopt},   // "-" names no element when reading
+      {"a", std::nullopt},        // malformed: no leading '/'
+      {"/a/b/01", std::nullopt},  // malformed index
   };
   for (const auto& c : cases) {
     const Json* got = json_at(v, c.pointer);

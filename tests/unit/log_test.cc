@@ -28,22 +28,28 @@ TEST(EscapeForLog, ControlCharactersCannotForgeLines) {
 // 8-bit terminal) are all escaped; the text around them and other non-ASCII text are kept.
 TEST(EscapeForLog, C1BidiSeparatorsAndBrokenUtf8AreEscaped) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"a\xC2\x9B" "31mred", "a\\u009b31mred"},                 // U+009B CSI
-      {"\xC2\x85next", "\\u0085next"},                          // U+0085 NEL
-      {"\xC2\x80\xC2\x9F", "\\u0080\\u009f"},                  // the ends of C1
-      {"\xC2\xA0nbsp", "\xC2\xA0nbsp"},                         // U+00A0 is no control
-      {"file\xE2\x80\xAEgpj.exe", "file\\u202egpj.exe"},       // RIGHT-TO-LEFT OVERRIDE
+      {"a\xC2\x9B"
+       "31mred",
+       "a\\u009b31mred"},                                 // U+009B CSI
+      {"\xC2\x85next", "\\u0085next"},                    // U+0085 NEL
+      {"\xC2\x80\xC2\x9F", "\\u0080\\u009f"},             // the ends of C1
+      {"\xC2\xA0nbsp", "\xC2\xA0nbsp"},                   // U+00A0 is no control
+      {"file\xE2\x80\xAEgpj.exe", "file\\u202egpj.exe"},  // RIGHT-TO-LEFT OVERRIDE
       {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD", "\\u202a\\u202b\\u202c\\u202d"},
-      {"\xE2\x81\xA6x\xE2\x81\xA9", "\\u2066x\\u2069"},       // isolates
+      {"\xE2\x81\xA6x\xE2\x81\xA9", "\\u2066x\\u2069"},               // isolates
       {"\xE2\x80\x8E\xE2\x80\x8F\xD8\x9C", "\\u200e\\u200f\\u061c"},  // marks
-      {"a\xE2\x80\xA8" "b\xE2\x80\xA9", "a\\u2028b\\u2029"},     // line and paragraph separators
-      {"\xE2\x80\x8D", "\xE2\x80\x8D"},                       // ZWJ stays (emoji sequences)
-      {"lone\x9B" "31m", "lone\\x9b31m"},                       // no UTF-8: a raw C1 byte
+      {"a\xE2\x80\xA8"
+       "b\xE2\x80\xA9",
+       "a\\u2028b\\u2029"},              // line and paragraph separators
+      {"\xE2\x80\x8D", "\xE2\x80\x8D"},  // ZWJ stays (emoji sequences)
+      {"lone\x9B"
+       "31m",
+       "lone\\x9b31m"},  // no UTF-8: a raw C1 byte
       {"\xFF\xFE", "\\xff\\xfe"},
-      {"\xE4\xB8", "\\xe4\\xb8"},                               // cut short
-      {"\xC0\x8A", "\\xc0\\x8a"},                               // overlong newline
-      {"\xED\xA0\x80", "\\xed\\xa0\\x80"},                     // a surrogate
-      {"\xF0\x9F\x98\x80 ok", "\xF0\x9F\x98\x80 ok"},           // four-byte text stays
+      {"\xE4\xB8", "\\xe4\\xb8"},                      // cut short
+      {"\xC0\x8A", "\\xc0\\x8a"},                      // overlong newline
+      {"\xED\xA0\x80", "\\xed\\xa0\\x80"},             // a surrogate
+      {"\xF0\x9F\x98\x80 ok", "\xF0\x9F\x98\x80 ok"},  // four-byte text stays
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(escape_for_log(in), out) << testing::PrintToString(in);
 }

@@ -72,7 +72,13 @@ TEST(CheckNativeInput, Table) {
       {"empty key", NativeOp::Key, "", "", "", false, false, true, "bad-key"},
       {"each allowed key", NativeOp::Key, "Backspace", "", "", false, false, true, std::nullopt},
       {"type 2000 characters", NativeOp::Type, k2000, "", "", true, false, true, std::nullopt},
-      {"type 2000 CJK characters (6000 bytes)", NativeOp::Type, [] { std::string s; for (int i = 0; i < 2000; ++i) s += "字"; return s; }(), "", "", true, false, true, std::nullopt},
+      {"type 2000 CJK characters (6000 bytes)", NativeOp::Type,
+       [] {
+         std::string s;
+         for (int i = 0; i < 2000; ++i) s += "字";
+         return s;
+       }(),
+       "", "", true, false, true, std::nullopt},
       {"type 2001", NativeOp::Type, k2000 + "b", "", "", true, false, true, "bad-text"},
       {"type nothing", NativeOp::Type, "", "", "", true, false, true, "bad-text"},
       {"type into a submit button", NativeOp::Type, "x", "提交", "", true, false, true, "blocked-submit"},
@@ -113,9 +119,9 @@ TEST_F(NativeRoad, TypedTextComesFromTheFragment) {
   f.hook(tab, "action=native&id=3&op=type&x=1&y=1", token);  // no text at all
   auto replies = f.wait_callbacks(tab, kNativeDone, 3);
   std::sort(replies.begin(), replies.end());
-  EXPECT_EQ(replies, (std::vector<std::string>{kNativeDone + "1,false,\"unsupported-platform\")",
-                                               kNativeDone + "2,false,\"bad-text\")",
-                                               kNativeDone + "3,false,\"bad-text\")"}));
+  EXPECT_EQ(replies,
+            (std::vector<std::string>{kNativeDone + "1,false,\"unsupported-platform\")",
+                                      kNativeDone + "2,false,\"bad-text\")", kNativeDone + "3,false,\"bad-text\")"}));
 }
 
 TEST_F(NativeRoad, MalformedRequestsAreAnsweredAtOnceWithoutALogLine) {
@@ -155,8 +161,7 @@ TEST_F(NativeRoad, RequestsWithoutTheTabsTokenAreIgnored) {
   const std::string other = f.open_tab("https://other.example.com/");
   const std::string other_token = f.inject(other);
   f.w.fake->clear_evaluations();
-  const std::vector<std::string> forged = {"", std::string(32, '0'), other_token, token + "0",
-                                           token.substr(0, 31)};
+  const std::vector<std::string> forged = {"", std::string(32, '0'), other_token, token + "0", token.substr(0, 31)};
   for (const auto& t : forged) {
     EXPECT_FALSE(f.hook(tab, "action=native&id=9&op=click&x=1&y=1", t)) << t;
   }

@@ -44,7 +44,7 @@ struct Walk {
 Walk walk(const fs::path& root) {
   Walk out;
   auto check = [&](const fs::path& p) {
-    struct stat st{};
+    struct stat st {};
     if (::lstat(p.c_str(), &st) != 0) return;
     const std::string rel = p == root ? "." : fs::relative(p, root).string();
     out.seen.push_back(rel);
@@ -109,12 +109,13 @@ std::string first_id(FillWorld& f) {
 }
 
 void plan_cache_put(FillWorld& f, AttachClient&) {
-  const Json put{{"op", "cache-put"},
-                 {"host", "jobs.example.com"},
-                 {"fp", "0123abcdEF"},
-                 {"outline", {{"fields", Json::array({{{"id", "f1"}, {"label", "姓名"}}})}, {"buttons", Json::array()}}},
-                 {"schema", {{"name", "text"}}},
-                 {"plan", {{"items", Json::array({{{"id", "f1"}, {"source", "name"}}})}}}};
+  const Json put{
+      {"op", "cache-put"},
+      {"host", "jobs.example.com"},
+      {"fp", "0123abcdEF"},
+      {"outline", {{"fields", Json::array({{{"id", "f1"}, {"label", "姓名"}}})}, {"buttons", Json::array()}}},
+      {"schema", {{"name", "text"}}},
+      {"plan", {{"items", Json::array({{{"id", "f1"}, {"source", "name"}}})}}}};
   Json reply;
   testing::run_as_worker(f.w, [&] {
     reply = fill::ai_plan_request(f.w.app, testing::form_encode(base::to_compact(put)), "jobs.example.com");
@@ -157,9 +158,13 @@ INSTANTIATE_TEST_SUITE_P(
                },
                {stores::kProfileFile, stores::kSettingsFile}},
         Writer{"a cached plan", plan_cache_put, {"fill-plans/"}},
-        Writer{"the usage log", [](FillWorld& f, AttachClient&) { fill::append_ai_usage(f.w.app, Json{{"ok", true}}); },
+        Writer{"the usage log",
+               [](FillWorld& f, AttachClient&) {
+                 fill::append_ai_usage(f.w.app, Json{{"ok", true}});
+               },
                {"fill-ai-usage.jsonl"}},
-        Writer{"the talks fetch", [](FillWorld& f, AttachClient&) { talks::save_talks_fetch(f.w.app, std::string(64, 'a')); },
+        Writer{"the talks fetch",
+               [](FillWorld& f, AttachClient&) { talks::save_talks_fetch(f.w.app, std::string(64, 'a')); },
                {"talks-fetch.json"}}),
     testing::CaseName());
 

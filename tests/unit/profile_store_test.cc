@@ -19,8 +19,8 @@ const std::string kSetProfile = "window.__zorvelSetProfile&&window.__zorvelSetPr
 struct ReadCase {
   const char* name;
   std::optional<std::string> file;  // none: no file
-  Json profile;                      // what load_profile gives
-  std::optional<bool> fill_ai;       // what read_fill_ai_setting gives for the same text
+  Json profile;                     // what load_profile gives
+  std::optional<bool> fill_ai;      // what read_fill_ai_setting gives for the same text
 };
 void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
@@ -40,24 +40,23 @@ TEST_P(StoredText, ReadsAs) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StoredText,
-    ::testing::Values(
-        ReadCase{"no file", std::nullopt, Json::object(), std::nullopt},
-        ReadCase{"object with fill_ai true", R"({"fill_ai": true, "name": "张三"})",
-                 Json{{"fill_ai", true}, {"name", "张三"}}, true},
-        ReadCase{"fill_ai false", R"({"fill_ai":false})", Json{{"fill_ai", false}}, false},
-        // Only a JSON boolean is a setting: the text "false" and the number 0 read as unset.
-        ReadCase{"fill_ai as text", R"({"fill_ai":"false"})", Json{{"fill_ai", "false"}}, std::nullopt},
-        ReadCase{"fill_ai as number", R"({"fill_ai":0})", Json{{"fill_ai", 0}}, std::nullopt},
-        ReadCase{"fill_ai null", R"({"fill_ai":null})", Json{{"fill_ai", nullptr}}, std::nullopt},
-        // The profile store returns any JSON value unchanged; settings need an object.
-        ReadCase{"array", "[1,2]", Json::array({1, 2}), std::nullopt},
-        ReadCase{"bare text", R"("just text")", Json("just text"), std::nullopt},
-        ReadCase{"null", "null", Json(nullptr), std::nullopt},
-        ReadCase{"empty file", "", Json::object(), std::nullopt},
-        ReadCase{"not JSON", "{name: 1}", Json::object(), std::nullopt},
-        ReadCase{"trailing garbage", R"({"fill_ai":true} x)", Json::object(), std::nullopt},
-        ReadCase{"not UTF-8", "{\"name\":\"\xff\"}", Json::object(), std::nullopt},
-        ReadCase{"torn write", R"({"fill_ai": tr)", Json::object(), std::nullopt}));
+    ::testing::Values(ReadCase{"no file", std::nullopt, Json::object(), std::nullopt},
+                      ReadCase{"object with fill_ai true", R"({"fill_ai": true, "name": "张三"})",
+                               Json{{"fill_ai", true}, {"name", "张三"}}, true},
+                      ReadCase{"fill_ai false", R"({"fill_ai":false})", Json{{"fill_ai", false}}, false},
+                      // Only a JSON boolean is a setting: the text "false" and the number 0 read as unset.
+                      ReadCase{"fill_ai as text", R"({"fill_ai":"false"})", Json{{"fill_ai", "false"}}, std::nullopt},
+                      ReadCase{"fill_ai as number", R"({"fill_ai":0})", Json{{"fill_ai", 0}}, std::nullopt},
+                      ReadCase{"fill_ai null", R"({"fill_ai":null})", Json{{"fill_ai", nullptr}}, std::nullopt},
+                      // The profile store returns any JSON value unchanged; settings need an object.
+                      ReadCase{"array", "[1,2]", Json::array({1, 2}), std::nullopt},
+                      ReadCase{"bare text", R"("just text")", Json("just text"), std::nullopt},
+                      ReadCase{"null", "null", Json(nullptr), std::nullopt},
+                      ReadCase{"empty file", "", Json::object(), std::nullopt},
+                      ReadCase{"not JSON", "{name: 1}", Json::object(), std::nullopt},
+                      ReadCase{"trailing garbage", R"({"fill_ai":true} x)", Json::object(), std::nullopt},
+                      ReadCase{"not UTF-8", "{\"name\":\"\xff\"}", Json::object(), std::nullopt},
+                      ReadCase{"torn write", R"({"fill_ai": tr)", Json::object(), std::nullopt}));
 
 TEST(ProfileStore, NoDataDirectory) {
   base::MapEnv env;  // neither XDG_DATA_HOME nor HOME
@@ -131,8 +130,9 @@ TEST(SettingsStore, SavingTheSwitchKeepsEveryOtherMember) {
   base::MapEnv env(dir.env());
   dir.write(kSettingsFile, R"({"theme":{"dark":true,"size":2},"fill_ai":true,"a":[1]})");
   ASSERT_TRUE(save_fill_ai_setting(env, false));
-  EXPECT_EQ(dir.read(kSettingsFile),
-            "{\n  \"a\": [\n    1\n  ],\n  \"fill_ai\": false,\n  \"theme\": {\n    \"dark\": true,\n    \"size\": 2\n  }\n}");
+  EXPECT_EQ(
+      dir.read(kSettingsFile),
+      "{\n  \"a\": [\n    1\n  ],\n  \"fill_ai\": false,\n  \"theme\": {\n    \"dark\": true,\n    \"size\": 2\n  }\n}");
   EXPECT_EQ(read_fill_ai_setting(env), false);
 }
 

@@ -158,8 +158,9 @@ TEST(ProfileSave, FromThePageChangesItsEightKeysAndKeepsKeysSavedMeanwhile) {
   t.dir.write(kProfileFile, R"({"name":"旧","city":"北京","edu":[1,2],"intern":"A","phone":13800000000,"new":"x"})");
   Json sent{{"name", "新"}, {"edu", Json::array({1})}, {"intern", "A"}, {"phone", "13800000000"}};  // city emptied
   EXPECT_FALSE(t.hook(data_param(sent)));
-  EXPECT_EQ(load_profile(base::MapEnv(t.dir.env())),
-            (Json{{"name", "新"}, {"edu", Json::array({1, 2})}, {"intern", "A"}, {"phone", "13800000000"}, {"new", "x"}}));
+  EXPECT_EQ(
+      load_profile(base::MapEnv(t.dir.env())),
+      (Json{{"name", "新"}, {"edu", Json::array({1, 2})}, {"intern", "A"}, {"phone", "13800000000"}, {"new", "x"}}));
   // The refresh after the save hands the page the profile as stored, then the save is answered.
   EXPECT_EQ(t.profile_scripts(),
             (std::vector<std::string>{"window.__zorvelSetProfile&&window.__zorvelSetProfile({\"edu\":[1,2],\"intern\":"
@@ -172,8 +173,8 @@ TEST(ProfileSave, FromTheServicePageStoresTheValueAsSent) {
   t.dir.write(kProfileFile, R"({"name":"旧","keep":"no"})");
   Json sent = Json::array({"whole", 1});
   auto hook = base::parse_url("https://www.zorveljobs.com/__desktop_hook__?" + data_param(sent));
-  EXPECT_FALSE(shell::dispatch_desktop_hook(t.w.app, *hook,
-                                            shell::HookSender{testing::kService, std::string(testing::kService) + "/"}));
+  EXPECT_FALSE(shell::dispatch_desktop_hook(
+      t.w.app, *hook, shell::HookSender{testing::kService, std::string(testing::kService) + "/"}));
   EXPECT_EQ(load_profile(base::MapEnv(t.dir.env())), sent);
   EXPECT_EQ(t.w.scripts("main").back(), kSaved + "'ok');");
 }
@@ -216,15 +217,19 @@ TEST(MergeProfilePageSave, Table) {
 // ---- settings ------------------------------------------------------------------------------
 
 TEST(Settings, GetAnswersTheSwitchWithUnsetAsOn) {
-  struct Case { std::optional<std::string> file; const char* answer; };
+  struct Case {
+    std::optional<std::string> file;
+    const char* answer;
+  };
   for (const Case& c : {Case{{}, "true"}, Case{R"({"fill_ai":false})", "false"}, Case{R"({"fill_ai":true})", "true"},
                         Case{R"({"fill_ai":"false"})", "true"}, Case{"[false]", "true"}}) {
     ProfileTabWorld t;
     t.open();
     if (c.file) t.dir.write(kSettingsFile, *c.file);
     t.hook("action=settings-get");
-    EXPECT_EQ(t.profile_scripts(), std::vector<std::string>{std::string("window.__zorvelSettings&&window.__zorvelSettings({\"fill_ai\":") +
-                                                            c.answer + "});"});
+    EXPECT_EQ(t.profile_scripts(),
+              std::vector<std::string>{std::string("window.__zorvelSettings&&window.__zorvelSettings({\"fill_ai\":") +
+                                       c.answer + "});"});
   }
 }
 

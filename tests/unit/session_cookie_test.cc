@@ -26,10 +26,10 @@ TEST(SessionCookie, DomainMatch) {
       {"Example.TEST", "career.example.test", true},          // parent domain, any case
       {".zorveljobs.com", "www.zorveljobs.com", true},
       {"ZorvelJobs.com", "www.zorveljobs.com", true},
-      {"reer.example.test", "career.example.test", false},    // a suffix that is no label boundary
-      {"jobs.com", "www.zorveljobs.com", false},              // not at a dot
-      {"evilzorveljobs.com", "www.zorveljobs.com", false},    // another site
-      {"www.zorveljobs.com", "career.example.test", false},   // the service's own cookie
+      {"reer.example.test", "career.example.test", false},   // a suffix that is no label boundary
+      {"jobs.com", "www.zorveljobs.com", false},             // not at a dot
+      {"evilzorveljobs.com", "www.zorveljobs.com", false},   // another site
+      {"www.zorveljobs.com", "career.example.test", false},  // the service's own cookie
       {"example.test.evil", "career.example.test", false},
       {"sub.career.example.test", "career.example.test", false},  // a child never matches its parent
       {"www.zorveljobs.com", "zorveljobs.com", false},
@@ -54,7 +54,7 @@ TEST(SessionCookie, PairsKeepTheSiteCookiesInStoreOrder) {
       cookie("js_session", "service-secret", "www.zorveljobs.com"),
       cookie("js_session", "host", "career.example.test"),
       cookie("other", "x", "career.example.test"),
-      cookie("JS_SESSION", "y", "career.example.test"),  // names are exact
+      cookie("JS_SESSION", "y", "career.example.test"),                   // names are exact
       cookie("js_session", "split\r\nX-Evil: 1", "career.example.test"),  // would add a header
       cookie("js_session", std::string("nul\0x", 5), "career.example.test"),
       cookie("js_session", "parent", ".example.test"),
@@ -88,7 +88,8 @@ TEST(SessionCookie, EachQueryFindsItsOwnView) {
   };
   w.fake->set_cookies("main", {cookie("js_session", "main", "www.zorveljobs.com")});
   add("web-0", "https://site.test:8443/", {cookie("js_session", "port", "site.test")});
-  add("web-1", "https://site.test/a", {cookie("js_session", "one", "site.test"), cookie("js_session", "two", ".site.test")});
+  add("web-1", "https://site.test/a",
+      {cookie("js_session", "one", "site.test"), cookie("js_session", "two", ".site.test")});
   add("web-2", "http://site.test.evil.test/", {cookie("js_session", "bait", "site.test")});
 
   const struct {
@@ -99,11 +100,20 @@ TEST(SessionCookie, EachQueryFindsItsOwnView) {
     std::string read_for;
   } cases[] = {
       {"host only: the first view on the host, any port, its own address, its first cookie",
-       {.host = "site.test"}, "js_session=port", "web-0", "https://site.test:8443/"},
+       {.host = "site.test"},
+       "js_session=port",
+       "web-0",
+       "https://site.test:8443/"},
       {"host and port: the view on the default port, every cookie joined",
        {.host = "site.test", .port_too = true, .cookie_url = "https://site.test/api", .all_pairs = true},
-       "js_session=one; js_session=two", "web-1", "https://site.test/api"},
-      {"the service page itself", {.host = "www.zorveljobs.com"}, "js_session=main", "main", "https://www.zorveljobs.com/"},
+       "js_session=one; js_session=two",
+       "web-1",
+       "https://site.test/api"},
+      {"the service page itself",
+       {.host = "www.zorveljobs.com"},
+       "js_session=main",
+       "main",
+       "https://www.zorveljobs.com/"},
       {"no view on the host", {.host = "other.test"}, std::nullopt, "", ""},
   };
   for (const auto& c : cases) {
@@ -135,7 +145,9 @@ TEST(SessionCookie, AnUnansweredReadGivesNoneAndLeavesNoHoldOnTheApplication) {
   w.fake->set_cookies("main", {cookie("js_session", "main", "www.zorveljobs.com")});
   const long owners = w.app.use_count();
   std::optional<std::string> result = "unset";
-  std::thread worker([&] { result = read_session_cookie(w.app, {.host = "www.zorveljobs.com", .wait = std::chrono::milliseconds(1)}); });
+  std::thread worker([&] {
+    result = read_session_cookie(w.app, {.host = "www.zorveljobs.com", .wait = std::chrono::milliseconds(1)});
+  });
   worker.join();  // the queue is not run: the search waits there
   EXPECT_EQ(result, std::nullopt);
   EXPECT_GE(w.fake->pending(), 1u);
@@ -149,7 +161,8 @@ TEST(SessionCookie, StoppingWorkersEndTheWaitAtOnce) {
   TabsWorld w;
   w.app->workers().stop_and_join();
   std::optional<std::string> result = "unset";
-  std::thread worker([&] { result = read_session_cookie(w.app, {.host = "www.zorveljobs.com", .wait = std::chrono::hours(1)}); });
+  std::thread worker(
+      [&] { result = read_session_cookie(w.app, {.host = "www.zorveljobs.com", .wait = std::chrono::hours(1)}); });
   worker.join();
   EXPECT_EQ(result, std::nullopt);
 }

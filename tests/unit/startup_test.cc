@@ -30,7 +30,6 @@ using shell::Origins;
 using shell::Tabs;
 using shell::browser_args;
 using shell::build_app_config;
-using shell::builtin_font;
 using shell::kBrowserArgs;
 using shell::packaged_assets;
 
@@ -249,7 +248,7 @@ TEST(Startup, FontSchemeIsRegistered) {
   EXPECT_EQ(missing->status, 404);
   auto font = fx.shell->request_scheme("zvfont://localhost/ZorvelSansSC.woff2");
   ASSERT_TRUE(font);
-  EXPECT_EQ(font->status, builtin_font().empty() ? 404 : 200);
+  EXPECT_EQ(font->status, 200);
 }
 
 TEST(Startup, MainWebViewRoutesBothRoadsToTheDesktopDispatcher) {

@@ -74,7 +74,9 @@ void expect_whole(const TempDataDir& dir, int loop) {
     auto parsed = base::parse_json(dir.read(file));
     EXPECT_TRUE(parsed) << file << ": " << dir.read(file).substr(0, 80);
   }
-  if (dir.exists(kSettingsFile)) EXPECT_TRUE(read_fill_ai_setting(base::MapEnv(dir.env())).has_value());
+  if (dir.exists(kSettingsFile)) {
+    EXPECT_TRUE(read_fill_ai_setting(base::MapEnv(dir.env())).has_value());
+  }
   auto index = load_attach_index(dir.data());
   ASSERT_TRUE(index) << index.error();
   for (const auto& e : *index) {

@@ -27,8 +27,6 @@ namespace {
 using namespace std::chrono_literals;
 using testing::TabsWorld;
 
-std::vector<std::string> desktop_lines(const TabsWorld& w) { return w.log.lines(); }
-
 bool any_line_contains(const TabsWorld& w, const std::string& text) {
   for (const auto& line : w.log.lines()) {
     if (line.find(text) != std::string::npos) return true;
@@ -84,11 +82,11 @@ TEST_P(DedupTest, SameTextWithin800msOpensOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Opening, DedupTest,
-    ::testing::Values(
-        DedupCase{"HalfASecond", 500ms, "https://jobs.acme.test/apply", {"main", "web-0"}, 1},
-        DedupCase{"JustUnder", 799ms, "https://jobs.acme.test/apply", {"main", "web-0"}, 1},
-        DedupCase{"EightHundredMs", 800ms, "https://jobs.acme.test/apply", {"main", "web-0", "web-1"}, 0},
-        DedupCase{"OtherTextSamePage", 0ms, "https://jobs.acme.test/apply/", {"main", "web-0", "web-1"}, 0}),
+    ::testing::Values(DedupCase{"HalfASecond", 500ms, "https://jobs.acme.test/apply", {"main", "web-0"}, 1},
+                      DedupCase{"JustUnder", 799ms, "https://jobs.acme.test/apply", {"main", "web-0"}, 1},
+                      DedupCase{"EightHundredMs", 800ms, "https://jobs.acme.test/apply", {"main", "web-0", "web-1"}, 0},
+                      DedupCase{
+                          "OtherTextSamePage", 0ms, "https://jobs.acme.test/apply/", {"main", "web-0", "web-1"}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OpenTab, DedupWindowCountsFromTheLastAcceptedOpening) {
@@ -260,9 +258,9 @@ TEST(OpenTab, RefusedChildFallsBackToTheSystemBrowserAndSpendsTheLabel) {
   EXPECT_EQ(w.active(), "main");
   ASSERT_EQ(w.fake->launched().size(), 1u);
   EXPECT_EQ(w.fake->launched()[0].second, std::vector<std::string>{"https://jobs.acme.test/apply?token=s3cret"});
-  EXPECT_EQ(w.log.lines(),
-            (std::vector<std::string>{"[desktop] open_tab https://jobs.acme.test/apply",
-                                      "[desktop] open_tab add_child failed: out of views, fallback to system browser"}));
+  EXPECT_EQ(w.log.lines(), (std::vector<std::string>{
+                               "[desktop] open_tab https://jobs.acme.test/apply",
+                               "[desktop] open_tab add_child failed: out of views, fallback to system browser"}));
   open_tab(w.app, "https://b.test/");
   EXPECT_EQ(w.order(), (std::vector<std::string>{"main", "web-1"}));
 }
@@ -316,7 +314,8 @@ TEST(OpenBounds, AWebViewOpensAtMostFourTabsASecond) {
   size_t refused = 0;
   for (const auto& line : w.log.lines()) refused += line.starts_with("[desktop] open_tab refused https://t.test/");
   EXPECT_EQ(refused, 6u);
-  EXPECT_TRUE(w.log.contains("[desktop] open_tab refused https://t.test/9: web-7 asked for more than 4 tabs in a second"))
+  EXPECT_TRUE(
+      w.log.contains("[desktop] open_tab refused https://t.test/9: web-7 asked for more than 4 tabs in a second"))
       << ::testing::PrintToString(w.log.lines());
 
   w.clock.advance(999ms);
@@ -341,8 +340,9 @@ TEST(OpenBounds, AtMostTwentyTabsAreOpen) {
   w.log.clear();
   open_tab(w.app, "https://t.test/one-more?secret=1");
   EXPECT_EQ(w.order().size(), kMaxTabs + 1);
-  EXPECT_EQ(w.log.lines(), (std::vector<std::string>{"[desktop] open_tab https://t.test/one-more",
-                                                     "[desktop] open_tab refused https://t.test/one-more: 20 tabs are open"}));
+  EXPECT_EQ(w.log.lines(),
+            (std::vector<std::string>{"[desktop] open_tab https://t.test/one-more",
+                                      "[desktop] open_tab refused https://t.test/one-more: 20 tabs are open"}));
   EXPECT_FALSE(w.fake->webview("web-20"));
   EXPECT_TRUE(w.fake->launched().empty()) << "a refused tab is not handed to the system browser either";
   close_tab(w.app, "web-3");
@@ -507,14 +507,29 @@ TEST_P(LayoutTest, GeometryFollowsWindowAndActiveTab) {
 INSTANTIATE_TEST_SUITE_P(
     Layout, LayoutTest,
     ::testing::Values(
-        LayoutCase{"Scale125TabActive", 1.25, {1000, 700}, "web-0",
-                   {0, 0, 800, 42, true}, {0, 42, 800, 518, true}, {0, 42, 0, 0, false}},
-        LayoutCase{"Scale125MainActive", 1.25, {1000, 700}, "main",
-                   {0, 0, 800, 560, true}, {0, 42, 0, 0, false}, {0, 42, 0, 0, false}},
-        LayoutCase{"Floors", 1.0, {150, 120}, "web-1",
-                   {0, 0, 200, 42, true}, {0, 42, 0, 0, false}, {0, 42, 200, 100, true}},
-        LayoutCase{"ShortWindowMainActive", 2.0, {300, 60}, "main",
-                   {0, 0, 200, 30, true}, {0, 42, 0, 0, false}, {0, 42, 0, 0, false}}),
+        LayoutCase{"Scale125TabActive",
+                   1.25,
+                   {1000, 700},
+                   "web-0",
+                   {0, 0, 800, 42, true},
+                   {0, 42, 800, 518, true},
+                   {0, 42, 0, 0, false}},
+        LayoutCase{"Scale125MainActive",
+                   1.25,
+                   {1000, 700},
+                   "main",
+                   {0, 0, 800, 560, true},
+                   {0, 42, 0, 0, false},
+                   {0, 42, 0, 0, false}},
+        LayoutCase{
+            "Floors", 1.0, {150, 120}, "web-1", {0, 0, 200, 42, true}, {0, 42, 0, 0, false}, {0, 42, 200, 100, true}},
+        LayoutCase{"ShortWindowMainActive",
+                   2.0,
+                   {300, 60},
+                   "main",
+                   {0, 0, 200, 30, true},
+                   {0, 42, 0, 0, false},
+                   {0, 42, 0, 0, false}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Layout, UnreadableWindowUsesDefaults) {

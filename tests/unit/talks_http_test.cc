@@ -58,7 +58,8 @@ class TalksOverHttp : public ::testing::Test {
     return out;
   }
 
-  StandinServer site_{std::vector<std::string>{"node", std::string(ZORVEL_SOURCE_DIR) + "/tests/support/career-standin.mjs"}};
+  StandinServer site_{
+      std::vector<std::string>{"node", std::string(ZORVEL_SOURCE_DIR) + "/tests/support/career-standin.mjs"}};
   TalksWorld w_;
 };
 
@@ -127,7 +128,8 @@ TEST_F(TalksOverHttp, EveryAnswerOfTheSiteIsClassifiedAndRedirectsAreNotFollowed
       {{{"mode", "error-500"}}, "[desktop] talks pull failed: HTTP 500", false},
       {{{"mode", "error-json"}}, "[desktop] talks pull failed: 接口错误 code=Some(500) message=服务器繁忙", false},
       {{{"failPage", 2}, {"generate", {{"count", 150}, {"from", "2026-01-01"}}}},
-       "[desktop] talks pull failed: HTTP 502", false},
+       "[desktop] talks pull failed: HTTP 502",
+       false},
   };
   store_cookie(w_.app, "js_session=career-1");
   for (const auto& c : cases) {

@@ -65,17 +65,19 @@ TEST(TalksPaging, TheRuleForTheNextPage) {
        [](int p) { return page_reply(testing::talks(p < 3 ? 100 : 50, "2026-01-10", p * 1000), 250); }, 3, 250},
       {"a page of 99 ends the paging whatever total says",
        [](int p) { return page_reply(testing::talks(99, "2026-01-10", p * 1000), 100000); }, 1, 99},
-      {"at most 200 pages",
-       [](int p) { return page_reply(testing::talks(100, "2026-01-10", p * 1000), 1000000); }, 200, 20000},
+      {"at most 200 pages", [](int p) { return page_reply(testing::talks(100, "2026-01-10", p * 1000), 1000000); }, 200,
+       20000},
       {"total 100 and a full page: 100 is not less than 100",
        [](int p) { return page_reply(testing::talks(100, "2026-01-10", p * 1000), 100); }, 1, 100},
-      {"no total: no second page", [](int p) { return page_reply(testing::talks(100, "2026-01-10", p * 1000)); }, 1, 100},
+      {"no total: no second page", [](int p) { return page_reply(testing::talks(100, "2026-01-10", p * 1000)); }, 1,
+       100},
       {"a negative total is no total",
        [](int p) { return page_reply(testing::talks(100, "2026-01-10", p * 1000), -5); }, 1, 100},
       {"a total that is no integer is no total",
        [](int p) { return page_reply(testing::talks(100, "2026-01-10", p * 1000), "900"); }, 1, 100},
       {"skipped records count towards a full page",
-       [](int p) { return page_reply(testing::talks(100, p == 1 ? "2025-12-31" : "2026-01-02", p * 1000), 150); }, 2, 100},
+       [](int p) { return page_reply(testing::talks(100, p == 1 ? "2025-12-31" : "2026-01-02", p * 1000), 150); }, 2,
+       100},
   };
   for (const auto& c : cases) {
     int asked = 0;
@@ -97,14 +99,14 @@ TEST(TalksPaging, TheRuleForTheNextPage) {
 
 TEST(TalksPaging, DateWindowKeepsTheLastDayAndStopsAtTheDayAfter) {
   Json page = Json::array({
-      talk("before", "2025-12-31 23:00"),   // before today: skipped
-      talk("today", "2026-01-01"),          // the first day of the window
-      talk("short", "2026-1-5"),            // no leading zeros, under 10 bytes: skipped, no stop
-      Json{{"xjhbh", "no-date"}},           // no date: skipped
+      talk("before", "2025-12-31 23:00"),           // before today: skipped
+      talk("today", "2026-01-01"),                  // the first day of the window
+      talk("short", "2026-1-5"),                    // no leading zeros, under 10 bytes: skipped, no stop
+      Json{{"xjhbh", "no-date"}},                   // no date: skipped
       Json{{"xjhbh", "num"}, {"xjhrq", 20260105}},  // a date that is no text: skipped
-      "not a record",                       // skipped
-      talk("last", "2026-02-01 09:00"),     // the last day of the window: kept
-      talk("after", "2026-02-02"),          // the day after: stops the page and the pull
+      "not a record",                               // skipped
+      talk("last", "2026-02-01 09:00"),             // the last day of the window: kept
+      talk("after", "2026-02-02"),                  // the day after: stops the page and the pull
       talk("inside-but-late", "2026-01-20"),
   });
   for (int i = 0; i < 91; ++i) page.push_back(talk("pad" + std::to_string(i), "2026-01-03"));
@@ -164,7 +166,8 @@ TEST(TalksClassification, EveryLoginAndErrorForm) {
       {"HTML naming login in any case", body_reply("<html><a href=/Login>Sign in</a></html>"), K::Login, ""},
       {"HTML naming 登录", body_reply("<p>请先登录</p>"), K::Login, ""},
       {"other HTML", body_reply("<p>维护中</p>"), K::Failure, "非 JSON 响应"},
-      {"code 4001 with success true", json_reply(R"({"code":4001,"success":true,"result":{"records":[]}})"), K::Login, ""},
+      {"code 4001 with success true", json_reply(R"({"code":4001,"success":true,"result":{"records":[]}})"), K::Login,
+       ""},
       {"code 401", json_reply(R"({"code":401})"), K::Login, ""},
       {"code 403", json_reply(R"({"code":403,"success":true})"), K::Login, ""},
       {"code 4002", json_reply(R"({"code":4002})"), K::Login, ""},
@@ -197,9 +200,7 @@ TEST(TalksClassification, EveryLoginAndErrorForm) {
 TEST(TalksPaging, ALoginOrFailureOnALaterPageDropsWhatWasKept) {
   for (auto late : {body_reply("", 502), body_reply("{}", 401)}) {
     PullOutcome out = pull_talks_pages(
-        [&](const base::HttpRequest& r) {
-          return current_of(r) == 1 ? page_reply(testing::talks(100), 250) : late;
-        },
+        [&](const base::HttpRequest& r) { return current_of(r) == 1 ? page_reply(testing::talks(100), 250) : late; },
         kCareer, std::nullopt, kWindow);
     EXPECT_NE(out.kind, PullOutcome::Kind::Records);
     EXPECT_TRUE(out.records.empty());
@@ -214,8 +215,8 @@ TEST(TalksFingerprint, KnownVectorAndOrderIndependence) {
   a["xjhcdmc"] = "紫金港 报告厅";
   a["zbdz"] = "https://example.test/2";
   a["extra"] = "not part of the fingerprint";
-  Json b{{"xjhbh", "1"}, {"dwmc", "云帆"}, {"xjhrq", "2026-01-03"}, {"zbdz", "线上"}, {"xjhmc", "云帆校园招聘"},
-         {"xjhcdmc", nullptr}};
+  Json b{{"xjhbh", "1"},   {"dwmc", "云帆"},          {"xjhrq", "2026-01-03"},
+         {"zbdz", "线上"}, {"xjhmc", "云帆校园招聘"}, {"xjhcdmc", nullptr}};
   EXPECT_EQ(talks_fingerprint_lines({a, b}),
             (std::vector<std::string>{"2|星河科技|2026-01-05 14:00|紫金港 报告厅|https://example.test/2|星河科技宣讲会",
                                       "1|云帆|2026-01-03||线上|云帆校园招聘"}));
@@ -235,14 +236,17 @@ std::vector<std::string> main_scripts(TalksWorld& w) { return w.scripts("main");
 
 TEST(TalksPullInClient, PushesNewRecordsThenLogsNoChangeOnceAccepted) {
   TalksWorld w;
-  w.site = [](int, const base::HttpRequest&) { return page_reply(Json::array({talk("a", "2026-01-02"), talk("b", "2026-01-03")}), 2); };
+  w.site = [](int, const base::HttpRequest&) {
+    return page_reply(Json::array({talk("a", "2026-01-02"), talk("b", "2026-01-03")}), 2);
+  };
   w.fake->clear_evaluations();
   talks_pull(w.app);
   const std::string fp = talks_fingerprint({talk("a", "2026-01-02"), talk("b", "2026-01-03")});
   auto scripts = main_scripts(w);
   ASSERT_EQ(scripts.size(), 2u);
   EXPECT_EQ(scripts[0], "window.__zorvelTalksLoginDone && window.__zorvelTalksLoginDone();");
-  const std::string payload = scripts[1].substr(std::string("window.__zorvelTalksPush && window.__zorvelTalksPush(").size());
+  const std::string payload =
+      scripts[1].substr(std::string("window.__zorvelTalksPush && window.__zorvelTalksPush(").size());
   EXPECT_TRUE(scripts[1].starts_with("window.__zorvelTalksPush && window.__zorvelTalksPush({\"fingerprint\":\"" + fp +
                                      "\",\"keep_days\":30,\"raw_records\":[{\"dwmc\""))
       << scripts[1];
@@ -267,7 +271,9 @@ TEST(TalksPullInClient, PushesNewRecordsThenLogsNoChangeOnceAccepted) {
 TEST(TalksPullInClient, LoginFailureAndEmptyOutcomes) {
   TalksWorld w;
   // A failure on page 2: nothing of page 1 is pushed.
-  w.site = [](int n, const base::HttpRequest&) { return n == 1 ? page_reply(testing::talks(100), 250) : body_reply("", 502); };
+  w.site = [](int n, const base::HttpRequest&) {
+    return n == 1 ? page_reply(testing::talks(100), 250) : body_reply("", 502);
+  };
   w.fake->clear_evaluations();
   talks_pull(w.app);
   EXPECT_TRUE(main_scripts(w).empty());
@@ -279,7 +285,8 @@ TEST(TalksPullInClient, LoginFailureAndEmptyOutcomes) {
     return body_reply(R"({"code":1,"success":false,"message":"boom\n[desktop] talks: pushed n=9"})");
   };
   talks_pull(w.app);
-  EXPECT_TRUE(w.log.contains("[desktop] talks pull failed: 接口错误 code=Some(1) message=boom\\n[desktop] talks: pushed n=9"));
+  EXPECT_TRUE(
+      w.log.contains("[desktop] talks pull failed: 接口错误 code=Some(1) message=boom\\n[desktop] talks: pushed n=9"));
 
   w.clear_sent();
   w.site = [](int, const base::HttpRequest&) { return body_reply("{}", 401); };
@@ -373,8 +380,8 @@ TEST(TalksCookies, ReadThroughTheFirstCareerTabThatHasOne) {
   add("web-1", "https://career.example.test:8443/", {cookie("js_session", "port", "career.example.test")});
   add("web-2", "https://career.example.test/login", {cookie("other", "x", "career.example.test")});
   add("web-3", "https://career.example.test/home",
-      {cookie("js_session", "service-secret", "www.zorveljobs.com"), cookie("js_session", "host", "career.example.test"),
-       cookie("js_session", "parent", "example.test")});
+      {cookie("js_session", "service-secret", "www.zorveljobs.com"),
+       cookie("js_session", "host", "career.example.test"), cookie("js_session", "parent", "example.test")});
   add("web-4", "https://career.example.test/", {cookie("js_session", "later", "career.example.test")});
   EXPECT_EQ(on_worker(w, [&] { return talks_cookie_from_webview(w.app); }),
             std::optional<std::string>("js_session=host; js_session=parent"));

@@ -30,7 +30,14 @@ TEST(ParseUrl, ParsesAndNormalises) {
       // Empty port text counts as no port.
       {"http://h:/p", "http://h/p", "http", "h", {}, "/p", {}, {}},
       // Scheme and host are lower-cased, the path is not.
-      {"HTTPS://WWW.ZorvelJobs.COM/Path", "https://www.zorveljobs.com/Path", "https", "www.zorveljobs.com", {}, "/Path", {}, {}},
+      {"HTTPS://WWW.ZorvelJobs.COM/Path",
+       "https://www.zorveljobs.com/Path",
+       "https",
+       "www.zorveljobs.com",
+       {},
+       "/Path",
+       {},
+       {}},
       // No path at all serialises as "/".
       {"https://h", "https://h/", "https", "h", {}, "/", {}, {}},
       // Dot segments, also percent-encoded ones, are resolved and cannot climb above the root.
@@ -64,20 +71,46 @@ TEST(ParseUrl, ParsesAndNormalises) {
       {"http://[2001:DB8::1:0:0:1]/", "http://[2001:db8::1:0:0:1]/", "http", "[2001:db8::1:0:0:1]", {}, "/", {}, {}},
       // A percent-escaped host is decoded first; a non-ASCII one becomes punycode.
       {"http://%41.com/", "http://a.com/", "http", "a.com", {}, "/", {}, {}},
-      {"http://b\xC3\xBC" "cher.de/", "http://xn--bcher-kva.de/", "http", "xn--bcher-kva.de", {}, "/", {}, {}},
+      {"http://b\xC3\xBC"
+       "cher.de/",
+       "http://xn--bcher-kva.de/",
+       "http",
+       "xn--bcher-kva.de",
+       {},
+       "/",
+       {},
+       {}},
       {"ws://h:80/s", "ws://h/s", "ws", "h", {}, "/s", {}, {}},
       {"file:///tmp/a", "file:///tmp/a", "file", "", {}, "/tmp/a", {}, {}},
       {"file://localhost/tmp/a", "file:///tmp/a", "file", "", {}, "/tmp/a", {}, {}},
       // Opaque URLs: no host, the path as written (C0 controls encoded), no dot segments.
-      {"data:text/html;charset=utf-8,<p>a b</p>", "data:text/html;charset=utf-8,<p>a b</p>", "data", {}, {},
-       "text/html;charset=utf-8,<p>a b</p>", {}, {}},
+      {"data:text/html;charset=utf-8,<p>a b</p>",
+       "data:text/html;charset=utf-8,<p>a b</p>",
+       "data",
+       {},
+       {},
+       "text/html;charset=utf-8,<p>a b</p>",
+       {},
+       {}},
       {"about:blank", "about:blank", "about", {}, {}, "blank", {}, {}},
-      {"mailto:hr@example.com?subject=Hi", "mailto:hr@example.com?subject=Hi", "mailto", {}, {}, "hr@example.com",
-       "subject=Hi", {}},
+      {"mailto:hr@example.com?subject=Hi",
+       "mailto:hr@example.com?subject=Hi",
+       "mailto",
+       {},
+       {},
+       "hr@example.com",
+       "subject=Hi",
+       {}},
       {"javascript:alert(1)", "javascript:alert(1)", "javascript", {}, {}, "alert(1)", {}, {}},
       // Custom schemes with an authority keep the host as written (no lower-casing).
-      {"zvfont://localhost/ZorvelSansSC.woff2?v=2", "zvfont://localhost/ZorvelSansSC.woff2?v=2", "zvfont",
-       "localhost", {}, "/ZorvelSansSC.woff2", "v=2", {}},
+      {"zvfont://localhost/ZorvelSansSC.woff2?v=2",
+       "zvfont://localhost/ZorvelSansSC.woff2?v=2",
+       "zvfont",
+       "localhost",
+       {},
+       "/ZorvelSansSC.woff2",
+       "v=2",
+       {}},
       {"Custom+x://Host:99/a/../b", "custom+x://Host:99/b", "custom+x", "Host", 99, "/b", {}, {}},
       // A non-special scheme does not treat "\" as a slash.
       {"x:/a\\b", "x:/a\\b", "x", {}, {}, "/a\\b", {}, {}},
@@ -209,15 +242,15 @@ TEST(PercentDecode, Fragments) {
       {"plain", "plain"},
       {"%41%4a", "AJ"},  // both letter cases of hex digits
       {"%4A%4a", "JJ"},
-      {"%zz", "%zz"},    // not hex: the '%' stays
-      {"%4", "%4"},      // fewer than two bytes after '%'
+      {"%zz", "%zz"},  // not hex: the '%' stays
+      {"%4", "%4"},    // fewer than two bytes after '%'
       {"ab%", "ab%"},
-      {"%%41", "%A"},    // the first '%' stays, the second starts an escape
-      {"a+b", "a+b"},    // '+' is not a blank here
+      {"%%41", "%A"},  // the first '%' stays, the second starts an escape
+      {"a+b", "a+b"},  // '+' is not a blank here
       {"t=%E5%BC%A0", "t=\xE5\xBC\xA0"},
-      {"%E4%B8", "\xEF\xBF\xBD"},                   // incomplete sequence: one U+FFFD
+      {"%E4%B8", "\xEF\xBF\xBD"},  // incomplete sequence: one U+FFFD
       {"%E4%B8x", "\xEF\xBF\xBDx"},
-      {"%FF%FE", "\xEF\xBF\xBD\xEF\xBF\xBD"},       // two bad bytes: two U+FFFD
+      {"%FF%FE", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // two bad bytes: two U+FFFD
       {"%00", std::string("\0", 1)},
       {"%7B%22a%22%3A1%7D", "{\"a\":1}"},
   };

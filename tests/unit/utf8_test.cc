@@ -25,12 +25,16 @@ TEST(Utf8, ValidityAndLossyConversion) {
       {"", true, ""},
       {"abc", true, "abc"},
       {"\xE4\xB8\xAD\xF0\x9F\x98\x80", true, "\xE4\xB8\xAD\xF0\x9F\x98\x80"},
-      {"\xC0\xAF", false, r + r},               // overlong: each byte is its own subpart
-      {"\xED\xA0\x80", false, r + r + r},       // surrogate: 0xED allows only 80..9F next
-      {"\xF0\x9F\x98", false, r},               // truncated four-byte sequence: one maximal subpart
+      {"\xC0\xAF", false, r + r},                  // overlong: each byte is its own subpart
+      {"\xED\xA0\x80", false, r + r + r},          // surrogate: 0xED allows only 80..9F next
+      {"\xF0\x9F\x98", false, r},                  // truncated four-byte sequence: one maximal subpart
       {"\xF4\x90\x80\x80", false, r + r + r + r},  // above U+10FFFF
-      {"a\x80" "b", false, "a" + r + "b"},      // lone continuation byte
-      {"\xE4\xB8" "a", false, r + "a"},
+      {"a\x80"
+       "b",
+       false, "a" + r + "b"},  // lone continuation byte
+      {"\xE4\xB8"
+       "a",
+       false, r + "a"},
       {"\xFF", false, r},
   };
   for (const auto& c : cases) {
@@ -59,8 +63,15 @@ TEST(Utf8, EveryReaderWalksTheSameCodePoints) {
       {"\xED\xA0\x80", {r, r, r}, "\xED\xA0"},
       {"\xF5\x80\x80\x80", {r, r, r, r}, "\xF5\x80"},
       {"\xF4\x90\x80\x80", {r, r, r, r}, "\xF4\x90"},
-      {"\xE4\xB8" "a", {r, r, 'a'}, "\xE4\xB8"},
-      {"\x80" "a", {r, 'a'}, "\x80" "a"},
+      {"\xE4\xB8"
+       "a",
+       {r, r, 'a'},
+       "\xE4\xB8"},
+      {"\x80"
+       "a",
+       {r, 'a'},
+       "\x80"
+       "a"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.bytes));

@@ -71,14 +71,13 @@ TEST_P(ResizeTest, PushesFullscreenChangeOrMaximisedStateAndRelaysOut) {
 
 INSTANTIATE_TEST_SUITE_P(
     Resize, ResizeTest,
-    ::testing::Values(
-        ResizeCase{"EnteringFullscreen", false, true, false, {kSetFullscreenTrue}, true},
-        ResizeCase{"LeavingFullscreen", true, false, true, {kSetFullscreenFalse}, false},
-        ResizeCase{"PlainResize", false, false, false, {kSetMaximizedFalse}, false},
-        ResizeCase{"PlainResizeMaximised", false, false, true, {kSetMaximizedTrue}, false},
-        ResizeCase{"ResizeWhileFullscreen", true, true, false, {kSetMaximizedFalse}, true},
-        ResizeCase{"FailedQueryClearsFlag", true, std::nullopt, false, {kSetFullscreenFalse}, false},
-        ResizeCase{"FailedQueryWithoutFlag", false, std::nullopt, true, {kSetMaximizedTrue}, false}),
+    ::testing::Values(ResizeCase{"EnteringFullscreen", false, true, false, {kSetFullscreenTrue}, true},
+                      ResizeCase{"LeavingFullscreen", true, false, true, {kSetFullscreenFalse}, false},
+                      ResizeCase{"PlainResize", false, false, false, {kSetMaximizedFalse}, false},
+                      ResizeCase{"PlainResizeMaximised", false, false, true, {kSetMaximizedTrue}, false},
+                      ResizeCase{"ResizeWhileFullscreen", true, true, false, {kSetMaximizedFalse}, true},
+                      ResizeCase{"FailedQueryClearsFlag", true, std::nullopt, false, {kSetFullscreenFalse}, false},
+                      ResizeCase{"FailedQueryWithoutFlag", false, std::nullopt, true, {kSetMaximizedTrue}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WindowEvents, FailedMaximisedQueryReadsFalse) {
@@ -94,9 +93,8 @@ TEST(WindowEvents, FocusChangesTellTheStripWhetherTheWindowIsActive) {
   w.fake->raise_focus("main", false);
   w.fake->raise_focus("main", true);
   EXPECT_EQ(window_pushes(w),
-            (std::vector<std::string>{
-                "window.__zorvelSetWindowActive && window.__zorvelSetWindowActive(false);",
-                "window.__zorvelSetWindowActive && window.__zorvelSetWindowActive(true);"}));
+            (std::vector<std::string>{"window.__zorvelSetWindowActive && window.__zorvelSetWindowActive(false);",
+                                      "window.__zorvelSetWindowActive && window.__zorvelSetWindowActive(true);"}));
 }
 
 TEST(WindowEvents, PushesWithoutMainWebViewSendNothing) {
@@ -174,11 +172,11 @@ TEST(WindowEvents, AViewThatCannotBeClosedStaysRegisteredAndTheRestGoOn) {
 TEST(WindowEvents, RepeatedWinCloseClosesOnce) {
   TabsWorld w;
   int close_requests = 0;
-  w.fake->set_window_event_handler([&, weak = std::weak_ptr<platform::App>(w.app)](const std::string& window,
-                                                                                 platform::WindowEvent& event) {
-    if (event.kind == platform::WindowEventKind::CloseRequested) ++close_requests;
-    if (auto live = weak.lock()) on_main_window_event(live, window, event);
-  });
+  w.fake->set_window_event_handler(
+      [&, weak = std::weak_ptr<platform::App>(w.app)](const std::string& window, platform::WindowEvent& event) {
+        if (event.kind == platform::WindowEventKind::CloseRequested) ++close_requests;
+        if (auto live = weak.lock()) on_main_window_event(live, window, event);
+      });
   auto hook = base::parse_url(std::string(testing::kService) + "/__desktop_hook__?action=win-close");
   ASSERT_TRUE(hook);
   const HookSender from_service{testing::kService, std::string(testing::kService) + "/"};

@@ -161,7 +161,8 @@ TEST(Workers, StopAndJoinWaitsUntilEveryWorkerLetGoOfItsWork) {
     auto holder = std::make_shared<SlowRelease>(SlowRelease{&released});
     for (const char* name : {"talks-1", "talks-2"}) {
       // Each sleeps until the stop wakes it, holding the application and the slow holder.
-      ASSERT_TRUE(app->workers().spawn("talks", name, [app, holder] { (void)app->workers().sleep_for(std::chrono::hours(1)); }));
+      ASSERT_TRUE(app->workers().spawn("talks", name,
+                                       [app, holder] { (void)app->workers().sleep_for(std::chrono::hours(1)); }));
     }
   }
   fixture->shell->on_destroyed = [&] { shell_gone_on_owner = std::this_thread::get_id() == owner; };

@@ -132,8 +132,7 @@ bool FakeDriver::answer_navigation(const std::string& label, const std::string& 
   return proceed;
 }
 
-bool FakeDriver::frame_navigate(const std::string& label, const std::string& url,
-                               std::optional<std::string> referrer) {
+bool FakeDriver::frame_navigate(const std::string& label, const std::string& url, std::optional<std::string> referrer) {
   std::vector<FrameNavigationHandler> handlers;
   Result<void> uri_result, cancel_result;
   NavigationSender sender;

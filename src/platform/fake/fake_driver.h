@@ -33,8 +33,8 @@ struct FakeWebView {
   LogicalPosition position;  // as last set
   LogicalSize size;          // as last set
   bool visible = true;
-  bool closed = false;       // close_webview succeeded; still known until forget_webview
-  std::string current_url;   // what webview_url() answers; starts as spec.url
+  bool closed = false;      // close_webview succeeded; still known until forget_webview
+  std::string current_url;  // what webview_url() answers; starts as spec.url
   std::vector<FrameNavigationHandler> frame_handlers;
   std::vector<Cookie> cookies;
   std::vector<std::string> cookie_reads;  // the address of each webview_cookies call, in order
@@ -112,8 +112,7 @@ class FakeDriver {
   // when navigate() is called. A hook-path URL is answered from the UI queue, as the real backend
   // does: navigate() returns false at once, and the handler runs (with the sender taken at the call,
   // and what follows from its answer) at the next run_pending.
-  bool navigate(const std::string& label, const std::string& url,
-                std::optional<std::string> referrer = std::nullopt);
+  bool navigate(const std::string& label, const std::string& url, std::optional<std::string> referrer = std::nullopt);
   // A sub-frame navigation that the frame hooks of `label` see, sent by `referrer` as above. Returns
   // whether some handler cancelled it.
   bool frame_navigate(const std::string& label, const std::string& url,
@@ -154,7 +153,7 @@ class FakeDriver {
   std::vector<Evaluation> evaluations() const;
   std::vector<std::string> scripts_for(const std::string& label) const;  // scripts evaluated in it
   void clear_evaluations();
-  std::optional<FakeWebView> webview(const std::string& label) const;   // also closed-but-known ones
+  std::optional<FakeWebView> webview(const std::string& label) const;  // also closed-but-known ones
   std::optional<FakeWindow> window(const std::string& label) const;
   std::vector<std::pair<std::string, std::vector<std::string>>> launched() const;
   // Every Shell call in order, as "name(label)" (e.g. "hide_window(main)", "close_webview(web-0)").

@@ -128,12 +128,12 @@ bool FakeShell::has_window(const std::string& label) const {
   return windows_.count(label) != 0;
 }
 
-#define ZORVEL_FAKE_WINDOW(name, op)                                \
-  std::lock_guard lock(mu_);                                        \
-  calls_.push_back(std::string(name) + "(" + label + ")");          \
+#define ZORVEL_FAKE_WINDOW(name, op)                                             \
+  std::lock_guard lock(mu_);                                                     \
+  calls_.push_back(std::string(name) + "(" + label + ")");                       \
   if (auto r = check_failure(FakeOp::op); !r) return std::unexpected(r.error()); \
-  auto it = windows_.find(label);                                   \
-  if (it == windows_.end()) return zorvel::fail("no window " + label);      \
+  auto it = windows_.find(label);                                                \
+  if (it == windows_.end()) return zorvel::fail("no window " + label);           \
   FakeWindow& w = it->second;
 
 Result<double> FakeShell::window_scale_factor(const std::string& label) {
@@ -252,11 +252,11 @@ std::vector<std::string> FakeShell::window_webviews(const std::string& window_la
   return out;
 }
 
-#define ZORVEL_FAKE_VIEW(name, op)                                  \
-  std::lock_guard lock(mu_);                                        \
-  calls_.push_back(std::string(name) + "(" + label + ")");          \
-  if (auto r = check_failure(FakeOp::op); !r) return std::unexpected(r.error()); \
-  auto it = webviews_.find(label);                                  \
+#define ZORVEL_FAKE_VIEW(name, op)                                                             \
+  std::lock_guard lock(mu_);                                                                   \
+  calls_.push_back(std::string(name) + "(" + label + ")");                                     \
+  if (auto r = check_failure(FakeOp::op); !r) return std::unexpected(r.error());               \
+  auto it = webviews_.find(label);                                                             \
   if (it == webviews_.end() || it->second.closed) return zorvel::fail("no web view " + label); \
   FakeWebView& v = it->second;
 
@@ -322,8 +322,7 @@ void FakeShell::forget_webview(const std::string& label) {
   webview_order_.erase(std::remove(webview_order_.begin(), webview_order_.end(), label), webview_order_.end());
 }
 
-Result<void> FakeShell::evaluate_script(const std::string& label, const std::string& script,
-                                        const std::string& world) {
+Result<void> FakeShell::evaluate_script(const std::string& label, const std::string& script, const std::string& world) {
   std::lock_guard lock(mu_);
   if (auto r = check_failure(FakeOp::EvaluateScript); !r) return r;
   const bool ui = std::this_thread::get_id() == ui_thread_;
@@ -347,8 +346,7 @@ Result<void> FakeShell::evaluate_script(const std::string& label, const std::str
   return {};
 }
 
-Result<void> FakeShell::with_native_webview(const std::string& label,
-                                            const std::function<void(NativeWebView&)>& fn) {
+Result<void> FakeShell::with_native_webview(const std::string& label, const std::function<void(NativeWebView&)>& fn) {
   {
     std::lock_guard lock(mu_);
     calls_.push_back("with_native_webview(" + label + ")");

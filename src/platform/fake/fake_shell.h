@@ -46,8 +46,8 @@ class FakeShell final : public Shell, public FakeDriver {
   // window is destroyed unless that was prevented.
   Result<void> close_window(const std::string& label) override;
 
-  Result<void> add_child_webview(const std::string& window_label, const WebViewSpec& spec,
-                                 LogicalPosition position, LogicalSize size) override;
+  Result<void> add_child_webview(const std::string& window_label, const WebViewSpec& spec, LogicalPosition position,
+                                 LogicalSize size) override;
   bool has_webview(const std::string& label) const override;
   std::vector<std::string> window_webviews(const std::string& window_label) const override;
   Result<void> set_webview_position(const std::string& label, LogicalPosition position) override;
@@ -59,10 +59,8 @@ class FakeShell final : public Shell, public FakeDriver {
   Result<void> close_webview(const std::string& label) override;
   void forget_webview(const std::string& label) override;
   Result<std::string> webview_url(const std::string& label) override;
-  Result<void> evaluate_script(const std::string& label, const std::string& script,
-                               const std::string& world) override;
-  Result<void> with_native_webview(const std::string& label,
-                                   const std::function<void(NativeWebView&)>& fn) override;
+  Result<void> evaluate_script(const std::string& label, const std::string& script, const std::string& world) override;
+  Result<void> with_native_webview(const std::string& label, const std::function<void(NativeWebView&)>& fn) override;
   void webview_cookies(const std::string& label, const std::string& url,
                        std::function<void(Result<std::vector<Cookie>>)> done) override;
   Result<void> launch_process(const std::string& program, const std::vector<std::string>& args) override;

@@ -50,13 +50,13 @@ WebKitWebsiteDataManager* make_data_manager() {
   const char* name = g_get_prgname() != nullptr ? g_get_prgname() : "zorvel-desktop";
   gchar* data_dir = g_build_filename(g_get_user_data_dir(), name, nullptr);
   gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), name, nullptr);
-  auto* manager = webkit_website_data_manager_new("base-data-directory", data_dir, "base-cache-directory",
-                                                  cache_dir, nullptr);
+  auto* manager =
+      webkit_website_data_manager_new("base-data-directory", data_dir, "base-cache-directory", cache_dir, nullptr);
   // Certificate errors always fail the load.
   webkit_website_data_manager_set_tls_errors_policy(manager, WEBKIT_TLS_ERRORS_POLICY_FAIL);
   gchar* cookie_file = g_build_filename(data_dir, "cookies.sqlite", nullptr);
-  webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager),
-                                               cookie_file, WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager), cookie_file,
+                                               WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   g_free(cookie_file);
   g_free(cache_dir);
   g_free(data_dir);
@@ -492,9 +492,9 @@ Result<void> GtkShell::launch_process(const std::string& program, const std::vec
   const std::optional<mode_t> inherited = base::inherited_umask();
   GSpawnChildSetupFunc restore_umask = [](gpointer mask) { ::umask(static_cast<mode_t>(GPOINTER_TO_UINT(mask))); };
   // No shell; the child is reaped by glib (no G_SPAWN_DO_NOT_REAP_CHILD), so none is left a zombie.
-  gboolean started = g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH,
-                                   inherited ? restore_umask : nullptr, GUINT_TO_POINTER(inherited.value_or(0)),
-                                   nullptr, &error);
+  gboolean started =
+      g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, inherited ? restore_umask : nullptr,
+                    GUINT_TO_POINTER(inherited.value_or(0)), nullptr, &error);
   if (!started) {
     std::string message = error ? error->message : "spawn failed";
     g_clear_error(&error);

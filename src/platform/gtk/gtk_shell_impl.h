@@ -58,7 +58,7 @@ struct Window {
   bool force_resize = false;  // a maximised / full-screen change: raise even when the size is the same
   bool fill_scheduled = false;
   bool fullscreen = false;
-  bool placed = false;  // a position was reported; later changes raise Moved
+  bool placed = false;        // a position was reported; later changes raise Moved
   bool close_queued = false;  // a close_window request waits in the queue
   int x = 0, y = 0;
 };
@@ -90,8 +90,8 @@ class GtkShell final : public Shell {
   Result<void> hide_window(const std::string& label) override;
   Result<void> close_window(const std::string& label) override;
 
-  Result<void> add_child_webview(const std::string& window_label, const WebViewSpec& spec,
-                                 LogicalPosition position, LogicalSize size) override;
+  Result<void> add_child_webview(const std::string& window_label, const WebViewSpec& spec, LogicalPosition position,
+                                 LogicalSize size) override;
   bool has_webview(const std::string& label) const override;
   std::vector<std::string> window_webviews(const std::string& window_label) const override;
   Result<void> set_webview_position(const std::string& label, LogicalPosition position) override;
@@ -103,10 +103,8 @@ class GtkShell final : public Shell {
   Result<void> close_webview(const std::string& label) override;
   void forget_webview(const std::string& label) override;
   Result<std::string> webview_url(const std::string& label) override;
-  Result<void> evaluate_script(const std::string& label, const std::string& script,
-                               const std::string& world) override;
-  Result<void> with_native_webview(const std::string& label,
-                                   const std::function<void(NativeWebView&)>& fn) override;
+  Result<void> evaluate_script(const std::string& label, const std::string& script, const std::string& world) override;
+  Result<void> with_native_webview(const std::string& label, const std::function<void(NativeWebView&)>& fn) override;
   void webview_cookies(const std::string& label, const std::string& url,
                        std::function<void(Result<std::vector<Cookie>>)> done) override;
   Result<void> launch_process(const std::string& program, const std::vector<std::string>& args) override;

@@ -311,12 +311,11 @@ Result<void> GtkShell::create_view(Window& window, const WebViewSpec& spec, bool
   for (const auto& script : spec.init_scripts) {
     auto frames = script.all_frames ? WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES : WEBKIT_USER_CONTENT_INJECT_TOP_FRAME;
     WebKitUserScript* user_script =
-        script.world.empty()
-            ? webkit_user_script_new(script.source.c_str(), frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-                                     nullptr, nullptr)
-            : webkit_user_script_new_for_world(script.source.c_str(), frames,
-                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, script.world.c_str(),
-                                               nullptr, nullptr);
+        script.world.empty() ? webkit_user_script_new(script.source.c_str(), frames,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr)
+                             : webkit_user_script_new_for_world(script.source.c_str(), frames,
+                                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                                                script.world.c_str(), nullptr, nullptr);
     webkit_user_content_manager_add_script(content, user_script);
     webkit_user_script_unref(user_script);
   }
@@ -522,8 +521,7 @@ Result<std::string> GtkShell::webview_url(const std::string& label) {
   return view->document_uri;
 }
 
-Result<void> GtkShell::evaluate_script(const std::string& label, const std::string& script,
-                                       const std::string& world) {
+Result<void> GtkShell::evaluate_script(const std::string& label, const std::string& script, const std::string& world) {
   if (!accepting_) return fail("the event loop has stopped");
   if (on_ui_thread() && !find_view(label)) return fail("no web view " + label);
   // Always through the queue, so that scripts reach a web view in the order they were asked for,
@@ -532,8 +530,7 @@ Result<void> GtkShell::evaluate_script(const std::string& label, const std::stri
     View* view = shell.find_view(label);
     if (!view) return;
     webkit_web_view_evaluate_javascript(view->widget, script.c_str(), static_cast<gssize>(script.size()),
-                                        world.empty() ? nullptr : world.c_str(), nullptr, nullptr, nullptr,
-                                        nullptr);
+                                        world.empty() ? nullptr : world.c_str(), nullptr, nullptr, nullptr, nullptr);
   });
   return {};
 }
@@ -556,8 +553,7 @@ void GtkShell::webview_cookies(const std::string& label, const std::string& url,
   }
   WebKitCookieManager* cookies =
       webkit_website_data_manager_get_cookie_manager(webkit_web_context_get_website_data_manager(context_));
-  webkit_cookie_manager_get_cookies(cookies, url.c_str(), nullptr, on_cookies,
-                                    new CookieRead{alive_, std::move(done)});
+  webkit_cookie_manager_get_cookies(cookies, url.c_str(), nullptr, on_cookies, new CookieRead{alive_, std::move(done)});
 }
 
 void GtkShell::register_uri_scheme(const std::string& scheme, SchemeHandler handler) {

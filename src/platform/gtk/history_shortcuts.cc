@@ -22,11 +22,8 @@ bool carry_out(WebKitWebView* view, HistoryAction action) {
     case HistoryAction::Forward:
       if (webkit_web_view_can_go_forward(view)) webkit_web_view_go_forward(view);
       return true;
-    case HistoryAction::Reload:
-      webkit_web_view_reload(view);
-      return true;
-    case HistoryAction::None:
-      break;
+    case HistoryAction::Reload: webkit_web_view_reload(view); return true;
+    case HistoryAction::None: break;
   }
   return false;
 }
@@ -37,8 +34,8 @@ gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer) {
   // names of whichever of them the keymap gives those keys.
   gdk_keymap_add_virtual_modifiers(gdk_keymap_get_for_display(gtk_widget_get_display(widget)), &state);
   auto held = [state](unsigned mask) { return (state & mask) != 0; };
-  HistoryKey key{event->keyval,           held(GDK_SHIFT_MASK), held(GDK_CONTROL_MASK),
-                 held(GDK_MOD1_MASK),     held(GDK_SUPER_MASK), held(GDK_META_MASK)};
+  HistoryKey key{event->keyval,       held(GDK_SHIFT_MASK), held(GDK_CONTROL_MASK),
+                 held(GDK_MOD1_MASK), held(GDK_SUPER_MASK), held(GDK_META_MASK)};
   return carry_out(WEBKIT_WEB_VIEW(widget), history_action_for_key(key)) ? TRUE : FALSE;
 }
 

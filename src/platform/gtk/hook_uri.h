@@ -18,8 +18,8 @@ inline bool is_hook_uri(const char* uri) {
   GUri* parsed = g_uri_parse(uri, GUriFlags(G_URI_FLAGS_ENCODED | G_URI_FLAGS_PARSE_RELAXED), nullptr);
   if (parsed == nullptr) return false;
   const char* path = g_uri_get_path(parsed);
-  bool hook = path != nullptr &&
-              (std::strcmp(path, "/__desktop_hook__") == 0 || std::strcmp(path, "/__profile_hook__") == 0);
+  bool hook =
+      path != nullptr && (std::strcmp(path, "/__desktop_hook__") == 0 || std::strcmp(path, "/__profile_hook__") == 0);
   g_uri_unref(parsed);
   return hook;
 }

@@ -59,8 +59,8 @@ std::string run_capture(const std::vector<std::string>& argv) {
 }
 
 std::string screen_pixel(int x, int y) {
-  std::string text = run_capture({"import", "-window", "root", "-crop", "1x1+" + std::to_string(x) + "+" +
-                                  std::to_string(y), "-depth", "8", "txt:-"});
+  std::string text = run_capture({"import", "-window", "root", "-crop",
+                                  "1x1+" + std::to_string(x) + "+" + std::to_string(y), "-depth", "8", "txt:-"});
   std::smatch m;
   if (std::regex_search(text, m, std::regex("#([0-9A-Fa-f]{6})"))) return "#" + m[1].str();
   return text;

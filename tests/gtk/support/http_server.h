@@ -26,7 +26,9 @@ class HttpServer {
 
   // Routes are matched on the path (the target without its query). Unknown paths get 404.
   void route(const std::string& path, Route route);
-  void page(const std::string& path, const std::string& html) { route(path, Route{200, "text/html; charset=utf-8", html, {}}); }
+  void page(const std::string& path, const std::string& html) {
+    route(path, Route{200, "text/html; charset=utf-8", html, {}});
+  }
 
   std::string origin() const;  // "http://127.0.0.1:<port>"
   std::string url(const std::string& path) const { return origin() + path; }

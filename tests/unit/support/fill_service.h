@@ -53,19 +53,25 @@ class FillService {
  private:
   static std::map<std::string, base::Json> default_modes() {
     return {
-        {"/api/v1/fill/plan", {{"status", 200}, {"body", {{"plan", {{"items", base::Json::array({{{"id", "f1"}, {"source", "name"}}})}}},
-                                                          {"model", "standin-model"},
-                                                          {"usage", {{"in", 1200}, {"hit", 200}, {"out", 300}}}}}}},
-        {"/api/v1/fill/step", {{"status", 200}, {"body", {{"action", {{"op", "done"}}},
-                                                          {"model", "standin-model"},
-                                                          {"usage", {{"in", 100}, {"hit", 0}, {"out", 20}}}}}}},
+        {"/api/v1/fill/plan",
+         {{"status", 200},
+          {"body",
+           {{"plan", {{"items", base::Json::array({{{"id", "f1"}, {"source", "name"}}})}}},
+            {"model", "standin-model"},
+            {"usage", {{"in", 1200}, {"hit", 200}, {"out", 300}}}}}}},
+        {"/api/v1/fill/step",
+         {{"status", 200},
+          {"body",
+           {{"action", {{"op", "done"}}},
+            {"model", "standin-model"},
+            {"usage", {{"in", 100}, {"hit", 0}, {"out", 20}}}}}}},
     };
   }
   void record(const std::string& listener, const LocalRequest& r) {
     base::Json headers = base::Json::array();
     for (const auto& [name, value] : r.headers) headers.push_back(base::Json::array({name, value}));
-    requests_.push_back({{"listener", listener}, {"method", r.method}, {"path", r.target}, {"headers", headers},
-                         {"body", r.body}});
+    requests_.push_back(
+        {{"listener", listener}, {"method", r.method}, {"path", r.target}, {"headers", headers}, {"body", r.body}});
   }
   LocalReply answer_other(const LocalRequest& r) {
     std::lock_guard lock(mu_);

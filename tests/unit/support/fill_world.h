@@ -55,8 +55,10 @@ struct FillWorld {
     const std::string page = w.fake->webview(label)->current_url;
     const auto origin = base::parse_url(page)->origin();
     std::string url = origin + "/__desktop_hook__?" + query;
-    if (!token.empty()) url += "#zt=" + token + (fragment ? "&" + *fragment : "");
-    else if (fragment) url += "#" + *fragment;
+    if (!token.empty())
+      url += "#zt=" + token + (fragment ? "&" + *fragment : "");
+    else if (fragment)
+      url += "#" + *fragment;
     // Sent by the tab's own document (its fill world runs in it).
     return shell::dispatch_tab_hook(w.app, label, *base::parse_url(url), shell::hook_sender({page, page}));
   }

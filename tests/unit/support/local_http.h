@@ -20,9 +20,9 @@ using LocalHeaders = std::vector<std::pair<std::string, std::string>>;
 
 struct LocalRequest {
   std::string method;
-  std::string target;  // as on the request line: path and query
-  std::string path;    // without the query
-  std::string query;   // after "?", "" when none
+  std::string target;    // as on the request line: path and query
+  std::string path;      // without the query
+  std::string query;     // after "?", "" when none
   LocalHeaders headers;  // in wire order, names as sent
   std::string body;
   // The value of query parameter `name` (no decoding), or `fallback`.
@@ -95,7 +95,7 @@ class HttpStandin {
   LocalReply answer(const LocalRequest& request);
   std::mutex mu_;
   std::vector<std::string> seen_;  // the path of every request, in order
-  LocalHttpServer server_;  // last: it stops before what its handler uses goes
+  LocalHttpServer server_;         // last: it stops before what its handler uses goes
 };
 
 }  // namespace zorvel::testing

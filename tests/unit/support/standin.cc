@@ -62,9 +62,9 @@ ScopedTempDir::~ScopedTempDir() {
 
 std::optional<TestCertificate> make_self_signed_certificate(const fs::path& dir, const std::string& alt_name) {
   TestCertificate c{dir / "cert.pem", dir / "key.pem"};
-  int rc = run_program({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", c.key.string(), "-out",
-                        c.cert.string(), "-days", "1", "-subj", "/CN=zorvel test", "-addext",
-                        "subjectAltName=" + alt_name});
+  int rc =
+      run_program({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", c.key.string(), "-out",
+                   c.cert.string(), "-days", "1", "-subj", "/CN=zorvel test", "-addext", "subjectAltName=" + alt_name});
   if (rc != 0) return std::nullopt;
   return c;
 }

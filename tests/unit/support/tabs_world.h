@@ -62,12 +62,8 @@ class TabsWorld {
 
   shell::Tabs& tabs() { return app->state<shell::Tabs>(); }
 
-  std::vector<std::string> order() {
-    return tabs().order;
-  }
-  std::string active() {
-    return tabs().active;
-  }
+  std::vector<std::string> order() { return tabs().order; }
+  std::string active() { return tabs().active; }
 
   // Runs the UI tasks queued so far (and what they queue in turn); expects at least `expected`.
   void run_posted(size_t expected) {

@@ -20,8 +20,8 @@ inline constexpr const char* kCareer = "https://career.example.test";
 
 // A talk record with the six members the pull reads.
 inline base::Json talk(const std::string& id, const std::string& date, const std::string& company = "星河科技") {
-  return base::Json{{"xjhbh", id},   {"dwmc", company},  {"xjhrq", date},
-                    {"xjhcdmc", "紫金港"}, {"zbdz", ""}, {"xjhmc", company + "宣讲会"}};
+  return base::Json{{"xjhbh", id},         {"dwmc", company}, {"xjhrq", date},
+                    {"xjhcdmc", "紫金港"}, {"zbdz", ""},      {"xjhmc", company + "宣讲会"}};
 }
 
 // `n` records dated `date`, numbered from `first`.

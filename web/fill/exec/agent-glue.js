@@ -5,7 +5,7 @@ import { ITEM_BOUND_RE, LIVE_INPUT_SEL } from './scan/tables.js';
 import { core, elOfField, inputOf } from './dom.js';
 import { WAIT } from './runner/tables.js';
 import { rawProfileRef } from './runner/state.js';
-import { setText } from './runner/input.js';
+import { setText, valueOf } from './runner/input.js';
 import { nativeType } from './runner/native.js';
 import { blurAndSettle } from './runner/options.js';
 import { clickStep } from './runner/steps.js';

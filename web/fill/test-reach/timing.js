@@ -29,6 +29,10 @@ function timingAdd(table, key, ms, extra) {
   if (extra) { row.limit++; row.limitMs += ms; }
 }
 
+// The join gives a module's parts one scope: the assignments to sleep, waitUntil and settleUntil
+// replace the module's own, which its other parts call (as ES modules they would be writes to
+// imports, which ESLint counts as unused).
+// eslint-disable-next-line no-unused-vars
 sleep = (function (plain) {
   return async function (ms) {
     var b = timingBook();
@@ -55,7 +59,9 @@ export function timingWait(plain, held) {
   };
 }
 
+// eslint-disable-next-line no-unused-vars
 waitUntil = timingWait(waitUntil, function (held) { return held; });
+// eslint-disable-next-line no-unused-vars
 settleUntil = timingWait(settleUntil, function (r) { return r.how !== 'timeout'; });
 
 // Wraps a function so that its calls are counted under key(args...) in the spans; an async one

@@ -22,8 +22,7 @@ bool same_document(const char* a, const char* b) {
 }
 
 // Runs in the web process for every request of the page, before it is sent. TRUE cancels it.
-gboolean on_send_request(WebKitWebPage* page, WebKitURIRequest* request, WebKitURIResponse* redirected,
-                         gpointer) {
+gboolean on_send_request(WebKitWebPage* page, WebKitURIRequest* request, WebKitURIResponse* redirected, gpointer) {
   const char* uri = webkit_uri_request_get_uri(request);
   if (!is_hook_uri(uri)) return FALSE;
   const char* page_uri = webkit_web_page_get_uri(page);
@@ -48,6 +47,6 @@ void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
 }  // namespace
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(WebKitWebExtension* extension,
-                                                                                GVariant*) {
+                                                                               GVariant*) {
   g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), nullptr);
 }

@@ -11,6 +11,7 @@ import { clearPick } from './shown.js';
 import { datePanels, unitsOf } from './panels.js';
 import { panelPick } from './panel-pick.js';
 import { closePanels, genericPick, rangeOf } from './generic-pick.js';
+import { valueOf } from '../runner/input.js';
 
 // ---- Adaptive pick ------------------------------------------------------------------------------
 

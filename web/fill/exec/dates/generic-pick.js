@@ -7,7 +7,7 @@ import { core, describe } from '../dom.js';
 import { REASON } from '../runner/reasons.js';
 import { BUTTON_LIKE_SEL, POPUP_SEL, WAIT } from '../runner/tables.js';
 import { allVisible, currentProfile, innermost, outermost, rawProfileRef } from '../runner/state.js';
-import { editableInput, escapeSafe, pressOutside, setText, synthClick } from '../runner/input.js';
+import { editableInput, escapeSafe, pressOutside, setText, synthClick, valueOf } from '../runner/input.js';
 import { dateShownOk } from '../runner/shown-date.js';
 import { panelConfirmOf, popupOptions } from '../runner/options.js';
 import { clickStep } from '../runner/steps.js';

@@ -3,7 +3,7 @@ import { cls, settleUntil, vis } from '../../shared/dom.js';
 import { inputOf } from '../dom.js';
 import { WAIT } from '../runner/tables.js';
 import { clickRefusal } from '../runner/click-guard.js';
-import { escapeSafe, panelClick, setText } from '../runner/input.js';
+import { escapeSafe, panelClick, setText, valueOf } from '../runner/input.js';
 import { CLEAR_SEL, DWAIT, NOT_CLEAR_RE } from './tables.js';
 import { dateSettled } from './generic-pick.js';
 

@@ -1,7 +1,7 @@
 import { normText } from '../../shared/text.js';
 import { ownText, settleUntil, waitUntil } from '../../shared/dom.js';
 import { WAIT } from './tables.js';
-import { setText, synthClick } from './input.js';
+import { setText, synthClick, valueOf } from './input.js';
 import { ownDisplay } from './shown-date.js';
 import { displayOf } from './readback.js';
 import { blurAndSettle, matchSuggest, popupOptions } from './options.js';
@@ -41,11 +41,11 @@ export async function commitText(input, value, before, wait, dateBox) {
   synthClick(hit);
   await settleUntil(null, WAIT.quiet, WAIT.suggestClick);
   await blurAndSettle(input);
-  var shown = normText(valueOf(input) + ' ' + ownDisplay(input));
+  var shownText = normText(valueOf(input) + ' ' + ownDisplay(input));
   // A select one types into to filter its list may empty the box once an option is picked and
   // show the choice in an element of its own beside it: then the control's display tells.
-  if (shown.indexOf(normText(value)) < 0 && !valueOf(input).trim()) shown = normText(displayOf(input));
-  if (shown.indexOf(normText(value)) < 0) {
+  if (shownText.indexOf(normText(value)) < 0 && !valueOf(input).trim()) shownText = normText(displayOf(input));
+  if (shownText.indexOf(normText(value)) < 0) {
     setText(input, '');
     await blurAndSettle(input);
     return { ok: false, cleared: true, popup: true, reason: '点选候选后回读里没有档案值（已清空）' };

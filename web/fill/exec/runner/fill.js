@@ -3,7 +3,7 @@ import { settleUntil, sleep } from '../../shared/dom.js';
 import { core, domDesc, find, inputOf } from '../dom.js';
 import { NO_NATIVE_REASONS, REASON } from './reasons.js';
 import { WAIT } from './tables.js';
-import { enterSafe, keyJS, setText } from './input.js';
+import { enterSafe, keyJS, setText, valueOf } from './input.js';
 import { nativeType } from './native.js';
 import { dateShownOk, isDateLike } from './shown-date.js';
 import { blurAndSettle, suggestWait, visibleSet } from './options.js';

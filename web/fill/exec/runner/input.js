@@ -54,7 +54,7 @@ export function setText(e, text) {
   el.dispatchEvent(new Event('change', { bubbles: true }));
 }
 
-function valueOf(el) {
+export function valueOf(el) {
   var d = el && Object.getOwnPropertyDescriptor(el.tagName === 'TEXTAREA' ? HTMLTextAreaElement.prototype
     : el.tagName === 'SELECT' ? HTMLSelectElement.prototype : HTMLInputElement.prototype, 'value');
   try { return txt(d && d.get ? d.get.call(el) : el.value); } catch (err) { return txt(el && el.value); }

@@ -1,7 +1,7 @@
 import { txt } from '../../shared/text.js';
 import { core } from '../dom.js';
 import { rawProfileRef } from './state.js';
-import { setText } from './input.js';
+import { setText, valueOf } from './input.js';
 import { blurAndSettle } from './options.js';
 
 // ---- Native date inputs -------------------------------------------------------------------------

@@ -3,6 +3,7 @@ import { cls, inUi, ownText } from '../../shared/dom.js';
 import { ITEM_BOUND_RE } from '../scan/tables.js';
 import { find, inputOf } from '../dom.js';
 import { CHECKED_CLASS_RE, DISPLAY_HOST_RE, SHOWN_SKIP_SEL } from './tables.js';
+import { valueOf } from './input.js';
 
 // ---- Checks and read-back -----------------------------------------------------------------------
 

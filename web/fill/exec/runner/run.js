@@ -5,7 +5,7 @@ import { SAVE_LIKE_RE } from '../scan/tables.js';
 import { core, describe, domDesc, find, inputOf } from '../dom.js';
 import { REASON } from './reasons.js';
 import { WAIT } from './tables.js';
-import { currentProfile, selftestDepth } from './state.js';
+import { selftestDepth, setCurrentProfile } from './state.js';
 import { keyJS } from './input.js';
 import { nativeKey } from './native.js';
 import { checkVerify } from './readback.js';
@@ -36,7 +36,7 @@ async function runAction(action, profile) {
     var fe = find(action.target || { wid: action.fieldId });
     if (fe) action = Object.assign({}, action, { field: domDesc(inputOf(fe)) });
   }
-  currentProfile = profile;
+  setCurrentProfile(profile);
   var v = core().validateAction(action, profile);
   if (!v.ok) return { fieldId: action.fieldId, ok: false, rejected: true, reason: v.reason };
   var handler = Object.prototype.hasOwnProperty.call(OPS, action.op) ? OPS[action.op] : null;

@@ -4,7 +4,7 @@ import { core, find, inputOf } from '../dom.js';
 import { REASON } from './reasons.js';
 import { ACTIVE_BRANCH_RE, CASCADER_SEL, WAIT } from './tables.js';
 import { currentProfile } from './state.js';
-import { editableInput, escapeSafe, setText } from './input.js';
+import { editableInput, escapeSafe, setText, valueOf } from './input.js';
 import { nativeClickClean, nativeType } from './native.js';
 import { checkVerify, displayOf, radioChecked } from './readback.js';
 import { dateShownOk, isDateLike, ownDisplay } from './shown-date.js';

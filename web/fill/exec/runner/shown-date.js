@@ -4,6 +4,7 @@ import { ITEM_BOUND_RE } from '../scan/tables.js';
 import { core, inputOf } from '../dom.js';
 import { shownText } from './readback.js';
 import { DATE_REF_SEGS, FIRST_DATE_RE, numsOf } from '../dates/tables.js';
+import { valueOf } from './input.js';
 
 // ---- What a date control shows ----------------------------------------------------------------
 

@@ -22,6 +22,7 @@ export function innermost(list) { return list.filter(function (e) { return !list
 export function outermost(list) { return list.filter(function (e) { return !list.some(function (o) { return o !== e && o.contains(e); }); }); }
 
 export function setRawProfile(p) { rawProfileRef = p && typeof p === 'object' ? p : {}; }
+export function setCurrentProfile(p) { currentProfile = p; }
 // A fill starts with a clear latch and asks the native side afresh.
 export function clearAbort() { abortReason = ''; nativeOff = ''; }
 export function abortLatched() { return abortReason; }

@@ -228,7 +228,6 @@ export function scan() {
 
   groups = groups.concat(ariaRadioGroups(seen));
   groups.forEach(function (g) {
-    var first = g.radios[0];
     var labelHost = g.host || radioGroupHost(g.radios);
     var label = labelOf(labelHost);
     var host = radioOptionsRoot(g.radios, labelHost);
