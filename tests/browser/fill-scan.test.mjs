@@ -243,6 +243,23 @@ describe('honeypots: inputs a person cannot see are no fields', () => {
     // A field below the fold of a scrolling box scrolls into view: it is a field.
     ['滚动框下方', '<div style="height:40px;overflow:auto"><div style="height:200px"></div><input type="text"></div>', true],
     ['溢出隐藏框下方', '<div style="height:40px;overflow:hidden"><div style="height:200px"></div><input type="text"></div>', true],
+    ['滤镜透明', '<div style="filter:opacity(0)"><input type="text"></div>', false],
+    ['遮罩透明', '<div style="-webkit-mask-image:linear-gradient(transparent,transparent);mask-image:linear-gradient(transparent,transparent)"><input type="text"></div>', false],
+    ['多边形裁空', '<div style="clip-path:polygon(0 0,0 0,0 0)"><input type="text"></div>', false],
+    ['右侧裁空', '<div style="clip-path:inset(0 100% 0 0)"><input type="text"></div>', false],
+    ['裁切框外', '<div style="overflow:clip;height:20px"><div style="height:30px"></div><input type="text"></div>', false],
+    ['绘制约束框外', '<div style="contain:paint;height:20px"><div style="height:30px"></div><input type="text"></div>', false],
+    ['折叠', '<div style="visibility:collapse"><input type="text"></div>', false],
+    ['收起的详情', '<details><summary>更多</summary><input type="text"></details>', false],
+    ['内容不可见', '<div style="content-visibility:hidden"><input type="text"></div>', false],
+    ['缩成一点', '<div style="transform:scale(0.03)"><input type="text"></div>', false],
+    ['固定在右侧外', '<input type="text" style="position:fixed;left:calc(100vw + 40px);top:10px">', false],
+    ['无墨', '<input type="text" style="color:transparent;border-color:transparent;background:transparent">', false],
+    // Styles that hide nothing.
+    ['变灰', '<div style="filter:grayscale(1)"><input type="text"></div>', true],
+    ['渐隐遮罩', '<div style="mask-image:linear-gradient(#000 70%,transparent);padding-bottom:30px"><input type="text"></div>', true],
+    ['展开的详情', '<details open><summary>更多</summary><input type="text"></details>', true],
+    ['裁切框内', '<div style="overflow:clip;contain:paint"><input type="text"></div>', true],
     // A select widget's search input at opacity 0 under its visible selector (ant-design-vue).
     ['下拉部件', '<div class="ant-select ant-select-single" style="width:200px"><div class="ant-select-selector" style="display:block;height:30px;border:1px solid #ccc">' +
       '<span class="ant-select-selection-search"><input type="search" role="combobox" readonly class="ant-select-selection-search-input" style="opacity:0;width:100%"></span>' +

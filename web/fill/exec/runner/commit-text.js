@@ -10,14 +10,17 @@ import { DPANEL_SEL } from '../dates/tables.js';
 // ---- Committing typed text ----------------------------------------------------------------------
 
 // dateBox: the input is a date box, whose own date panel (opened by focusing it) offers calendar
-// cells, never suggestions for the typed text (what its aria-expanded speaks of is that panel). A
+// cells, never suggestions for the typed text (what its aria-expanded speaks of is that panel);
+// a function gives the open panels, those that no library class names among them. A
 // control that shows no sign of a suggestion list (suggestWait gave it the short wait) and a date
 // box are done waiting as soon as the page settled showing none; a control with the signs gets the
 // whole wait, since a remote search answers late and changes nothing before it does.
 export async function commitText(input, value, before, wait, dateBox) {
   var options = function () {
     var list = popupOptions(before, input);
-    return dateBox ? list.filter(function (o) { return !o.closest(DPANEL_SEL); }) : list;
+    if (!dateBox) return list;
+    var panels = typeof dateBox === 'function' ? dateBox(input) : [];
+    return list.filter(function (o) { return !o.closest(DPANEL_SEL) && !panels.some(function (p) { return p.contains(o); }); });
   };
   var cand = [];
   var shown = function () { return (cand = options()).length > 0; };

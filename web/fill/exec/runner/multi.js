@@ -12,12 +12,22 @@ import { escapeSafe, pressOutside } from './input.js';
 import { displayOf } from './readback.js';
 import { blurAndSettle, findOption, popupHost, popupOptions } from './options.js';
 import { clickStep } from './steps.js';
+import { layerBusy, layerOptions, layerSearch } from './layers.js';
 import { currentInput } from './fill.js';
 
 // ---- Multi-selects and cascaders -----------------------------------------------------------------
 
-export async function optionsShown(before, e) {
-  await waitUntil(function () { return popupOptions(before, e).length > 0; }, WAIT.popupGrace, WAIT.popupPoll);
+// Until the opened popup shows options. With the watch of what the open brought up: a layer whose
+// list loads behind a spinner is waited for while the spinner shows (up to WAIT.layerLoad), and a
+// layer with a search box of its own is ready once it is not loading (its list comes with typing).
+export async function optionsShown(before, e, watch) {
+  var layer = function () { return watch ? watch.roots() : []; };
+  var shown = function () { return popupOptions(before, e).length > 0 || layerOptions(layer(), before).length > 0; };
+  var ready = function () { var r = layer(); return r.length > 0 && !!layerSearch(r) && !layerBusy(r); };
+  var t0 = Date.now();
+  if (await waitUntil(function () { return shown() || ready(); }, WAIT.popupGrace, WAIT.popupPoll)) return;
+  if (!layerBusy(layer())) return;
+  await waitUntil(function () { return shown() || ready() || !layerBusy(layer()); }, WAIT.layerLoad - (Date.now() - t0), WAIT.popupPoll);
 }
 
 // A select that keeps several values: its own classes, or the list it opened, say so.

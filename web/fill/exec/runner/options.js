@@ -57,6 +57,9 @@ export function visibleSet(near) { return new Set(listOptions(near)); }
 export function pickOption(text, near, ref, opt) {
   opt = opt || {};
   var list = opt.root ? listOptions(null, opt.root) : popupOptions(opt.exclude, near);
+  // The layer the fill opened for the control, where no popup of the known kinds lists options:
+  // its rows are the options.
+  if (opt.layer && !list.length) list = opt.layer();
   var texts = list.map(ownText);
   var want = txt(text).trim();
   var m = null;

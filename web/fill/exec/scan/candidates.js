@@ -1,9 +1,10 @@
 import { cls, inUi, isHiddenInput, ownText, vis } from '../../shared/dom.js';
+import { unseenWhy } from '../../shared/seen.js';
 import {
-  ARIA_CHECKBOX_SEL, CLIPPING_OVERFLOW, CLIP_PATH_NONE_RE, FOCUS_BOX_CLIMB, FOCUS_BOX_DISABLED_RE, FOCUS_BOX_INNER_SEL,
+  ARIA_CHECKBOX_SEL, DRAWN_SELECT_DEPTH, FIELD_SEEN, FOCUS_BOX_CLIMB, FOCUS_BOX_DISABLED_RE, FOCUS_BOX_INNER_SEL,
   FOCUS_BOX_MAX_HEIGHT, FOCUS_BOX_MAX_TEXT, FOCUS_BOX_MIN_HEIGHT, FOCUS_BOX_MIN_WIDTH, FOCUS_BOX_SEL,
-  DRAWN_SELECT_DEPTH, LIVE_INPUT_SEL, MARK, NON_LIST_SCOPES, SELECT_TRIGGER_SEL, SKIP_INPUT_TYPES, STYLED_INPUT_TYPES,
-  TRIGGER_DISABLED_RE, UNSEEN_OPACITY, UNSEEN_SIZE, WIDGET_DEPTH, WIDGET_MIN_SIZE, WIDGET_ROLES,
+  LIVE_INPUT_SEL, MARK, NON_LIST_SCOPES, SELECT_TRIGGER_SEL, SKIP_INPUT_TYPES, STYLED_INPUT_TYPES, TRIGGER_DISABLED_RE,
+  UNSEEN_SIZE, WIDGET_DEPTH, WIDGET_MIN_SIZE, WIDGET_ROLES,
 } from './tables.js';
 import { core, seq } from '../dom.js';
 import { classKind } from './kinds.js';
@@ -81,35 +82,10 @@ function isFocusBox(e) {
   return !!label && label !== text;
 }
 
-function transparent(e) {
-  for (var a = e; a && a.nodeType === 1; a = a.parentElement) {
-    if (parseFloat(getComputedStyle(a).opacity) < UNSEEN_OPACITY) return true;
-  }
-  return false;
-}
-
-// Whether the box lies left of or above the page, or outside a box that clips it.
-function clippedAway(e, r) {
-  if (r.right + window.scrollX <= 0 || r.bottom + window.scrollY <= 0) return true;
-  for (var a = e; a && a.nodeType === 1 && a !== document.documentElement; a = a.parentElement) {
-    var s = getComputedStyle(a);
-    var clip = /^rect\((.*)\)$/.exec(s.clip || '');
-    if (clip && s.position !== 'static') {
-      var n = clip[1].split(/[\s,]+/).map(parseFloat);
-      if (n.length === 4 && (n[2] - n[0] <= UNSEEN_SIZE || n[1] - n[3] <= UNSEEN_SIZE)) return true;
-    }
-    if (CLIP_PATH_NONE_RE.test(s.clipPath || '')) return true;
-    var cutX = CLIPPING_OVERFLOW.indexOf(s.overflowX) >= 0, cutY = CLIPPING_OVERFLOW.indexOf(s.overflowY) >= 0;
-    if (a !== e && (cutX || cutY)) {
-      var b = a.getBoundingClientRect();
-      if ((cutX && b.width <= UNSEEN_SIZE) || (cutY && b.height <= UNSEEN_SIZE)) return true;
-    }
-  }
-  return false;
-}
-
+// Whether a person cannot see the box: the bundle's one visibility test, at the limits of a field,
+// or a box of at most a pixel.
 function unseen(e, r) {
-  return r.width <= UNSEEN_SIZE || r.height <= UNSEEN_SIZE || transparent(e) || clippedAway(e, r);
+  return r.width <= UNSEEN_SIZE || r.height <= UNSEEN_SIZE || !!unseenWhy(e, FIELD_SEEN);
 }
 
 // A visible widget over the input: WIDGET_DEPTH ancestors up at most, a visible box at least
@@ -157,6 +133,9 @@ export function hiddenSelectDrawing(e) {
   }
   return null;
 }
+
+/** Whether a person cannot see the field (the scan's honeypot test): unseen, and no visible widget over it. */
+export function fieldUnseen(e) { return isHoneypot(e); }
 
 export function regionOf(e) {
   var r = e.closest('[' + MARK.entry + ']');

@@ -2,13 +2,13 @@ import { isSubmitLike } from '../../shared/submit-like.js';
 import { cls, inUi, ownText, vis } from '../../shared/dom.js';
 import {
   ARIA_CHECKBOX_SEL, ARIA_RADIO_GROUP_SEL, ARIA_RADIO_SEL, BUTTON_SEL, DRAWN_SELECT_DEPTH, EXPAND_TEXTS, FOCUS_BOX_SEL, ICON_ADD_RE, INPUT_SEL,
-  MAX_BUTTONS, RADIO_GROUP_SEL, SAVE_LIKE_RE, SEARCH_RE, SELECT_TRIGGER_SEL, TEXT_ADD_MAX, TEXT_ADD_RE,
+  MAX_BUTTONS, RADIO_GROUP_SEL, SAVE_LIKE_RE, SEARCH_RE, SELECT_TRIGGER_SEL, TABLE_SEL, TEXT_ADD_MAX, TEXT_ADD_RE,
   TRIGGER_PLACEHOLDER_SEL,
 } from './tables.js';
 import { core, describe, domDesc } from '../dom.js';
 import { isSplitDate } from './split-dates.js';
 import { collectHeadings } from './headings.js';
-import { choiceText, labelOf } from './labels.js';
+import { choiceText, columnLabel, itemLabelOf, labelOf } from './labels.js';
 import { dateFormatOf, isRequired, kindOf } from './kinds.js';
 import { hiddenSelectDrawnBy, isCandidate, isListScope, newSeen, regionOf, sectionScope, widOf } from './candidates.js';
 import { renumberEntries, sectionOf } from './entries.js';
@@ -181,6 +181,24 @@ function scanButtons(fields, els, headings, entries, seen) {
   return { addButtons: addButtons, buttons: buttons };
 }
 
+// A subform table inside a form item labelled with a list's name (教育经历 over a table of its
+// entries): that label is the section of the table's cells, nearer than any heading above.
+function tableSection(e, section) {
+  if (!columnLabel(e)) return section;
+  var title = itemLabelOf(e.closest(TABLE_SEL));
+  return title && isListScope(sectionScope(title)) ? title : section;
+}
+
+// A field with neither label nor placeholder that is the only field under its heading (a text
+// area under 自我评价) is named by that heading.
+function nameByHeading(fields) {
+  var perSection = {};
+  fields.forEach(function (f) { perSection[f.section] = (perSection[f.section] || 0) + 1; });
+  fields.forEach(function (f) {
+    if (f.kind !== 'radio' && !f.label && !f.placeholder && f.section && perSection[f.section] === 1) f.label = f.section;
+  });
+}
+
 export function scan() {
   var headings = collectHeadings();
   var seen = newSeen();
@@ -207,7 +225,7 @@ export function scan() {
     var drawn = hiddenSelectDrawnBy(e);
     if (drawn && !label) label = labelOf(drawn);
     if (!drawn && SEARCH_RE.test(label + ' ' + placeholder)) return;
-    var section = sectionOf(e, headings);
+    var section = tableSection(e, sectionOf(e, headings));
     var region = regionOf(e);
     var entryIndex;
     if (region) entryIndex = region.entry;
@@ -250,6 +268,7 @@ export function scan() {
     els.push(host);
   });
 
+  nameByHeading(fields);
   renumberEntries(fields);
 
   var entries = {};
