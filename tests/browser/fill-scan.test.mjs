@@ -379,6 +379,24 @@ describe('controls without an input of their own', () => {
       ['性别', 'radio', undefined, ['男', '女']],
     ]);
   });
+  test('a focusable box without input or role is a select only when enabled, one-line, tabbable and labelled; ARIA check boxes by their own words; a drawn hidden select by its box', async () => {
+    const boxStyle = 'style="display:inline-block;width:200px;height:28px"';
+    const { first } = await scanInline(
+      item('政治面貌', `<div tabindex="0" ${boxStyle}><span>请选择</span></div>`) +
+      item('学历', `<div tabindex="-1" ${boxStyle}>请选择</div>`) +
+      item('民族', `<div tabindex="0" class="box is-disabled" ${boxStyle}>请选择</div>`) +
+      `<div tabindex="0" style="width:300px;height:200px"><p>一段很长的说明文字，放在一个可以聚焦的盒子里，它不是任何控件。</p></div>` +
+      item('信息来源', '<div role="checkbox" aria-checked="false" aria-labelledby="s1"><i></i><span id="s1">宣讲会</span></div>' +
+        '<div role="checkbox" aria-checked="false">官网</div>') +
+      item('籍贯', '<span><select style="display:none"><option value="">请选择或搜索</option><option value="浙江">浙江</option></select>' +
+        '<div><div><input type="text" placeholder="请选择或搜索"></div><dl style="display:none"><dd>浙江</dd></dl></div></span>'));
+    assert.deepEqual(first.fields.map((f) => [f.label, f.kind, f.options]), [
+      ['政治面貌', 'select_popup', undefined],
+      ['宣讲会', 'checkbox', undefined],
+      ['官网', 'checkbox', undefined],
+      ['籍贯', 'select_popup', ['请选择或搜索', '浙江']],
+    ]);
+  });
   test('a select with its own visible input is scanned once, through the input', async () => {
     const { first } = await scanInline(item('意向城市', '<div class="ivu-select"><div class="ivu-select-selection"><input type="hidden">' +
       '<input type="text" class="ivu-select-input" placeholder="请选择城市"></div></div>') +

@@ -3,6 +3,7 @@ import { ownText, settleUntil, waitUntil } from '../../shared/dom.js';
 import { WAIT } from './tables.js';
 import { setText, synthClick, valueOf } from './input.js';
 import { ownDisplay } from './shown-date.js';
+import { displayOf } from './readback.js';
 import { blurAndSettle, matchSuggest, popupOptions } from './options.js';
 import { DPANEL_SEL } from '../dates/tables.js';
 
@@ -44,6 +45,9 @@ export async function commitText(input, value, before, wait, dateBox) {
   await settleUntil(null, WAIT.quiet, WAIT.suggestClick);
   await blurAndSettle(input);
   var shownText = normText(valueOf(input) + ' ' + ownDisplay(input));
+  // A select one types into to filter its list may empty the box once an option is picked and
+  // show the choice in an element of its own beside it: then the control's display tells.
+  if (shownText.indexOf(normText(value)) < 0 && !valueOf(input).trim()) shownText = normText(displayOf(input));
   if (shownText.indexOf(normText(value)) < 0) {
     setText(input, '');
     await blurAndSettle(input);

@@ -8,6 +8,7 @@ import { nativeType } from './native.js';
 import { dateShownOk, isDateLike } from './shown-date.js';
 import { blurAndSettle, suggestWait, visibleSet } from './options.js';
 import { commitText } from './commit-text.js';
+import { displayOf } from './readback.js';
 import { verifySaysFalse } from './run.js';
 import { DPANEL_SEL, NO_DAY_REASON, SHOWN_DATE_RE, numsOf } from '../dates/tables.js';
 import { clearPick } from '../dates/shown.js';
@@ -124,6 +125,8 @@ export async function runFill(action, e) {
   var typed = range && range.one ? range.text : value;
   var good = function (picked) {
     var now = valueOf(cur());
+    // A picked option the control shows beside the box it emptied (commitText read it there).
+    if (picked && !now.trim()) now = displayOf(cur());
     var rb = core().readBackMatches(typed, now, action.kind) || (picked && normText(now).indexOf(normText(typed)) >= 0);
     return rb && !verifySaysFalse(action) && (!dateLike || dateShownOk(typed, now));
   };

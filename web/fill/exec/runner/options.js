@@ -8,6 +8,7 @@ import {
 } from './tables.js';
 import { allVisible } from './state.js';
 import { DPANEL_SEL } from '../dates/tables.js';
+import { hiddenSelectDrawing } from '../scan/candidates.js';
 
 // ---- Option lists -------------------------------------------------------------------------------
 
@@ -44,6 +45,8 @@ export function popupOptions(exclude, near) {
   var ex = exclude instanceof Set ? exclude : new Set(exclude || []);
   return listOptions(near).filter(function (e) {
     if (ex.has(e)) return false;
+    // The list a script draws for a hidden native select lies in its drawing, beside the box.
+    if (hiddenSelectDrawing(e)) return true;
     var host = popupHost(e);
     return !!host && !(near && host.contains(near) && !host.matches(POPUP_SEL + ',' + DPANEL_SEL));
   });

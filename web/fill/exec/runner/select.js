@@ -16,6 +16,12 @@ import { layerBusy, layerClose, layerConfirmOf, layerOptions, layerSearch, layer
 import { currentInput } from './fill.js';
 import { cascadePath, closePopup, isMultiSelect, optionsShown, pickMany } from './multi.js';
 import { dateAdaptivePick } from '../dates/adaptive-pick.js';
+import { hiddenSelectDrawnBy } from '../scan/candidates.js';
+
+function selectedText(sel) {
+  var o = sel.selectedIndex >= 0 ? sel.options[sel.selectedIndex] : null;
+  return o && o.value !== '' ? o.text.trim() : '';
+}
 
 function dispatchChange(sel) { sel.dispatchEvent(new Event('change', { bubbles: true })); }
 
@@ -208,8 +214,12 @@ async function selectPopup(action, e, watch) {
   if (!radio) await blurAndSettle(inputOf(currentInput(action, e)));
   var lastText = named ? parts[parts.length - 1] : last || parts[parts.length - 1];
   if (!action.verify) {
+    // A drawing over a hidden native select keeps its choice in the select: what the select
+    // holds is the read-back (the drawing's box may show what was typed into it without a pick).
+    var drawn = radio ? null : hiddenSelectDrawnBy(e);
     var ok = radio ? (radioChecked(e) === lastText)
-      : core().readBackMatches(lastText, displayOf(currentInput(action, e)), 'select');
+      : drawn ? core().readBackMatches(lastText, selectedText(drawn), 'select')
+        : core().readBackMatches(lastText, displayOf(currentInput(action, e)), 'select');
     if (!ok) return { ok: false, method: method, reason: REASON.READBACK_MISMATCH };
     var shown = radio ? radioChecked(e) : last || displayOf(currentInput(action, e));
     var field = action.field || {};

@@ -30,9 +30,10 @@ export var DIALOG_SEL = '[role=dialog],[aria-modal=true],[class*="modal"],[class
 export var DIALOG_ROOT_SEL = DIALOG_SEL + ',[class*="popup-form"]';
 export var ARIA_DIALOG_SEL = '[role=dialog],[aria-modal=true]';
 
-// Option-like elements of popups, and the popup containers they live in. The popup list adds the
+// Option-like elements of popups (list items, the items of a definition list a script draws a
+// select's options in), and the popup containers they live in. The popup list adds the
 // generic popup and picker classes that libraries mount their lists in (Vant's van-popup).
-export var OPTION_SEL = 'li,[role=option],[class*="option"],[class*="Option"],[class*="item"],[class*="Item"],' +
+export var OPTION_SEL = 'li,dd,[role=option],[class*="option"],[class*="Option"],[class*="item"],[class*="Item"],' +
   '[class*="node"],[class*="cell"],td,label,[role=checkbox]';
 export var POPUP_SEL = '[role=listbox],[role=option],[class*="autocomplete"],[class*="Autocomplete"],' +
   '[class*="suggest"],[class*="Suggest"],[class*="dropdown"],[class*="Dropdown"],[class*="popper"],' +

@@ -18,6 +18,8 @@ export function classKind(text) {
 export function kindOf(e) {
   if (e.tagName === 'TEXTAREA') return 'textarea';
   if (e.tagName === 'SELECT') return 'native_select';
+  var native = /^(?:INPUT|TEXTAREA)$/.test(e.tagName);
+  if (!native && e.getAttribute('role') === 'checkbox') return 'checkbox';
   var type = (e.getAttribute('type') || '').toLowerCase();
   if (STYLED_INPUT_TYPES.indexOf(type) >= 0) return type;
   if (type === 'date' || type === 'month') return 'date';
@@ -25,7 +27,8 @@ export function kindOf(e) {
   var c = [e, p, p && p.parentElement].map(cls).join(' ');
   var byClass = classKind(c);
   if (byClass) return byClass;
-  if (e.getAttribute('role') === 'combobox' || e.readOnly) return 'select_popup';
+  // A control without an input takes no typing: what it holds is picked from its list.
+  if (!native || e.getAttribute('role') === 'combobox' || e.readOnly) return 'select_popup';
   return core().isDropdownLike(domDesc(e)) ? 'select_popup' : 'text';
 }
 

@@ -1,6 +1,6 @@
 import { cls, inUi, ownText } from '../../shared/dom.js';
 import {
-  ANCESTOR_DEPTH, BUTTON_TEXT_SEL, CELL_SEL, CONTROL_TAG_RE, HEADER_CELL_SEL, INPUT_SEL, ITEM_LABEL_RE,
+  ANCESTOR_DEPTH, ARIA_CHECKBOX_TEXT_MAX, BUTTON_TEXT_SEL, CELL_SEL, CONTROL_TAG_RE, HEADER_CELL_SEL, INPUT_SEL, ITEM_LABEL_RE,
   LABEL_LEAD_STAR_RE, LABEL_NEAR_SEL, LABEL_TRAIL_COLON_RE, LABEL_TRAIL_STAR_RE, LEAD_DEPTH, ORDINAL_TEXT_RE,
   PLACEHOLDER_CLASS_RE, RANGE_WORD_RE, ROW_SEL, TABLE_HEADER_CLIMB, TABLE_SEL,
 } from './tables.js';
@@ -152,6 +152,16 @@ export function choiceText(e) {
   return nt && nt.length <= 24 ? nt : '';
 }
 
+// An ARIA check box's own words: the elements its aria-labelledby names, else its own text when
+// short (a longer one is a statement to agree to, named by its block like any field).
+function ariaCheckboxText(e) {
+  var ids = (e.getAttribute('aria-labelledby') || '').split(/\s+/).filter(Boolean);
+  var named = ids.map(function (id) { var n = document.getElementById(id); return n && !inUi(n) ? ownText(n) : ''; }).filter(Boolean).join(' ');
+  if (named) return named;
+  var t = ownText(e);
+  return t.length <= ARIA_CHECKBOX_TEXT_MAX ? t : '';
+}
+
 // The label of the library form item around e: up to ANCESTOR_DEPTH ancestors, a child matching
 // the item-label pattern outside e with an informative text.
 export function itemLabelOf(e) {
@@ -173,6 +183,7 @@ export function labelOf(e) {
   }
   var aria = (e.getAttribute('aria-label') || '').trim();
   if (aria) return aria;
+  if (e.tagName !== 'INPUT' && e.getAttribute('role') === 'checkbox') return ariaCheckboxText(e);
   var type = (e.type || '').toLowerCase();
   if (e.tagName === 'INPUT' && (type === 'checkbox' || type === 'radio')) {
     var wt = choiceText(e);

@@ -1,7 +1,7 @@
 import { isSubmitLike } from '../../shared/submit-like.js';
 import { cls, inUi, ownText, vis } from '../../shared/dom.js';
 import {
-  ARIA_RADIO_GROUP_SEL, ARIA_RADIO_SEL, BUTTON_SEL, DRAWN_SELECT_DEPTH, EXPAND_TEXTS, ICON_ADD_RE, INPUT_SEL,
+  ARIA_CHECKBOX_SEL, ARIA_RADIO_GROUP_SEL, ARIA_RADIO_SEL, BUTTON_SEL, DRAWN_SELECT_DEPTH, EXPAND_TEXTS, FOCUS_BOX_SEL, ICON_ADD_RE, INPUT_SEL,
   MAX_BUTTONS, RADIO_GROUP_SEL, SAVE_LIKE_RE, SEARCH_RE, SELECT_TRIGGER_SEL, TABLE_SEL, TEXT_ADD_MAX, TEXT_ADD_RE,
   TRIGGER_PLACEHOLDER_SEL,
 } from './tables.js';
@@ -10,7 +10,7 @@ import { isSplitDate } from './split-dates.js';
 import { collectHeadings } from './headings.js';
 import { choiceText, columnLabel, itemLabelOf, labelOf } from './labels.js';
 import { dateFormatOf, isRequired, kindOf } from './kinds.js';
-import { isCandidate, isListScope, newSeen, regionOf, sectionScope, widOf } from './candidates.js';
+import { hiddenSelectDrawnBy, isCandidate, isListScope, newSeen, regionOf, sectionScope, widOf } from './candidates.js';
 import { renumberEntries, sectionOf } from './entries.js';
 import { buttonText, iconAddCount } from './buttons.js';
 
@@ -44,6 +44,13 @@ function drawsNativeSelect(e) {
     if (prev && prev.tagName === 'SELECT' && isCandidate(prev)) return true;
   }
   return false;
+}
+
+// The option texts of a drawn select, when it holds options with a value at all (a list its
+// script loads later, after another choice, holds only its prompt and gives none).
+function drawnOptions(sel) {
+  var opts = Array.prototype.filter.call(sel.options, function (o) { return o.value !== '' && o.text.trim(); });
+  return opts.length ? Array.prototype.map.call(sel.options, function (o) { return o.text.trim(); }).filter(Boolean) : null;
 }
 
 // The container of a group of radio inputs: the nearest group-like ancestor that holds every one
@@ -201,7 +208,7 @@ export function scan() {
   var groups = [];
   var groupOf = new Map();
 
-  document.querySelectorAll(INPUT_SEL + ',' + SELECT_TRIGGER_SEL).forEach(function (e) {
+  document.querySelectorAll([INPUT_SEL, SELECT_TRIGGER_SEL, FOCUS_BOX_SEL, ARIA_CHECKBOX_SEL].join(',')).forEach(function (e) {
     if (!isCandidate(e) || drawsNativeSelect(e)) return;
     var wid = widOf(e, seen);
     if (e.tagName === 'INPUT' && (e.getAttribute('type') || '').toLowerCase() === 'radio') {
@@ -213,7 +220,11 @@ export function scan() {
     }
     var label = labelOf(e);
     var placeholder = placeholderOf(e);
-    if (SEARCH_RE.test(label + ' ' + placeholder)) return;
+    // The box of a select drawn over a hidden native one is that select, whatever its placeholder
+    // says (a select one may type into to narrow its options says 搜索).
+    var drawn = hiddenSelectDrawnBy(e);
+    if (drawn && !label) label = labelOf(drawn);
+    if (!drawn && SEARCH_RE.test(label + ' ' + placeholder)) return;
     var section = tableSection(e, sectionOf(e, headings));
     var region = regionOf(e);
     var entryIndex;
@@ -223,7 +234,13 @@ export function scan() {
       entryIndex = labelCount[k] || 0;
       labelCount[k] = entryIndex + 1;
     }
-    fields.push(describeField(e, wid, label, section, region, entryIndex));
+    var f = describeField(e, wid, label, section, region, entryIndex);
+    if (drawn) {
+      // It is a select whatever its box's classes say: what it holds is picked from the list.
+      if (f.kind === 'text') { f.kind = 'select_popup'; f.splitDate = isSplitDate(e); }
+      if (drawnOptions(drawn)) f.options = drawnOptions(drawn);
+    }
+    fields.push(f);
     els.push(e);
   });
 

@@ -160,6 +160,27 @@ export var SELECT_TRIGGER_SEL = '.ivu-select-selection,[role=combobox]:not(input
 export var TRIGGER_PLACEHOLDER_SEL = '[class*="placeholder"],[class*="Placeholder"]';
 export var TRIGGER_DISABLED_RE = /(?:^|\s)(?:ivu-select-disabled|is-disabled)(?:\s|$)/;
 
+// Select boxes drawn as a focusable element with neither an input nor an ARIA role: a box a person
+// tabs to, inside a labelled form block, that shows a placeholder or the chosen text and opens its
+// list when clicked. What marks one: an explicit tabindex of 0 or more on an element that is no
+// control and has no role; no form control and no editable text inside; the size of a one-line
+// box up to a few lines of tags; a short text; a label of the form block around it. Disabled
+// boxes (a disabled word in the class of the box or of the two elements around it) are no fields.
+export var FOCUS_BOX_SEL = '[tabindex]:not(input):not(textarea):not(select):not(button):not(a):not([role]):not([contenteditable])';
+export var FOCUS_BOX_INNER_SEL = 'input:not([type=hidden]),textarea,select,[contenteditable=""],[contenteditable=true],iframe';
+export var FOCUS_BOX_MIN_WIDTH = 40;
+export var FOCUS_BOX_MIN_HEIGHT = 16;
+export var FOCUS_BOX_MAX_HEIGHT = 120;
+export var FOCUS_BOX_MAX_TEXT = 60;
+// How far up another field's box around a focusable box is looked for.
+export var FOCUS_BOX_CLIMB = 4;
+export var FOCUS_BOX_DISABLED_RE = /(?:^|[\s_-])disabled(?:$|\s)/i;
+
+// Check boxes drawn as ARIA check boxes without an input (a group of divs with role checkbox, each
+// named by its aria-labelledby element or its own text).
+export var ARIA_CHECKBOX_SEL = '[role=checkbox]:not(input)';
+export var ARIA_CHECKBOX_TEXT_MAX = 24;
+
 // Honeypots: inputs a person cannot see, which bots fill and sites flag. An input is unseen by the
 // bundle's one visibility test (shared/seen.js) at a field's limits: drawn at less than
 // FIELD_SEEN.minOpacity (filters included), shrunk below FIELD_SEEN.minScale of its size, hidden,
