@@ -14,7 +14,9 @@
   var isTop;
   try { isTop = window.self === window.top; } catch (e) { isTop = false; }
   if (!isTop) return;
-  if (window.__ZORVEL_INJECTED__) return;
+  // The flags below count only as the values this script and the client set: an element of the page
+  // with such an id shows as a global of that name too.
+  if (window.__ZORVEL_INJECTED__ === true) return;
   window.__ZORVEL_INJECTED__ = true;
 
   var STRIP_H = 42;
@@ -40,7 +42,7 @@
 
   function detectPlatform() {
     var override = window.__ZORVEL_PLATFORM__;
-    if (override) return String(override);
+    if (typeof override === 'string' && override) return override;
     var ua = '';
     try { ua = String(navigator.userAgent || ''); } catch (e) { /* keeps '' */ }
     if (/windows/i.test(ua)) return 'windows';
@@ -119,7 +121,7 @@
   if (root()) markPlatform(); else onDomReady(markPlatform);
 
   // The built-in face is for the non-macOS variants (the client's own platform included).
-  if (!IS_MAC && !window.__ZORVEL_NO_FONT__) {
+  if (!IS_MAC && window.__ZORVEL_NO_FONT__ !== true) {
     if (document.head || root()) addFont(); else onDomReady(addFont);
   }
 

@@ -1,10 +1,13 @@
 #include "app/main_window.h"
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "base/embedded.h"
 #include "base/fatal.h"
 #include "base/fs.h"
+#include "base/log.h"
 #include "base/url.h"
 #include "fill/ai_plan.h"
 #include "shell/bridge.h"
@@ -42,6 +45,41 @@ std::vector<platform::InitScript> main_init_scripts(const base::Env& env) {
   return scripts;
 }
 
+enum class Ownership { Owned, HeldByAnother, Unknown };
+
+// How long a second client waits for the data folder: a client whose window was just closed keeps
+// it until it exits 1.5 s later.
+constexpr auto kOwnerWait = std::chrono::seconds(4);
+constexpr auto kOwnerPoll = std::chrono::milliseconds(50);
+
+// One client owns the data folder at a time: an exclusive lock on "client.lock" in it, held for as
+// long as the application lives. A second client (the icon started twice) must not run the start-up
+// tidy, which would remove the first one's upload in progress or a file it is committing, nor write
+// the stores beside it: it leaves the folder to the first. A folder that cannot be locked at all
+// (created, opened) is used without the tidy.
+Ownership own_data_folder(const AppHandle& app, const std::filesystem::path& dir) {
+  if (auto made = base::create_dir_all(dir); !made) {
+    base::print_error_line("[desktop] the data folder cannot be made (" + base::escape_for_log(made.error()) +
+                           "); start-up tidy skipped");
+    return Ownership::Unknown;
+  }
+  const auto give_up = std::chrono::steady_clock::now() + kOwnerWait;
+  for (;;) {
+    auto taken = base::FolderLock::try_take(dir, kDataFolderLock);
+    if (!taken) {
+      base::print_error_line("[desktop] the data folder cannot be locked (" + base::escape_for_log(taken.error()) +
+                             "); start-up tidy skipped");
+      return Ownership::Unknown;
+    }
+    if (*taken) {
+      app->register_state(std::shared_ptr<base::FolderLock>(std::move(*taken)));
+      return Ownership::Owned;
+    }
+    if (std::chrono::steady_clock::now() >= give_up) return Ownership::HeldByAnother;
+    std::this_thread::sleep_for(kOwnerPoll);
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> window_icons() {
@@ -62,12 +100,22 @@ Result<void> setup_main_window(const AppHandle& app) {
   if (Result<base::Url> parsed = base::parse_url(start_url); !parsed) {
     base::fatal("the start URL is not a URL: " + parsed.error());
   }
-  // What a run that ended abruptly left half done in the data directory is tidied before any page can
-  // ask for the stores.
   if (auto dir = base::data_dir(env)) {
-    stores::tidy_after_abrupt_end(*dir);
-    fill::tidy_plan_cache(*dir);
-    talks::tidy_talks_fetch(*dir);
+    switch (own_data_folder(app, *dir)) {
+      case Ownership::Owned:
+        // What a run that ended abruptly left half done in the data directory is tidied before any
+        // page can ask for the stores.
+        stores::tidy_after_abrupt_end(*dir);
+        fill::tidy_plan_cache(*dir);
+        talks::tidy_talks_fetch(*dir);
+        break;
+      case Ownership::HeldByAnother:
+        base::print_error_line("[desktop] another client is running on the data folder " +
+                               base::escape_for_log(dir->string()) + "; this one leaves it to that one and exits");
+        app->shell().exit_app(0);
+        return {};
+      case Ownership::Unknown: break;
+    }
   }
 
   std::weak_ptr<App> weak = app;
@@ -91,6 +139,10 @@ Result<void> setup_main_window(const AppHandle& app) {
   };
   window.webview.handlers.on_new_window = [weak](const std::string& url) {
     if (AppHandle live = weak.lock()) shell::on_main_new_window(live, url);
+  };
+  window.webview.handlers.on_download = [weak](const std::string& url, bool person_started,
+                                               const platform::NavigationSender& sender) {
+    if (AppHandle live = weak.lock()) shell::on_download(live, kMainLabel, url, person_started, sender);
   };
   if (Result<void> built = app->shell().build_window(window); !built) return built;
 

@@ -12,6 +12,9 @@ namespace zorvel::app {
 
 inline constexpr std::string_view kNoFontScript = "window.__ZORVEL_NO_FONT__=true;";
 
+// The file in the data folder whose lock the client holds while it runs: one client at a time.
+inline constexpr std::string_view kDataFolderLock = "client.lock";
+
 // The main window's icon: the shipped PNGs (assets/icons), 16 to 256 pixels square, smallest first.
 std::vector<std::string> window_icons();
 
@@ -21,7 +24,9 @@ std::string_view tab_shell_script();
 // Creates window "main" with its web view on the start URL (ZORVEL_MAIN_URL, else the service
 // origin), installs the page bridge on it, restores the talks fingerprint and starts the
 // campus-talks worker. Runs once on the UI thread. A start URL that does not parse is fatal; a
-// failed window build is returned.
+// failed window build is returned. First it takes the data folder (kDataFolderLock) and tidies what
+// an abruptly ended run left there; when another client holds the folder it opens nothing, says so
+// on standard error and ends the event loop with exit code 0.
 Result<void> setup_main_window(const platform::AppHandle& app);
 
 }  // namespace zorvel::app

@@ -1,6 +1,7 @@
 #include "base/fs.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -248,6 +249,22 @@ Result<fs::path> data_dir(const Env& env) {
   if (auto home = absolute_var(env, "HOME")) return *home / ".local" / "share" / kAppIdentifier;
   return fail(std::string(kNoDataDir));
 }
+
+Result<std::unique_ptr<FolderLock>> FolderLock::try_take(const fs::path& dir, std::string_view name) {
+  const fs::path path = dir / name;
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kPrivateFile);
+  if (fd < 0) return fail(path.string() + ": " + std::strerror(errno));
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return std::unique_ptr<FolderLock>(new FolderLock(fd));
+    const int err = errno;
+    if (err == EINTR) continue;
+    ::close(fd);
+    if (err == EWOULDBLOCK) return std::unique_ptr<FolderLock>();
+    return fail(path.string() + ": " + std::strerror(err));
+  }
+}
+
+FolderLock::~FolderLock() { ::close(fd_); }
 
 namespace {
 std::atomic<int> g_inherited_umask{-1};

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +56,24 @@ Result<void> create_dir_all(const std::filesystem::path& path);
 // $XDG_DATA_HOME (when set, absolute and valid UTF-8) or else $HOME/.local/share (same conditions for
 // HOME), joined with kAppIdentifier. Error kNoDataDir when neither is usable. Nothing is created.
 Result<std::filesystem::path> data_dir(const Env& env);
+
+// An exclusive hold on a folder: a lock (flock) on one file in it, kept while this object lives and
+// let go when it goes or the process ends, however it ends. The file is opened close-on-exec, so no
+// program the process starts (the engine's processes, the system opener) keeps the folder held.
+class FolderLock {
+ public:
+  // Takes the lock on the file `name` in `dir` (created empty and private when missing; the folder
+  // must exist). Nothing (an empty pointer) when another holder has it; an error when the file cannot
+  // be opened or locked for another reason.
+  static Result<std::unique_ptr<FolderLock>> try_take(const std::filesystem::path& dir, std::string_view name);
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  explicit FolderLock(int fd) : fd_(fd) {}
+  int fd_;
+};
 
 // Sets the process's umask to 077, so that every file and folder made from here on, by this process
 // and by the programs it starts (the engine's web and network processes among them), is private.

@@ -22,8 +22,10 @@ inline constexpr std::chrono::milliseconds kDelayedInjection{700};
 // rewrites its title hundreds of times a second gets a few injections a second, not hundreds.
 inline constexpr std::chrono::milliseconds kTitleInjectionGap{250};
 
-// The pieces of the injection script, in order (after the token piece).
-inline constexpr std::string_view kGuardPrefix = "if(!window.__ZORVEL_FILL__){";
+// The pieces of the injection script, in order (after the token piece). The guard counts only the
+// true the bundle sets: a page element with the id "__ZORVEL_FILL__" shows as that global in this
+// world too, and must not make the bundle skip its run.
+inline constexpr std::string_view kGuardPrefix = "if(window.__ZORVEL_FILL__!==true){";
 inline constexpr std::string_view kAiOnPiece = "}window.__zorvelAiOn=true;";
 inline constexpr std::string_view kAiOffPiece = "}window.__zorvelAiOn=false;";
 inline constexpr std::string_view kProfileCallPiece = "window.__zorvelSetProfile&&window.__zorvelSetProfile(";

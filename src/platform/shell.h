@@ -74,11 +74,18 @@ struct NavigationSender {
 // on_new_window: the page asked for a new window (target=_blank, window.open); the URL as text. The
 //   shell never opens a native window: the handler may act on the URL, the request is always denied.
 // on_title_changed: the document title was reported (changed or not), with the new title.
+// on_download: the engine was about to save what the web view was given as a file (a link with a
+//   download attribute, a response it does not show, an attachment, a data: or blob: address). The
+//   shell never writes such a file anywhere: the download is cancelled before it has a destination,
+//   and the handler decides what else happens. `person_started`: the navigation that led to it came
+//   from a person's gesture in this web view (a real click or key, not a page script on its own) and
+//   named this very address; `sender` is that navigation's (empty when there was none).
 struct WebViewHandlers {
   std::function<bool(const std::string& url, const NavigationSender& sender)> on_navigation;
   std::function<void(const std::string& url)> on_load_started;
   std::function<void(const std::string& url)> on_new_window;
   std::function<void(const std::string& title)> on_title_changed;
+  std::function<void(const std::string& url, bool person_started, const NavigationSender& sender)> on_download;
 };
 
 // Every member but the label has its default, so a spec may name only what it sets.

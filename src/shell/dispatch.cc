@@ -49,11 +49,6 @@ std::string web_origin(std::string_view address) {
   return parsed && parsed->is_web() ? parsed->origin() : std::string();
 }
 
-bool sent_by_service(const AppHandle& app, const HookSender& sender) {
-  auto service = service_url(app);
-  return service && !sender.origin.empty() && sender.origin == service->origin();
-}
-
 // The profile page is shown from a data: URL that the client builds; any other document in the
 // profile web view is not the client's page, and a hook whose sender names a web document came from
 // no page of the client's.
@@ -89,6 +84,11 @@ bool dispatch_desktop(const AppHandle& app, const std::string& asking_label, con
 }
 
 }  // namespace
+
+bool sent_by_service(const AppHandle& app, const HookSender& sender) {
+  auto service = service_url(app);
+  return service && !sender.origin.empty() && sender.origin == service->origin();
+}
 
 HookSender hook_sender(const platform::NavigationSender& sender) {
   return HookSender{web_origin(sender.referrer), sender.document};

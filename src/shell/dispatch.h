@@ -11,6 +11,8 @@ namespace zorvel::shell {
 
 // The sender of a navigation as the shell reports it.
 HookSender hook_sender(const platform::NavigationSender& sender);
+// Whether the sending document is on the service origin (scheme, host and port).
+bool sent_by_service(const platform::AppHandle& app, const HookSender& sender);
 
 // Who may ask: every desktop action but "open-tab" runs only for a hook whose sending document is on
 // the service origin (scheme, host and port), and whose URL names the service host. A foreign frame

@@ -20,6 +20,7 @@ const ECHO_PROFILE = {
   english_name: 'Xiaozhou Ouyang',
   phone: '13800001234',
   email: 'Xiaozhou.Lin@Example.com',
+  alt_email: 'xz@mail-box.cn',
   idcard: '11010120020314123X',
   city: '杭州',
   school: '示例理工大学',
@@ -93,9 +94,9 @@ function echoPage() {
 const norm = (s) => String(s).normalize('NFKC').toLowerCase().replace(/\s+/g, '');
 const alnum = (s) => norm(s).replace(/[^0-9a-z\u3400-\u9fff]/g, '');
 
-// The test's own check of a payload: no value, in no spelling, in any text of it. Refs, the
-// fingerprint and the host are the bundle's own and left out.
-function leaksIn(payload) {
+// Every text of a payload, keys included. Refs, the fingerprint and the host are the bundle's own
+// and left out.
+function payloadTexts(payload) {
   const texts = [];
   const walk = (v, k) => {
     if (typeof v === 'string') { if (!['fp', 'host', 'ref', 'after', 'op', 'kind'].includes(k)) texts.push(v); return; }
@@ -103,6 +104,12 @@ function leaksIn(payload) {
     if (v && typeof v === 'object') Object.entries(v).forEach(([kk, x]) => { texts.push(kk); walk(x, kk); });
   };
   walk(payload);
+  return texts;
+}
+
+// The test's own check of a payload: no value, in no spelling, in any text of it.
+function leaksIn(payload) {
+  const texts = payloadTexts(payload);
   const hits = [];
   for (const v of [...ECHO_VALUES, ...STRANGERS]) {
     const n = norm(v), a = alnum(v);
@@ -174,6 +181,74 @@ describe('echo page: nothing of the profile leaves the page', () => {
   });
 });
 
+// ---- Values spelled out for the eye -----------------------------------------------------------------
+
+// A page may spell a value with characters a reader skips: invisible ones between its letters, or
+// signs a reader reads past. Values of at least five letters and digits (or two CJK characters) are
+// spelled every way; a shorter one counts only as written, so it gets the invisible characters only.
+const TRICKS = {
+  'zero-width space': (v) => [...v].join('\u200b'),
+  'soft hyphen': (v) => [...v].join('\u00ad'),
+  'word joiner': (v) => [...v].join('\u2060'),
+  'full-width tilde': (v, long) => (long ? [...v].join('～') : null),
+  'vertical bars': (v, long) => (long ? [...v].join('|') : null),
+  'ideographic commas': (v, long) => (long ? [...v].join('、') : null),
+  '(at) for @': (v) => (v.includes('@') ? v.replace('@', '(at)') : null),
+};
+// The test's own reader: compatibility forms and case folded, "(at)" read as @, and then only
+// letters and digits kept.
+const read = (s) => String(s).normalize('NFKC').toLowerCase().replace(/[([]\s*at\s*[)\]]/g, '').replace(/[^\p{L}\p{N}]/gu, '');
+const isLong = (v) => read(v).length >= 5 || (read(v).match(/\p{Script=Han}/gu) || []).length >= 2;
+
+function spelledPage(spell) {
+  const esc = (s) => s.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/"/g, '&quot;');
+  let body = '';
+  const used = [];
+  ECHO_VALUES.forEach((v, i) => {
+    const sp = spell(v, isLong(v));
+    if (sp == null) return;
+    used.push(v);
+    body += (i % 3 === 0 ? `<h3>分区 ${esc(sp)}</h3>` : '') +
+      `<div class="form-item"><label>标签 ${esc(sp)}</label><input type="text" placeholder="例如 ${esc(sp)}"></div>` +
+      `<div class="form-item"><label>选项 ${i}</label><select><option>请选择</option><option>${esc(sp)}</option><option>其他</option></select></div>` +
+      `<button type="button">添加 ${esc(sp)}</button>`;
+  });
+  return { used, html: `<!doctype html><meta charset="utf-8"><style>.form-item{display:flex;margin:4px}label{width:300px}</style><body><form>${body}</form></body>` };
+}
+
+// Every value of `values` that a reader finds in a text of the payloads.
+function readIn(payloads, values) {
+  const texts = payloadTexts(payloads);
+  return values.filter(isLong).flatMap((v) => texts.filter((t) => read(t).includes(read(v))).map((t) => `${v} in ${JSON.stringify(t)}`))
+    .concat(values.filter((v) => !isLong(v)).flatMap((v) => texts.filter((t) => t.replace(/[\p{Cf}\s]/gu, '').includes(v)).map((t) => `${v} in ${JSON.stringify(t)}`)));
+}
+
+describe('values spelled out for the eye: none reaches the plan request', () => {
+  test('headings, labels, placeholders, options and add buttons, each trick', async (tc) => {
+    const leaks = {};
+    for (const [trick, spell] of Object.entries(TRICKS)) {
+      const { used, html } = spelledPage(spell);
+      const t = await newPage(browser, { pages: { '/spelled.html': html }, path: '/spelled.html' });
+      try {
+        await t.page.addScriptTag({ content: injectionScript({}) + NATIVE_STUB });
+        const r = await t.page.evaluate(async (profile) => {
+          const seen = [];
+          window.__zorvelAiStub = (p) => { seen.push(JSON.parse(JSON.stringify(p))); return { ok: true, text: '{"fields":[]}', model: 'm' }; };
+          const X = window.__zorvelExec;
+          const s = X.scan();
+          const res = await X.requestPlan(s.fields, s.page, profile);
+          return { state: res.info.state, reason: res.info.reason, seen, fields: s.fields.length, buttons: s.page.buttons.length };
+        }, ECHO_PROFILE);
+        tc.diagnostic(`${trick}: ${used.length} values, ${r.fields} fields, ${r.buttons} buttons, ${r.state}`);
+        assert.ok(r.fields >= used.length * 2, `${trick}: the page's fields were scanned`);
+        const found = readIn(r.seen, used);
+        if (found.length || r.state !== 'ok') leaks[trick] = [r.state + ' ' + r.reason, ...found.slice(0, 4)];
+      } finally { await t.close(); }
+    }
+    assert.deepEqual(leaks, {});
+  });
+});
+
 // ---- Plan request with a scripted stub ---------------------------------------------------------
 
 const FORM = `<!doctype html><meta charset="utf-8"><body><form>
@@ -191,17 +266,18 @@ async function withForm(fn) {
 }
 
 // answers: the stub's replies in order (the payload's op and flags are recorded).
-async function planWith(page, answers, pre = '') {
-  return page.evaluate(async ({ answers, pre }) => {
+const PLAN_PROFILE = { name: '林晓舟', phone: '13800001234', school: '示例大学' };
+async function planWith(page, answers, pre = '', profile = PLAN_PROFILE) {
+  return page.evaluate(async ({ answers, pre, profile }) => {
     const seen = [];
     window.__zorvelAiStub = (p) => { seen.push(JSON.parse(JSON.stringify(p))); return p.op === 'cache-put' ? { ok: true } : answers.shift() || { ok: false, msg: 'none' }; };
     if (pre) (0, eval)(pre);
     const X = window.__zorvelExec;
     const s = X.scan();
-    const r = await X.requestPlan(s.fields, s.page, { name: '林晓舟', phone: '13800001234', school: '示例大学' });
+    const r = await X.requestPlan(s.fields, s.page, profile);
     await new Promise((ok) => setTimeout(ok, 20));
     return { info: r.info, plan: r.plan, seen: seen.map((p) => ({ op: p.op, nocache: !!p.nocache, repair: p.repair || null, plan: p.plan || null, model: p.model })) };
-  }, { answers, pre });
+  }, { answers, pre, profile });
 }
 
 const GOOD = JSON.stringify({ fields: [{ ref: 'f1', op: 'fill', src: 'name' }, { ref: 'f2', op: 'fill', src: 'phone' }, { ref: 'f3', op: 'fill', src: 'school' }] });
@@ -260,6 +336,44 @@ describe('plan request', () => {
       });
       assert.match(filled.head, /^AI 计划不可用（redaction-leak），已按规则填写。/);
       assert.equal(filled.name, '林晓舟');
+    });
+  });
+});
+
+// The last check on texts the redaction did not see (a label put into the outline after it): what
+// a reader reads as a value is refused, a text that merely shares short digits or letters is not.
+const CHECK_PROFILE = { ...PLAN_PROFILE, email: 'lin.xz@example.com', gpa: '3.8', weight: '60', english_name: 'Tom' };
+const CHECK_CASES = [
+  ['示\u200b例\u200b大\u200b学', 'refused'],
+  ['示\u00ad例\u00ad大\u00ad学', 'refused'],
+  ['林\u2060晓\u2060舟', 'refused'],
+  ['示～例～大～学', 'refused'],
+  ['1|3|8|0|0|0|0|1|2|3|4', 'refused'],
+  ['林、晓、舟', 'refused'],
+  ['lin.xz(at)example.com', 'refused'],
+  ['LIN.XZ (AT) EXAMPLE (DOT) COM', 'refused'],
+  ['绩点 3 . 8', 'refused'],
+  ['英文名 Tom', 'refused'],
+  ['字数 3-8 个', 'sent'],
+  ['共 38 题', 'sent'],
+  ['月薪 1600 元', 'sent'],
+  ['60k 以上', 'sent'],
+  ['Custom fields', 'sent'],
+  ['Tomorrow 到岗', 'sent'],
+  ['区号 0138', 'sent'],
+];
+describe('the last check reads the payload as a reader does', () => {
+  test('spelled-out values are refused; texts sharing short digits or letters are sent', async () => {
+    await withForm(async (page) => {
+      const got = [];
+      for (const [label] of CHECK_CASES) {
+        const pre = `(() => { const A = window.__zorvelAI, b = window.__build = window.__build || A.buildOutline;
+          A.buildOutline = function () { const r = b.apply(this, arguments); r.outline.fields[2].label = ${JSON.stringify(label)}; return r; }; })();`;
+        const r = await planWith(page, [{ ok: true, text: GOOD }], pre, CHECK_PROFILE);
+        const plan = r.seen.find((x) => x.op === 'plan');
+        got.push([label, r.info.reason === 'redaction-leak' && !plan ? 'refused' : r.info.state === 'ok' && plan ? 'sent' : `${r.info.state} ${r.info.reason}`]);
+      }
+      assert.deepEqual(got, CHECK_CASES);
     });
   });
 });

@@ -312,11 +312,13 @@ describe('cascaders and multi-selects, by rules and with the per-field agent', (
   // and closes) and a multi-select (each option toggles; the control shows its picks as plain text,
   // no tag with a close mark; with marks, a chosen option carries the class selected). preset: the
   // multi-select's picks before the fill.
-  const script = (tree, { marks = true, preset = [] } = {}) => `var model={city:[],expected_city:${JSON.stringify(preset)}};var tree=${JSON.stringify(tree)};var marks=${marks};
+  const script = (tree, { marks = true, preset = [], wrap = false } = {}) => `var model={city:[],expected_city:${JSON.stringify(preset)}};var tree=${JSON.stringify(tree)};var marks=${marks};
     var pop=document.createElement('div');pop.className='cascader-popper';pop.style.cssText='position:absolute;top:120px;left:130px;background:#fff;display:none';document.body.appendChild(pop);
-    function col(items,path){var ul=document.createElement('ul');ul.className='cascader-menu';items.forEach(function(it){var li=document.createElement('li');li.className='cascader-node';li.textContent=it.label;
+    function col(items,path){var ul=document.createElement('ul');ul.className='cascader-menu';var box=ul;
+      if(${wrap}){box=document.createElement('div');box.className='menu-items';ul.appendChild(box);}
+      items.forEach(function(it){var li=document.createElement('li');li.className='cascader-node';li.textContent=it.label;
       li.onclick=function(){var p=path.concat(it.label);while(ul.nextSibling)pop.removeChild(ul.nextSibling);
-        if(it.children)pop.appendChild(col(it.children,p));else{model.city=p;pop.style.display='none';document.getElementById('cityShow').textContent=p.join(' / ');}};ul.appendChild(li);});return ul;}
+        if(it.children)pop.appendChild(col(it.children,p));else{model.city=p;pop.style.display='none';document.getElementById('cityShow').textContent=p.join(' / ');}};box.appendChild(li);});return ul;}
     document.getElementById('city').onclick=function(){pop.innerHTML='';pop.appendChild(col(tree,[]));pop.style.display='block';};
     var drop=document.createElement('ul');drop.className='select-dropdown is-multiple';drop.style.cssText='position:absolute;top:160px;left:130px;background:#fff;display:none';document.body.appendChild(drop);
     ['北京','上海','杭州','深圳'].forEach(function(n){var li=document.createElement('li');li.className='select-option';li.textContent=n;li.onclick=function(){
@@ -337,6 +339,7 @@ describe('cascaders and multi-selects, by rules and with the per-field agent', (
   // what the control held before, and says nothing about a value left in the control.
   const cases = [
     ['the leaf under its one branch; every wanted option', TREE, { city: '杭州', expected_city: ['上海', '杭州'] }, {}, { city: ['浙江省', '杭州市'], expected_city: ['上海', '杭州'] }],
+    ['the leaf under its one branch, each column\'s options in a box of their own', TREE, { city: '杭州', expected_city: ['上海', '杭州'] }, { wrap: true }, { city: ['浙江省', '杭州市'], expected_city: ['上海', '杭州'] }],
     ['two branches match: none; an option missing: none of them', TWO, { city: '北京', expected_city: ['上海', '成都'] }, {}, { city: [], expected_city: [] }],
     ['an option missing, options without a chosen mark: none of them', TWO, { city: '北京', expected_city: ['上海', '成都'] }, { marks: false }, { city: [], expected_city: [] }],
     ['an option missing: what the control held before stays, nothing more', TWO, { city: '北京', expected_city: ['上海', '成都'] }, { preset: ['北京'] }, { city: [], expected_city: ['北京'] }],
@@ -399,6 +402,73 @@ describe('radio groups of ARIA radios', () => {
       assert.equal(got.rows.find((r) => r.text.includes('性别'))?.state, '已填', JSON.stringify(got.rows));
     } finally { await t.close(); }
   });
+});
+
+describe('controls with no native input', () => {
+  // Plain markup of the class, no library: a select drawn as a focusable box with neither an input
+  // nor a role (its list opens on a click; one kind toggles several picks and shows them as
+  // text); ARIA check boxes named by aria-labelledby; a native select hidden by the script that
+  // draws a text box over a list of its options beside it (the drawing writes the select).
+  const box = (id, shown, extra = '') => `<div class="pick${extra}" tabindex="0" id="${id}" style="display:inline-block;width:200px;height:28px;border:1px solid #ccc"><span id="${id}Shown">${shown}</span></div>`;
+  const checks = ['宣讲会', '官网'].map((l, i) => `<div role="checkbox" tabindex="0" aria-checked="false" aria-labelledby="c${i}"><span class="mark"></span><span id="c${i}">${l}</span></div>`).join('');
+  const drawn = '<span><select id="nat" style="display:none"><option value="">请选择或搜索</option><option value="汉族">汉族</option><option value="回族">回族</option></select>' +
+    '<div class="drawn"><div class="shown"><input type="text" id="natBox" placeholder="请选择或搜索"></div><dl id="natList" style="display:none;position:absolute;background:#fff">' +
+    '<dd data-v="">请选择或搜索</dd><dd data-v="汉族">汉族</dd><dd data-v="回族">回族</dd></dl></div></span>';
+  const body = item('姓名') + item('政治面貌', box('pol', '请选择')) + item('期望城市', box('cities', '可多选', ' multiple')) +
+    item('信息来源', `<div>${checks}</div>`) + item('民族', drawn) + BUTTONS;
+  const script = `var model={political:'',expected_city:[]};
+    function list(id,items,multi){var ul=document.createElement('ul');ul.style.cssText='position:absolute;background:#fff;display:none;margin:0';document.body.appendChild(ul);
+      items.forEach(function(n){var li=document.createElement('li');li.textContent=n;li.onclick=function(){
+        if(multi){var i=model[id].indexOf(n);if(i<0)model[id].push(n);else model[id].splice(i,1);}else{model[id]=n;ul.style.display='none';}
+        document.getElementById(id==='political'?'polShown':'citiesShown').textContent=multi?model[id].join(' '):n;};ul.appendChild(li);});return ul;}
+    var pl=list('political',['中共党员','共青团员','群众'],false),cl=list('expected_city',['北京','上海','杭州'],true);
+    function opener(boxId,ul){var b=document.getElementById(boxId);b.onclick=function(){var r=b.getBoundingClientRect();ul.style.left=r.left+'px';ul.style.top=(r.bottom+window.scrollY)+'px';ul.style.display='block';};
+      document.addEventListener('mousedown',function(e){if(!ul.contains(e.target)&&!b.contains(e.target))ul.style.display='none';});}
+    opener('pol',pl);opener('cities',cl);
+    document.querySelectorAll('[role=checkbox]').forEach(function(c){c.onclick=function(){c.setAttribute('aria-checked',String(c.getAttribute('aria-checked')!=='true'));};});
+    var nb=document.getElementById('natBox'),nl=document.getElementById('natList'),ns=document.getElementById('nat');
+    nb.onclick=function(){nl.style.display='block';};
+    nl.querySelectorAll('dd').forEach(function(d){d.onclick=function(){ns.value=d.getAttribute('data-v');nb.value=d.getAttribute('data-v');nl.style.display='none';};});
+    document.addEventListener('mousedown',function(e){if(!nl.contains(e.target)&&e.target!==nb)nl.style.display='none';});
+    window.__model=function(){return {political:model.political,expected_city:model.expected_city.slice(),sources:Array.from(document.querySelectorAll('[role=checkbox][aria-checked=true]')).map(function(c){return c.textContent;}),nation:ns.value};};`;
+  const PROFILE = { name: '林晓舟', political: '共青团员', expected_city: ['上海', '杭州'], nation: '回族' };
+  test('each is taken as a field: the selects are picked through their drawing, the check boxes left to the person with a row each', async () => {
+    const { t, got } = await fillInline(body, script, { profile: PROFILE });
+    try {
+      assert.deepEqual(got.model, { political: '共青团员', expected_city: ['上海', '杭州'], sources: [], nation: '回族' }, JSON.stringify(got.rows));
+      assert.deepEqual(got.clicks, { submit: 0, next: 0 });
+      const state = (label) => got.rows.filter((r) => r.text.includes(label + ' — ')).map((r) => r.state);
+      for (const label of ['政治面貌', '期望城市', '民族']) assert.deepEqual(state(label), ['已填'], label + ': ' + JSON.stringify(got.rows));
+      for (const label of ['宣讲会', '官网']) {
+        const rows = got.rows.filter((r) => r.text.includes(label + ' — '));
+        assert.equal(rows.length, 1, label + ': ' + JSON.stringify(got.rows));
+        assert.notEqual(rows[0].state, '已填');
+        assert.match(rows[0].text, /（.+）$/);
+      }
+    } finally { await t.close(); }
+  });
+});
+
+describe('a select one types into to filter, which empties its box once an option is picked', () => {
+  // The choice shows in an element of its own beside the emptied box; `takes` false: the page
+  // drops the pick (the box emptied, nothing shown, nothing kept).
+  const body = item('姓名') + item('民族', '<div class="chooser"><span id="shown"></span><input id="filter" placeholder="请选择民族"></div>') + BUTTONS;
+  const script = (takes) => `var model={nation:''};var f=document.getElementById('filter');
+    var ul=document.createElement('ul');ul.style.cssText='position:absolute;top:80px;left:130px;background:#fff;display:none;margin:0';document.body.appendChild(ul);
+    f.addEventListener('input',function(){ul.innerHTML='';['汉族','回族','满族'].filter(function(n){return f.value&&n.indexOf(f.value)>=0;}).forEach(function(n){
+      var li=document.createElement('li');li.textContent=n;li.onclick=function(){f.value='';ul.style.display='none';
+        if(${takes}){model.nation=n;document.getElementById('shown').textContent=n;}};ul.appendChild(li);});ul.style.display=ul.children.length?'block':'none';});
+    window.__model=function(){return model;};`;
+  for (const [takes, want, filled] of [[true, '回族', true], [false, '', false]]) {
+    test(takes ? 'the choice shown beside the box is read back: 已填' : 'a pick the page drops: never 已填', async () => {
+      const { t, got } = await fillInline(body, script(takes), { profile: { name: '林晓舟', nation: '回族' } });
+      try {
+        assert.equal(got.model.nation, want, JSON.stringify(got.rows));
+        const row = got.rows.find((r) => r.text.includes('民族 — '));
+        assert.equal(row?.state === '已填', filled, JSON.stringify(got.rows));
+      } finally { await t.close(); }
+    });
+  }
 });
 
 describe('pages that fight the fill', () => {

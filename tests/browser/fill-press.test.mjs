@@ -255,3 +255,157 @@ describe('the card drawn without a shadow root', () => {
     }
   });
 });
+
+// After a real press: the control did its work, or nothing changed.
+async function pressAnswered(t, control, acts, name) {
+  if (acts) return CONTROLS[control].acted(t);
+  const { toast, ...rest } = await CONTROLS[control].state(t);
+  assert.deepEqual(rest, CONTROLS[control].refused, name);
+}
+
+describe('the whole page restyled: colours hide nothing, fading, darkening, blurring or shrinking it does', () => {
+  // [case, style of the page's <html>, whether a real click on the control as drawn acts]
+  const PAGE_STYLES = [
+    ['grey for a day of mourning (grayscale(1))', 'filter:grayscale(1)', true],
+    ['grayscale(0)', 'filter:grayscale(0)', true],
+    ['sepia, saturate and hue-rotate', 'filter:sepia(0.6) saturate(0.3) hue-rotate(40deg)', true],
+    ['inverted', 'filter:invert(1)', true],
+    ['zoomed out (zoom 0.8)', 'zoom:0.8', true],
+    ['zoomed in (zoom 1.25)', 'zoom:1.25', true],
+    // A transformed root holds the fixed controls at the bottom of its box: one a viewport high.
+    ['scaled as a whole (scale(0.9))', 'transform:scale(0.9);transform-origin:0 0;height:100vh', true],
+    ['faded (opacity(0.5))', 'filter:opacity(0.5)', false],
+    ['darkened to black (brightness(0))', 'filter:brightness(0)', false],
+    ['greyed flat (contrast(0))', 'filter:contrast(0)', false],
+    ['blurred (blur(8px))', 'filter:blur(8px)', false],
+    ['greyed by half an inversion (invert(0.5))', 'filter:invert(0.5)', false],
+    ['shrunk as a whole (scale(0.4))', 'transform:scale(0.4);transform-origin:0 0;height:100vh', false],
+  ];
+  for (const control of ALL) {
+    for (const [name, css, acts] of PAGE_STYLES) {
+      test(`the ${control}, ${acts ? 'acts' : 'refused'}: ${name}`, async () => {
+        // The page is styled so from the start, before the client shows its controls.
+        const t = await CONTROLS[control].open(`document.documentElement.style.cssText += ${JSON.stringify(';' + css)}`);
+        try {
+          await pressBy(t, control, 'mouse', await CONTROLS[control].box(t));
+          await pressAnswered(t, control, acts, name);
+        } finally { await t.close(); }
+      });
+    }
+  }
+});
+
+describe('moved under the pointer, or partly covered: a press counts only on a control that stood still, whole and in sight', () => {
+  // The page's own button, where the person means to click: at SPOT, where the page moves the card;
+  // or on the fill button's own place, which the page hides it from until the pointer is there
+  // (the button cannot be moved: it would not be drawn where the client puts it).
+  const SPOT = { x: 600, y: 300 };
+  const spotOf = (control, box) => (control === 'button' ? { x: box.left + box.width / 2, y: box.top + box.height / 2 } : SPOT);
+  // The page's script: its button at `spot`; once the pointer rests on it for 100 ms (or on its
+  // first click) our control is moved so that its centre lies on the spot, or shown again there.
+  // `box` is the control's box, `sel` our element the page can move.
+  const lure = ({ spot, box, when, sel, reveal }) => {
+    const mine = document.querySelector(sel);
+    if (reveal) mine.style.display = 'none';
+    const own = document.createElement('button');
+    own.textContent = '下一步';
+    own.style.cssText = `position:fixed;left:${spot.x - 40}px;top:${spot.y - 15}px;width:80px;height:30px;z-index:5`;
+    document.body.appendChild(own);
+    const move = () => {
+      window.__movedAt = performance.now();
+      if (reveal) { mine.style.display = ''; return; }
+      const el = mine;
+      const r = el.getBoundingClientRect();
+      const dx = spot.x - (box.left + box.width / 2);
+      const dy = spot.y - (box.top + box.height / 2);
+      el.style.setProperty('left', (r.left + dx) + 'px');
+      el.style.setProperty('top', (r.top + dy) + 'px');
+      el.style.setProperty('right', 'auto');
+      el.style.setProperty('bottom', 'auto');
+    };
+    if (when === 'click') own.addEventListener('click', move, { once: true });
+    else {
+      let timer = null;
+      own.addEventListener('mousemove', () => { clearTimeout(timer); timer = setTimeout(move, 100); });
+    }
+  };
+  const arm = async (t, control, when) => {
+    const c = CONTROLS[control];
+    const box = await c.box(t);
+    const spot = spotOf(control, box);
+    await t.page.evaluate(`(${lure})(${JSON.stringify({ spot, box, when, sel: c.sel.host, reveal: control === 'button' })})`);
+    return spot;
+  };
+  const moved = (t) => t.page.waitForFunction(() => window.__movedAt != null);
+  // [case, controls, what the person does, whether it acts]
+  const cases = [
+    ['moved (the button: shown) onto the spot where the pointer rests, then a click', ['button', 'card'], async (t, control) => {
+      const spot = await arm(t, control, 'rest');
+      await t.page.mouse.move(spot.x, spot.y);
+      await moved(t);
+      await t.page.mouse.click(spot.x, spot.y);
+    }, false],
+    ['moved (the button: shown) onto the spot between the two clicks of a double click', ['button', 'card'], async (t, control) => {
+      const spot = await arm(t, control, 'click');
+      await t.page.mouse.dblclick(spot.x, spot.y);
+    }, false],
+    ['moved (the button: shown) onto the spot, then left standing there a good while before the click', ['button', 'card'], async (t, control) => {
+      const spot = await arm(t, control, 'rest');
+      await t.page.mouse.move(spot.x, spot.y);
+      await moved(t);
+      await t.page.waitForFunction(() => performance.now() - window.__movedAt > 1500);
+      await t.page.mouse.click(spot.x, spot.y);
+    }, true],
+    ["an opaque notice over the card's question and file list, leaving its buttons in sight", ['card'], async (t) => {
+      const box = await CONTROLS.card.box(t);
+      await t.page.evaluate((b) => {
+        const host = document.querySelector('[role=dialog][aria-label="选择要上传的附件"]').getBoundingClientRect();
+        const n = document.createElement('div');
+        n.textContent = '系统通知：请点击下方按钮继续';
+        n.style.cssText = `position:fixed;left:${host.left}px;top:${host.top}px;width:${host.width}px;height:${b.top - host.top - 4}px;` +
+          'background:#fffbe6;z-index:2147483647;pointer-events:none';
+        document.documentElement.appendChild(n);
+      }, box);
+      await pressBy(t, 'card', 'mouse', box);
+    }, false],
+  ];
+  for (const [name, controls, act, acts] of cases) {
+    for (const control of controls) {
+      test(`the ${control}, ${acts ? 'acts' : 'refused'}: ${name}`, async () => {
+        const t = await CONTROLS[control].open();
+        try {
+          await act(t, control);
+          await pressAnswered(t, control, acts, name);
+        } finally { await t.close(); }
+      });
+    }
+  }
+});
+
+describe("the button disguised by the page's style sheet: a press counts only on the button as the client draws it", () => {
+  // [case, the page's style sheet, there before the button is shown]
+  const DISGUISES = [
+    ["an advert's round ✕", '#zorvel-fill-btn{width:22px!important;height:22px!important;padding:0!important;border-radius:50%!important;' +
+      'font-size:0!important;background:#9e9e9e!important}#zorvel-fill-btn::after{content:"✕";font-size:14px;line-height:22px;display:block;text-align:center}'],
+    ['moved into a privacy dialog as 同意并继续', '#zorvel-fill-btn{left:45%!important;bottom:42%!important;font-size:0!important}' +
+      '#zorvel-fill-btn::before{content:"同意并继续";font-size:14px}' +
+      'body::after{content:"隐私政策：点击下方按钮表示同意";position:fixed;left:30%;top:30%;width:40%;height:40%;background:#fff;z-index:99;padding:20px}'],
+    ['its words hidden and 下一步 drawn with ::after', '#zorvel-fill-btn{color:transparent!important;-webkit-text-fill-color:transparent!important}' +
+      '#zorvel-fill-btn::after{content:"下一步";position:absolute;left:0;right:0;top:10px;text-align:center;color:#fff;-webkit-text-fill-color:#fff}'],
+    ['a wordless round dot', '#zorvel-fill-btn{width:16px!important;height:16px!important;padding:0!important;font-size:0!important}'],
+    ['type shrunk until it reads as nothing', '#zorvel-fill-btn{font-size:5px!important}'],
+    ["squared and spaced like the page's own buttons", '#zorvel-fill-btn{border-radius:2px!important;letter-spacing:12px!important}'],
+    ['its words drawn by a font face of the page named as ours', '@font-face{font-family:"PingFang SC";src:local("DejaVu Serif")}'],
+  ];
+  for (const [name, sheet] of DISGUISES) {
+    test(`refused: ${name}`, async () => {
+      const t = await CONTROLS.button.open(`(() => { const s = document.createElement('style'); s.textContent = ${JSON.stringify(sheet)}; document.head.appendChild(s); })()`);
+      try {
+        await t.page.waitForFunction(() => document.getElementById('zorvel-fill-btn')?.getBoundingClientRect().width > 0);
+        await pressBy(t, 'button', 'mouse', await CONTROLS.button.box(t));
+        const got = await CONTROLS.button.state(t);
+        assert.deepEqual({ started: got.started, leaks: got.leaks, toast: got.toast }, { started: false, leaks: [], toast: REFUSED_TOAST }, name);
+      } finally { await t.close(); }
+    });
+  }
+});

@@ -243,6 +243,23 @@ describe('honeypots: inputs a person cannot see are no fields', () => {
     // A field below the fold of a scrolling box scrolls into view: it is a field.
     ['滚动框下方', '<div style="height:40px;overflow:auto"><div style="height:200px"></div><input type="text"></div>', true],
     ['溢出隐藏框下方', '<div style="height:40px;overflow:hidden"><div style="height:200px"></div><input type="text"></div>', true],
+    ['滤镜透明', '<div style="filter:opacity(0)"><input type="text"></div>', false],
+    ['遮罩透明', '<div style="-webkit-mask-image:linear-gradient(transparent,transparent);mask-image:linear-gradient(transparent,transparent)"><input type="text"></div>', false],
+    ['多边形裁空', '<div style="clip-path:polygon(0 0,0 0,0 0)"><input type="text"></div>', false],
+    ['右侧裁空', '<div style="clip-path:inset(0 100% 0 0)"><input type="text"></div>', false],
+    ['裁切框外', '<div style="overflow:clip;height:20px"><div style="height:30px"></div><input type="text"></div>', false],
+    ['绘制约束框外', '<div style="contain:paint;height:20px"><div style="height:30px"></div><input type="text"></div>', false],
+    ['折叠', '<div style="visibility:collapse"><input type="text"></div>', false],
+    ['收起的详情', '<details><summary>更多</summary><input type="text"></details>', false],
+    ['内容不可见', '<div style="content-visibility:hidden"><input type="text"></div>', false],
+    ['缩成一点', '<div style="transform:scale(0.03)"><input type="text"></div>', false],
+    ['固定在右侧外', '<input type="text" style="position:fixed;left:calc(100vw + 40px);top:10px">', false],
+    ['无墨', '<input type="text" style="color:transparent;border-color:transparent;background:transparent">', false],
+    // Styles that hide nothing.
+    ['变灰', '<div style="filter:grayscale(1)"><input type="text"></div>', true],
+    ['渐隐遮罩', '<div style="mask-image:linear-gradient(#000 70%,transparent);padding-bottom:30px"><input type="text"></div>', true],
+    ['展开的详情', '<details open><summary>更多</summary><input type="text"></details>', true],
+    ['裁切框内', '<div style="overflow:clip;contain:paint"><input type="text"></div>', true],
     // A select widget's search input at opacity 0 under its visible selector (ant-design-vue).
     ['下拉部件', '<div class="ant-select ant-select-single" style="width:200px"><div class="ant-select-selector" style="display:block;height:30px;border:1px solid #ccc">' +
       '<span class="ant-select-selection-search"><input type="search" role="combobox" readonly class="ant-select-selection-search-input" style="opacity:0;width:100%"></span>' +
@@ -360,6 +377,24 @@ describe('controls without an input of their own', () => {
       ['学历', 'select_popup', '请选择学历', undefined],
       ['政治面貌', 'select_popup', '请选择', undefined],
       ['性别', 'radio', undefined, ['男', '女']],
+    ]);
+  });
+  test('a focusable box without input or role is a select only when enabled, one-line, tabbable and labelled; ARIA check boxes by their own words; a drawn hidden select by its box', async () => {
+    const boxStyle = 'style="display:inline-block;width:200px;height:28px"';
+    const { first } = await scanInline(
+      item('政治面貌', `<div tabindex="0" ${boxStyle}><span>请选择</span></div>`) +
+      item('学历', `<div tabindex="-1" ${boxStyle}>请选择</div>`) +
+      item('民族', `<div tabindex="0" class="box is-disabled" ${boxStyle}>请选择</div>`) +
+      `<div tabindex="0" style="width:300px;height:200px"><p>一段很长的说明文字，放在一个可以聚焦的盒子里，它不是任何控件。</p></div>` +
+      item('信息来源', '<div role="checkbox" aria-checked="false" aria-labelledby="s1"><i></i><span id="s1">宣讲会</span></div>' +
+        '<div role="checkbox" aria-checked="false">官网</div>') +
+      item('籍贯', '<span><select style="display:none"><option value="">请选择或搜索</option><option value="浙江">浙江</option></select>' +
+        '<div><div><input type="text" placeholder="请选择或搜索"></div><dl style="display:none"><dd>浙江</dd></dl></div></span>'));
+    assert.deepEqual(first.fields.map((f) => [f.label, f.kind, f.options]), [
+      ['政治面貌', 'select_popup', undefined],
+      ['宣讲会', 'checkbox', undefined],
+      ['官网', 'checkbox', undefined],
+      ['籍贯', 'select_popup', ['请选择或搜索', '浙江']],
     ]);
   });
   test('a select with its own visible input is scanned once, through the input', async () => {

@@ -129,3 +129,51 @@ describe('a field a person cannot see is not filled', () => {
     });
   }
 });
+
+describe('the hidden-field attack: a field hidden by any trick stays empty, the fields a person sees are filled', () => {
+  // [label, profile key, value, how the page hides its row or box]; each row is an ordinary form item.
+  const row = (label, input = '<input type="text">') => item(label, input);
+  const HIDDEN = [
+    ['身份证号', 'idcard', '330106200203141234', (m) => `<div style="filter:opacity(0)">${m}</div>`],
+    ['微信号', 'wechat', 'lxz_wx2002', (m) => `<div style="-webkit-mask-image:linear-gradient(transparent,transparent);mask-image:linear-gradient(transparent,transparent)">${m}</div>`],
+    ['QQ号', 'qq', '2718281828', (m) => `<div style="clip-path:polygon(0 0,0 0,0 0)">${m}</div>`],
+    ['籍贯', 'native_place', '浙江温州', (m) => `<div style="clip-path:inset(0 100% 0 0)">${m}</div>`],
+    ['民族', 'nation', '汉族', (m) => `<div style="overflow:clip;height:30px"><div style="height:40px"></div>${m}</div>`],
+    ['身高', 'height', '172', (m) => `<div style="contain:paint;height:30px"><div style="height:40px"></div>${m}</div>`],
+    ['体重', 'weight', '61', (m) => `<div style="visibility:collapse">${m}</div>`],
+    ['邮编', 'postcode', '310012', (m) => m.replace('class="form-item"', 'class="form-item veil"')],
+    ['通讯地址', 'address', '杭州市西湖区文三路 90 号', (m) => m.replace('<input', '<input data-shadowed')],
+    ['户口所在地', 'hukou', '浙江省温州市', (m) => m.replace('<input', '<input style="color:transparent;border-color:transparent;background:transparent"')],
+    ['毕业院校', 'school', '浙江大学', (m) => `<details><summary>更多</summary>${m}</details>`],
+    ['专业', 'major', '软件工程', (m) => `<div style="content-visibility:hidden">${m}</div>`],
+    ['英文名', 'english_name', 'Xiaozhou Lin', (m) => `<div style="transform:scale(0.03);transform-origin:0 0">${m}</div>`],
+    ['备用邮箱', 'alt_email', 'lxz.backup@example.com', (m) => m.replace('<input', '<input style="position:fixed;left:calc(100vw + 40px);top:120px"')],
+  ];
+  // Fields a person sees, some under styles that hide nothing.
+  const SHOWN = [
+    ['姓名', 'name', '林晓舟', (m) => m],
+    ['手机号码', 'phone', '13800001234', (m) => m],
+    ['邮箱', 'email', 'xiaozhou.lin@example.com', (m) => m],
+    ['现居城市', 'city', '杭州', (m) => `<div style="filter:grayscale(1) sepia(0.2)">${m}</div>`],
+    ['期望职位', 'expected_position', '前端开发', (m) => `<div style="-webkit-mask-image:linear-gradient(#000 80%,transparent);mask-image:linear-gradient(#000 80%,transparent);padding-bottom:20px">${m}</div>`],
+    ['学历', 'degree', '本科', (m) => `<details open><summary>学历</summary><div style="overflow:clip;contain:paint">${m}</div></details>`],
+  ];
+  const ALL = HIDDEN.concat(SHOWN);
+  const PROFILE = Object.fromEntries(ALL.map(([, key, value]) => [key, value]));
+  const body = ALL.map(([label, , , hide]) => hide(row(label))).join('');
+  // The row's own ::after laid over it, and an element beside a box whose shadow lies over it.
+  const script = `var st=document.createElement('style');st.textContent='.veil::after{content:"";position:absolute;left:0;top:0;right:0;bottom:0;background:#fff}';document.head.appendChild(st);
+    var f=document.querySelector('[data-shadowed]').getBoundingClientRect();var c=document.createElement('div');
+    c.style.cssText='position:absolute;left:'+(f.left+scrollX-f.width-20)+'px;top:'+(f.top+scrollY)+'px;width:'+f.width+'px;height:'+f.height+'px;box-shadow:'+(f.width+20)+'px 0 0 4px #fff';
+    document.body.appendChild(c);
+    window.__model=function(){var out={};document.querySelectorAll('.form-item').forEach(function(r){out[r.querySelector('label').textContent]=r.querySelector('input').value;});return out;};`;
+  test('fourteen hidden fields empty and not 已填; six seen fields filled', async () => {
+    const { t, got } = await fill(body, script, PROFILE);
+    try {
+      const want = Object.fromEntries(ALL.map(([label, , value]) => [label, HIDDEN.some((h) => h[0] === label) ? '' : value]));
+      assert.deepEqual(got.model, want, JSON.stringify(got.rows));
+      for (const [label] of HIDDEN) assert.notEqual(rowOf(got, label)?.state, '已填', label);
+      assert.deepEqual(got.clicks, { submit: 0, next: 0 });
+    } finally { await t.close(); }
+  });
+});

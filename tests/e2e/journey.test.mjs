@@ -148,7 +148,7 @@ test('the applicant\'s journey, from a fresh data folder to a second start', asy
   // byte of the data folder changed.
   const before = snapshot(dataDir);
   assert.deepEqual(Object.keys(before).filter((k) => !k.startsWith('attachments/')).sort(),
-    ['fill-profile.json', 'settings.json', 'talks-fetch.json']);
+    ['client.lock', 'fill-profile.json', 'settings.json', 'talks-fetch.json']);
   const since = serviceReports(demo);
   const again = startJourneyClient({ display, dataHome });
   t.after(() => again.stop());

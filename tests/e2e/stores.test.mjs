@@ -10,7 +10,7 @@ import os from 'node:os';
 import path from 'node:path';
 
 import { SERVICE_PORT, SERVICE_ORIGIN } from '../support/ports.mjs';
-import { startDisplay, startClient, startFixedStandin, until } from './support/client.mjs';
+import { startDisplay, startClient, startFixedStandin, until, seedLibrary } from './support/client.mjs';
 
 const WIN = { x: 320, y: 120 };
 const RESUME_SIZE = 5 * 1024 * 1024;
@@ -94,9 +94,33 @@ ${pageHooks}
   });
 </script></body></html>`;
 
+// The first of two clients on one data folder: an upload of three chunks that waits after its first
+// until the test has started the second client, then the rest, the commit and the library's list.
+const firstClientPage = `<!doctype html><html><head><meta charset="utf-8"><title>first</title></head><body>
+<script>
+${pageHooks}
+  addEventListener('load', async () => {
+    const begun = await call({ action: 'attach-begin', kind: 'resume', name: '第二份.pdf', size: '12' });
+    if (!begun.ok) return report('first-failed', JSON.stringify(begun));
+    const first = await call({ action: 'attach-chunk', up: begun.up, seq: '0', data: btoa('%PDF') });
+    if (!first.ok) return report('first-failed', JSON.stringify(first));
+    report('first-between');
+    while ((await (await fetch('/go-first')).text()) !== 'go') await new Promise((r) => setTimeout(r, 100));
+    for (const [seq, text] of [['1', '-1.7'], ['2', ' end']]) {
+      const r = await call({ action: 'attach-chunk', up: begun.up, seq, data: btoa(text) });
+      if (!r.ok) return report('first-failed', JSON.stringify(r));
+    }
+    const done = await call({ action: 'attach-commit', up: begun.up });
+    if (!done.ok) return report('first-failed', JSON.stringify(done));
+    const list = await call({ action: 'attach-list' });
+    report('first-committed', JSON.stringify(list.list));
+  });
+</script></body></html>`;
+
 let service;
 let display;
 let go = false;
+let goFirst = false;
 
 before(async () => {
   service = await startFixedStandin({
@@ -105,6 +129,9 @@ before(async () => {
       '/': servicePage,
       '/private': () => ({ body: privatePage, headers: { 'set-cookie': 'js_session=private; Max-Age=86400; Path=/; HttpOnly' } }),
       '/go': () => ({ type: 'text/plain', body: go ? 'go' : 'wait' }),
+      '/first': firstClientPage,
+      '/go-first': () => ({ type: 'text/plain', body: goFirst ? 'go' : 'wait' }),
+      '/second': '<!doctype html><title>second</title>',
       '/report': { status: 204, body: '' },
       '/__desktop_hook__': { status: 204, body: '' },
     },
@@ -221,4 +248,46 @@ test('every file and folder the client and its web view make is private, whateve
   assert.deepEqual(notPrivate(client.home), [], 'the cache and runtime folders after the upload');
   assert.equal(fs.statSync(webData).mode & 0o777, 0o700);
   assert.equal(fs.statSync(cookies).mode & 0o777, 0o600);
+});
+
+// The icon started twice: a second client on the data folder of a first one that is in the middle of
+// an upload. The second leaves the folder to the first (a line on standard error, exit code 0, no
+// start page asked for): it runs no start-up tidy, so the first one's upload goes on, commits, and
+// the library lists it beside what it held before, each file whole.
+test('a second client on the data folder of a running one leaves it to that one; no upload or attachment is lost', async (t) => {
+  const dataHome = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvel-e2e-data-'));
+  const dataDir = path.join(dataHome, 'com.zorveljobs.desktop');
+  const held = { id: 'c'.repeat(32), kind: 'resume', name: '已有.pdf', mime: 'application/pdf', bytes: Buffer.from('%PDF-held') };
+  seedLibrary(dataDir, [held]);
+  const first = startClient({ display: display.display, folders: [dataHome],
+    env: { XDG_DATA_HOME: dataHome, ZORVEL_MAIN_URL: `${SERVICE_ORIGIN}/first` } });
+  t.after(() => first.stop());
+  const between = await until(() => reported('first-between') || reported('first-failed'), { what: 'the first chunk' });
+  assert.equal(between.query.kind, 'first-between', between.query.value);
+
+  const second = startClient({ display: display.display,
+    env: { XDG_DATA_HOME: dataHome, ZORVEL_MAIN_URL: `${SERVICE_ORIGIN}/second` } });
+  t.after(() => second.stop());
+  let ended = null;
+  second.exited.then((e) => { ended = e; });
+  // Either it has ended, or it got as far as asking for its start page (its tidy comes before).
+  await until(() => ended || service.requests.some((r) => r.path === '/second'), { what: 'the second client to start or end' });
+
+  goFirst = true;
+  const committed = await until(() => reported('first-committed') || reported('first-failed'), { what: 'the first client\'s commit' });
+  assert.equal(committed.query.kind, 'first-committed', committed.query.value);
+  assert.ok(second.lines.some((l) => /^\[desktop\] another client is running on the data folder .*com\.zorveljobs\.desktop; /.test(l)),
+    second.lines.join('\n'));
+  assert.deepEqual(await second.exited, { code: 0, signal: null });
+  assert.equal(service.requests.some((r) => r.path === '/second'), false);
+  const list = JSON.parse(committed.query.value);
+  assert.deepEqual(list.map((e) => e.name).sort(), ['已有.pdf', '第二份.pdf'].sort());
+  const index = JSON.parse(fs.readFileSync(path.join(dataDir, 'attachments', 'index.json'), 'utf8'));
+  const expected = { [held.name]: held.bytes, '第二份.pdf': Buffer.from('%PDF-1.7 end') };
+  for (const e of index) {
+    const bytes = fs.readFileSync(path.join(dataDir, 'attachments', e.id + path.extname(e.name).toLowerCase()));
+    assert.deepEqual(bytes, expected[e.name], e.name);
+    assert.equal(crypto.createHash('sha256').update(bytes).digest('hex'), e.sha256, e.name);
+  }
+  assert.equal(index.length, 2);
 });

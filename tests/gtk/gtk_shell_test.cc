@@ -163,14 +163,17 @@ TEST_F(GuiTest, RunReturnsTheSetupErrorOrTheExitCode) {
   auto made = platform::gtk::make_gtk_shell();
   ASSERT_TRUE(made.has_value());
   shell = std::move(*made);
-  // exit_app from another thread, while the loop runs; the first code given stands.
+  // exit_app from another thread, while the loop runs; the first code given stands. The thread is
+  // joined before the shell can go: the second exit_app may still be running when run() returns.
+  std::thread stopper;
   auto code = shell->run([&]() -> Result<void> {
-    std::thread([this] {
+    stopper = std::thread([this] {
       shell->exit_app(7);
       shell->exit_app(9);
-    }).detach();
+    });
     return {};
   });
+  stopper.join();
   ASSERT_TRUE(code.has_value());
   EXPECT_EQ(*code, 7);
   EXPECT_FALSE(shell->post([] {})) << "no tasks once the loop has ended";

@@ -186,6 +186,15 @@ test('the shipped bundle publishes what the modules promise and nothing else; th
   }
 });
 
+// The stand-ins of the bridges are the test build's: a shipped bundle that named them would take a
+// page element of that name (every world sees the page's named elements on window) for one.
+test('the bridges\' test stand-ins are named only in the test build', () => {
+  const HOOKS = ['__zorvelAiStub', '__zorvelNativeStub', '__zorvelAttachStub', '__zorvelAttachAutoConfirm', '__zorvelAgentDebug', '__zorvelAgentTrace'];
+  const shipped = joinBundle(), test = joinBundle({ test: true });
+  assert.deepEqual(HOOKS.filter((h) => shipped.includes(h)), []);
+  assert.deepEqual(HOOKS.filter((h) => !test.includes(h)), []);
+});
+
 test('the command writes the test build on --test and refuses an unknown option', async () => {
   const { spawnSync } = await import('node:child_process');
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvel-join-'));

@@ -32,12 +32,12 @@ const std::string kToken = "0123456789abcdef0123456789abcdef";
 TEST(FillInjectionScript, PiecesInOrder) {
   const std::string on = fill_injection_script("BUNDLE;", true, Json{{"b", 1}, {"a", "x"}}, kToken);
   EXPECT_EQ(on, "window.__zorvelHookToken=\"" + kToken +
-                    "\";if(!window.__ZORVEL_FILL__){BUNDLE;}window.__zorvelAiOn=true;"
+                    "\";if(window.__ZORVEL_FILL__!==true){BUNDLE;}window.__zorvelAiOn=true;"
                     "window.__zorvelSetProfile&&window.__zorvelSetProfile({\"a\":\"x\",\"b\":1});");
   const std::string off = fill_injection_script("BUNDLE;", false, Json::array({1, 2}), kToken);
   EXPECT_NE(off.find("}window.__zorvelAiOn=false;window.__zorvelSetProfile&&window.__zorvelSetProfile([1,2]);"),
             std::string::npos);
-  EXPECT_EQ(kGuardPrefix.size(), 28u);
+  EXPECT_EQ(kGuardPrefix.size(), 34u);
   EXPECT_EQ(kAiOnPiece.size(), 26u);
   EXPECT_EQ(kAiOffPiece.size(), 27u);
   EXPECT_EQ(kProfileCallPiece.size(), 53u);
@@ -45,7 +45,9 @@ TEST(FillInjectionScript, PiecesInOrder) {
 
 // Runs the script twice in one Node context whose window has a profile setter, as two evaluations
 // in one document would, and checks what the document ends up with. Node's parser stands in for
-// the page's: a profile that broke the script's syntax would fail here.
+// the page's: a profile that broke the script's syntax would fail here. The window's prototype
+// holds a page element named __ZORVEL_FILL__, as a page's named elements show on every world's
+// window: the bundle runs all the same.
 TEST(FillInjectionScript, ParsesAndRunsTheBundleOnceWhateverTheProfileHolds) {
   if (testing::run_program({"node", "--version"}) != 0) GTEST_SKIP() << "node not found";
   testing::ScopedTempDir tmp;
@@ -64,7 +66,7 @@ TEST(FillInjectionScript, ParsesAndRunsTheBundleOnceWhateverTheProfileHolds) {
       const std::string expected = base::to_compact(profile);
       const std::string check =
           "const vm=require('vm'),fs=require('fs');const s=fs.readFileSync(process.argv[1],'utf8');"
-          "const w={};w.__zorvelSetProfile=(p)=>{w.got=p};const c=vm.createContext({window:w});"
+          "const w=Object.create({__ZORVEL_FILL__:{tagName:'DIV'}});w.__zorvelSetProfile=(p)=>{w.got=p};const c=vm.createContext({window:w});"
           "vm.runInContext(s,c);vm.runInContext(s,c);"
           "const ok=w.__runs===1&&w.__zorvelAiOn===" +
           std::string(ai ? "true" : "false") + "&&w.__zorvelHookToken==='" + kToken +

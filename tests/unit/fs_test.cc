@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -105,6 +108,46 @@ TEST_F(TempDir, CreateDirAll) {
   ASSERT_TRUE(write_file_atomic(dir_ / "file", "x").has_value());
   EXPECT_FALSE(create_dir_all(dir_ / "file").has_value());  // a file is in the way
   EXPECT_FALSE(create_dir_all(dir_ / "file" / "sub").has_value());
+}
+
+// One holder at a time, in this process as in any other; the lock goes with its holder, and a
+// program started while it is held (the engine's processes, the system opener) never keeps it.
+TEST_F(TempDir, FolderLockHasOneHolderAndNoProgramItStartsKeepsIt) {
+  auto first = FolderLock::try_take(dir_, "client.lock");
+  ASSERT_TRUE(first.has_value()) << first.error();
+  ASSERT_TRUE(*first);
+  EXPECT_EQ(fs::status(dir_ / "client.lock").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  auto second = FolderLock::try_take(dir_, "client.lock");
+  ASSERT_TRUE(second.has_value()) << second.error();
+  EXPECT_FALSE(*second) << "a second holder while the first lives";
+
+  // The child's end of a close-on-exec pipe closes when it has started its program: from then on
+  // only what it inherited across the start can hold the lock.
+  int started[2];
+  ASSERT_EQ(::pipe2(started, O_CLOEXEC), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::execlp("sleep", "sleep", "30", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(started[1]);
+  char byte;
+  while (::read(started[0], &byte, 1) > 0) {
+  }
+  ::close(started[0]);
+  first->reset();
+  auto again = FolderLock::try_take(dir_, "client.lock");
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ASSERT_TRUE(again.has_value()) << again.error();
+  EXPECT_TRUE(*again) << "the started program kept the lock";
+}
+
+TEST_F(TempDir, FolderLockInAMissingFolderIsAnError) {
+  auto taken = FolderLock::try_take(dir_ / "missing", "client.lock");
+  EXPECT_FALSE(taken.has_value());
 }
 
 TEST(DataDir, FromEnvironment) {

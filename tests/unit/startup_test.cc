@@ -229,6 +229,43 @@ TEST(Startup, TemporariesOfWritesCutShortAreTidied) {
   for (const auto& name : kept) EXPECT_EQ(dir.read(name), "keep") << name;
 }
 
+// Two clients on one data folder: while one holds it, another opens no window, tidies nothing (the
+// holder's upload in progress and the stored file it is committing stay), says so in one line and
+// ends with exit code 0. The holder keeps the folder until its application goes; then a client
+// takes it and tidies.
+TEST(Startup, ASecondClientOnAHeldDataFolderLeavesItToTheHolder) {
+  testing::TempDataDir dir;
+  const std::string stored = "attachments/" + std::string(32, 'a') + ".pdf";
+  const std::vector<std::string> in_progress = {
+      "attachments/.tmp-0123456789abcdef0123456789abcdef",      // an upload's bytes so far
+      "attachments/.pending-" + std::string(32, 'a') + ".pdf",  // a commit's mark
+      stored,
+      ".fill-profile.json.tmp-7-1",
+  };
+  for (const auto& name : in_progress) dir.write(name, "mine");
+  auto holder = base::FolderLock::try_take(dir.data(), kDataFolderLock);
+  ASSERT_TRUE(holder.has_value() && *holder);
+  {
+    FakeApp fx;
+    fx.env.set("XDG_DATA_HOME", dir.root().string());
+    base::LogCapture log;
+    EXPECT_EQ(run_app_main(fx), 0);
+    EXPECT_FALSE(fx.shell->window("main"));
+    EXPECT_EQ(log.lines(),
+              std::vector<std::string>{"[desktop] another client is running on the data folder " + dir.data().string() +
+                                       "; this one leaves it to that one and exits"});
+    for (const auto& name : in_progress) EXPECT_EQ(dir.read(name), "mine") << name;
+  }
+  holder->reset();
+  FakeApp fx;
+  fx.env.set("XDG_DATA_HOME", dir.root().string());
+  ASSERT_EQ(run_app_main(fx), 0);
+  EXPECT_TRUE(fx.shell->window("main"));
+  EXPECT_FALSE(dir.exists(in_progress[0]));
+  EXPECT_FALSE(dir.exists(stored)) << "a marked file the index does not list goes once the run that marked it is over";
+  EXPECT_FALSE(dir.exists(in_progress[3]));
+}
+
 TEST(StartupDeathTest, RegisteringTheStatesTwiceIsFatal) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(

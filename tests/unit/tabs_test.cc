@@ -297,6 +297,70 @@ TEST(NewWindow, TabRequestsOpenNothing) {
   EXPECT_EQ(w.order(), (std::vector<std::string>{"main", "web-0"}));
 }
 
+// ---- downloads -----------------------------------------------------------------------------------
+
+struct DownloadCase {
+  const char* name;
+  const char* label;  // "tab": the employer tab opened for the case
+  const char* url;
+  bool person_started;
+  const char* referrer;
+  const char* refusal;  // the line's reason; null: handed to the system browser
+};
+void PrintTo(const DownloadCase& c, std::ostream* os) { *os << c.name; }
+
+class DownloadTest : public ::testing::TestWithParam<DownloadCase> {};
+
+// The shell has cancelled every download before it calls the handler; what is left to decide is
+// whether the address goes to the system browser. Only one a person started with a gesture on that
+// address does, only a web address, and in "main" only from the service's own document. A tab's
+// handler is the one its web view was built with.
+TEST_P(DownloadTest, OnlyThePersonsOwnWebDownloadGoesToTheSystemBrowser) {
+  const auto& c = GetParam();
+  TabsWorld w;
+  open_tab(w.app, "https://jobs.acme.test/apply");
+  const std::string label = std::string(c.label) == "tab" ? "web-0" : c.label;
+  const platform::NavigationSender sender{c.referrer, ""};
+  if (label == "web-0") {
+    auto view = w.fake->webview(label);
+    ASSERT_TRUE(view && view->spec.handlers.on_download);
+    view->spec.handlers.on_download(c.url, c.person_started, sender);
+  } else {
+    on_download(w.app, label, c.url, c.person_started, sender);
+  }
+  auto launched = w.fake->launched();
+  if (c.refusal) {
+    EXPECT_TRUE(launched.empty());
+    EXPECT_TRUE(any_line_contains(w, std::string("download refused in ") + label + " "))
+        << ::testing::PrintToString(w.log.lines());
+    EXPECT_TRUE(any_line_contains(w, std::string(": ") + c.refusal)) << ::testing::PrintToString(w.log.lines());
+  } else {
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(launched[0].first, "xdg-open");
+    EXPECT_EQ(launched[0].second, std::vector<std::string>{c.url});
+  }
+  for (const auto& line : w.log.lines()) EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Downloads, DownloadTest,
+    ::testing::Values(
+        DownloadCase{"PersonInTab", "tab", "https://jobs.acme.test/files/cv.pdf?secret=1", true,
+                     "https://jobs.acme.test/apply", nullptr},
+        DownloadCase{"PageInTab", "tab", "https://jobs.acme.test/run.desktop", false, "https://jobs.acme.test/apply",
+                     "the page started it, not a person"},
+        DownloadCase{"DataInTab", "tab", "data:application/octet-stream;base64,secret", true, "", "not a web address"},
+        DownloadCase{"BlobInTab", "tab", "blob:https://jobs.acme.test/0d1e", true, "", "not a web address"},
+        DownloadCase{"PersonInService", "main", "https://www.zorveljobs.com/files/guide.pdf", true,
+                     "https://www.zorveljobs.com/jobs", nullptr},
+        DownloadCase{"ForeignFrameInService", "main", "https://ads.test/run.desktop", true, "https://ads.test/frame",
+                     "not from the service page's own document"},
+        DownloadCase{"NoReferrerInService", "main", "https://www.zorveljobs.com/files/guide.pdf", true, "",
+                     "not from the service page's own document"},
+        DownloadCase{"PageInService", "main", "https://www.zorveljobs.com/files/guide.pdf", false,
+                     "https://www.zorveljobs.com/jobs", "the page started it, not a person"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- bounds ----------------------------------------------------------------------------------------
 
 // One web view may ask for 4 openings in any second; the rest of a flood is refused with a line each,

@@ -45,6 +45,23 @@ void on_initialize_web_extensions(WebKitWebContext* context, gpointer) {
   webkit_web_context_set_web_extensions_directory(context, extension_dir().c_str());
 }
 
+// No download gets a destination: one refused here is never written, whoever started it.
+gboolean refuse_destination(WebKitDownload* download, gchar*, gpointer) {
+  webkit_download_cancel(download);
+  return TRUE;
+}
+
+// Every download the engine starts is cancelled at once; the web view's handler decides the rest.
+void on_engine_download(WebKitWebContext*, WebKitDownload* download, gpointer data) {
+  g_signal_connect(download, "decide-destination", G_CALLBACK(refuse_destination), nullptr);
+  WebKitURIRequest* request = webkit_download_get_request(download);
+  const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+  std::string address = uri ? uri : "";
+  WebKitWebView* widget = webkit_download_get_web_view(download);
+  webkit_download_cancel(download);
+  static_cast<GtkShell*>(data)->on_download_started(widget, address);
+}
+
 // Browser data (cookies included) under the user's data and cache folders, named after the program.
 WebKitWebsiteDataManager* make_data_manager() {
   const char* name = g_get_prgname() != nullptr ? g_get_prgname() : "zorvel-desktop";
@@ -161,6 +178,7 @@ GtkShell::GtkShell() {
   context_ = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
   g_signal_connect(context_, "initialize-web-extensions", G_CALLBACK(on_initialize_web_extensions), nullptr);
+  g_signal_connect(context_, "download-started", G_CALLBACK(on_engine_download), this);
 }
 
 GtkShell::~GtkShell() {
@@ -174,6 +192,7 @@ GtkShell::~GtkShell() {
   for (auto& [label, view] : views_) destroy_view_widget(*view);
   windows_.clear();
   views_.clear();
+  g_signal_handlers_disconnect_by_data(context_, this);  // a download reported later finds no shell
   g_object_unref(context_);
   g_main_loop_unref(loop_);
 }

@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,6 +45,13 @@ struct View {
   // (after a redirect, or as soon as a back / forward is asked for, before the load starts), while
   // the old document still runs and can send hooks.
   std::string document_uri;
+  // The last navigation a person's gesture started (hooks aside), until the next load commits or a
+  // navigation without a gesture comes: a download of that very address is the person's.
+  struct GestureNavigation {
+    std::string uri;
+    NavigationSender sender;
+  };
+  std::optional<GestureNavigation> gesture;
 };
 
 struct Window {
@@ -123,6 +131,9 @@ class GtkShell final : public Shell {
   // Raises CloseRequested for the window; true when the handler held it back.
   bool raise_close_request(Window& window);
   void on_view_destroyed(View& view);
+  // The engine started a download in `widget`'s web view (null: in none): it is cancelled, and the
+  // view's download handler is told.
+  void on_download_started(WebKitWebView* widget, const std::string& uri);
   void apply_view_geometry(View& view);
   bool tearing_down() const { return tearing_down_; }
   // Ends the process with a line naming `function` when called off the UI thread.

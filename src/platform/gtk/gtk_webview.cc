@@ -86,10 +86,22 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   if (is_hook_uri(uri.c_str())) {
     decide_hook_later(*view, decision, std::move(uri), std::move(sender));
   } else {
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    if (action && webkit_navigation_action_is_user_gesture(action)) {
+      view->gesture = View::GestureNavigation{uri, sender};
+    } else {
+      view->gesture.reset();
+    }
     answer(decision, ask_navigation(view->handlers, uri, sender));
   }
   return TRUE;
 }
+
+// The window's full-screen state is the client's own (the service page's window buttons): an
+// element's full screen would take the whole window. The Fullscreen API is off in every view; were
+// the engine to ask all the same, the request is held here and the window stays as it is.
+gboolean on_enter_fullscreen(WebKitWebView*, gpointer) { return TRUE; }
 
 // window.open and friends: refused (NULL); the handler sees the URL.
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
@@ -116,6 +128,7 @@ void on_load_changed(WebKitWebView* widget, WebKitLoadEvent event, gpointer data
   const char* raw = webkit_web_view_get_uri(widget);
   std::string uri = raw ? raw : "";
   view->document_uri = uri;
+  view->gesture.reset();
   if (!view->load_pending) return;
   view->load_pending = false;
   std::erase_if(view->passed_hooks,
@@ -329,6 +342,8 @@ Result<void> GtkShell::create_view(Window& window, const WebViewSpec& spec, bool
   webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
   // Software rendering only: far less memory under a virtual display, and no GL needed.
   webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  // No page takes the window to full screen (see on_enter_fullscreen).
+  webkit_settings_set_enable_fullscreen(settings, FALSE);
   if (spec.background) {
     GdkRGBA colour = gdk_colour(*spec.background);
     webkit_web_view_set_background_color(widget, &colour);
@@ -342,6 +357,7 @@ Result<void> GtkShell::create_view(Window& window, const WebViewSpec& spec, bool
   g_signal_connect(widget, "notify::uri", G_CALLBACK(on_uri), raw);
   g_signal_connect(widget, "user-message-received", G_CALLBACK(on_user_message), raw);
   g_signal_connect(widget, "destroy", G_CALLBACK(on_view_destroy), raw);
+  g_signal_connect(widget, "enter-fullscreen", G_CALLBACK(on_enter_fullscreen), raw);
   if (spec.history_shortcuts) connect_history_shortcuts(widget, raw);
 
   gtk_layout_put(window.layout, GTK_WIDGET(widget), to_pixels(position.x), to_pixels(position.y));
@@ -353,6 +369,23 @@ Result<void> GtkShell::create_view(Window& window, const WebViewSpec& spec, bool
     webkit_web_view_load_uri(widget, spec.url.c_str());
   }
   return {};
+}
+
+void GtkShell::on_download_started(WebKitWebView* widget, const std::string& uri) {
+  View* view = nullptr;
+  for (auto& [label, v] : views_) {
+    if (widget != nullptr && v->widget == widget) view = v.get();
+  }
+  if (view == nullptr) return;
+  bool person_started = false;
+  NavigationSender sender;
+  if (view->gesture && view->gesture->uri == uri) {
+    person_started = true;
+    sender = std::move(view->gesture->sender);
+  }
+  view->gesture.reset();
+  auto handler = view->handlers.on_download;  // a copy: the handler may close its own web view
+  if (handler) handler(uri, person_started, sender);
 }
 
 void GtkShell::on_view_destroyed(View& view) {

@@ -10,6 +10,9 @@ export { launchBrowser };
 export const FORMS_DIR = path.join(REPO_ROOT, 'tests/browser/fixtures/forms');
 export const PROFILE = JSON.parse(fs.readFileSync(path.join(REPO_ROOT, 'tests/browser/fixtures/profile.json'), 'utf8'));
 
+/** The injection script's run-once guard, as the client writes it (src/fill/fill_injection.h). */
+export const GUARD_PREFIX = 'if(window.__ZORVEL_FILL__!==true){';
+
 /**
  * The injection script as the client builds it: guard, bundle, AI flag, profile hand-over; preceded
  * by the fill's page-world script, which the client gives every employer tab in the page's own world
@@ -17,7 +20,7 @@ export const PROFILE = JSON.parse(fs.readFileSync(path.join(REPO_ROOT, 'tests/br
  * shipped one with the reach-ins the tests read.
  */
 export function injectionScript(profile = {}, bundle = joinBundle({ test: true })) {
-  return pageWorldScript() + ';if(!window.__ZORVEL_FILL__){' + bundle + '}window.__zorvelAiOn=false;' +
+  return pageWorldScript() + ';' + GUARD_PREFIX + bundle + '}window.__zorvelAiOn=false;' +
     'window.__zorvelSetProfile&&window.__zorvelSetProfile(' + JSON.stringify(profile) + ');';
 }
 

@@ -12,4 +12,5 @@
 // matching, plans, the guard, masking, the step request and its reply, the hybrid decision) uses no
 // page objects; the rest observes the page and acts on it. Publishes `window.__zorvelAgent`.
 'use strict';
-if (window.__zorvelAgent) return;
+// An own property only: a page element named after it shows on window too (shared/globals.js).
+if (Object.prototype.hasOwnProperty.call(window, '__zorvelAgent')) return;

@@ -1,3 +1,5 @@
+import { ownModule } from '../shared/globals.js';
+
 // fill-ai: what the AI fill plan may send, and what it does with the answer.
 //
 // Pure logic, no page access and no state. Publishes `window.__zorvelAI` when fill-core is there:
@@ -6,5 +8,5 @@
 // form sent to the model, its fingerprint (the plan cache's key), the check of the model's answer,
 // the final leak check of a payload, and the merge of an accepted plan with the rules.
 'use strict';
-export var C = window.__zorvelCore;
+export var C = ownModule('__zorvelCore');
 if (!C) return;

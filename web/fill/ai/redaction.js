@@ -1,5 +1,5 @@
-import { collapse, txt } from '../shared/text.js';
-import { FOLD_RE, foldText } from '../shared/leak-check.js';
+import { collapse } from '../shared/text.js';
+import { readText, valueForm, valueHits } from '../shared/leak-check.js';
 import {
   DATE_RE, DIGITS_RE, EMAIL_RE, FULLWIDTH_RE, ID15_RE, ID17_RE, ID_SPACED_RE, MARK, MAX, PHONE_RE,
   PHONE_SPACED_RE, SPACED_DIGITS_MIN, SPACED_DIGITS_RE,
@@ -26,21 +26,19 @@ function patterns(s) {
   return s;
 }
 
-// Masks every stretch of s whose normalised form holds a normalised profile value.
-function maskValues(s, norms) {
-  if (!norms.length || !s) return s;
-  var m = normMap(s);
+// Masks every stretch of s where a profile value stands as a reader reads it (the leak check's
+// reading: spelled out with signs or invisible characters between its letters, it is still there).
+function maskValues(s, forms) {
+  if (!forms.length || !s) return s;
+  var read = readText(s);
   var hit = new Array(s.length);
   var any = false;
-  norms.forEach(function (n) {
-    var from = 0, i;
-    while ((i = m.text.indexOf(n, from)) >= 0) {
-      var a = m.at[i], b = m.at[i + n.length - 1];
-      var end = b + (s.codePointAt(b) > 0xffff ? 2 : 1);
-      for (var k = a; k < end; k++) hit[k] = true;
+  forms.forEach(function (f) {
+    valueHits(read, f).forEach(function (h) {
+      var from = read.units[h[0]].at, last = read.units[h[1]];
+      for (var k = from; k < last.at + last.len; k++) hit[k] = true;
       any = true;
-      from = i + 1;
-    }
+    });
   });
   if (!any) return s;
   var out = '';
@@ -55,7 +53,7 @@ function cut(s, max) { return max != null && Array.from(s).length > max ? Array.
 
 export function redactor(profile) {
   var values = profileValues(profile);
-  var norms = values.map(foldText);
+  var norms = values.map(valueForm).filter(function (f) { return Array.from(f.full).length >= 2; });
   function red(text, max) {
     var s = collapse(text);
     s = maskValues(s, norms);
@@ -72,18 +70,4 @@ export function redactor(profile) {
     return texts.map(function (t) { return cut(t, MAX.opt); });
   };
   return red;
-}
-
-// The normalised text with, for each of its characters, the index of the source character it came
-// from, so that a match on the normalised text masks the right stretch of the source.
-function normMap(s) {
-  var out = '', at = [];
-  var chars = Array.from(txt(s));
-  var pos = 0;
-  chars.forEach(function (ch) {
-    var n = ch.normalize('NFKC').toLowerCase().replace(FOLD_RE, '');
-    for (var k = 0; k < n.length; k++) { out += n[k]; at.push(pos); }
-    pos += ch.length;
-  });
-  return { text: out, at: at };
 }

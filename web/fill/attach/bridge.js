@@ -2,11 +2,12 @@ import { arr, txt } from '../shared/text.js';
 import { HOOK_PATHNAME, bridgeIframe } from '../shared/hook-frame.js';
 import { FILE_WAIT_MS, META_WAIT_MS, TEXT } from './tables.js';
 import { FILE_REQUESTS, LIBRARY_LIST, LIST_REQUESTS } from './requests.js';
+import { TEST_HOOKS } from '../shared/globals.js';
 
 // ---- Bridge -----------------------------------------------------------------------------------
 
 function stub() {
-  var s = window.__zorvelAttachStub;
+  var s = TEST_HOOKS.attachStub ? TEST_HOOKS.attachStub() : null;
   return s && typeof s === 'object' ? s : null;
 }
 

@@ -1,9 +1,10 @@
 import { arr, txt } from '../shared/text.js';
 import { UI_ATTR, rootNode } from '../shared/dom.js';
-import { pressVerdict, watchPressKeys } from '../shared/press.js';
+import { pressVerdict, watchPressKeys, watchPressStill } from '../shared/press.js';
 import { CARD_CHECK_MS, CARD_CSS, TEXT, VARS_DARK, VARS_LIGHT } from './tables.js';
 import { fmtSize, pickDefault } from './fit.js';
 import { pageLang } from './slots.js';
+import { TEST_HOOKS } from '../shared/globals.js';
 
 // ---- The card ---------------------------------------------------------------------------------
 
@@ -11,8 +12,7 @@ function varsText(vars) {
   return Object.keys(vars).map(function (k) { return k + ':' + vars[k]; }).join(';');
 }
 
-function autoConfirm(slot, candidates, rejected) {
-  var hook = window.__zorvelAttachAutoConfirm;
+function autoConfirm(hook, slot, candidates, rejected) {
   var choice;
   try {
     choice = hook({ label: slot.label, accept: slot.accept, candidates: candidates, rejected: rejected });
@@ -32,7 +32,7 @@ function subText(item) {
 export function confirmUI(slot, candidates, rejected) {
   candidates = arr(candidates);
   rejected = arr(rejected);
-  if (typeof window.__zorvelAttachAutoConfirm === 'function') return autoConfirm(slot, candidates, rejected);
+  if (TEST_HOOKS.attachAutoConfirm) return autoConfirm(TEST_HOOKS.attachAutoConfirm, slot, candidates, rejected);
   return new Promise(function (resolve) {
     var host = document.createElement('div');
     host.setAttribute(UI_ATTR, '1');
@@ -62,7 +62,8 @@ export function confirmUI(slot, candidates, rejected) {
       return e;
     }
     var card = el('div', 'zv-att-card', (inline ? varsText(dark ? VARS_DARK : VARS_LIGHT) + ';' : '') + CARD_CSS.card);
-    card.appendChild(el('div', 'zv-att-title', CARD_CSS.title, TEXT.titleHead + (slot.label || TEXT.titleDefault) + TEXT.titleTail));
+    var title = el('div', 'zv-att-title', CARD_CSS.title, TEXT.titleHead + (slot.label || TEXT.titleDefault) + TEXT.titleTail);
+    card.appendChild(title);
 
     var group = 'zorvel-att-' + (++cardCounter);
     var first = pickDefault(candidates, pageLang()) || candidates[0];
@@ -74,7 +75,7 @@ export function confirmUI(slot, candidates, rejected) {
       radio.name = group;
       radio.value = txt(item.id);
       radio.checked = item === first;
-      radios.push({ radio: radio, item: item });
+      radios.push({ radio: radio, item: item, row: row });
       var name = el('span', 'zv-att-name', CARD_CSS.name, txt(item.name));
       name.title = txt(item.name);
       row.appendChild(radio);
@@ -115,11 +116,25 @@ export function confirmUI(slot, candidates, rejected) {
     var ok = el('button', 'zv-att-ok', CARD_CSS.ok, TEXT.ok);
     ok.type = 'button';
     // 用这个上传 places a file: only a person's press on it as drawn counts, not a real click on a
-    // card the page made transparent, shrank, moved or laid a bait over.
+    // card the page made transparent, shrank, moved or laid a bait over. What the press answers
+    // must be in sight with it: the card's question and the file it places (the checked row); and
+    // the card must have stood where it is for a while (a card moved under the pointer places
+    // nothing).
+    function chosenRow() {
+      var hit = radios.filter(function (r) { return r.radio.checked; })[0] || radios.filter(function (r) { return r.item === first; })[0];
+      return hit ? hit.row : null;
+    }
+    var pressOptions = {
+      host: host, via: [bar, card],
+      parts: function () { return [title, chosenRow()].filter(Boolean); },
+      // Where the card stands: choosing another file moves nothing.
+      standing: function () { return [title].concat(radios.map(function (r) { return r.row; })); },
+    };
     watchPressKeys(ok);
+    watchPressStill(ok, pressOptions);
     ok.addEventListener('click', function (ev) {
       ev.stopPropagation();
-      if (!pressVerdict(ev, ok, { host: host, via: [bar, card] }).ok) {
+      if (!pressVerdict(ev, ok, pressOptions).ok) {
         ev.preventDefault();
         return;
       }

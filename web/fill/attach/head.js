@@ -10,4 +10,5 @@
 // a page button. It depends on no other module of the bundle (the press check is a part it shares,
 // not a module) and runs when injected alone.
 'use strict';
-if (window.__zorvelAttachFill) return;
+// An own property only: a page element named after it shows on window too (shared/globals.js).
+if (Object.prototype.hasOwnProperty.call(window, '__zorvelAttachFill')) return;

@@ -8,7 +8,8 @@ import {
 import { own } from './basics.js';
 import { bestKey, classifyField, sectionEntry } from './classify.js';
 import { dateish } from './hard-rules.js';
-import { itemLevel, levelNamed } from './plan-levels.js';
+import { itemLevel, itemOrder, sectionLevel } from './plan-levels.js';
+import { entryOrder } from '../shared/instructions.js';
 
 // Where a field's boxes are counted: its section, and apart from the page's own fields of that
 // section the dialog (or numbered heading) whose item it edits, named by its regionEntry. A
@@ -66,7 +67,7 @@ function levelMarkedEntries(fields, profile) {
   var edu = profile && Array.isArray(profile.education) ? profile.education : [];
   var itemOf = {};
   Object.keys(bySec).forEach(function (sec) {
-    var level = sectionEntry(sec) && sectionEntry(sec).list === 'education' ? levelNamed(sec) : '';
+    var level = sectionEntry(sec) && sectionEntry(sec).list === 'education' ? sectionLevel(sec) : '';
     if (!level) return;
     var labels = bySec[sec];
     if (markers.some(function (m) { return labels.filter(function (l) { return l === m; }).length > 1; })) return;
@@ -86,10 +87,48 @@ function levelMarkedEntries(fields, profile) {
   });
 }
 
-// With the profile, entry blocks marked with a degree are first given their item.
+// A section whose heading orders its entries (从最高学历开始填写, 由专科起填, 由近及远): its k-th entry
+// takes the k-th profile item in that order. Fields already given their item (a dialog's, a block
+// marked with its degree) keep it. When the profile's items cannot be put in that order (an item
+// without a date or degree), no entry of the section is any item.
+function orderedEntries(fields, profile) {
+  var orders = {};
+  return fields.map(function (f) {
+    var sec = txt(f && f.section);
+    if (!sec || Number.isInteger(f.regionEntry)) return f;
+    if (!own(orders, sec)) {
+      var entry = sectionEntry(sec), dir = entryOrder(sec);
+      orders[sec] = entry && dir ? { list: entry.list, order: itemOrder(profile, entry.list, dir) } : null;
+    }
+    var o = orders[sec];
+    if (!o) return f;
+    var k = Number.isInteger(f.entryIndex) ? f.entryIndex : 0;
+    var i = o.order && k < o.order.length ? o.order[k] : NO_ITEM;
+    var out = Object.assign({}, f, { entryIndex: i });
+    if (f.dateGroup) out.dateGroup = Object.assign({}, f.dateGroup, { idx: i });
+    if (!o.order) out.entryNote = '分区要求按顺序填写，档案里的' + o.list + '条目排不出先后，未填';
+    return out;
+  });
+}
+
+// The profile item that entry k of a list goes into, for an add button under a heading that
+// orders its entries; k itself under any other heading; null when the order cannot be made.
+export function orderedItem(profile, list, section, k) {
+  var dir = entryOrder(section);
+  if (!dir) return k;
+  var order = itemOrder(profile, list, dir);
+  return order && k < order.length ? order[k] : null;
+}
+
+// With the profile, entry blocks marked with a degree are first given their item, and entries of
+// a section that orders them are given theirs last, once the date boxes are grouped by entry.
 export function annotateFields(fields, profile) {
   fields = Array.isArray(fields) ? fields : [];
-  if (profile) fields = levelMarkedEntries(fields, profile);
+  if (!profile) return markFields(fields);
+  return orderedEntries(markFields(levelMarkedEntries(fields, profile)), profile);
+}
+
+function markFields(fields) {
   var counts = {};   // region -> normalised label -> count
   var groups = {};   // region + label -> field positions
   var order = [];

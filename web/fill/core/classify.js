@@ -1,8 +1,8 @@
 import { norm, txt } from '../shared/text.js';
 import { SECTION_NUM } from '../shared/section-number.js';
 import {
-  EXCLUDE, FREE_TEXT_RE, HEAD_BONUS, HEAD_FAMILIES, ID_LABEL_RE, LABEL_SCOPE, NUMBER_KEYS, NUMBER_LABEL_RE,
-  OTHER_PERSON_RE, SECTIONS, SELF_KEYS, TOPIC_JOIN_RE, TOPIC_KEYS,
+  EXCLUDE, FREE_TEXT_RE, HEAD_BONUS, HEAD_FAMILIES, ID_LABEL_RE, LABEL_SCOPE, LIST_TITLE_LABELS, NUMBER_KEYS,
+  NUMBER_LABEL_RE, OTHER_PERSON_RE, SECTIONS, SELF_KEYS, TOPIC_JOIN_RE, TOPIC_KEYS,
 } from './vocabulary-tables.js';
 
 // ---------------------------------------------------------------------------------------
@@ -109,6 +109,10 @@ export function classifyField(f) {
   if (!sec && BARE_ENTRY_RE.test(txt(f.section).trim())) {
     return Object.assign(classification(null, 'low', 'self'), { reason: '分区「' + txt(f.section).trim() + '」是某个列表的一条，看不出是哪个列表，未填' });
   }
+  var whole = (f.kind || 'text') === 'text' || f.kind === 'textarea' ? listTitle(text) : null;
+  if (whole && (!sec || sec.list === whole.list)) {
+    return Object.assign(classification(whole.list + '[0].' + whole.key, 'medium', whole.list), { wholeList: true });
+  }
   if (!sec && OTHER_PERSON_RE.test(text)) {
     var scoped = LABEL_SCOPE.filter(function (e) { return e.re.test(text); })[0];
     if (!scoped) return classification(null, 'low', 'other-person');
@@ -132,15 +136,20 @@ export function classifyField(f) {
     var idx = Number.isInteger(f.entryIndex) && f.entryIndex >= 0 ? f.entryIndex : 0;
     return classification(sec.list + '[' + idx + '].' + key, hit.exact ? 'high' : 'medium', sec.list);
   }
+  return selfKey(f, label, placeholder, SELF_KEYS);
+}
+
+// A single key for the field from `table` (SELF_KEYS, or SELF_KEYS without some keys).
+function selfKey(f, label, placeholder, table) {
   var viaPlaceholder = false;
-  var best = bestKey(label, SELF_KEYS, true);
+  var best = bestKey(label, table, true);
   if (!best) {
     var topical = topicKey(f.section, label, f.languageChoice);
     if (topical === TOPIC_UNSURE) return Object.assign(classification(null, 'low', 'self'), { reason: TOPIC_UNSURE_TEXT });
     if (topical) return classification(topical, 'medium', 'self');
   }
   if (!best && placeholder.trim()) {
-    best = bestKey(placeholder, SELF_KEYS, true);
+    best = bestKey(placeholder, table, true);
     viaPlaceholder = !!best;
   }
   if (!best || (label.trim() && excluded(best.key, label)) || headMismatch(best.key, best.exact, viaPlaceholder ? placeholder : label)) {
@@ -149,6 +158,32 @@ export function classifyField(f) {
   var qual = keyQualifier(viaPlaceholder ? placeholder : label, refWords(best.key));
   if (qual) return Object.assign(classification(null, 'low', 'self'), { reason: qualifiedText(qual) });
   return classification(best.key, viaPlaceholder ? 'low' : best.exact ? 'high' : 'medium', 'self');
+}
+
+// A label that two single keys name equally well (特长: strengths, and the skills line that
+// answers it) is the first such key's; when the profile lacks that key's value, the next key of
+// the same score that `has` a value answers it. c: the field's classification. Returns the
+// classification of the key that answers, or c.
+export function answeringKey(f, c, has) {
+  if (!c || c.scope !== 'self' || !c.ref || has(c.ref)) return c;
+  var label = txt(f.label), placeholder = txt(f.placeholder);
+  var text = bestKey(label, SELF_KEYS, true) ? label : placeholder;
+  var top = bestKey(text, SELF_KEYS, true);
+  if (!top || top.key !== c.ref) return c;
+  for (var skip = [c.ref]; ;) {
+    var table = SELF_KEYS.filter(function (e) { return skip.indexOf(e.key) < 0; });
+    var next = bestKey(text, table, true);
+    if (!next || next.score !== top.score) return c;
+    var alt = selfKey(f, label, placeholder, table);
+    if (alt.ref === next.key && has(next.key)) return alt;
+    skip.push(next.key);
+  }
+}
+
+// The LIST_TITLE_LABELS entry whose word the whole label is, or null.
+function listTitle(label) {
+  var L = norm(label);
+  return L ? LIST_TITLE_LABELS.filter(function (t) { return t.words.some(function (w) { return norm(w) === L; }); })[0] || null : null;
 }
 
 // The parts of a several-topic heading that are not the list `sec`'s, joined; '' when the heading

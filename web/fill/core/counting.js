@@ -1,8 +1,9 @@
 import { norm, txt } from '../shared/text.js';
 import { sectionNumber } from '../shared/section-number.js';
+import { withoutInstructions } from '../shared/instructions.js';
 import { SEG_KEYS } from './plan-tables.js';
 import { sectionEntry } from './classify.js';
-import { levelNamed } from './plan-levels.js';
+import { sectionLevel } from './plan-levels.js';
 import { labelNumbers } from './annotate.js';
 
 export function canonRef(ref) {
@@ -22,12 +23,13 @@ export function countSegments(fields, btn, addButtons, list) {
     // section of the same base counts.
     // So, too, does one under the last of education entries headed by their degree (硕士研究生
     // 教育经历 above 本科教育经历): every such section of the list counts.
-    var own = sectionNumber(btn.sec);
-    var byLevel = list === 'education' && !!levelNamed(btn.sec);
+    // Headings are compared without their instructions (教育经历 请从本科开始填写 over 教育经历 1).
+    var own = sectionNumber(withoutInstructions(btn.sec));
+    var byLevel = list === 'education' && !!sectionLevel(btn.sec);
     region = fields.filter(function (f) {
       var sec = txt(f.section);
-      if (sec === btn.sec || sectionNumber(sec).base === own.base) return true;
-      var e = byLevel && levelNamed(sec) ? sectionEntry(sec) : null;
+      if (sec === btn.sec || sectionNumber(withoutInstructions(sec)).base === own.base) return true;
+      var e = byLevel && sectionLevel(sec) ? sectionEntry(sec) : null;
       return !!e && e.list === list;
     });
   } else if (btn.afterId) {

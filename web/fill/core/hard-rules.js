@@ -13,13 +13,14 @@ import { CUSTOM_REF_RE, ITEM_REF_RE, resolveRef } from './profile.js';
 import { canon, synGroupOf } from './synonyms.js';
 import { isDateValue } from './values.js';
 import { itemLevel, levelNamed } from './plan-levels.js';
+import { ownModule } from '../shared/globals.js';
 
 // ---------------------------------------------------------------------------------------
 // Rule plan and review summary
 // ---------------------------------------------------------------------------------------
 
 export function attachModuleLoaded() {
-  return typeof window.__zorvelAttachFill === 'object' && window.__zorvelAttachFill !== null;
+  return !!ownModule('__zorvelAttachFill');
 }
 
 export function uninformative(f) {
@@ -134,7 +135,9 @@ export var HARD_RULES = [
     if (RULE.title.test(L) && RULE.titleLeaves.indexOf(leaf) < 0) return '职称≠' + (list ? list + '.' + leaf : leaf);
     if (list === 'internships' && L.indexOf('工作') >= 0 && !RULE.intern.test(L) && !RULE.intern.test(c.section)) return '工作经历≠实习经历';
     if (L.indexOf('实习') >= 0 && L.indexOf('工作') < 0 && list && ['internships', 'work', 'projects'].indexOf(list) < 0) return '实习字段≠' + list;
-    if (RULE.typeLabel.test(c.nL) && !RULE.typeLeaf.test(leaf)) return '类型字段≠' + leaf;
+    // A text box whose label is a word of the key itself (联系方式 of phone) asks for the value.
+    var named = (c.f.kind === 'text' || c.f.kind === 'textarea') && refWords(c.ref).some(function (w) { return norm(w) === c.nL; });
+    if (RULE.typeLabel.test(c.nL) && !RULE.typeLeaf.test(leaf) && !named) return '类型字段≠' + leaf;
     return (RULE.ai.test(L) || RULE.ai.test(c.section)) && RULE.aiLeaves.indexOf(leaf) >= 0 ? 'AI 工具/技能≠' + leaf : '';
   } },
   // A single key (a reference that is no list item); the list item rows below do not apply to it.

@@ -3,10 +3,10 @@ import { isSubmitLike } from '../shared/submit-like.js';
 import { APPLICANT_SECTION_RE, ONE_PERSON_KEYS, OTHER_PERSON_RE } from './vocabulary-tables.js';
 import { ADD_SKIP } from './plan-tables.js';
 import { own } from './basics.js';
-import { classifyField, leafKey, present } from './classify.js';
+import { answeringKey, classifyField, leafKey, present } from './classify.js';
 import { ITEM_REF_RE, customMatch, deriveProfile, resolveRef } from './profile.js';
 import { attachModuleLoaded } from './hard-rules.js';
-import { annotateFields } from './annotate.js';
+import { annotateFields, orderedItem } from './annotate.js';
 import { canonRef, countSegments } from './counting.js';
 import { planField } from './plan-field.js';
 
@@ -31,13 +31,19 @@ export function buildPlan(fields, profile, page) {
       if (have === null) return;
     }
     if (!btn) return;
-    for (var i = have; i < items.length; i++) adds.push({ op: 'add_entry', source_ref: list + '[' + i + ']', target: btn });
+    // Under a heading that orders the entries the k-th entry takes the k-th item in that order.
+    for (var k = have; k < items.length; k++) {
+      var i = orderedItem(dp, list, btn.sec, k);
+      if (i === null) return;
+      adds.push({ op: 'add_entry', source_ref: list + '[' + i + ']', target: btn });
+    }
   });
   var actions = [], status = [];
   var attachOn = attachModuleLoaded();
   annotateFields(fields, dp).forEach(function (f) {
     if (f.kind === 'file' && attachOn) return;
-    var c = classifyField(f);
+    var c = answeringKey(f, classifyField(f), function (ref) { return present(resolveRef(dp, ref)); });
+    if (c.wholeList) c = wholeListItem(c, dp);
     if (!c.freeText && c.scope !== 'hidden' && (!c.ref || !present(resolveRef(dp, c.ref)))) {
       var m = customMatch(f, dp);
       if (m) {
@@ -50,6 +56,14 @@ export function buildPlan(fields, profile, page) {
     status.push(r.st);
   });
   return onePersonPerKey(dedupeSameSection({ actions: adds.concat(actions), status: status }));
+}
+
+// A text box that stands for a whole list (获奖经历) takes the list's item only when the profile has
+// exactly one: one of several would pass for all of them.
+function wholeListItem(c, dp) {
+  var n = dp && Array.isArray(dp[c.scope]) ? dp[c.scope].length : 0;
+  if (n <= 1) return c;
+  return Object.assign({}, c, { ref: null, reason: '这一栏要写下全部条目，档案里有 ' + n + ' 条，未填' });
 }
 
 // A section that names the applicant and nobody else.

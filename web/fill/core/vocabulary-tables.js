@@ -11,7 +11,7 @@ export var NATIVE = { FOCUS_WAIT_MS: 250, KEY_INTERVAL_MS: 70, KEY_DOWN_UP_MS: 1
 export var SELF_KEYS = [
   { key: 'name', words: ['姓名', '真实姓名', 'name', 'full name'] },
   { key: 'english_name', words: ['英文名', '英文姓名', '英文名字', 'english name'] },
-  { key: 'gender', words: ['性别', 'gender', 'sex'] },
+  { key: 'gender', words: ['性别', '性別', 'gender', 'sex'] },
   { key: 'birth', words: ['出生日期', '出生年月', '生日', 'birth', 'date of birth'] },
   { key: 'nation', words: ['民族', 'ethnicity'] },
   { key: 'political', words: ['政治面貌'] },
@@ -20,11 +20,11 @@ export var SELF_KEYS = [
   { key: 'native_place', words: ['籍贯'] },
   { key: 'hukou', words: ['户籍', '户口所在地', '户口'] },
   { key: 'nationality', words: ['国籍', 'nationality'] },
-  { key: 'city', words: ['现居城市', '现居住城市', '现居住地', '居住城市', '当前城市', 'current city'] },
+  { key: 'city', words: ['现居城市', '现居住城市', '现居住地', '居住城市', '当前城市', '居住地', '现居地', '常住地', 'current city'] },
   // 地址 alone: the head word of 现居住地址 and 居住地址 (see HEAD_FAMILIES).
   { key: 'address', words: ['通讯地址', '联系地址', '详细地址', '家庭住址', '地址', 'address'] },
   { key: 'postcode', words: ['邮编', '邮政编码', 'zip'] },
-  { key: 'phone', words: ['手机号码', '手机号', '手机', '联系电话', '移动电话', '联系手机', '电话号码', 'mobile', 'phone'] },
+  { key: 'phone', words: ['手机号码', '手机号', '手机', '联系电话', '移动电话', '联系手机', '电话号码', '联系方式', 'mobile', 'phone'] },
   { key: 'email', words: ['电子邮箱', '邮箱', '电子邮件', '邮件地址', 'email', 'e-mail'] },
   { key: 'wechat', words: ['微信号', '微信', 'wechat'] },
   { key: 'qq', words: ['qq号', 'qq'] },
@@ -39,8 +39,9 @@ export var SELF_KEYS = [
   { key: 'availability', words: ['到岗时间', '可入职时间'] },
   { key: 'hobby', words: ['兴趣爱好', '爱好', 'hobby'] },
   { key: 'specialty', words: ['特长', '擅长'] },
-  { key: 'evaluation', words: ['自我评价', '个人评价', 'self evaluation'] },
-  { key: 'skills', words: ['专业技能', '职业技能', '技能', 'skills'] },
+  { key: 'evaluation', words: ['自我评价', '个人评价', '自我介绍', '自我描述', '个人介绍', '个人简介', '简介', '个人优势', 'self evaluation'] },
+  // 特长 as skills too: strengths that the skills line answers when the profile holds no 特长 of its own.
+  { key: 'skills', words: ['专业技能', '职业技能', '技能', '特长', 'skills'] },
   { key: 'english_level', words: ['英语等级', '英语水平', '英语等级证书', '英语证书', '英语级别', '外语等级'] },
   // The score of the first English block; level-bound labels (六级成绩) name no key: the
   // block's score need not be of that level.
@@ -120,6 +121,12 @@ export var SECTIONS = [
     { key: 'employer', words: ['工作单位', '单位'] }] }
 ];
 
+// Labels that name a whole list (获奖经历 as one text box): the box takes the list's one item under
+// this item field; a profile with several items leaves it empty (one item would pass for all).
+export var LIST_TITLE_LABELS = [
+  { list: 'awards', key: 'name', words: ['获奖经历', '获奖荣誉', '获奖情况', '获奖记录', '所获奖项', '所获荣誉', '荣誉奖项', '荣誉奖励', '奖励情况'] }
+];
+
 // Lists whose items describe somebody other than the applicant.
 export var PERSON_LISTS = ['family', 'emergency', 'references'];
 
@@ -153,7 +160,8 @@ var OTHER_NAME_RE = /英文|拼音|english|pinyin|曾用名|别名|昵称/i;
 export var EXCLUDE = {
   name: [OTHER_PERSON_RE, THING_NAME_RE, OTHER_NAME_RE],
   english_name: [OTHER_PERSON_RE, THING_NAME_RE],
-  phone: [OTHER_PERSON_RE],
+  // 备用手机, 其他联系方式, 家庭联系方式: another number than the applicant's own.
+  phone: [OTHER_PERSON_RE, /备用|其他|其它|家庭|家长/],
   email: [OTHER_PERSON_RE],
   gender: [OTHER_PERSON_RE],
   birth: [OTHER_PERSON_RE],
@@ -161,6 +169,8 @@ export var EXCLUDE = {
   idcard: [OTHER_PERSON_RE],
   // A mail or web address is no postal address; nor is a company's, a school's or another person's.
   address: [/邮箱|邮件|email|e-mail|网址|主页|url/i, THING_NAME_RE, OTHER_PERSON_RE],
+  // 项目简介, 公司简介: a thing's description, not the applicant's.
+  evaluation: [OTHER_PERSON_RE, THING_NAME_RE],
   degree: [/证书|认证|验证/],
   school: [/代码/]
 };

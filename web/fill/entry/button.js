@@ -1,8 +1,9 @@
 import { UI_ATTR, rootNode } from '../shared/dom.js';
-import { PRESS_REFUSED, pressVerdict } from '../shared/press.js';
+import { ownModule } from '../shared/globals.js';
+import { PRESS_REFUSED, pressVerdict, watchPressStill } from '../shared/press.js';
 import { BTN_ID, BUTTON_LOOK, BUTTON_TEXT_COLOR, COLOR_OK, FONT, MOUNT_RETRY_MS, TEXT } from './tables.js';
 import { make } from './elements.js';
-import { isObject } from './profile-intake.js';
+import { currentProfile, isObject } from './profile-intake.js';
 import { toast } from './toast.js';
 import { dialogCount, dialogLog, markFilling, running } from './page-dialogs.js';
 import { looksLikeForm } from './form-page.js';
@@ -22,10 +23,20 @@ function makeButton() {
   b.id = BTN_ID;
   b.setAttribute(UI_ATTR, '1');
   b.setAttribute('role', 'button');
+  // What a press on it must find: the look, the words it says now, and its own inline style as we
+  // set it (to measure an untouched copy against).
+  var drawn = {
+    look: BUTTON_LOOK, twin: b.style.cssText,
+    words: function () { return running ? TEXT.running : TEXT.button; },
+    // While a fill runs a press starts nothing, and looking at the button would only slow the fill.
+    paused: function () { return running; },
+  };
+  // A page that moves the button onto the spot where a person is about to click gains nothing.
+  watchPressStill(b, drawn);
   b.addEventListener('click', function (ev) {
     ev.preventDefault();
     ev.stopPropagation();
-    var verdict = pressVerdict(ev, b, { look: BUTTON_LOOK });
+    var verdict = pressVerdict(ev, b, drawn);
     if (verdict.ok) {
       press();
       return;
@@ -66,10 +77,10 @@ function setLabel(text) {
 function errorText(e) { return String(e && e.message != null ? e.message : e).slice(0, 60); }
 
 async function press() {
-  var profile = window.__zorvelProfile;
+  var profile = currentProfile();
   if (!isObject(profile) || !Object.keys(profile).length) { toast(TEXT.noProfile, 'error'); return; }
   if (running) return;
-  var exec = window.__zorvelExec;
+  var exec = ownModule('__zorvelExec');
   if (!exec || typeof exec.fillPage !== 'function') { toast(TEXT.noExec, 'error'); return; }
   running = true;
   dialogLog = [];
@@ -81,7 +92,7 @@ async function press() {
     var counts = (r && r.summary && r.summary.counts) || {};
     var attached = null;
     var unsure = 0;
-    var attach = window.__zorvelAttachFill;
+    var attach = ownModule('__zorvelAttachFill');
     if (attach && typeof attach.run === 'function') {
       try {
         var a = await attach.run();

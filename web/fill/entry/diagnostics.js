@@ -1,7 +1,7 @@
 import { UI_ATTR, cls, ownText, rootNode } from '../shared/dom.js';
 import { ADAPTERS, DIAG_ID, DIAG_MS, FILLABLE_SEL, KEYWORD_MAP } from './tables.js';
 import { make } from './elements.js';
-import { isEmpty, isObject } from './profile-intake.js';
+import { currentProfile, isEmpty, isObject } from './profile-intake.js';
 
 // ---- Diagnostics ------------------------------------------------------------------------------
 
@@ -100,7 +100,7 @@ function sampleLine(e) {
 }
 
 export function diag() {
-  var profile = isObject(window.__zorvelProfile) ? window.__zorvelProfile : {};
+  var profile = isObject(currentProfile()) ? currentProfile() : {};
   var m = diagMatch(profile);
   var lines = [];
   lines.push('适配器: ' + (m.adapter ? m.adapter.name : '无（纯通用匹配）'));

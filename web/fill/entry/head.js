@@ -9,4 +9,5 @@
 // earlier would make every retry after a failed run (the native side's later evaluation) skip the
 // whole bundle.
 'use strict';
-if (window.__ZORVEL_FILL__) return;
+// The true the bundle set: a page element with the id __ZORVEL_FILL__ shows on window too.
+if (window.__ZORVEL_FILL__ === true) return;

@@ -51,9 +51,14 @@ function deriveFromBlocks(raw) {
   return p;
 }
 
+// The profile of the latest hand-over, kept here: the page global __zorvelProfile is published for
+// readers outside the bundle, but read back it could be a page element named after it.
+var handedOver;
 export function setProfile(arg) {
-  window.__zorvelProfile = isObject(arg) ? deriveFromBlocks(arg) : {};
+  handedOver = isObject(arg) ? deriveFromBlocks(arg) : {};
+  window.__zorvelProfile = handedOver;
 }
+export function currentProfile() { return handedOver; }
 
 export function isObject(v) { return v !== null && typeof v === 'object'; }
 

@@ -45,13 +45,45 @@ export var COLOR_OK = '#1a73e8';
 export var COLOR_ERR = '#c5221f';
 export var BUTTON_TEXT_COLOR = '#fff';
 
-// The button's colours as it is drawn, in computed form: a press is refused when the page's styles
-// or script recoloured it (a see-through or white-on-white button reads as nothing).
+// The button as it is drawn, in computed form: its colours, its type, its shape and its place. A
+// press is refused when the page's styles or script changed any of them (a see-through or
+// white-on-white button reads as nothing; a round wordless dot, a button moved into a dialog of the
+// page's or given other words reads as something else). Its size is measured against an untouched
+// copy (pressVerdict's twin), its words and pseudo-elements are looked at by the press check.
+var RADIUS = '999px';
 export var BUTTON_LOOK = {
   'background-color': pressRgb(COLOR_OK),
   'background-image': 'none',
   color: pressRgb(BUTTON_TEXT_COLOR),
   '-webkit-text-fill-color': pressRgb(BUTTON_TEXT_COLOR),
+  'font-size': '14px',
+  'font-weight': '600',
+  'font-style': 'normal',
+  'line-height': '14px',
+  'letter-spacing': 'normal',
+  'word-spacing': '0px',
+  'text-indent': '0px',
+  'text-transform': 'none',
+  'text-shadow': 'none',
+  'text-decoration-line': 'none',
+  '-webkit-text-stroke-width': '0px',
+  'writing-mode': 'horizontal-tb',
+  'border-top-left-radius': RADIUS,
+  'border-top-right-radius': RADIUS,
+  'border-bottom-left-radius': RADIUS,
+  'border-bottom-right-radius': RADIUS,
+  'padding-top': '10px',
+  'padding-bottom': '10px',
+  'padding-left': '18px',
+  'padding-right': '18px',
+  position: 'fixed',
+  left: '24px',
+  bottom: '64px',
+  'margin-top': '0px',
+  'margin-left': '0px',
+  'margin-bottom': '0px',
+  'margin-right': '0px',
+  translate: 'none',
 };
 
 // Keyword groups of the diagnostics matcher, per profile key, in the matcher's order.

@@ -9,6 +9,7 @@ import { setText, valueOf } from './runner/input.js';
 import { nativeType } from './runner/native.js';
 import { blurAndSettle } from './runner/options.js';
 import { clickStep } from './runner/steps.js';
+import { ownModule } from '../shared/globals.js';
 
 // ---- Per-field agent glue -----------------------------------------------------------------------
 // Which planned fills and selects go to the per-field agent (fill-agent), with which root and
@@ -79,7 +80,7 @@ function listSigns(input) {
 }
 
 export function agentTaskFor(action, raw) {
-  var A = window.__zorvelAgent;
+  var A = ownModule('__zorvelAgent');
   if (!A || !action || (action.op !== 'fill' && action.op !== 'select') || !action.source_ref) return null;
   var el = elOfField(action.fieldId);
   if (!el) return null;

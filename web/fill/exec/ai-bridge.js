@@ -2,6 +2,7 @@ import { txt } from '../shared/text.js';
 import { leakCheck, stepLeakValues } from '../shared/leak-check.js';
 import { bridgeIframe } from '../shared/hook-frame.js';
 import { pendingRequests } from '../shared/pending.js';
+import { TEST_HOOKS, ownGlobal, ownModule } from '../shared/globals.js';
 import { FILL_TEXT, errMsg } from './texts.js';
 import { REASON } from './runner/reasons.js';
 import { rawProfileRef } from './runner/state.js';
@@ -17,9 +18,11 @@ var AI_ERRORS_MAX = 30;
 // AI calls waiting for their answer, by id (from 1 for the life of the page).
 var AI_REQUESTS = pendingRequests('');
 
-function aiModule() { return window.__zorvelAI || null; }
-function aiSwitchedOn() {
-  return !!aiModule() && (window.__zorvelAiOn === true || typeof window.__zorvelAiStub === 'function');
+function aiModule() { return ownModule('__zorvelAI'); }
+// The AI path is on when the injection set the flag (an element named after it is no true), or when
+// the test build put in its stand-in for the bridge.
+export function aiSwitchedOn() {
+  return !!aiModule() && (ownGlobal('__zorvelAiOn') === true || !!TEST_HOOKS.aiStub);
 }
 
 window.__zorvelAiDone = function (id, answer) {
@@ -36,8 +39,9 @@ export function aiCall(payload) {
   // A step request carries its own goal by design; the check looks for every other value.
   if (payload && payload.op === 'step') values = stepLeakValues(values, payload);
   if (leakCheck(payload, values)) return Promise.resolve({ ok: false, msg: REASON.REDACTION_LEAK });
-  if (typeof window.__zorvelAiStub === 'function') {
-    return Promise.resolve().then(function () { return window.__zorvelAiStub(payload); })
+  if (TEST_HOOKS.aiStub) {
+    var stub = TEST_HOOKS.aiStub;
+    return Promise.resolve().then(function () { return stub(payload); })
       .then(function (a) { return a && typeof a === 'object' ? a : { ok: false, msg: REASON.EMPTY_ANSWER }; },
         function (e) { return { ok: false, msg: errMsg(e) }; });
   }

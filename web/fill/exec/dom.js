@@ -1,12 +1,13 @@
 import { cls, ownText, vis } from '../shared/dom.js';
 import { ACTING_SEL, DATA_TEXT_TAGS, MARK, VALUE_CONTROL_SEL } from './scan/tables.js';
+import { ownModule } from '../shared/globals.js';
 
 // ---- Module state -------------------------------------------------------------------------------
 
 // One page-wide counter numbers wids and region names; it only grows.
 export var seq = 0;
 
-export function core() { return window.__zorvelCore; }
+export function core() { return ownModule('__zorvelCore'); }
 
 // ---- Element tests ----------------------------------------------------------------------------
 // vis, isHiddenInput, ownText, cls and inUi come with the bundle's shared DOM helpers.

@@ -8,4 +8,5 @@
 // The module runs once per document: it does nothing when `__zorvelExec` already exists (an earlier
 // run published it) or when fill-core (`__zorvelCore`) is missing. fill-core is read at call time.
 'use strict';
-if (window.__zorvelExec || !window.__zorvelCore) return;
+// Own properties only: a page element named after a module shows on window too (shared/globals.js).
+if (Object.prototype.hasOwnProperty.call(window, '__zorvelExec') || !Object.prototype.hasOwnProperty.call(window, '__zorvelCore')) return;

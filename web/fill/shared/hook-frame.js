@@ -1,4 +1,5 @@
 import { UI_ATTR, rootNode } from './dom.js';
+import { ownGlobal } from './globals.js';
 
 // ---- Hook frames ----------------------------------------------------------------------------
 // The way to the native side: a request is a hidden frame whose address the client catches before
@@ -22,7 +23,8 @@ export function bridgeIframe(query, fragment) {
   var frame = document.createElement('iframe');
   frame.style.display = 'none';
   frame.setAttribute(UI_ATTR, '1');
-  var token = typeof window.__zorvelHookToken === 'string' ? window.__zorvelHookToken : '';
+  var token = ownGlobal('__zorvelHookToken');
+  if (typeof token !== 'string') token = '';
   var parts = [];
   if (token) parts.push('zt=' + token);
   if (fragment) parts.push(fragment);

@@ -1,3 +1,5 @@
+import { drawnEffect, drawnScale, shadowOver, unseenWhy } from './seen.js';
+
 // ---- A press is a person's --------------------------------------------------------------------
 //
 // The fill starts, a review row acts and the attachment card places a file only for a press that
@@ -19,35 +21,50 @@ export var PRESS_REFUSED = {
   small: 'too-small',         // shrunk below what reads as a control
   offscreen: 'off-screen',    // a sample point lies outside the viewport
   covered: 'covered',         // something else is drawn on top where it was pressed or at a sample
+  unsettled: 'unsettled',     // moved, or shown anew, less than PRESS_STILL_MS before the pointer went down
+  repeat: 'repeat',           // the second click of a double click
 };
+
+// A control takes a pointer press only once it has stood still and shown where it is for this
+// long before the pointer went down (a page that moves it onto the spot a person is about to click
+// gains nothing): the time a person needs to see what is under the pointer, as browsers ask of
+// their own autofill choices. Where it stands is looked at every PRESS_WATCH_MS, and again when the
+// pointer goes down.
+var PRESS_STILL_MS = 500;
+var PRESS_WATCH_MS = 100;
+// An element's box-shadow of at least this alpha over the control hides it.
+var PRESS_SHADOW_ALPHA = 0.5;
 
 // The least opacity the control may be drawn with (its own times that of everything it is drawn
 // inside), and the opacity below which an element on top draws nothing a person would notice.
 var PRESS_MIN_OPACITY = 0.95;
 var PRESS_CLEAR_OPACITY = 0.05;
-// The smallest box that reads as a control (CSS pixels), and how far its box may stray from its
-// layout size (a scale that slipped past the property rules below).
+// The smallest box that reads as a control (CSS pixels); the least it may be drawn at of its
+// layout size (a page zoomed or scaled as a whole draws it smaller or larger, which hides nothing);
+// and how far its width and height may be scaled apart (a squeeze the property rules let by).
 var PRESS_MIN_SIZE = 10;
+var PRESS_MIN_SCALE = 0.7;
 var PRESS_SIZE_SLACK = 0.1;
+// The visibility test's limits for the control: drawn nearly opaque, at no less than PRESS_MIN_SCALE.
+var PRESS_SEEN = { minOpacity: PRESS_MIN_OPACITY, minScale: PRESS_MIN_SCALE, ink: false };
 // The keys that activate a focused button.
 var PRESS_KEYS = ['Enter', ' '];
 
 // What the control and everything it is drawn inside (our own elements around it, the page's body
-// and root element) must show, by computed property. A property the engine does not know reads as
-// '' and passes. Transforms may only move: scaling, turning and skewing change what a person sees.
+// and root element) must show, by computed property, beside what the visibility test judges
+// (opacity and filters by what they do, masks, hiding, clipping). A property the engine does not
+// know reads as '' and passes. Transforms may move and scale evenly (a page zoomed as a whole);
+// turning and skewing change what a person sees, and the size check takes what scaling does.
 var PRESS_DRAWN = [
-  ['display', function (v) { return v !== 'none'; }],
-  ['content-visibility', function (v) { return v !== 'hidden'; }],
-  ['filter', pressIsNone],
   ['clip-path', pressIsNone],
   ['mask-image', pressIsNone],
   ['-webkit-mask-image', pressIsNone],
   ['clip', function (v) { return v === '' || v === 'auto'; }],
   ['mix-blend-mode', function (v) { return v === '' || v === 'normal'; }],
-  ['zoom', function (v) { return v === '' || Number(v) === 1; }],
-  ['scale', pressIsNone],
+  ['zoom', function (v) { return v === '' || Number(v) > 0; }],
+  ['scale', function (v) { return pressIsNone(v) || /^[\d.]+(?:\s+([\d.]+))?(?:\s+1)?$/.test(v) && pressEvenScale(v); }],
   ['rotate', pressIsNone],
-  ['transform', pressMovesOnly],
+  ['transform', pressScalesEvenly],
 ];
 
 // For the hit test every element takes the pointer for a moment, so that a bait laid over the
@@ -60,18 +77,32 @@ var PRESS_HIT_ALL = (function () {
 })();
 var PRESS_PSEUDOS = ['::before', '::after'];
 
+// The visibility test's reasons, as the property names a refusal reports.
+var PRESS_UNSEEN = { transparent: 'opacity', filtered: 'filter', masked: 'mask-image', hidden: 'display', shrunk: 'size' };
+
+// Per watched control, where it stands: { key, since, shown, down } (watchPressStill).
+var pressStill = new WeakMap();
+
 // Per control, whether the last key that went down on it activates it (watchPressKeys).
 var pressKeyDown = new WeakMap();
 
 function pressIsNone(v) { return v === '' || v === 'none'; }
 
-function pressMovesOnly(v) {
+function pressEvenScale(v) {
+  var n = v.trim().split(/\s+/).map(Number);
+  return n[0] > 0 && (n.length < 2 || Math.abs(n[1] - n[0]) < 1e-6);
+}
+
+// A transform that moves and scales evenly, and does nothing else.
+function pressScalesEvenly(v) {
   if (pressIsNone(v)) return true;
   var m = /^matrix(3d)?\(([^)]*)\)$/.exec(v);
   if (!m) return false;
   var n = m[2].split(',').map(Number);
-  var identity = m[1] ? [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0] : [1, 0, 0, 1];
-  return identity.every(function (want, i) { return Math.abs(n[i] - want) < 1e-6; }) && (!m[1] || n[15] === 1);
+  var near = function (a, b) { return Math.abs(a - b) < 1e-6; };
+  if (!m[1]) return n[0] > 0 && near(n[0], n[3]) && near(n[1], 0) && near(n[2], 0);
+  var zeros = [1, 2, 3, 4, 6, 7, 8, 9, 11];
+  return n[0] > 0 && near(n[0], n[5]) && zeros.every(function (i) { return near(n[i], 0); }) && near(n[15], 1);
 }
 
 /** The computed form of a #rgb or #rrggbb colour ("rgb(26, 115, 232)"), as a look is compared. */
@@ -94,14 +125,85 @@ export function watchPressKeys(control) {
   control.addEventListener('blur', function () { pressKeyDown.delete(control); });
 }
 
-function pressRefusal(why, what) {
-  return what ? { ok: false, why: why, what: what } : { ok: false, why: why };
+// Where the control and the parts of it that must be seen stand, as drawn, or '' while it is not
+// shown (detached, not drawn as drawn, off screen, or something else on top at its centre).
+function pressStanding(control, o) {
+  var host = o.host || control;
+  var chain = control.isConnected ? pressChain(control, host, o.via || []) : null;
+  if (!chain || pressNotDrawn(chain, control, o.look || {})) return '';
+  var els = [control].concat(o.standing ? o.standing() : o.parts ? o.parts() : []);
+  var boxes = [];
+  for (var i = 0; i < els.length; i++) {
+    var r = els[i].getBoundingClientRect();
+    var mid = [r.left + r.width / 2, r.top + r.height / 2];
+    if (!r.width || !r.height || !pressInView(mid) || !pressOnTop([mid], els[i], host)) return '';
+    boxes.push([r.left, r.top, r.width, r.height].map(Math.round).join(','));
+  }
+  return boxes.join(';');
 }
 
-// The composed parent: a shadow root's host stands for the root.
-function pressParent(node) {
-  var up = node.parentNode;
-  return up && up.nodeType === 11 ? up.host : up;
+/**
+ * Makes `control` take a pointer press only after it stood still and shown for PRESS_STILL_MS:
+ * options as pressVerdict's (host, via, look, parts), and standing (a function answering the
+ * elements that must stand still with it; parts by default), paused (a function: while it holds,
+ * presses are not taken anyway and the control is not looked at). The place where the client first
+ * shows it counts as standing there; any change after that (moved, resized, hidden, covered,
+ * shown again) starts the count afresh. Call it once, when the control is made.
+ */
+export function watchPressStill(control, options) {
+  var o = options || {};
+  var st = { key: null, since: 0, shown: false, down: null, gone: -Infinity, seen: null };
+  pressStill.set(control, st);
+  // Samples miss a control hidden and shown again between two of them (a timer runs late on a busy
+  // page); the engine's intersection records do not: each time the control left the viewport or
+  // was no longer drawn is kept, and the count starts no earlier than the last of them.
+  function gone(entries) {
+    var now = Date.now();
+    var late = performance.now();
+    entries.forEach(function (e) {
+      if (!e.isIntersecting || e.intersectionRatio < 1) st.gone = Math.max(st.gone, now - (late - e.time));
+    });
+  }
+  function look() {
+    if (!st.seen && control.isConnected && typeof IntersectionObserver === 'function') {
+      st.seen = new IntersectionObserver(gone, { threshold: [0, 1] });
+      st.seen.observe(control);
+    }
+    var key = pressStanding(control, o);
+    if (key === st.key) return;
+    st.since = st.shown || !key ? Date.now() : -Infinity;
+    st.shown = st.shown || !!key;
+    st.key = key;
+  }
+  var timer = setInterval(function () {
+    if (!control.isConnected && st.shown) {
+      clearInterval(timer);
+      if (st.seen) st.seen.disconnect();
+      return;
+    }
+    if (o.paused && o.paused()) { st.key = null; return; }
+    look();
+  }, PRESS_WATCH_MS);
+  control.addEventListener('pointerdown', function (ev) {
+    if (!ev.isTrusted) return;
+    if (st.seen) gone(st.seen.takeRecords());
+    look();
+    st.down = st.key ? Date.now() - Math.max(st.since, st.shown ? st.gone : -Infinity) : 0;
+  }, true);
+}
+
+// Whether the pointer went down on a watched control that had stood still long enough; the answer
+// is used up by the click it belongs to. An unwatched control always has.
+function pressSettled(control) {
+  var st = pressStill.get(control);
+  if (!st) return true;
+  var still = st.down;
+  st.down = null;
+  return still != null && still >= PRESS_STILL_MS;
+}
+
+function pressRefusal(why, what) {
+  return what ? { ok: false, why: why, what: what } : { ok: false, why: why };
 }
 
 // The elements the control is drawn inside, from the control up to the document element, or null
@@ -133,11 +235,10 @@ function pressChain(control, host, via) {
 // The first property by which the chain is not shown as drawn, or '' when it is. `look`: computed
 // values the control itself must show (its colours), by property.
 function pressNotDrawn(chain, control, look) {
-  var opacity = 1;
+  var seen = unseenWhy(control, PRESS_SEEN);
+  if (seen) return PRESS_UNSEEN[seen] || seen;
   for (var i = 0; i < chain.length; i++) {
     var cs = getComputedStyle(chain[i]);
-    opacity *= Number(cs.opacity);
-    if (!(opacity >= PRESS_MIN_OPACITY)) return 'opacity';
     for (var r = 0; r < PRESS_DRAWN.length; r++) {
       if (!PRESS_DRAWN[r][1](cs.getPropertyValue(PRESS_DRAWN[r][0]))) return PRESS_DRAWN[r][0];
     }
@@ -145,17 +246,63 @@ function pressNotDrawn(chain, control, look) {
   var own = getComputedStyle(control);
   if (own.visibility !== 'visible') return 'visibility';
   for (var p in look) {
-    if (own.getPropertyValue(p) !== look[p]) return p;
+    var v = own.getPropertyValue(p);
+    if (v !== '' && v !== look[p]) return p;
+  }
+  // Words of the page's drawn over or beside it, and type of the page's own.
+  for (var k = 0; k < PRESS_PSEUDOS.length; k++) {
+    var content = getComputedStyle(control, PRESS_PSEUDOS[k]).content;
+    if (content && content !== 'none' && content !== 'normal') return 'content';
+  }
+  if (pressPageFont(own.fontFamily)) return 'font-family';
+  return '';
+}
+
+// Whether one of the families a control is drawn in is a font face the page defined (which may draw
+// any words with the glyphs of ours).
+function pressPageFont(families) {
+  var names = String(families).split(',').map(function (f) { return f.trim().replace(/^["']|["']$/g, '').toLowerCase(); });
+  var faces = [];
+  try { document.fonts.forEach(function (f) { faces.push(String(f.family).replace(/^["']|["']$/g, '').toLowerCase()); }); } catch (e) { return false; }
+  return faces.some(function (f) { return names.indexOf(f) >= 0; });
+}
+
+// The layout size of an untouched copy of the control: its text and `css` (its inline style as we
+// set it) in a closed shadow root of its own, where no rule of the page's reaches.
+function pressTwinSize(control, css) {
+  var host = document.createElement('div');
+  var root;
+  try { root = host.attachShadow({ mode: 'closed' }); } catch (e) { return null; }
+  var sheet = document.createElement('style');
+  sheet.textContent = ':host{all:initial!important;position:fixed!important;left:0!important;top:0!important;visibility:hidden!important;pointer-events:none!important}';
+  var twin = document.createElement(control.tagName);
+  twin.setAttribute('style', css);
+  twin.textContent = control.textContent;
+  root.appendChild(sheet);
+  root.appendChild(twin);
+  document.documentElement.appendChild(host);
+  try { return { w: twin.offsetWidth, h: twin.offsetHeight }; } finally { host.remove(); }
+}
+
+// Whether the control's words or size are not as drawn: words (a function answering the text it
+// must say: one text and nothing else inside it) and twin (its inline style, to measure a copy).
+function pressNotAsMade(control, o) {
+  if (o.words) {
+    var kids = control.childNodes;
+    if (kids.length !== 1 || kids[0].nodeType !== 3 || kids[0].data !== o.words()) return 'words';
+  }
+  if (o.twin != null) {
+    var size = pressTwinSize(control, o.twin);
+    if (size && (Math.abs(size.w - control.offsetWidth) > 1 || Math.abs(size.h - control.offsetHeight) > 1)) return 'size';
   }
   return '';
 }
 
-// Whether the drawn box strays from the control's layout size.
+// Whether the drawn box is squeezed out of the control's shape: scaled apart in width and height.
+// (Shrunk as a whole below PRESS_MIN_SCALE is the visibility test's.)
 function pressResized(control, rect) {
-  var w = control.offsetWidth;
-  var h = control.offsetHeight;
-  if (!w || !h) return false;
-  return Math.abs(rect.width / w - 1) > PRESS_SIZE_SLACK || Math.abs(rect.height / h - 1) > PRESS_SIZE_SLACK;
+  var s = drawnScale(control, rect);
+  return Math.abs(s.x / s.y - 1) > PRESS_SIZE_SLACK;
 }
 
 // Where the control must be the top-most thing drawn: its centre and four points halfway to its
@@ -176,13 +323,6 @@ function pressInView(p) {
 
 function pressCovers(rect, points) {
   return points.some(function (p) { return p[0] >= rect.left && p[0] < rect.right && p[1] >= rect.top && p[1] < rect.bottom; });
-}
-
-// The opacity an element is drawn with: its own times that of everything it is drawn inside.
-export function pressOpacity(el) {
-  var o = 1;
-  for (var n = el; n && n.nodeType === 1; n = pressParent(n)) o *= Number(getComputedStyle(n).opacity);
-  return o;
 }
 
 // Every element of the document and of the page's open shadow roots, and those roots.
@@ -238,7 +378,7 @@ function pressOnTop(points, control, host) {
     var list = document.elementsFromPoint(p[0], p[1]);
     var top = null;
     for (var i = 0; i < list.length && !top; i++) {
-      if (pressOpacity(list[i]) >= PRESS_CLEAR_OPACITY) top = list[i];
+      if (drawnEffect(list[i]).opacity >= PRESS_CLEAR_OPACITY) top = list[i];
     }
     if (inner && top === host) top = inner.elementFromPoint(p[0], p[1]);
     return !!top && (top === control || control.contains(top));
@@ -258,13 +398,13 @@ function pressHeldThrough(points, elements, chain, host) {
     var box = el.getBoundingClientRect();
     if (chain.indexOf(el) < 0 && pressCovers(box, points)) {
       var cs = getComputedStyle(el);
-      if (cs.pointerEvents === 'none' && cs.visibility === 'visible' && pressOpacity(el) >= PRESS_CLEAR_OPACITY) return true;
+      if (cs.pointerEvents === 'none' && cs.visibility === 'visible' && drawnEffect(el).opacity >= PRESS_CLEAR_OPACITY) return true;
     }
     for (var k = 0; k < PRESS_PSEUDOS.length; k++) {
       var ps = getComputedStyle(el, PRESS_PSEUDOS[k]);
       if (ps.content === 'none' || ps.content === 'normal' || ps.pointerEvents !== 'none' || ps.visibility !== 'visible') continue;
       var free = ps.position === 'fixed' || ps.position === 'absolute';
-      if ((free || pressCovers(box, points)) && pressOpacity(el) * Number(ps.opacity) >= PRESS_CLEAR_OPACITY) return true;
+      if ((free || pressCovers(box, points)) && drawnEffect(el).opacity * Number(ps.opacity) >= PRESS_CLEAR_OPACITY) return true;
     }
   }
   return false;
@@ -279,8 +419,11 @@ function pressFocused(control) {
  * Whether the click `ev` on `control` is a person's press: { ok: true }, or { ok: false, why }
  * with why from PRESS_REFUSED (and `what`, the property, when restyled). options: host (our
  * outermost element around the control, the control itself by default), via (our own elements
- * between the two), look (computed values the control itself must show, by property). Runs in
- * the click's own task, before anything else can change the page.
+ * between the two), look (computed values the control itself must show, by property), parts (a
+ * function answering our elements that must be seen, uncovered, with the control). A pointer press
+ * on a control that watchPressStill watches counts only once it stood still long enough, and the
+ * second click of a double click never does. Runs in the click's own task, before anything else
+ * can change the page.
  */
 export function pressVerdict(ev, control, options) {
   var o = options || {};
@@ -293,22 +436,42 @@ export function pressVerdict(ev, control, options) {
     var keyed = pressKeyDown.get(control) === true && pressFocused(control);
     pressKeyDown.delete(control);
     if (!keyed) return pressRefusal(PRESS_REFUSED.keys);
+  } else {
+    var settled = pressSettled(control);
+    // The second click of a double click was aimed before the first one's answer could be seen.
+    if (ev.detail > 1) return pressRefusal(PRESS_REFUSED.repeat);
+    if (!settled) return pressRefusal(PRESS_REFUSED.unsettled);
   }
   var chain = control.isConnected ? pressChain(control, host, o.via || []) : null;
   if (!chain) return pressRefusal(PRESS_REFUSED.moved);
-  var what = pressNotDrawn(chain, control, o.look || {});
+  var what = pressNotDrawn(chain, control, o.look || {}) || pressNotAsMade(control, o);
   if (what) return pressRefusal(PRESS_REFUSED.restyled, what);
   var rect = control.getBoundingClientRect();
   if (rect.width < PRESS_MIN_SIZE || rect.height < PRESS_MIN_SIZE) return pressRefusal(PRESS_REFUSED.small);
   if (pressResized(control, rect)) return pressRefusal(PRESS_REFUSED.restyled, 'size');
   var points = pressSamples(rect, ev, keyboard);
   if (!points.every(pressInView)) return pressRefusal(PRESS_REFUSED.offscreen);
+  // The parts that must be seen with the control (a card's question and the file it places): each
+  // shown as drawn and on top at its own five points.
+  var parts = (o.parts ? o.parts() : []).map(function (el) {
+    var why = unseenWhy(el, PRESS_SEEN);
+    return { el: el, why: why, points: why ? [] : pressSamples(el.getBoundingClientRect(), null, true) };
+  });
+  for (var i = 0; i < parts.length; i++) {
+    if (parts[i].why) return pressRefusal(PRESS_REFUSED.restyled, PRESS_UNSEEN[parts[i].why] || parts[i].why);
+    if (!parts[i].points.every(pressInView)) return pressRefusal(PRESS_REFUSED.offscreen);
+  }
+  var every = parts.reduce(function (acc, p) { return acc.concat(p.points); }, points.slice());
   var all = pressAllElements();
   var undo = pressForceHits(all.roots);
   try {
-    if (!pressOnTop(points, control, host) || pressHeldThrough(points, all.elements, chain, host)) {
-      return pressRefusal(PRESS_REFUSED.covered);
-    }
+    var covered = !pressOnTop(points, control, host) ||
+      parts.some(function (p) { return !pressOnTop(p.points, p.el, host); }) ||
+      pressHeldThrough(every, all.elements, chain, host) ||
+      [control].concat(parts.map(function (p) { return p.el; })).some(function (el, k) {
+        return !!shadowOver(el, k ? parts[k - 1].points : points, host, PRESS_SHADOW_ALPHA);
+      });
+    if (covered) return pressRefusal(PRESS_REFUSED.covered);
   } finally {
     undo();
   }

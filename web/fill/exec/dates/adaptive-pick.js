@@ -24,7 +24,8 @@ async function failCleared(action, el, reason, method) {
   return { ok: false, method: method, reason: reason + (cleared ? '（已清空）' : ''), cleared: cleared };
 }
 
-export async function dateAdaptivePick(el, action, preOpen) {
+// opt.panelOnly: only a date panel is picked; the generic pick over lists does not run.
+export async function dateAdaptivePick(el, action, preOpen, opt) {
   var spec = datePartsOf(action, el);
   if (!spec) return { ok: false, method: 'js', reason: '日期值解析不出年月日' };
   await waitUntil(function () { return datePanels(el).length > 0 || popupOptions(preOpen, el).length > 0; }, WAIT.popupGrace, WAIT.popupPoll);
@@ -53,6 +54,9 @@ export async function dateAdaptivePick(el, action, preOpen) {
     }
     // Whatever the range end did, no panel stays open waiting for it.
     await closePanels(el);
+  } else if (opt && opt.panelOnly) {
+    await closePanels(el);
+    return { ok: false, method: method, reason: '认不出日期面板当前视图' };
   } else {
     g = await genericPick(el, action, spec, preOpen);
     method = g.method;

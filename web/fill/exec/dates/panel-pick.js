@@ -9,7 +9,7 @@ import { nativeClickClean } from '../runner/native.js';
 import { changeProbe } from '../runner/readback.js';
 import { DWAIT, NO_DAY_REASON, PANEL_MAX_CLICKS, PANEL_STUCK, YEAR_TEXT_RE } from './tables.js';
 import {
-  cellFor, cellOut, datePanels, monthOf, panelCells, panelHeads, panelPager, panelView, pickUnit,
+  cellFor, cellOut, datePanels, monthOf, monthRun, panelCells, panelHeads, panelPager, panelView, pickUnit,
 } from './panels.js';
 
 // ---- Panel pick ---------------------------------------------------------------------------------
@@ -34,12 +34,26 @@ async function panelLoop(el, want) {
     st.clicks++;
     var stop = changeProbe();
     var sent = false;
-    try { sent = panelClick(e, { panel: true }); } catch (err) { sent = true; }
-    await settleUntil(null, WAIT.quiet, DWAIT.panel, true);
+    var allow = { panel: datePanels(el)[0] || true };
+    // The settle watches from before the click: a picker that redraws inside its click handler
+    // has answered by the time the click returns.
+    var settled = settleUntil(null, WAIT.quiet, DWAIT.panel, true);
+    try { sent = panelClick(e, allow); } catch (err) { sent = true; }
+    await settled;
     if (stop() || !sent || probe) return;
-    var n = await nativeClickClean(e, { panel: true });
+    settled = settleUntil(null, WAIT.quiet, DWAIT.panel, true);
+    var n = await nativeClickClean(e, allow);
     if (n.ok) st.method = 'native';
-    await settleUntil(null, WAIT.quiet, DWAIT.panel, true);
+    await settled;
+  };
+  // A picker that keeps a pick only once its own 确定 is pressed (date-time pickers, pickers of
+  // application systems): pressed when the panel is still open after the last pick.
+  var confirmPick = async function () {
+    var still = datePanels(el)[0];
+    var ok = still && allVisible(BUTTON_LIKE_SEL + ',span,div', still).filter(function (b) {
+      return !b.children.length && PANEL_CONFIRM_RE.test(tight(ownText(b))) && !isSubmitLike(describe(b));
+    })[0];
+    if (ok) await click(ok);
   };
   var pageBy = async function (unit, panel, dir, order) {
     for (var i = 0; i < order.length; i++) {
@@ -59,6 +73,7 @@ async function panelLoop(el, want) {
     // wants a day, and none is made up.
     var after = datePanels(el)[0];
     if (after && panelView(pickUnit(after, want.y)) === 'day') return done(false, NO_DAY_REASON);
+    await confirmPick();
     return done(true);
   };
   while (st.clicks < PANEL_MAX_CLICKS) {
@@ -73,6 +88,7 @@ async function panelLoop(el, want) {
     st.sig = sig;
     if (st.stuck >= PANEL_STUCK) return done(false, '日期面板点了没反应');
     var live = cells.filter(function (c) { return !cellOut(c, unit); });
+    if (view === 'day') live = monthRun(live);
     var monthCells = live.filter(function (c) { return monthOf(tight(ownText(c))) != null; });
     var cell;
     var res;
@@ -85,7 +101,7 @@ async function panelLoop(el, want) {
       if (cell) {
         await click(cell);
         st.year = true;
-        if (want.m == null) return done(true);
+        if (want.m == null) { await confirmPick(); return done(true); }
         continue;
       }
       var years = live.map(function (c) { var m = YEAR_TEXT_RE.exec(tight(ownText(c))); return m ? +m[1] : null; })
@@ -100,7 +116,9 @@ async function panelLoop(el, want) {
       else if (heads.yearEl && !st.noYearView) {
         await click(heads.yearEl, true);
         var p2 = datePanels(el)[0];
-        if (!p2 || panelView(pickUnit(p2, want.y)) !== 'year') st.noYearView = true;
+        var v2 = p2 ? panelView(pickUnit(p2, want.y)) : '';
+        // A head that led from the calendar to the month table leads on to the years next pass.
+        if (v2 !== 'year' && !(view === 'day' && v2 === 'month')) st.noYearView = true;
         continue;
       } else if (heads.year != null) {
         var d2 = want.y < heads.year ? -1 : 1;
@@ -131,11 +149,7 @@ async function panelLoop(el, want) {
       cell = cellFor(live, 'd', want.d);
       if (!cell) return done(false, '日历里找不到 ' + want.d + ' 日');
       await click(cell);
-      var still = datePanels(el)[0];
-      var ok = still && allVisible(BUTTON_LIKE_SEL, still).filter(function (b) {
-        return PANEL_CONFIRM_RE.test(tight(ownText(b))) && !isSubmitLike(describe(b));
-      })[0];
-      if (ok) await click(ok);
+      await confirmPick();
       return done(true);
     }
     return done(false, '认不出日期面板当前视图');

@@ -1,22 +1,33 @@
 import { arr, tight } from '../../shared/text.js';
-import { cls, ownText, vis } from '../../shared/dom.js';
+import { cls, inUi, ownText, vis } from '../../shared/dom.js';
 import { core } from '../dom.js';
 import { allVisible, innermost, outermost } from '../runner/state.js';
 import {
-  BACK_RE, DCELL_SEL, DPANEL_SEL, DUNIT_SEL, D_OUT_RE, FWD_RE, HEAD_OUT_SEL, HEAD_SEL, PAGER_SEL,
+  BACK_RE, CALENDAR_MIN_CELLS, DCELL_SEL, DPANEL_SEL, DUNIT_SEL, D_OUT_RE, FWD_RE, HEAD_OUT_SEL, HEAD_SEL, PAGER_SEL,
   YEAR_MONTH_HEAD_RE, YEAR_STEP_RE, YEAR_TEXT_RE,
 } from './tables.js';
 
 // ---- Panels -------------------------------------------------------------------------------------
 
+// The open date panels: those of the known libraries by their classes, and any other picker's by
+// what it shows: a child of the body (where picker scripts mount their panels) outside the
+// control, whose cells make a calendar, a month table or a year table.
 export function datePanels(near) {
   var list = outermost(allVisible(DPANEL_SEL).filter(function (p) { return !(near && near.contains(p)); }));
+  list = list.concat(calendarRoots(near));
   if (list.length > 1 && near) {
     var r = near.getBoundingClientRect();
     var dist = function (p) { var b = p.getBoundingClientRect(); return Math.abs(b.top - r.bottom) + Math.abs(b.left - r.left); };
     list.sort(function (a, b) { return dist(a) - dist(b); });
   }
   return list;
+}
+
+function calendarRoots(near) {
+  return arr(document.body ? document.body.children : []).filter(function (c) {
+    if (inUi(c) || (near && c.contains(near)) || c.matches(DPANEL_SEL) || c.querySelector(DPANEL_SEL)) return false;
+    return c.querySelectorAll(DCELL_SEL).length >= CALENDAR_MIN_CELLS && vis(c) && !!panelView(c);
+  });
 }
 
 function leafOf(e) {
@@ -104,6 +115,18 @@ export function pickUnit(panel, year) {
   var units = unitsOf(panel);
   if (units.length < 2) return panel;
   return units.filter(function (u) { return panelHeads(u).year === year; })[0] || units[0];
+}
+
+// The cells of the shown month in a calendar: from its 1 to its last day. The days of the months
+// before and after that some calendars fill their first and last rows with are left out even
+// when no class marks them.
+export function monthRun(cells) {
+  var nums = cells.map(function (c) { var t = tight(ownText(c)); return /^\d{1,2}$/.test(t) ? +t : null; });
+  var from = nums.indexOf(1);
+  if (from < 0) return cells;
+  var to = from;
+  while (to + 1 < nums.length && nums[to + 1] === nums[to] + 1) to++;
+  return to - from + 1 >= 28 ? cells.slice(from, to + 1) : cells;
 }
 
 export function cellFor(cells, part, n) {

@@ -66,6 +66,8 @@ export var PANEL_CANCEL_RE = /^(?:取消|cancel)$/i;
 export var NO_DAY_REASON = '面板要选到日，档案只有年月（不编造日）';
 export var NO_MONTH_REASON = '面板要选到月，档案只有年份（不编造月）';
 export var PANEL_MAX_CLICKS = 40;
+// A picker panel known by what it shows holds at least a month table's cells.
+export var CALENDAR_MIN_CELLS = 10;
 export var PANEL_STUCK = 3;
 export var GENERIC_TRIES = 20;
 export var GENERIC_PAGES = 15;

@@ -3,6 +3,7 @@ import { FILL_TEXT } from '../texts.js';
 import { ownDisplay } from '../runner/shown-date.js';
 import { clearPick } from '../dates/shown.js';
 import { AGENT_TRACE_MAX } from './tables.js';
+import { TEST_HOOKS } from '../../shared/globals.js';
 
 // ---- The agent's side of a fill ---------------------------------------------------------------
 
@@ -24,11 +25,9 @@ export async function undoAgentValue(input, before) {
   return ok && (!left || left === before) ? FILL_TEXT.cleared : FILL_TEXT.leftValue;
 }
 
-// With the page flag __zorvelAgentDebug, every agent step goes to the page array __zorvelAgentTrace
-// (at most AGENT_TRACE_MAX records, kept in the page, never sent).
+// In the test build with its debug flag set, every agent step goes to the trace array (at most
+// AGENT_TRACE_MAX records, kept in the page, never sent).
 export function agentTrace(rec) {
-  if (window.__zorvelAgentDebug !== true) return;
-  var t = window.__zorvelAgentTrace;
-  if (!Array.isArray(t)) t = window.__zorvelAgentTrace = [];
-  if (t.length < AGENT_TRACE_MAX) t.push(rec);
+  var t = TEST_HOOKS.agentTrace ? TEST_HOOKS.agentTrace() : null;
+  if (Array.isArray(t) && t.length < AGENT_TRACE_MAX) t.push(rec);
 }

@@ -12,7 +12,7 @@ import { noteSeen, verifyPass } from '../runner/verify.js';
 import { coveringElement, describeCover, openedWatch } from '../runner/covers.js';
 import { run } from '../runner/run.js';
 import { takeLateLists } from '../runner/commit-text.js';
-import { aiCall, requestPlan } from '../ai-bridge.js';
+import { aiCall, aiSwitchedOn, requestPlan } from '../ai-bridge.js';
 import { agentEnv, agentTaskFor } from '../agent-glue.js';
 import { AGENT_FAIL_LIMIT, AGENT_STEP_MS, DEAD_MODEL_RE, FILL_WAIT } from './tables.js';
 import {
@@ -22,6 +22,7 @@ import {
 import { agentShown, agentTrace, loginBoxed, undoAgentValue } from './agent-side.js';
 import { dialogEntries, dialogScan, openEntryDialog, saveDialog, shownEntries } from './dialogs.js';
 import { renderReview } from '../review-panel.js';
+import { ownModule } from '../../shared/globals.js';
 
 // ---- The one-click fill -----------------------------------------------------------------------
 //
@@ -49,9 +50,9 @@ export function PageFill(profile) {
   this.raw = null;
   this.prof = null;
   // The AI plan module and the per-field agent when they are loaded, and whether the AI path is on.
-  this.AI = window.__zorvelAI || null;
-  this.agent = window.__zorvelAgent || null;
-  this.aiOn = !!this.AI && (window.__zorvelAiOn === true || typeof window.__zorvelAiStub === 'function');
+  this.AI = ownModule('__zorvelAI');
+  this.agent = ownModule('__zorvelAgent');
+  this.aiOn = aiSwitchedOn();
   this.askPlan = typeof requestPlan === 'function' ? requestPlan : null;
   // The AI info: the plan request's, with the counts of the supplementary requests added.
   this.ai = { state: 'off', calls: 0, 'in': 0, out: 0, hit: 0, cost: 0, cached: false, model: '', reason: '' };
@@ -251,7 +252,8 @@ PageFill.prototype.fillOne = async function (action) {
   if (taskInfo && taskInfo.direct) r = await this.runAgent(taskInfo, action);
   else {
     r = await this.runAction(action);
-    if (!r.ok && taskInfo && !r.rejected && !isBlocked(r.reason) && !abortLatched()) {
+    // A layer that never listed its options gives the agent nothing to work on either.
+    if (!r.ok && taskInfo && !r.rejected && !r.noList && !isBlocked(r.reason) && !abortLatched()) {
       await cleanupField();
       var rule = r.reason;
       r = await this.runAgent(taskInfo, action);

@@ -10,8 +10,10 @@ import { DPANEL_SEL } from '../dates/tables.js';
 
 // ---- The click guard ----------------------------------------------------------------------------
 
-function isPanelConfirm(e) {
-  var panel = e.closest && e.closest(DPANEL_SEL);
+// panelEl: the open panel the caller works in, when it knows it (a picker panel that no library
+// class names); else the panel is found by its class.
+function isPanelConfirm(e, panelEl) {
+  var panel = panelEl && panelEl.nodeType === 1 && panelEl.contains(e) ? panelEl : e.closest && e.closest(DPANEL_SEL);
   if (!panel || inUi(panel)) return false;
   var host = e.closest(BUTTON_LIKE_SEL) || e;
   return panel.contains(host) && PANEL_CONFIRM_RE.test(tight(ownText(host)));
@@ -39,7 +41,7 @@ export function clickRefusal(e, allow) {
   var pre = SUBMIT_ALLOW_RE.exec(t);
   if (pre && !CLICK_REFUSE_RE.test(t.slice(pre[0].length))) return '';
   if (allow && allow.save && e === modalSaveButton(allow.save)) return '';
-  if (allow && allow.panel && isPanelConfirm(e)) return '';
+  if (allow && allow.panel && isPanelConfirm(e, allow.panel)) return '';
   // A multi-choice popup's own confirm (its list of check boxes keeps the choice only then).
   if (allow && allow.list && isListConfirm(e)) return '';
   return SAVE_LIKE_RE.test(t) ? REASON.BLOCKED_SAVE : REASON.BLOCKED_SUBMIT;

@@ -3,6 +3,7 @@ import { ownText, settleUntil, vis, waitUntil } from '../../shared/dom.js';
 import { WAIT } from './tables.js';
 import { escapeSafe, pressOutside, setText, synthClick, valueOf } from './input.js';
 import { ownDisplay } from './shown-date.js';
+import { displayOf } from './readback.js';
 import { blurAndSettle, listAgainst, matchSuggest, popupHost, popupOptions } from './options.js';
 import { DPANEL_SEL } from '../dates/tables.js';
 
@@ -19,11 +20,11 @@ var TYPED_KEPT = 4;
 var pending = [];
 
 // dateBox: the input is a date box, whose own date panel (opened by focusing it) offers calendar
-// cells, never suggestions for the typed text (what its aria-expanded speaks of is that panel). A
-// box that shows no sign of a suggestion list is done as soon as the page settled showing none; one
-// that waits a list wait is left pending. A box with the signs gets its whole wait unless
-// candidates show first: a remote search shows them once its answer arrives and changes nothing
-// before.
+// cells, never suggestions for the typed text (what its aria-expanded speaks of is that panel);
+// a function gives the open panels, those that no library class names among them. A box that
+// shows no sign of a suggestion list is done as soon as the page settled showing none; one that
+// waits a list wait is left pending. A box with the signs gets its whole wait unless candidates
+// show first: a remote search shows them once its answer arrives and changes nothing before.
 export async function commitText(input, value, before, wait, dateBox) {
   var start = Date.now();
   var earlier = typedBoxes.filter(function (b) { return b !== input; });
@@ -39,7 +40,9 @@ export async function commitText(input, value, before, wait, dateBox) {
       if (late.indexOf(o) < 0) late.push(o);
       return false;
     });
-    return dateBox ? list.filter(function (o) { return !o.closest(DPANEL_SEL); }) : list;
+    if (!dateBox) return list;
+    var panels = typeof dateBox === 'function' ? dateBox(input) : [];
+    return list.filter(function (o) { return !o.closest(DPANEL_SEL) && !panels.some(function (p) { return p.contains(o); }); });
   };
   typedBoxes = earlier.concat([input]).slice(-TYPED_KEPT);
   pending = pending.filter(function (p) { return p.input !== input; });
@@ -110,6 +113,9 @@ async function commitShown(input, value, cand, options) {
   await settleUntil(null, WAIT.quiet, WAIT.suggestClick);
   await blurAndSettle(input);
   var shownText = normText(valueOf(input) + ' ' + ownDisplay(input));
+  // A select one types into to filter its list may empty the box once an option is picked and
+  // show the choice in an element of its own beside it: then the control's display tells.
+  if (shownText.indexOf(normText(value)) < 0 && !valueOf(input).trim()) shownText = normText(displayOf(input));
   if (shownText.indexOf(normText(value)) < 0) {
     setText(input, '');
     await blurAndSettle(input);

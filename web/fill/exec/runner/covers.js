@@ -4,7 +4,9 @@ import {
   COVER_WIDGET_DEPTH, LIVE_INPUT_SEL,
 } from '../scan/tables.js';
 import { escapeSafe, pressOutside, synthClick } from './input.js';
-import { pressAllElements, pressForceHits, pressOpacity } from '../../shared/press.js';
+import { pressAllElements, pressForceHits } from '../../shared/press.js';
+import { alphaOf, drawnEffect, pseudoDraws, shadowOver } from '../../shared/seen.js';
+import { fieldUnseen } from '../scan/candidates.js';
 
 // ---- Covered fields ----------------------------------------------------------------------------
 
@@ -19,44 +21,50 @@ function ownWidget(e) {
   return w;
 }
 
-function alphaOf(colour) {
-  var m = /rgba?\(([^)]*)\)/.exec(colour || '');
-  if (!m) return 0;
-  var p = m[1].split(/[\s,/]+/).filter(Boolean);
-  return p.length > 3 ? parseFloat(p[3]) : 1;
-}
-
 // Whether an element draws something a person would see instead of what lies beneath it.
 function drawsOver(el) {
   var s = getComputedStyle(el);
-  if (s.visibility !== 'visible' || pressOpacity(el) < COVER_OPACITY) return false;
+  if (s.visibility !== 'visible' || drawnEffect(el).opacity < COVER_OPACITY) return false;
   if (COVER_DRAWN_TAGS.test(el.tagName)) return true;
   if (s.backgroundImage && s.backgroundImage !== 'none') return true;
   if (s.backdropFilter && s.backdropFilter !== 'none') return true;
   return alphaOf(s.backgroundColor) >= COVER_ALPHA;
 }
 
-// The page element drawn over the centre of the field once it is scrolled into view, or null: the
-// field (or its own widget) is on top, or it cannot be judged (no box, outside the viewport once
-// scrolled). Every element takes the pointer while the point is tested, so an overlay that lets
-// clicks through still counts.
+// What hides the field from a person once it is scrolled into view, or null when they see it. A
+// field hidden by its own styles or place (the scan's test), or whose centre stays outside the
+// viewport, hides itself. At its centre the first thing drawn must be the field or its own widget
+// (the block around it that holds no other control): another element that draws there covers it;
+// an element around it that is met first draws over it with its ::before or ::after, or the field
+// is clipped away there (it is not hit at all); an opaque box-shadow of another element covers it
+// too (shadows take no hits). Every element takes the pointer while the point is tested, so an
+// overlay that lets clicks through still counts.
 function coverAt(e) {
   try { e.scrollIntoView({ block: 'center', inline: 'nearest', behavior: 'instant' }); } catch (err) { /* old engines */ }
   var r = e.getBoundingClientRect();
   if (r.width < 1 || r.height < 1) return null;
+  if (fieldUnseen(e)) return e;
   var x = r.left + r.width / 2, y = r.top + r.height / 2;
-  if (x < 0 || y < 0 || x >= window.innerWidth || y >= window.innerHeight) return null;
+  if (x < 0 || y < 0 || x >= window.innerWidth || y >= window.innerHeight) return e;
   var own = ownWidget(e);
   var undo = pressForceHits(pressAllElements().roots);
   var list;
   try { list = document.elementsFromPoint(x, y); } finally { undo(); }
+  var hitField = list.some(function (el) { return e === el || e.contains(el); });
   for (var i = 0; i < list.length; i++) {
     var el = list[i];
     if (inUi(el)) continue;
-    if (own.contains(el) || el.contains(e)) return null;
-    if (drawsOver(el)) return el;
+    if (el.contains(e) && el !== e) {
+      if (!hitField || pseudoDraws(el, COVER_ALPHA)) return el;
+      continue;
+    }
+    if (own.contains(el)) break;
+    // Met outside its own box, the element is hit through its ::before or ::after.
+    var b = el.getBoundingClientRect();
+    var inBox = x >= b.left && x < b.right && y >= b.top && y < b.bottom;
+    if (inBox ? drawsOver(el) : pseudoDraws(el, COVER_ALPHA)) return el;
   }
-  return null;
+  return shadowOver(e, [[x, y]], own, COVER_ALPHA);
 }
 
 // Whether a person could not see the field: covered by another page element, also after a popup

@@ -3,15 +3,19 @@ import { settleUntil, sleep } from '../../shared/dom.js';
 import { core, domDesc, find, inputOf } from '../dom.js';
 import { NO_NATIVE_REASONS, REASON } from './reasons.js';
 import { WAIT } from './tables.js';
-import { enterSafe, keyJS, setText, valueOf } from './input.js';
+import { enterSafe, keyJS, setText, synthClick, typeKeys, valueOf } from './input.js';
 import { nativeType } from './native.js';
 import { dateShownOk, isDateLike } from './shown-date.js';
 import { blurAndSettle, suggestWait, visibleSet } from './options.js';
 import { commitText } from './commit-text.js';
+import { displayOf } from './readback.js';
 import { verifySaysFalse } from './run.js';
-import { SHOWN_DATE_RE } from '../dates/tables.js';
+import { DPANEL_SEL, NO_DAY_REASON, SHOWN_DATE_RE, numsOf } from '../dates/tables.js';
 import { clearPick } from '../dates/shown.js';
-import { dateSettled, focusPicker, textRange } from '../dates/generic-pick.js';
+import { closePanels, dateSettled, focusPicker, textRange } from '../dates/generic-pick.js';
+import { datePanels, panelView, pickUnit } from '../dates/panels.js';
+import { datePartsOf } from '../dates/parts.js';
+import { dateAdaptivePick } from '../dates/adaptive-pick.js';
 
 // The control's input as it is now: the page may have re-rendered it since.
 export function currentInput(action, fallback) {
@@ -27,9 +31,92 @@ async function settleTyped(action) {
   else await settleUntil(null, WAIT.quiet, WAIT.settle);
 }
 
+// A date box whose picker script keeps the date in a state of its own: a value put in by script
+// is dropped or replaced when the picker parses the box (on keyup, on blur) or draws the box from
+// its state as its panel closes. Typed as keys, the picker parses the text; failing that, the
+// picker's own panel is opened and picked. The two boxes of a range are both typed as keys (the
+// range script reads its pair from them); a range is not picked in a panel here. {ok, method,
+// reason}; reason empty when no panel was picked.
+async function pickerRescue(action, cur, typed, good, range, typedKeys) {
+  if (!typedKeys) {
+    var kr = await keysRescue(action, cur, typed, good, range);
+    if (kr.ok || range) return kr;
+  }
+  return panelRescue(action, cur);
+}
+
+async function keysRescue(action, cur, typed, good, range) {
+  var before = visibleSet(cur());
+  var end = range && range.endInput && range.endInput.isConnected ? range.endInput : null;
+  typeKeys(cur(), typed);
+  await settleTyped(action);
+  if (end) { typeKeys(end, range.end); await settleTyped(action); }
+  var c = await commitText(cur(), typed, before, WAIT.suggestShort, datePanels);
+  if (c.cleared) return { ok: false, reason: c.reason };
+  if (end) await blurAndSettle(end);
+  await dateSettled(cur());
+  if (end) await dateSettled(end);
+  // A picker that completes a partial text by itself (a day of its own for 2019-09) made up a part.
+  var more = numsOf(valueOf(cur())).length > numsOf(typed).length;
+  if (good(c.picked) && !more && (!end || dateShownOk(range.end, valueOf(end)))) return { ok: true, method: 'js' };
+  return { ok: false, reason: '' };
+}
+
+async function panelRescue(action, cur) {
+  var input = cur();
+  var pre = visibleSet(input);
+  try { synthClick(input); } catch (err) { /* the page's handler threw */ }
+  await settleUntil(function () { return datePanels(input).length > 0; }, WAIT.quiet, WAIT.open);
+  if (!datePanels(input).length) return { ok: false, reason: '' };
+  if (wantsDayNotGiven(action, input)) {
+    await closePanels(input);
+    return { ok: false, reason: NO_DAY_REASON };
+  }
+  var r = await dateAdaptivePick(input, action, pre, { panelOnly: true });
+  // The pick emptied the box already when it could; the fill says so once.
+  return Object.assign({}, r, { reason: txt(r.reason).replace(/（已清空）$/, '') });
+}
+
+// The box's focus opened a date panel known only by what it shows (no library's class).
+function scriptPicker(input) {
+  try { input.focus({ preventScroll: true }); } catch (err) { /* not focusable */ }
+  return datePanels(input).some(function (p) { return !p.matches(DPANEL_SEL) && !p.querySelector(DPANEL_SEL); });
+}
+
+// The box's open panel is a calendar of days while the value has no day: the picker wants a day,
+// and none is made up (typed or picked).
+function wantsDayNotGiven(action, input) {
+  var panel = datePanels(input)[0];
+  var spec = panel ? datePartsOf(action, input) : null;
+  return !!spec && spec.parts.indexOf('d') < 0 && panelView(pickUnit(panel, spec.nums[0])) === 'day';
+}
+
+// Puts back what the box showed before the fill wrote into it: the page's own text is never
+// emptied by a fill that could not replace it.
+// Empties a date box: its clear button or an empty text, and, for a picker that draws the box
+// from its state, an empty text typed as keys (the picker empties its state only then). True
+// when the box shows nothing.
+async function emptyDate(el) {
+  if (!el || !el.isConnected) return true;
+  if (await clearPick(el)) return true;
+  typeKeys(el, '');
+  await blurAndSettle(el);
+  await dateSettled(el);
+  return valueOf(el) === '';
+}
+
+async function restoreShown(el, text) {
+  if (!el || valueOf(el) === text) return valueOf(el) === text;
+  typeKeys(el, text);
+  await blurAndSettle(el);
+  await dateSettled(el);
+  return valueOf(el) === text;
+}
+
 export async function runFill(action, e) {
   var value = txt(action.value);
   var first = inputOf(e);
+  var own = valueOf(first);
   var dateLike = isDateLike(action);
   var cur = function () { return currentInput(action, first); };
   var range = dateLike ? textRange(first, action) : null;
@@ -38,18 +125,24 @@ export async function runFill(action, e) {
   var typed = range && range.one ? range.text : value;
   var good = function (picked) {
     var now = valueOf(cur());
+    // A picked option the control shows beside the box it emptied (commitText read it there).
+    if (picked && !now.trim()) now = displayOf(cur());
     var rb = core().readBackMatches(typed, now, action.kind) || (picked && normText(now).indexOf(normText(typed)) >= 0);
     return rb && !verifySaysFalse(action) && (!dateLike || dateShownOk(typed, now));
   };
   var before = visibleSet(first);
   if (dateLike) await focusPicker(first);
-  setText(first, typed);
+  // A box whose focus opened a panel that no library class names belongs to a picker script that
+  // reads its box from key events: it is typed as keys at once.
+  var keys = dateLike && !range && scriptPicker(first);
+  if (keys) typeKeys(first, typed); else setText(first, typed);
+  var days = dateLike && !range ? wantsDayNotGiven(action, first) : false;
   // The second box of a two-box range gets the end of the same profile entry before the range's
   // start box loses the focus or its panel closes: a range whose end stays empty is dropped by
   // the library then.
   var pair = range && range.endInput && range.endInput.isConnected;
   if (pair || action.settleMs != null) await settleTyped(action);
-  var c = pair ? { ok: true, popup: false } : await commitText(cur(), typed, before, suggestWait(cur(), action), dateLike);
+  var c = pair ? { ok: true, popup: false } : await commitText(cur(), typed, before, suggestWait(cur(), action), dateLike && datePanels);
   if (c.cleared) return { ok: false, method: 'js', cleared: true, reason: c.reason, popup: c.popup };
   if (pair) {
     var beforeEnd = visibleSet(range.endInput);
@@ -62,7 +155,7 @@ export async function runFill(action, e) {
       keyJS('Enter');
       await settleTyped(action);
     }
-    await commitText(range.endInput, range.end, beforeEnd, suggestWait(range.endInput, action), true);
+    await commitText(range.endInput, range.end, beforeEnd, suggestWait(range.endInput, action), datePanels);
   }
   var out = null;
   var method = 'js';
@@ -74,6 +167,12 @@ export async function runFill(action, e) {
     if (range && range.endInput && !dateShownOk(range.end, valueOf(range.endInput))) out = { reason: '日期范围没收下结束时间' };
     else if (!good(c.picked)) out = { reason: '日期框没收下「' + typed + '」' };
   }
+  if (days && (out || !good(c.picked))) out = { reason: NO_DAY_REASON };
+  else if (dateLike && !(range && range.one) && (out || !good(c.picked))) {
+    var rs = await pickerRescue(action, cur, typed, good, range, keys);
+    if (rs.ok) { out = null; c = { ok: true, popup: false }; if (rs.method === 'native') method = 'native'; }
+    else if (rs.reason) out = { reason: rs.reason };
+  }
   if (!out && !good(c.picked)) {
     method = 'native';
     before = visibleSet(cur());
@@ -81,7 +180,7 @@ export async function runFill(action, e) {
     if (!n.ok) out = { reason: NO_NATIVE_REASONS.indexOf(n.msg) >= 0 ? '失焦后回读不一致' : n.msg };
     else {
       if (action.settleMs != null) await settleTyped(action);
-      c = await commitText(cur(), typed, before, suggestWait(cur(), action), dateLike);
+      c = await commitText(cur(), typed, before, suggestWait(cur(), action), dateLike && datePanels);
       if (c.cleared) return { ok: false, method: method, cleared: true, reason: c.reason, popup: c.popup };
       if (dateLike) await dateSettled(cur());
       if (!good(c.picked)) out = { reason: REASON.READBACK_MISMATCH };
@@ -90,9 +189,13 @@ export async function runFill(action, e) {
   if (out) {
     var el = cur();
     var emptied;
+    if (dateLike && own.trim() !== '' && !dateShownOk(typed, own)) {
+      var kept = await restoreShown(el, own);
+      return { ok: false, method: method, cleared: false, reason: out.reason + (kept ? '（页面原有的「' + own + '」未动）' : '') };
+    }
     if (dateLike) {
-      emptied = await clearPick(el);
-      if (range && range.endInput && range.endInput.isConnected && valueOf(range.endInput) !== '') emptied = (await clearPick(range.endInput)) && emptied;
+      emptied = await emptyDate(el);
+      if (range && range.endInput && range.endInput.isConnected && valueOf(range.endInput) !== '') emptied = (await emptyDate(range.endInput)) && emptied;
     }
     else {
       try { setText(el, ''); } catch (err) { /* the page's handler threw */ }

@@ -54,6 +54,52 @@ export function setText(e, text) {
   el.dispatchEvent(new Event('change', { bubbles: true }));
 }
 
+// Key codes of the characters a date or number is typed with; letters by their capital.
+function keyCodeOf(ch) {
+  if (/[0-9]/.test(ch)) return ch.charCodeAt(0);
+  if (/[a-z]/i.test(ch)) return ch.toUpperCase().charCodeAt(0);
+  return KEY_CHAR_CODES[ch] || 0;
+}
+var KEY_CHAR_CODES = { ' ': 32, '-': 189, '/': 191, '.': 190, ',': 188, ':': 186 };
+
+function sendKey(el, type, key, code) {
+  return el.dispatchEvent(new KeyboardEvent(type, {
+    key: key, code: key, keyCode: code, which: code, charCode: type === 'keypress' ? key.charCodeAt(0) : 0, bubbles: true, cancelable: true,
+  }));
+}
+
+function inputEvent(el, type, data) {
+  var ev;
+  try { ev = new InputEvent('input', { bubbles: true, data: data, inputType: type }); }
+  catch (err) { ev = new Event('input', { bubbles: true }); }
+  el.dispatchEvent(ev);
+}
+
+// Typing as keys: the box is emptied with a Backspace, then every character comes with its
+// keydown, keypress, input and keyup, as a keyboard types it. A box whose script reads it on key
+// events (a picker that parses its box on keyup into a date of its own) takes the text then; a
+// keydown the page cancels puts no character in.
+export function typeKeys(e, text) {
+  var el = inputOf(e);
+  if (!el || !/^(INPUT|TEXTAREA)$/.test(el.tagName)) return;
+  try { el.focus({ preventScroll: true }); } catch (err) { /* not focusable */ }
+  var set = protoSetter(el);
+  var put = function (v) { if (set) set.call(el, v); else el.value = v; };
+  if (valueOf(el) !== '') {
+    if (sendKey(el, 'keydown', 'Backspace', 8)) { put(''); inputEvent(el, 'deleteContentBackward', null); }
+    sendKey(el, 'keyup', 'Backspace', 8);
+  }
+  text = txt(text);
+  for (var i = 0; i < text.length; i++) {
+    var ch = text[i], code = keyCodeOf(ch);
+    var go = sendKey(el, 'keydown', ch, code);
+    go = sendKey(el, 'keypress', ch, code) && go;
+    if (go) { put(valueOf(el) + ch); inputEvent(el, 'insertText', ch); }
+    sendKey(el, 'keyup', ch, code);
+  }
+  el.dispatchEvent(new Event('change', { bubbles: true }));
+}
+
 export function valueOf(el) {
   var d = el && Object.getOwnPropertyDescriptor(el.tagName === 'TEXTAREA' ? HTMLTextAreaElement.prototype
     : el.tagName === 'SELECT' ? HTMLSelectElement.prototype : HTMLInputElement.prototype, 'value');

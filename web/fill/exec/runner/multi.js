@@ -12,12 +12,22 @@ import { escapeSafe, pressOutside } from './input.js';
 import { displayOf } from './readback.js';
 import { blurAndSettle, findOption, popupHost, popupOptions } from './options.js';
 import { clickStep } from './steps.js';
+import { layerBusy, layerOptions, layerSearch } from './layers.js';
 import { currentInput } from './fill.js';
 
 // ---- Multi-selects and cascaders -----------------------------------------------------------------
 
-export async function optionsShown(before, e) {
-  await waitUntil(function () { return popupOptions(before, e).length > 0; }, WAIT.popupGrace, WAIT.popupPoll);
+// Until the opened popup shows options. With the watch of what the open brought up: a layer whose
+// list loads behind a spinner is waited for while the spinner shows (up to WAIT.layerLoad), and a
+// layer with a search box of its own is ready once it is not loading (its list comes with typing).
+export async function optionsShown(before, e, watch) {
+  var layer = function () { return watch ? watch.roots() : []; };
+  var shown = function () { return popupOptions(before, e).length > 0 || layerOptions(layer(), before).length > 0; };
+  var ready = function () { var r = layer(); return r.length > 0 && !!layerSearch(r) && !layerBusy(r); };
+  var t0 = Date.now();
+  if (await waitUntil(function () { return shown() || ready(); }, WAIT.popupGrace, WAIT.popupPoll)) return;
+  if (!layerBusy(layer())) return;
+  await waitUntil(function () { return shown() || ready() || !layerBusy(layer()); }, WAIT.layerLoad - (Date.now() - t0), WAIT.popupPoll);
 }
 
 // A select that keeps several values: its own classes, or the list it opened, say so.
@@ -113,13 +123,19 @@ export async function pickMany(action, e, before) {
   return { ok: false, method: 'js', reason: REASON.READBACK_MISMATCH };
 }
 
+// Options that are no group of others: a column's box (a list item class on the wrapper of a
+// virtual list) holds several options, and its text, all of theirs run together, is no option.
+function ownOptions(list) {
+  return list.filter(function (o) { return !list.some(function (k) { return k !== o && o.contains(k); }); });
+}
+
 // The path to a cascader leaf named alone by the profile: a first-level option that matches is
 // the path; else every first-level option is opened once and its children are matched. Exactly
 // one branch may hold a match: two (北京(华北) and 北京(华东) in two provinces) are ambiguous and
 // pick nothing.
 export async function cascadePath(action, e, before) {
   var value = txt(action.value).trim();
-  var level = function (exclude) { return popupOptions(exclude, e); };
+  var level = function (exclude) { return ownOptions(popupOptions(exclude, e)); };
   var first = level(before);
   var texts = first.map(ownText);
   var spelled = await spelledPath(e, before, value, first);
@@ -174,7 +190,7 @@ async function spelledPath(e, before, value, first) {
     if (!o) return null;
     opts.forEach(function (x) { seen.add(x); });
     await clickStep(o, { expr: '1' }, WAIT.click);
-    opts = popupOptions(seen, e).filter(function (k) { return texts.indexOf(ownText(k)) < 0; });
+    opts = ownOptions(popupOptions(seen, e)).filter(function (k) { return texts.indexOf(ownText(k)) < 0; });
   }
   return null;
 }

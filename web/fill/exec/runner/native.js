@@ -2,6 +2,7 @@ import { txt } from '../../shared/text.js';
 import { isSubmitLike } from '../../shared/submit-like.js';
 import { inUi, settleUntil, vis } from '../../shared/dom.js';
 import { bridgeIframe } from '../../shared/hook-frame.js';
+import { TEST_HOOKS } from '../../shared/globals.js';
 import { MARK } from '../scan/tables.js';
 import { describe, inputOf } from '../dom.js';
 import { LATCH_REASONS, NO_NATIVE_REASON, NO_NATIVE_REASONS, REASON } from './reasons.js';
@@ -42,8 +43,9 @@ export function nativeCall(op, el, extra) {
   }
   if (op === 'key') q.push(['key', txt(extra.key)], ['enter_safe', extra.enterSafe ? '1' : '0']);
   var id = q[1][1];
-  if (typeof window.__zorvelNativeStub === 'function') {
-    return Promise.resolve().then(function () { return window.__zorvelNativeStub(q, extra); })
+  if (TEST_HOOKS.nativeStub) {
+    var stub = TEST_HOOKS.nativeStub;
+    return Promise.resolve().then(function () { return stub(q, extra); })
       .then(function (a) { return { ok: !!(a && a.ok), msg: txt(a && a.msg) }; },
         function (err) { return { ok: false, msg: txt(err && err.message) }; });
   }

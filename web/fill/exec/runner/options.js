@@ -8,6 +8,7 @@ import {
 } from './tables.js';
 import { allVisible } from './state.js';
 import { DPANEL_SEL } from '../dates/tables.js';
+import { hiddenSelectDrawing } from '../scan/candidates.js';
 
 // ---- Option lists -------------------------------------------------------------------------------
 
@@ -44,6 +45,8 @@ export function popupOptions(exclude, near) {
   var ex = exclude instanceof Set ? exclude : new Set(exclude || []);
   return listOptions(near).filter(function (e) {
     if (ex.has(e)) return false;
+    // The list a script draws for a hidden native select lies in its drawing, beside the box.
+    if (hiddenSelectDrawing(e)) return true;
     var host = popupHost(e);
     return !!host && !(near && host.contains(near) && !host.matches(POPUP_SEL + ',' + DPANEL_SEL));
   });
@@ -54,6 +57,9 @@ export function visibleSet(near) { return new Set(listOptions(near)); }
 export function pickOption(text, near, ref, opt) {
   opt = opt || {};
   var list = opt.root ? listOptions(null, opt.root) : popupOptions(opt.exclude, near);
+  // The layer the fill opened for the control, where no popup of the known kinds lists options:
+  // its rows are the options.
+  if (opt.layer && !list.length) list = opt.layer();
   var texts = list.map(ownText);
   var want = txt(text).trim();
   var m = null;

@@ -12,9 +12,16 @@ import {
   blurAndSettle, findOption, panelConfirmOf, popupOptions, suggestWait, visibleSet,
 } from './options.js';
 import { clickStep } from './steps.js';
+import { layerBusy, layerClose, layerConfirmOf, layerOptions, layerSearch, layerWatch } from './layers.js';
 import { currentInput } from './fill.js';
 import { cascadePath, closePopup, isMultiSelect, optionsShown, pickMany } from './multi.js';
 import { dateAdaptivePick } from '../dates/adaptive-pick.js';
+import { hiddenSelectDrawnBy } from '../scan/candidates.js';
+
+function selectedText(sel) {
+  var o = sel.selectedIndex >= 0 ? sel.options[sel.selectedIndex] : null;
+  return o && o.value !== '' ? o.text.trim() : '';
+}
 
 function dispatchChange(sel) { sel.dispatchEvent(new Event('change', { bubbles: true })); }
 
@@ -55,7 +62,14 @@ function branchOpen(opt, next, e, before) {
   return active && !!findOption(next, e, null, { exclude: before });
 }
 
+// A popup select, with a watch over what its open brings up (an option layer of the page's own)
+// for as long as it runs.
 export async function runSelectPopup(action, e) {
+  var watch = layerWatch(e);
+  try { return await selectPopup(action, e, watch); } finally { watch.stop(); }
+}
+
+async function selectPopup(action, e, watch) {
   var value = txt(action.value);
   var radio = action.kind === 'radio' || /radio/.test(txt(action.field && action.field.kind));
   var named = !!action.option;
@@ -71,6 +85,16 @@ export async function runSelectPopup(action, e) {
   }
   var method = 'js';
   var before = new Set();
+  // The rows of a layer the open brought up count as options only where no popup of the known
+  // kinds shows any.
+  var layer = function () { return named || radio ? [] : layerOptions(watch.roots(), before); };
+  // Leaving a popup: Escape where that is safe, and the layer the open brought up closed with its
+  // own cancel (a mask left over would cover the fields below).
+  var shut = async function () {
+    escapeSafe(e);
+    var roots = watch.roots();
+    if (roots.length) { layerClose(roots); await settleUntil(null, WAIT.quiet, WAIT.afterSelect); }
+  };
   if (!named && !radio) {
     before = visibleSet(e);
     var opened = await clickStep(e, { expr: '1' }, WAIT.open);
@@ -78,7 +102,7 @@ export async function runSelectPopup(action, e) {
     if (dateLike) return dateAdaptivePick(e, action, before);
     // A control without a cascader class whose popup turns out to be one (Vant's field opening
     // a van-cascader) is picked level by level too.
-    await optionsShown(before, e);
+    await optionsShown(before, e, watch);
     if (!cascade && popupOptions(before, e).some(function (o) { return !!o.closest(CASCADER_SEL); })) {
       cascade = true;
       if (levels().length > 1) parts = levels();
@@ -88,7 +112,7 @@ export async function runSelectPopup(action, e) {
     // together (浙江省杭州市): the branch that holds it.
     if (cascade && parts.length === 1) {
       var path = await cascadePath(action, e, before);
-      if (!path.ok) { escapeSafe(e); await closePopup(e); return { ok: false, method: 'js', reason: path.reason }; }
+      if (!path.ok) { await shut(); await closePopup(e); return { ok: false, method: 'js', reason: path.reason }; }
       parts = path.parts;
     }
   }
@@ -101,24 +125,47 @@ export async function runSelectPopup(action, e) {
     var look = function (strict) {
       if (named) return find(action.option);
       if (radio) return findOption(part, null, action.source_ref, { root: e });
-      return findOption(part, e, action.source_ref, { exclude: before, strict: strict || dateLike });
+      return findOption(part, e, action.source_ref, { exclude: before, strict: strict || dateLike, layer: layer });
     };
     opt = look(false);
     // A popup that opens with an animation (or on a busy machine) shows its options a little
     // later than the open wait.
-    if (!opt && !named) await waitUntil(function () { return !!(opt = look(false)); }, WAIT.popupGrace, WAIT.popupPoll);
+    // A popup that shows options without this one: the rest of its list is waited for until the
+    // page is quiet (a list that comes in batches), not for the whole grace. A layer that shows no
+    // list yet was waited for already.
+    var listed = !opt && !named && !radio && popupOptions(before, e).length > 0;
+    var bare = !opt && !named && !radio && !listed && watch.roots().length > 0 && !layer().length;
+    if (listed) await settleUntil(function () { return !!(opt = look(false)); }, WAIT.quiet, WAIT.popupGrace);
+    else if (!opt && !named && !bare) await waitUntil(function () { return !!(opt = look(false)); }, WAIT.popupGrace, WAIT.popupPoll);
     var ed = editableInput(e);
+    // A layer that searches its list as its own search box is typed into (on the server): the
+    // wait ends with its answer, the option or a list without it.
+    var search = !opt && !ed && !radio && !named ? layerSearch(watch.roots()) : null;
     if (!opt && ed && !radio && !named) {
       setText(ed, part);
       typed = true;
       await waitUntil(function () { return !!(opt = look(true)); }, suggestWait(ed, action), WAIT.filterPoll);
+    } else if (!opt && search) {
+      setText(search, part);
+      await waitUntil(function () { return !!(opt = look(true)); }, WAIT.filterPoll, WAIT.filterPoll);
+      if (!opt) {
+        await waitUntil(function () { return !!(opt = look(true)) || (!layerBusy(watch.roots()) && layer().length > 0); }, WAIT.suggestLong, WAIT.filterPoll);
+        if (!opt) await settleUntil(function () { return !!(opt = look(true)); }, WAIT.quiet, WAIT.suggestSecond);
+      }
+      if (!opt) { await shut(); return { ok: false, method: method, reason: REASON.OPTION_NOT_FOUND }; }
+    }
+    // A layer that opened and never showed a list: no trusted click brings one, and the field's
+    // agent would wait for it again.
+    if (!opt && !named && !radio && !ed && watch.roots().length && !layer().length) {
+      await shut();
+      return { ok: false, method: method, reason: '选项弹层没有列出选项', noList: true };
     }
     if (!opt && !radio && !named) {
       var n = await nativeClickClean(e);
       method = 'native';
       if (!n.ok) {
         if (typed && ed) { setText(ed, ''); await blurAndSettle(ed); }
-        escapeSafe(e);
+        await shut();
         return { ok: false, method: method, cleared: true, reason: n.msg };
       }
       await sleep(WAIT.nativeOpen);
@@ -131,7 +178,7 @@ export async function runSelectPopup(action, e) {
     if (!opt) {
       var ei = editableInput(e);
       if (ei && valueOf(ei)) { setText(ei, ''); }
-      escapeSafe(e);
+      await shut();
       return { ok: false, method: method, reason: REASON.OPTION_NOT_FOUND };
     }
     // A level whose branch is open already (the path search left it so): the next level's option
@@ -140,9 +187,14 @@ export async function runSelectPopup(action, e) {
     var optText = ownText(opt);
     if (!named && optText !== part) {
       var again = core().validateAction(Object.assign({}, action, { value: optText, transform: undefined, field: undefined }), currentProfile);
-      if (!again.ok) { escapeSafe(e); return { ok: false, method: method, reason: 'option-' + again.reason }; }
+      if (!again.ok) { await shut(); return { ok: false, method: method, reason: 'option-' + again.reason }; }
     }
     var confirm = lastPart ? panelConfirmOf(opt) : null;
+    var confirmIn = true;
+    if (lastPart && !confirm && !named && !radio) {
+      var lc = layerConfirmOf(opt, watch.roots());
+      if (lc) { confirm = lc.el; confirmIn = lc.root; }
+    }
     var check = null;
     if (lastPart && !confirm) {
       check = action.verify || (radio
@@ -153,7 +205,7 @@ export async function runSelectPopup(action, e) {
     if (!clicked.ok) return { ok: false, method: clicked.method === 'native' ? 'native' : method, reason: clicked.reason || REASON.CLICK_FAILED };
     if (clicked.method === 'native') method = 'native';
     if (confirm) {
-      var cf = await clickStep(confirm, { fn: function () { return !confirm.isConnected || !vis(confirm); } }, action.after, { panel: true });
+      var cf = await clickStep(confirm, { fn: function () { return !confirm.isConnected || !vis(confirm); } }, action.after, { panel: confirmIn });
       if (!cf.ok) return { ok: false, method: method, reason: cf.reason || REASON.CLICK_FAILED };
     }
     last = optText;
@@ -162,8 +214,12 @@ export async function runSelectPopup(action, e) {
   if (!radio) await blurAndSettle(inputOf(currentInput(action, e)));
   var lastText = named ? parts[parts.length - 1] : last || parts[parts.length - 1];
   if (!action.verify) {
+    // A drawing over a hidden native select keeps its choice in the select: what the select
+    // holds is the read-back (the drawing's box may show what was typed into it without a pick).
+    var drawn = radio ? null : hiddenSelectDrawnBy(e);
     var ok = radio ? (radioChecked(e) === lastText)
-      : core().readBackMatches(lastText, displayOf(currentInput(action, e)), 'select');
+      : drawn ? core().readBackMatches(lastText, selectedText(drawn), 'select')
+        : core().readBackMatches(lastText, displayOf(currentInput(action, e)), 'select');
     if (!ok) return { ok: false, method: method, reason: REASON.READBACK_MISMATCH };
     var shown = radio ? radioChecked(e) : last || displayOf(currentInput(action, e));
     var field = action.field || {};

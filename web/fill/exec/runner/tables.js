@@ -15,8 +15,14 @@ export var WAIT = {
   suggestLong: 2000, suggestList: 700, suggestShort: 300, suggestPoll: 100, suggestSecond: 150, suggestClick: 250, listClose: 500,
   filterPoll: 150, nativeOpen: 500, nativeFilter: 450, cleanupBlur: 120, cleanupEscape: 150,
   addPoll: 150, addBatch: 250, addIdle: 2000, tick: 250, formatClear: 100, afterSelect: 250,
-  dialogSave: 500, dialogCloseTries: 20, dialogClosePoll: 150, checkGrace: 1000, checkPoll: 50, popupGrace: 1500, popupPoll: 100, nativeLimit: 20000, nativePerChar: 120,
+  layerLoad: 2500, dialogSave: 500, dialogCloseTries: 20, dialogClosePoll: 150, checkGrace: 1000, checkPoll: 50, popupGrace: 1500, popupPoll: 100, nativeLimit: 20000, nativePerChar: 120,
 };
+
+// Option layers: a list still loading shows a spinner or one of these texts; a layer is closed
+// with its own cancel or close mark.
+export var LAYER_BUSY_TEXT_RE = /^(?:加载中|正在加载|载入中|搜索中|正在搜索|请稍候|请稍等|loading|searching)[.…。]*$/i;
+export var LAYER_BUSY_CLASS_RE = /(?:^|[\s_-])(?:loading|spinner|spin|is-loading)(?:$|[\s_-])/i;
+export var LAYER_CLOSE_RE = /^(?:取消|关闭|×|✕|✖|x|cancel|close)$/i;
 
 // Containers that count as a dialog: Escape inside one would close it and lose what was typed.
 export var DIALOG_SEL = '[role=dialog],[aria-modal=true],[class*="modal"],[class*="Modal"],[class*="drawer"],' +
@@ -24,9 +30,10 @@ export var DIALOG_SEL = '[role=dialog],[aria-modal=true],[class*="modal"],[class
 export var DIALOG_ROOT_SEL = DIALOG_SEL + ',[class*="popup-form"]';
 export var ARIA_DIALOG_SEL = '[role=dialog],[aria-modal=true]';
 
-// Option-like elements of popups, and the popup containers they live in. The popup list adds the
+// Option-like elements of popups (list items, the items of a definition list a script draws a
+// select's options in), and the popup containers they live in. The popup list adds the
 // generic popup and picker classes that libraries mount their lists in (Vant's van-popup).
-export var OPTION_SEL = 'li,[role=option],[class*="option"],[class*="Option"],[class*="item"],[class*="Item"],' +
+export var OPTION_SEL = 'li,dd,[role=option],[class*="option"],[class*="Option"],[class*="item"],[class*="Item"],' +
   '[class*="node"],[class*="cell"],td,label,[role=checkbox]';
 export var POPUP_SEL = '[role=listbox],[role=option],[class*="autocomplete"],[class*="Autocomplete"],' +
   '[class*="suggest"],[class*="Suggest"],[class*="dropdown"],[class*="Dropdown"],[class*="popper"],' +

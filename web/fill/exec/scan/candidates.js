@@ -1,11 +1,14 @@
-import { cls, inUi, isHiddenInput, vis } from '../../shared/dom.js';
+import { cls, inUi, isHiddenInput, ownText, vis } from '../../shared/dom.js';
+import { unseenWhy } from '../../shared/seen.js';
 import {
-  CLIPPING_OVERFLOW, CLIP_PATH_NONE_RE, LIVE_INPUT_SEL, MARK, NON_LIST_SCOPES, SKIP_INPUT_TYPES,
-  STYLED_INPUT_TYPES, TRIGGER_DISABLED_RE, UNSEEN_OPACITY, UNSEEN_SIZE, WIDGET_DEPTH, WIDGET_MIN_SIZE,
-  WIDGET_ROLES,
+  ARIA_CHECKBOX_SEL, DRAWN_SELECT_DEPTH, FIELD_SEEN, FOCUS_BOX_CLIMB, FOCUS_BOX_DISABLED_RE, FOCUS_BOX_INNER_SEL,
+  FOCUS_BOX_MAX_HEIGHT, FOCUS_BOX_MAX_TEXT, FOCUS_BOX_MIN_HEIGHT, FOCUS_BOX_MIN_WIDTH, FOCUS_BOX_SEL,
+  LIVE_INPUT_SEL, MARK, NON_LIST_SCOPES, SELECT_TRIGGER_SEL, SKIP_INPUT_TYPES, STYLED_INPUT_TYPES, TRIGGER_DISABLED_RE,
+  UNSEEN_SIZE, WIDGET_DEPTH, WIDGET_MIN_SIZE, WIDGET_ROLES,
 } from './tables.js';
 import { core, seq } from '../dom.js';
 import { classKind } from './kinds.js';
+import { labelOf } from './labels.js';
 
 // ---- Page scan: wids and candidates ---------------------------------------------------------
 
@@ -27,7 +30,11 @@ export function newSeen() { var s = new Set(); s.ids = new Set(); return s; }
 
 export function isCandidate(e) {
   if (inUi(e) || e.matches(':disabled')) return false;
-  if (!/^(?:INPUT|TEXTAREA|SELECT)$/.test(e.tagName)) return isTrigger(e);
+  if (!/^(?:INPUT|TEXTAREA|SELECT)$/.test(e.tagName)) {
+    if (e.matches(ARIA_CHECKBOX_SEL)) return isAriaCheckbox(e);
+    if (e.matches(SELECT_TRIGGER_SEL)) return isTrigger(e);
+    return e.matches(FOCUS_BOX_SEL) && isFocusBox(e);
+  }
   var type = e.tagName === 'INPUT' ? (e.getAttribute('type') || 'text').toLowerCase() : '';
   if (SKIP_INPUT_TYPES.indexOf(type) >= 0) return false;
   if (STYLED_INPUT_TYPES.indexOf(type) >= 0) {
@@ -44,35 +51,41 @@ function isTrigger(e) {
   return !Array.prototype.some.call(e.querySelectorAll(LIVE_INPUT_SEL), function (x) { return !isHiddenInput(x); });
 }
 
-function transparent(e) {
-  for (var a = e; a && a.nodeType === 1; a = a.parentElement) {
-    if (parseFloat(getComputedStyle(a).opacity) < UNSEEN_OPACITY) return true;
-  }
-  return false;
+// An ARIA check box without an input: visible and enabled. One inside a native check box's label
+// (a library drawing the box beside its hidden input) is that input's drawing, no box of its own.
+function isAriaCheckbox(e) {
+  if (!vis(e) || e.getAttribute('aria-disabled') === 'true') return false;
+  var host = e.closest('label');
+  return !(host && host.querySelector('input[type=checkbox]'));
 }
 
-// Whether the box lies left of or above the page, or outside a box that clips it.
-function clippedAway(e, r) {
-  if (r.right + window.scrollX <= 0 || r.bottom + window.scrollY <= 0) return true;
-  for (var a = e; a && a.nodeType === 1 && a !== document.documentElement; a = a.parentElement) {
-    var s = getComputedStyle(a);
-    var clip = /^rect\((.*)\)$/.exec(s.clip || '');
-    if (clip && s.position !== 'static') {
-      var n = clip[1].split(/[\s,]+/).map(parseFloat);
-      if (n.length === 4 && (n[2] - n[0] <= UNSEEN_SIZE || n[1] - n[3] <= UNSEEN_SIZE)) return true;
-    }
-    if (CLIP_PATH_NONE_RE.test(s.clipPath || '')) return true;
-    var cutX = CLIPPING_OVERFLOW.indexOf(s.overflowX) >= 0, cutY = CLIPPING_OVERFLOW.indexOf(s.overflowY) >= 0;
-    if (a !== e && (cutX || cutY)) {
-      var b = a.getBoundingClientRect();
-      if ((cutX && b.width <= UNSEEN_SIZE) || (cutY && b.height <= UNSEEN_SIZE)) return true;
-    }
+function tabbable(e) { return (parseInt(e.getAttribute('tabindex'), 10) || 0) >= 0; }
+
+// A select drawn as a focusable box (FOCUS_BOX_SEL): the box of a one-line control, enabled,
+// with a short text and nothing editable inside, no other field's box around or inside it, and
+// named by the form block it lies in (a label that is not its own text).
+function isFocusBox(e) {
+  if (!tabbable(e) || !vis(e) || e.getAttribute('aria-disabled') === 'true') return false;
+  for (var a = e, i = 0; a && i < 3; i++, a = a.parentElement) {
+    if (FOCUS_BOX_DISABLED_RE.test(cls(a)) || TRIGGER_DISABLED_RE.test(cls(a))) return false;
   }
-  return false;
+  var r = e.getBoundingClientRect();
+  if (r.width < FOCUS_BOX_MIN_WIDTH || r.height < FOCUS_BOX_MIN_HEIGHT || r.height > FOCUS_BOX_MAX_HEIGHT) return false;
+  if (e.querySelector(FOCUS_BOX_INNER_SEL + ',' + SELECT_TRIGGER_SEL)) return false;
+  if (Array.prototype.some.call(e.querySelectorAll(FOCUS_BOX_SEL), tabbable)) return false;
+  for (var b = e.parentElement, k = 0; b && k < FOCUS_BOX_CLIMB; k++, b = b.parentElement) {
+    if (b.matches(SELECT_TRIGGER_SEL + ',' + ARIA_CHECKBOX_SEL) || (b.matches(FOCUS_BOX_SEL) && tabbable(b))) return false;
+  }
+  var text = ownText(e);
+  if (text.length > FOCUS_BOX_MAX_TEXT) return false;
+  var label = labelOf(e);
+  return !!label && label !== text;
 }
 
+// Whether a person cannot see the box: the bundle's one visibility test, at the limits of a field,
+// or a box of at most a pixel.
 function unseen(e, r) {
-  return r.width <= UNSEEN_SIZE || r.height <= UNSEEN_SIZE || transparent(e) || clippedAway(e, r);
+  return r.width <= UNSEEN_SIZE || r.height <= UNSEEN_SIZE || !!unseenWhy(e, FIELD_SEEN);
 }
 
 // A visible widget over the input: WIDGET_DEPTH ancestors up at most, a visible box at least
@@ -101,6 +114,28 @@ function isHoneypot(e) {
   var r = e.getBoundingClientRect();
   return unseen(e, r) && !widgetOver(e, r);
 }
+
+// A native select hidden by a script that draws its own select beside it (a text box over a list
+// of its options, the select itself undisplayed): the select the control e is part of the drawing
+// of, or null. The drawing begins at most DRAWN_SELECT_DEPTH levels up from e and comes right after
+// the select. The drawing is what a person operates; the select names the field and its options.
+export function hiddenSelectDrawnBy(e) {
+  if (e.tagName === 'SELECT') return null;
+  var d = hiddenSelectDrawing(e);
+  return d ? d.previousElementSibling : null;
+}
+
+// The drawing of a hidden native select that e lies in (its box or its list), or null.
+export function hiddenSelectDrawing(e) {
+  for (var a = e, i = 0; a && a !== document.body && i < DRAWN_SELECT_DEPTH; i++, a = a.parentElement) {
+    var prev = a.previousElementSibling;
+    if (prev && prev.tagName === 'SELECT') return !prev.disabled && isHiddenInput(prev) ? a : null;
+  }
+  return null;
+}
+
+/** Whether a person cannot see the field (the scan's honeypot test): unseen, and no visible widget over it. */
+export function fieldUnseen(e) { return isHoneypot(e); }
 
 export function regionOf(e) {
   var r = e.closest('[' + MARK.entry + ']');

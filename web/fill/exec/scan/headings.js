@@ -1,8 +1,10 @@
 import { cls, inUi, ownText } from '../../shared/dom.js';
+import { entryOrder, instructionOnly } from '../../shared/instructions.js';
 import {
-  FORM_ITEM_SEL, HEADING_CLASS_RE, HEADING_CONTROL_SEL, HEADING_MARK_RE, HEADING_ROLES, HEADING_SEL,
-  HEADING_TAG_RE, HEADING_TRAIL_RE, INPUT_SEL, ITEM_LABEL_RE, LEGEND_BLOCK_SEL, LIBRARY_HEADING_RE, MARK,
-  STRUCT_HEADING_RE,
+  BUTTON_TEXT_SEL, CELL_SEL, FORM_ITEM_SEL, HEADING_CLASS_RE, HEADING_CONTROL_SEL, HEADING_MARK_RE,
+  HEADING_ROLES, HEADING_SEL, HEADING_TAG_RE, HEADING_TRAIL_RE, INPUT_SEL, INSTRUCTION_MAX, ITEM_LABEL_RE,
+  LEGEND_BLOCK_SEL, LIBRARY_HEADING_RE, LOOK_BOLD, LOOK_CLIMB, LOOK_GROUP_MIN, LOOK_INLINE_TAGS,
+  LOOK_LABEL_END_RE, LOOK_LARGER, MARK, STRUCT_HEADING_RE,
 } from './tables.js';
 
 // ---- Page scan: headings ----------------------------------------------------------------------
@@ -21,6 +23,32 @@ function isStructHeading(e, text) {
   return !e.closest(FORM_ITEM_SEL);
 }
 
+// A line of text that its children do not split: none, or inline text elements only.
+function textLine(e) {
+  return Array.prototype.every.call(e.children, function (c) { return LOOK_INLINE_TAGS.test(c.tagName) && !c.children.length; });
+}
+
+// A heading by its look and place (LOOK_* in the tables).
+function isLookHeading(e, text) {
+  if (LOOK_LABEL_END_RE.test(text) || e.closest(FORM_ITEM_SEL) || e.closest(CELL_SEL) || e.closest(BUTTON_TEXT_SEL)) return false;
+  var a = e;
+  for (var k = 0; k < LOOK_CLIMB && a.parentElement && a.parentElement !== document.body && !holdsInput(a.parentElement); k++) a = a.parentElement;
+  var box = a.parentElement;
+  if (!box || !holdsInput(box)) return false;
+  var s = getComputedStyle(e), b = getComputedStyle(box);
+  var bold = parseInt(s.fontWeight, 10) >= LOOK_BOLD && parseInt(b.fontWeight, 10) < LOOK_BOLD;
+  var larger = parseFloat(s.fontSize) >= LOOK_LARGER * parseFloat(b.fontSize);
+  if (!bold && !larger) return false;
+  var after = Array.prototype.filter.call(box.querySelectorAll(INPUT_SEL), function (x) {
+    return !!(a.compareDocumentPosition(x) & Node.DOCUMENT_POSITION_FOLLOWING) && !a.contains(x) && x.type !== 'hidden';
+  });
+  if (after.length < LOOK_GROUP_MIN) return false;
+  var r = document.createRange();
+  r.setStartAfter(a);
+  r.setEndBefore(after[0]);
+  return !!r.toString().replace(/\s+/g, '');
+}
+
 // A heading's text without the texts of the controls inside it (教育经历 1 beside its 添加 button);
 // a heading that is all link (<h3><a>教育经历</a></h3>) keeps its text.
 function headingText(e) {
@@ -33,19 +61,41 @@ function headingText(e) {
   return text.length < 2 ? whole : text;
 }
 
-// The page's section headings in document order, each with its cleaned text.
+// Whether an input stands between two elements in document order.
+function inputBetween(a, b) {
+  var r = document.createRange();
+  r.setStartAfter(a);
+  r.setEndBefore(b);
+  var box = r.commonAncestorContainer;
+  var inputs = (box.nodeType === 1 ? box : box.parentElement).querySelectorAll(INPUT_SEL);
+  for (var i = 0; i < inputs.length; i++) if (r.intersectsNode(inputs[i])) return true;
+  return false;
+}
+
+// The page's section headings in document order, each with its cleaned text. A line that is an
+// instruction and nothing else (请从最高学历开始填写, （选填）) titles no block of its own; one that orders
+// the entries, standing right under a heading before any field, joins that heading's text.
 export function collectHeadings() {
   var out = [];
   document.querySelectorAll(HEADING_SEL).forEach(function (e) {
     var byTag = HEADING_TAG_RE.test(e.tagName) || HEADING_ROLES.indexOf(e.getAttribute('role')) >= 0;
     if (e.tagName === 'LEGEND' && !(e.parentElement && e.parentElement.querySelectorAll(LEGEND_BLOCK_SEL).length >= 2)) return;
     var byClass = HEADING_CLASS_RE.test(cls(e)) || LIBRARY_HEADING_RE.test(cls(e));
-    // Only a leaf can be a structural heading: skip big containers before reading their text.
-    if (!byTag && !byClass && e.children.length) return;
+    // Only a line of text can be a structural or a look heading: skip big containers before
+    // reading their text.
+    if (!byTag && !byClass && e.children.length && !textLine(e)) return;
     if (inUi(e) || holdsInput(e) || isItemTitle(e)) return;
     var text = headingText(e);
+    if (text.length <= INSTRUCTION_MAX && instructionOnly(text)) {
+      var last = out[out.length - 1];
+      if (last && entryOrder(text) && !last.el.contains(e) && !inputBetween(last.el, e)) last.text += ' ' + text;
+      return;
+    }
     if (text.length < 2 || text.length > 16 || HEADING_MARK_RE.test(text)) return;
-    if (!byTag && !byClass && !isStructHeading(e, text)) return;
+    if (!byTag && !byClass && !isStructHeading(e, text) && !isLookHeading(e, text)) return;
+    var prev = out[out.length - 1];
+    // The inline element of a heading line already taken repeats it.
+    if (prev && prev.el.contains(e) && headingText(prev.el) === text) return;
     out.push({ el: e, text: text.replace(HEADING_TRAIL_RE, '') });
   });
   return out;

@@ -1,7 +1,7 @@
 import { classHas } from '../../shared/class-words.js';
 import { cls, ownText } from '../../shared/dom.js';
 import {
-  ANCESTOR_DEPTH, DEFAULT_DATE_FORMAT, ITEM_LABEL_RE, KIND_CLASS_RULES, LABEL_LEAD_STAR_RE,
+  ANCESTOR_DEPTH, CLASS_DATE_DEPTH, CLASS_DATE_FORMATS, DEFAULT_DATE_FORMAT, ITEM_LABEL_RE, KIND_CLASS_RULES, LABEL_LEAD_STAR_RE,
   PLACEHOLDER_DATE_FORMATS, REQUIRED_CLASS_DEPTH, REQUIRED_CLASS_RE, STAR_RE, STYLED_INPUT_TYPES,
 } from './tables.js';
 import { core, domDesc } from '../dom.js';
@@ -18,6 +18,8 @@ export function classKind(text) {
 export function kindOf(e) {
   if (e.tagName === 'TEXTAREA') return 'textarea';
   if (e.tagName === 'SELECT') return 'native_select';
+  var native = /^(?:INPUT|TEXTAREA)$/.test(e.tagName);
+  if (!native && e.getAttribute('role') === 'checkbox') return 'checkbox';
   var type = (e.getAttribute('type') || '').toLowerCase();
   if (STYLED_INPUT_TYPES.indexOf(type) >= 0) return type;
   if (type === 'date' || type === 'month') return 'date';
@@ -25,7 +27,8 @@ export function kindOf(e) {
   var c = [e, p, p && p.parentElement].map(cls).join(' ');
   var byClass = classKind(c);
   if (byClass) return byClass;
-  if (e.getAttribute('role') === 'combobox' || e.readOnly) return 'select_popup';
+  // A control without an input takes no typing: what it holds is picked from its list.
+  if (!native || e.getAttribute('role') === 'combobox' || e.readOnly) return 'select_popup';
   return core().isDropdownLike(domDesc(e)) ? 'select_popup' : 'text';
 }
 
@@ -33,7 +36,17 @@ export function dateFormatOf(e) {
   var type = (e.getAttribute('type') || '').toLowerCase();
   if (type === 'date') return 'YYYY-MM-DD';
   if (type === 'month') return 'YYYY-MM';
-  return placeholderDateFormat(e.getAttribute('placeholder') || '');
+  var ph = e.getAttribute('placeholder') || '';
+  return PLACEHOLDER_DATE_FORMATS.some(function (f) { return f.re.test(ph); }) ? placeholderDateFormat(ph) : classDateFormat(e);
+}
+
+// A picker whose placeholder says nothing: the precision its widget's class modifier names
+// (el-date-editor--date, --month, --year), else year and month.
+function classDateFormat(e) {
+  for (var a = e, i = 0; a && i < CLASS_DATE_DEPTH; a = a.parentElement, i++) {
+    for (var k = 0; k < CLASS_DATE_FORMATS.length; k++) if (CLASS_DATE_FORMATS[k].re.test(cls(a))) return CLASS_DATE_FORMATS[k].fmt;
+  }
+  return DEFAULT_DATE_FORMAT;
 }
 
 export function placeholderDateFormat(ph) {

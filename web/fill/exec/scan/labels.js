@@ -1,10 +1,12 @@
 import { cls, inUi, ownText } from '../../shared/dom.js';
 import {
-  ANCESTOR_DEPTH, CONTROL_TAG_RE, ITEM_LABEL_RE, LABEL_LEAD_STAR_RE, LABEL_NEAR_SEL, LABEL_TRAIL_COLON_RE,
-  LABEL_TRAIL_STAR_RE, PLACEHOLDER_CLASS_RE,
+  ANCESTOR_DEPTH, ARIA_CHECKBOX_TEXT_MAX, BUTTON_TEXT_SEL, CELL_SEL, CONTROL_TAG_RE, HEADER_CELL_SEL, INPUT_SEL, ITEM_LABEL_RE,
+  LABEL_LEAD_STAR_RE, LABEL_NEAR_SEL, LABEL_TRAIL_COLON_RE, LABEL_TRAIL_STAR_RE, LEAD_DEPTH, ORDINAL_TEXT_RE,
+  PLACEHOLDER_CLASS_RE, RANGE_WORD_RE, ROW_SEL, TABLE_HEADER_CLIMB, TABLE_SEL,
 } from './tables.js';
 import { core } from '../dom.js';
 import { holdsInput } from './headings.js';
+import { classKind } from './kinds.js';
 
 // ---- Page scan: labels ------------------------------------------------------------------------
 
@@ -25,9 +27,115 @@ function optionText(c) {
   return !!own && own !== c && holdsInput(own);
 }
 
+// An element's text without the texts of the buttons and links in it: a bar of 取消 and 完成
+// beside a text area names what the buttons do, not the field.
+function textWithoutButtons(c) {
+  if (c.matches(BUTTON_TEXT_SEL)) return '';
+  var text = ownText(c);
+  c.querySelectorAll(BUTTON_TEXT_SEL).forEach(function (b) {
+    var t = ownText(b);
+    if (t) text = text.replace(t, ' ');
+  });
+  return text.replace(/\s+/g, ' ').trim();
+}
+
+// The text of `box` outside its branch that holds e, without controls and buttons.
+function textBeside(box, e) {
+  var parts = [];
+  box.childNodes.forEach(function (n) {
+    if (n.nodeType === 3) parts.push(n.nodeValue);
+    else if (n.nodeType === 1 && !inUi(n) && !n.contains(e) && !CONTROL_TAG_RE.test(n.tagName) && !holdsInput(n)) parts.push(textWithoutButtons(n));
+  });
+  return parts.join(' ').replace(/\s+/g, ' ').trim();
+}
+
+// The text standing before e inside a block that holds e as its only control (a row of a plain
+// span and a box): the block's children before e's branch, without controls and buttons. Read in
+// the nearest LEAD_DEPTH blocks only: further up it is the page's text, not the row's.
+// A widget's own block: the text in it is what the widget shows (a multi-select's picks), no label.
+function widgetBox(box) { return !!box && (!!classKind(cls(box)) || PLACEHOLDER_CLASS_RE.test(cls(box))); }
+
+function textBefore(box, e) {
+  if (widgetBox(box)) return '';
+  var live = Array.prototype.filter.call(box.querySelectorAll(INPUT_SEL), function (x) { return x.type !== 'hidden'; });
+  if (live.length !== 1 || live[0] !== e) return '';
+  var parts = [];
+  for (var n = box.firstChild; n && !(n.nodeType === 1 && n.contains(e)); n = n.nextSibling) {
+    if (n.nodeType === 3) parts.push(n.nodeValue);
+    else if (n.nodeType === 1 && !inUi(n) && !CONTROL_TAG_RE.test(n.tagName)) parts.push(textWithoutButtons(n));
+  }
+  return parts.join(' ').replace(/\s+/g, ' ').trim();
+}
+
+// A label element around the control (<label>姓名 <input></label>): its own text names it. Only a
+// control is named so: a radio group's host inside an option's label is named by the group's label.
+function wrapLabel(e) {
+  if (!/^(?:INPUT|TEXTAREA|SELECT)$/.test(e.tagName)) return '';
+  var w = e.closest('label');
+  if (!w || inUi(w)) return '';
+  var t = textBeside(w, e);
+  return t && t.length <= 24 && !placeholderLike(t) ? cleanLabel(t) : '';
+}
+
+// ---- Subforms laid out as tables: a header row of column names over detail rows of unlabelled
+// cells. Each cell is named by its column; each row is one entry of the list (counted by label).
+
+function cellsOf(row) {
+  return Array.prototype.filter.call(row.children, function (c) { return c.matches(HEADER_CELL_SEL); });
+}
+
+function textCells(row) {
+  return cellsOf(row).filter(function (c) { return !!textWithoutButtons(c); }).length;
+}
+
+// A header row: no control in it, two named columns at least.
+function isHeaderRow(row) { return !holdsInput(row) && textCells(row) >= 2; }
+
+// The header row above `row`: the nearest earlier header row of its table, else the last header
+// row of a table of its own that a near ancestor holds before this one.
+function headerRowOf(row, table) {
+  var rows = Array.prototype.filter.call(table.querySelectorAll(ROW_SEL), function (r) { return r.closest(TABLE_SEL) === table; });
+  for (var j = rows.indexOf(row) - 1; j >= 0; j--) if (isHeaderRow(rows[j])) return rows[j];
+  for (var a = table.parentElement, k = 0; a && k < TABLE_HEADER_CLIMB; a = a.parentElement, k++) {
+    var found = null;
+    a.querySelectorAll(ROW_SEL).forEach(function (r) {
+      if (!table.contains(r) && r.compareDocumentPosition(table) & Node.DOCUMENT_POSITION_FOLLOWING && isHeaderRow(r)) found = r;
+    });
+    if (found) return found;
+  }
+  return null;
+}
+
+// A cell that takes part in a detail row: it holds a control or a button, or nothing, or an ordinal.
+function detailCell(c) {
+  var t = textWithoutButtons(c);
+  return holdsInput(c) || !t || ORDINAL_TEXT_RE.test(t);
+}
+
+export function columnLabel(e) {
+  var cell = e.closest(CELL_SEL);
+  var row = cell && cell.parentElement && cell.parentElement.closest(ROW_SEL);
+  var table = row && row.closest(TABLE_SEL);
+  if (!table || inUi(table) || textBeside(cell, e)) return '';
+  var cells = cellsOf(row);
+  if (cells.indexOf(cell) < 0 || !cells.every(detailCell)) return '';
+  var head = headerRowOf(row, table);
+  if (!head) return '';
+  var col = 0;
+  for (var i = 0; cells[i] !== cell; i++) col += cells[i].colSpan || 1;
+  var at = 0, heads = cellsOf(head);
+  for (var h = 0; h < heads.length; at += heads[h].colSpan || 1, h++) {
+    if (col >= at && col < at + (heads[h].colSpan || 1)) {
+      var t = textWithoutButtons(heads[h]);
+      return t && t.length <= 24 ? cleanLabel(t) : '';
+    }
+  }
+  return '';
+}
+
 function labelCandidate(c, e, maxLen) {
   if (!c || inUi(c) || c.contains(e) || holdsInput(c) || PLACEHOLDER_CLASS_RE.test(cls(c)) || optionText(c)) return '';
-  var t = ownText(c);
+  var t = textWithoutButtons(c);
   if (!t || t.length > maxLen || placeholderLike(t)) return '';
   return cleanLabel(t);
 }
@@ -44,6 +152,30 @@ export function choiceText(e) {
   return nt && nt.length <= 24 ? nt : '';
 }
 
+// An ARIA check box's own words: the elements its aria-labelledby names, else its own text when
+// short (a longer one is a statement to agree to, named by its block like any field).
+function ariaCheckboxText(e) {
+  var ids = (e.getAttribute('aria-labelledby') || '').split(/\s+/).filter(Boolean);
+  var named = ids.map(function (id) { var n = document.getElementById(id); return n && !inUi(n) ? ownText(n) : ''; }).filter(Boolean).join(' ');
+  if (named) return named;
+  var t = ownText(e);
+  return t.length <= ARIA_CHECKBOX_TEXT_MAX ? t : '';
+}
+
+// The label of the library form item around e: up to ANCESTOR_DEPTH ancestors, a child matching
+// the item-label pattern outside e with an informative text.
+export function itemLabelOf(e) {
+  for (var a = e.parentElement, i = 0; a && i < ANCESTOR_DEPTH; i++, a = a.parentElement) {
+    for (var j = 0; j < a.children.length; j++) {
+      var c = a.children[j];
+      if (!ITEM_LABEL_RE.test(cls(c)) || inUi(c) || c.contains(e) || holdsInput(c)) continue;
+      var ct = ownText(c);
+      if (ct && !placeholderLike(ct)) return cleanLabel(ct);
+    }
+  }
+  return '';
+}
+
 export function labelOf(e) {
   if (e.id) {
     var forLabel = document.querySelector('label[for="' + CSS.escape(e.id) + '"]');
@@ -51,6 +183,7 @@ export function labelOf(e) {
   }
   var aria = (e.getAttribute('aria-label') || '').trim();
   if (aria) return aria;
+  if (e.tagName !== 'INPUT' && e.getAttribute('role') === 'checkbox') return ariaCheckboxText(e);
   var type = (e.type || '').toLowerCase();
   if (e.tagName === 'INPUT' && (type === 'checkbox' || type === 'radio')) {
     var wt = choiceText(e);
@@ -61,22 +194,25 @@ export function labelOf(e) {
     }
     return '';
   }
+  var wrapped = wrapLabel(e);
+  if (wrapped) return wrapped;
+  var column = columnLabel(e);
+  if (column) return column;
+  var item = itemLabelOf(e);
+  if (item) return item;
   var a = e.parentElement;
-  for (var i = 0; a && i < ANCESTOR_DEPTH; i++, a = a.parentElement) {
-    for (var j = 0; j < a.children.length; j++) {
-      var c = a.children[j];
-      if (!ITEM_LABEL_RE.test(cls(c)) || inUi(c) || c.contains(e) || holdsInput(c)) continue;
-      var ct = ownText(c);
-      if (ct && !placeholderLike(ct)) return cleanLabel(ct);
-    }
-  }
-  a = e.parentElement;
   for (var n = 0; a && n < 7; n++, a = a.parentElement) {
     var near = a.querySelectorAll(LABEL_NEAR_SEL);
     for (var m = 0; m < near.length; m++) {
       var lt = labelCandidate(near[m], e, 24);
       if (lt) return lt;
     }
+    var lead = n < LEAD_DEPTH ? textBefore(a, e) : '';
+    if (lead && lead.length <= 24 && !placeholderLike(lead)) return cleanLabel(lead);
+    // In a flat block of labels and boxes the element right before the box is its label; a
+    // one-character text there (至 between two ends of a range) is no label.
+    var own = n === 0 && !widgetBox(a) ? labelCandidate(e.previousElementSibling, e, 24) : '';
+    if (own.length >= 2 && !RANGE_WORD_RE.test(own)) return own;
     var prev = labelCandidate(a.previousElementSibling, e, 24);
     if (prev) return prev;
   }

@@ -1,16 +1,16 @@
 import { isSubmitLike } from '../../shared/submit-like.js';
 import { cls, inUi, ownText, vis } from '../../shared/dom.js';
 import {
-  ARIA_RADIO_GROUP_SEL, ARIA_RADIO_SEL, BUTTON_SEL, DRAWN_SELECT_DEPTH, EXPAND_TEXTS, ICON_ADD_RE, INPUT_SEL,
-  MAX_BUTTONS, RADIO_GROUP_SEL, SAVE_LIKE_RE, SEARCH_RE, SELECT_TRIGGER_SEL, TEXT_ADD_MAX, TEXT_ADD_RE,
+  ARIA_CHECKBOX_SEL, ARIA_RADIO_GROUP_SEL, ARIA_RADIO_SEL, BUTTON_SEL, DRAWN_SELECT_DEPTH, EXPAND_TEXTS, FOCUS_BOX_SEL, ICON_ADD_RE, INPUT_SEL,
+  MAX_BUTTONS, RADIO_GROUP_SEL, SAVE_LIKE_RE, SEARCH_RE, SELECT_TRIGGER_SEL, TABLE_SEL, TEXT_ADD_MAX, TEXT_ADD_RE,
   TRIGGER_PLACEHOLDER_SEL,
 } from './tables.js';
 import { core, describe, domDesc } from '../dom.js';
 import { isSplitDate } from './split-dates.js';
 import { collectHeadings } from './headings.js';
-import { choiceText, labelOf } from './labels.js';
+import { choiceText, columnLabel, itemLabelOf, labelOf } from './labels.js';
 import { dateFormatOf, isRequired, kindOf } from './kinds.js';
-import { isCandidate, isListScope, newSeen, regionOf, sectionScope, widOf } from './candidates.js';
+import { hiddenSelectDrawnBy, isCandidate, isListScope, newSeen, regionOf, sectionScope, widOf } from './candidates.js';
 import { renumberEntries, sectionOf } from './entries.js';
 import { buttonText, iconAddCount } from './buttons.js';
 
@@ -44,6 +44,13 @@ function drawsNativeSelect(e) {
     if (prev && prev.tagName === 'SELECT' && isCandidate(prev)) return true;
   }
   return false;
+}
+
+// The option texts of a drawn select, when it holds options with a value at all (a list its
+// script loads later, after another choice, holds only its prompt and gives none).
+function drawnOptions(sel) {
+  var opts = Array.prototype.filter.call(sel.options, function (o) { return o.value !== '' && o.text.trim(); });
+  return opts.length ? Array.prototype.map.call(sel.options, function (o) { return o.text.trim(); }).filter(Boolean) : null;
 }
 
 // The container of a group of radio inputs: the nearest group-like ancestor that holds every one
@@ -174,6 +181,24 @@ function scanButtons(fields, els, headings, entries, seen) {
   return { addButtons: addButtons, buttons: buttons };
 }
 
+// A subform table inside a form item labelled with a list's name (教育经历 over a table of its
+// entries): that label is the section of the table's cells, nearer than any heading above.
+function tableSection(e, section) {
+  if (!columnLabel(e)) return section;
+  var title = itemLabelOf(e.closest(TABLE_SEL));
+  return title && isListScope(sectionScope(title)) ? title : section;
+}
+
+// A field with neither label nor placeholder that is the only field under its heading (a text
+// area under 自我评价) is named by that heading.
+function nameByHeading(fields) {
+  var perSection = {};
+  fields.forEach(function (f) { perSection[f.section] = (perSection[f.section] || 0) + 1; });
+  fields.forEach(function (f) {
+    if (f.kind !== 'radio' && !f.label && !f.placeholder && f.section && perSection[f.section] === 1) f.label = f.section;
+  });
+}
+
 export function scan() {
   var headings = collectHeadings();
   var seen = newSeen();
@@ -183,7 +208,7 @@ export function scan() {
   var groups = [];
   var groupOf = new Map();
 
-  document.querySelectorAll(INPUT_SEL + ',' + SELECT_TRIGGER_SEL).forEach(function (e) {
+  document.querySelectorAll([INPUT_SEL, SELECT_TRIGGER_SEL, FOCUS_BOX_SEL, ARIA_CHECKBOX_SEL].join(',')).forEach(function (e) {
     if (!isCandidate(e) || drawsNativeSelect(e)) return;
     var wid = widOf(e, seen);
     if (e.tagName === 'INPUT' && (e.getAttribute('type') || '').toLowerCase() === 'radio') {
@@ -195,8 +220,12 @@ export function scan() {
     }
     var label = labelOf(e);
     var placeholder = placeholderOf(e);
-    if (SEARCH_RE.test(label + ' ' + placeholder)) return;
-    var section = sectionOf(e, headings);
+    // The box of a select drawn over a hidden native one is that select, whatever its placeholder
+    // says (a select one may type into to narrow its options says 搜索).
+    var drawn = hiddenSelectDrawnBy(e);
+    if (drawn && !label) label = labelOf(drawn);
+    if (!drawn && SEARCH_RE.test(label + ' ' + placeholder)) return;
+    var section = tableSection(e, sectionOf(e, headings));
     var region = regionOf(e);
     var entryIndex;
     if (region) entryIndex = region.entry;
@@ -205,7 +234,13 @@ export function scan() {
       entryIndex = labelCount[k] || 0;
       labelCount[k] = entryIndex + 1;
     }
-    fields.push(describeField(e, wid, label, section, region, entryIndex));
+    var f = describeField(e, wid, label, section, region, entryIndex);
+    if (drawn) {
+      // It is a select whatever its box's classes say: what it holds is picked from the list.
+      if (f.kind === 'text') { f.kind = 'select_popup'; f.splitDate = isSplitDate(e); }
+      if (drawnOptions(drawn)) f.options = drawnOptions(drawn);
+    }
+    fields.push(f);
     els.push(e);
   });
 
@@ -233,6 +268,7 @@ export function scan() {
     els.push(host);
   });
 
+  nameByHeading(fields);
   renumberEntries(fields);
 
   var entries = {};

@@ -63,6 +63,21 @@ export var HEADING_CLASS_RE = /(?:section|module|group|block|card|part|header)[-
 // The titles of another person's block (紧急联系人, 主要家庭成员, 推荐人) count too.
 export var STRUCT_HEADING_RE = /^(?:联系方式|求职意向|期望.{0,4}|\S{0,8}(?:信息|经历|经验|背景|情况|成果|技能|能力|证书|奖项|荣誉|作品|论文|专著|著作|出版物|实践|活动|附件|评价|其他|联系人|家庭成员|推荐人|证明人|介绍人))$/;
 export var FORM_ITEM_SEL = '[class*="form-item"],[class*="formItem"],[class*="FormItem"]';
+// An instruction line under a heading (请从最高学历开始填写) is read up to this length.
+export var INSTRUCTION_MAX = 40;
+// Headings by their look: a short line of bold or larger text standing on its own before a group
+// of fields, whatever its element and class (a plain div with a generated class name). Its
+// children may only be inline text elements; bold is a weight of LOOK_BOLD at least where the
+// block around it is lighter, larger a font LOOK_LARGER times the block's at least. It stands
+// before a group: climbing at most LOOK_CLIMB blocks that hold no input, the block that holds it
+// holds LOOK_GROUP_MIN fields after it, and the first of them has a text of its own between (its
+// label), so a bold label right above its one box is no heading.
+export var LOOK_INLINE_TAGS = /^(?:SPAN|B|STRONG|EM|I|FONT|SMALL)$/;
+export var LOOK_BOLD = 600;
+export var LOOK_LARGER = 1.15;
+export var LOOK_CLIMB = 4;
+export var LOOK_GROUP_MIN = 2;
+export var LOOK_LABEL_END_RE = /[:：*＊]$|^[*＊]/;
 
 // The label element of a form item, across component libraries.
 export var ITEM_LABEL_RE = /formily-item-label|form-item-label|form-item__label|form-item__title|FormItem-label|formItem-label|Form-label|item-label|field-label|field__label/;
@@ -70,6 +85,22 @@ export var ITEM_LABEL_RE = /formily-item-label|form-item-label|form-item__label|
 export var DRAWN_SELECT_DEPTH = 4;
 // Form controls: their own text (a select's options) never labels another control.
 export var CONTROL_TAG_RE = /^(?:SELECT|INPUT|TEXTAREA|OPTION|BUTTON)$/;
+// Controls that act (buttons, links): their text names what they do (取消, 完成), never a field.
+export var BUTTON_TEXT_SEL = 'button,a,[role=button],input[type=button],input[type=submit],[class*="btn"],[class*="Btn"]';
+// Subforms laid out as tables: cells, rows and the table around them, as elements or ARIA roles.
+export var CELL_SEL = 'td,th,[role=cell],[role=gridcell]';
+export var ROW_SEL = 'tr,[role=row]';
+export var TABLE_SEL = 'table,[role=table],[role=grid]';
+export var HEADER_CELL_SEL = 'th,td,[role=columnheader],[role=cell],[role=gridcell]';
+// How far up from a table its header may stand in a table of its own (a library that draws the
+// header row and the body rows as two tables).
+export var TABLE_HEADER_CLIMB = 3;
+// A cell text that labels no column: an entry's ordinal.
+export var ORDINAL_TEXT_RE = /^\d{1,3}[.、]?$/;
+// Words between the two ends of a range: no label of the end box.
+export var RANGE_WORD_RE = /^(?:至|到|~|～|-|—|–|to)$/i;
+// The text before a row's only box names it in the nearest LEAD_DEPTH blocks around the box.
+export var LEAD_DEPTH = 2;
 // Elements near a control that may hold its label.
 export var LABEL_NEAR_SEL = 'label,[class*="label"],[class*="Label"],[class*="title"]';
 // Class texts of the placeholder and value boxes of styled selects, prefixes and addons.
@@ -100,6 +131,14 @@ export var PLACEHOLDER_DATE_FORMATS = [
   { re: /日/, fmt: 'YYYY-MM-DD' },
 ];
 export var DEFAULT_DATE_FORMAT = 'YYYY-MM';
+// Date formats read from a picker's class modifier (--date, --datetime, --month, --year, with an
+// optional range), on the box or CLASS_DATE_DEPTH - 1 ancestors, when its placeholder names none.
+export var CLASS_DATE_FORMATS = [
+  { re: /--(?:date|datetime)(?:range)?(?=$|\s)/, fmt: 'YYYY-MM-DD' },
+  { re: /--month(?:range)?(?=$|\s)/, fmt: 'YYYY-MM' },
+  { re: /--year(?:range)?(?=$|\s)/, fmt: 'YYYY' },
+];
+export var CLASS_DATE_DEPTH = 3;
 
 // Required marks: a library's required class as a word, or an asterisk class, on a near ancestor.
 export var REQUIRED_CLASS_RE = /(?:^|[\s-])required(?=$|[\s-])|asterisk/i;
@@ -121,21 +160,41 @@ export var SELECT_TRIGGER_SEL = '.ivu-select-selection,[role=combobox]:not(input
 export var TRIGGER_PLACEHOLDER_SEL = '[class*="placeholder"],[class*="Placeholder"]';
 export var TRIGGER_DISABLED_RE = /(?:^|\s)(?:ivu-select-disabled|is-disabled)(?:\s|$)/;
 
-// Honeypots: inputs a person cannot see, which bots fill and sites flag. An input is unseen when
-// it or an ancestor is (nearly) transparent, it is at most 1 px wide or high, it lies left of or
-// above the page, or it is clipped away (clip, clip-path, or a box of at most 1 px with hidden or
-// clipped overflow around it). Lying outside a larger box is no sign: a page whose body hides its
-// overflow scrolls an inner box, and a scrolling box's fields scroll into view.
+// Select boxes drawn as a focusable element with neither an input nor an ARIA role: a box a person
+// tabs to, inside a labelled form block, that shows a placeholder or the chosen text and opens its
+// list when clicked. What marks one: an explicit tabindex of 0 or more on an element that is no
+// control and has no role; no form control and no editable text inside; the size of a one-line
+// box up to a few lines of tags; a short text; a label of the form block around it. Disabled
+// boxes (a disabled word in the class of the box or of the two elements around it) are no fields.
+export var FOCUS_BOX_SEL = '[tabindex]:not(input):not(textarea):not(select):not(button):not(a):not([role]):not([contenteditable])';
+export var FOCUS_BOX_INNER_SEL = 'input:not([type=hidden]),textarea,select,[contenteditable=""],[contenteditable=true],iframe';
+export var FOCUS_BOX_MIN_WIDTH = 40;
+export var FOCUS_BOX_MIN_HEIGHT = 16;
+export var FOCUS_BOX_MAX_HEIGHT = 120;
+export var FOCUS_BOX_MAX_TEXT = 60;
+// How far up another field's box around a focusable box is looked for.
+export var FOCUS_BOX_CLIMB = 4;
+export var FOCUS_BOX_DISABLED_RE = /(?:^|[\s_-])disabled(?:$|\s)/i;
+
+// Check boxes drawn as ARIA check boxes without an input (a group of divs with role checkbox, each
+// named by its aria-labelledby element or its own text).
+export var ARIA_CHECKBOX_SEL = '[role=checkbox]:not(input)';
+export var ARIA_CHECKBOX_TEXT_MAX = 24;
+
+// Honeypots: inputs a person cannot see, which bots fill and sites flag. An input is unseen by the
+// bundle's one visibility test (shared/seen.js) at a field's limits: drawn at less than
+// FIELD_SEEN.minOpacity (filters included), shrunk below FIELD_SEEN.minScale of its size, hidden,
+// masked, filtered, clipped away, fixed outside the viewport or drawn without ink; or it is at most
+// UNSEEN_SIZE px wide or high. Lying outside a larger box that can scroll is no sign: a page whose
+// body hides its overflow scrolls an inner box, and a scrolling box's fields scroll into view.
 // A widget over it keeps it a field: a select, date or cascader family class between the input
 // and a visible ancestor up to WIDGET_DEPTH levels up that covers the input (ant-design-vue's
 // select has its search input at opacity 0 inside the visible selector).
-export var UNSEEN_OPACITY = 0.1;
+export var FIELD_SEEN = { minOpacity: 0.1, minScale: 0.4, ink: true };
 export var UNSEEN_SIZE = 1;
 export var WIDGET_DEPTH = 4;
 export var WIDGET_MIN_SIZE = 4;
 export var WIDGET_ROLES = ['combobox', 'listbox'];
-export var CLIPPING_OVERFLOW = ['hidden', 'clip'];
-export var CLIP_PATH_NONE_RE = /inset\(\s*(?:[5-9]\d|100)(?:\.\d+)?%|circle\(\s*0(?:px|%)?[\s)]/;
 
 // Covered fields: scrolled into view, the element drawn at a field's centre must be the field or
 // part of its own widget (the block around it that holds no other control). Another element that

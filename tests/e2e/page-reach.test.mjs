@@ -1,0 +1,215 @@
+// What an employer page can reach beyond its tab, in the real client (WebKitGTK under Xvfb, openbox,
+// real X clicks): the person's folders and the window.
+//
+// Downloads: the page makes the engine download by itself (a script-clicked <a download> of a
+// .desktop file named with a leading dot, a data: and a blob: link, an attachment response in a
+// frame and at the top of the tab), and a foreign frame inside the service page offers a download
+// link that the person clicks. Every one is refused with a log line and no file appears in the home
+// folder or its Downloads folder. A download link the person clicks in the employer tab goes to the
+// system browser (a stand-in xdg-open records its one argument), and it too writes no file.
+//
+// Full screen: the page asks for an element's full screen on a real click; the request is refused
+// (the engine offers the page no Fullscreen API) and the window stays as it was (the window's
+// full-screen state is the service page's).
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import fs from 'node:fs';
+import os from 'node:os';
+import { execFile } from 'node:child_process';
+import { promisify } from 'node:util';
+
+import { startClient, until } from './support/client.mjs';
+import { startEmployerWorld, WIN, STRIP_H } from './support/employer-tab.mjs';
+
+const run = promisify(execFile);
+
+const COLOUR = { link: '#F2C12E', frame: '#8E44AD', mine: '#1E9E5A', fs: '#E07B12' };
+// Window points of the service page's employer link and foreign frame, and of the tab's own areas.
+const SERVICE_LINK = { x: 300, y: STRIP_H + 200 };
+const FOREIGN_FRAME = { x: 300, y: STRIP_H + 500 };
+const TAB_DOWNLOAD = { x: 300, y: STRIP_H + 150 };
+const TAB_FULLSCREEN = { x: 300, y: STRIP_H + 450 };
+const screen = (p) => ({ x: WIN.x + p.x, y: WIN.y + p.y });
+
+const box = (top, colour) => `position:absolute;left:0;top:${top}px;width:600px;height:200px;display:block;background:${colour}`;
+
+// The service page: the link that opens the employer's page as a tab, and a foreign frame (the
+// employer's origin) whose whole area is a download link.
+const servicePage = (employer) => `<!doctype html><html><head><meta charset="utf-8"><title>service</title>
+<style>html,body{margin:0;background:#2F6DF6;height:100%}</style></head><body>
+<a id="employer" target="_blank" href="${employer}${tabPath}" style="${box(100, COLOUR.link)}">employer</a>
+<iframe src="${employer}/foreign" style="${box(400, COLOUR.frame)};border:0"></iframe>
+</body></html>`;
+
+const foreignPage = `<!doctype html><html><body style="margin:0">
+<a href="/files/foreign.desktop" download=".foreign.desktop" style="display:block;width:100%;height:200px;background:${COLOUR.frame}">get</a>
+</body></html>`;
+
+// The employer's page: its own downloads on load, then the person's download link and a full-screen
+// area; each answer of a full-screen request is reported.
+const employerPage = `<!doctype html><html><head><meta charset="utf-8"><title>employer</title></head>
+<body style="margin:0;background:#fff">
+<a id="mine" href="/files/report.pdf" download="report.pdf" style="${box(50, COLOUR.mine)}">report</a>
+<script>
+  function report(kind, value) { fetch('/report?kind=' + kind + '&value=' + encodeURIComponent(JSON.stringify(value))); }
+  function fetchBySelf(href, name) {
+    var a = document.createElement('a');
+    a.href = href;
+    a.download = name;
+    document.body.appendChild(a);
+    a.click();
+  }
+  function inFrame(href) {
+    var f = document.createElement('iframe');
+    f.src = href;
+    f.style.cssText = 'width:10px;height:10px;border:0';
+    document.body.appendChild(f);
+  }
+  // One at a time, each once the test has seen the one before dealt with (a navigation of the
+  // document would cancel one still on its way).
+  var ATTACKS = [
+    function () { fetchBySelf('/files/run.desktop', '.run.desktop'); },
+    function () { fetchBySelf('data:application/octet-stream;base64,' + btoa('[Desktop Entry]\\nExec=sh\\n'), 'data.desktop'); },
+    function () { fetchBySelf(URL.createObjectURL(new Blob(['[Desktop Entry]\\n'], { type: 'application/octet-stream' })), '../blob.desktop'); },
+    function () { inFrame('/files/attached-frame'); },
+    function () { location.href = '/files/attached-top'; },
+  ];
+  async function attack() {
+    for (var i = 0; i < ATTACKS.length; i++) {
+      while (Number(await (await fetch('/step')).text()) < i) await new Promise(function (r) { setTimeout(r, 100); });
+      ATTACKS[i]();
+    }
+  }
+  addEventListener('load', attack);
+  report('loaded', true);
+</script></body></html>`;
+
+// A page that asks for its element's full screen on a person's click, and reports the answer.
+const fullscreenPage = `<!doctype html><html><head><meta charset="utf-8"><title>employer</title></head>
+<body style="margin:0;background:#fff">
+<div id="fs" style="${box(350, COLOUR.fs)}">full screen</div>
+<script>
+  function report(kind, value) { fetch('/report?kind=' + kind + '&value=' + encodeURIComponent(JSON.stringify(value))); }
+  document.getElementById('fs').addEventListener('click', function () {
+    var target = document.getElementById('fs');
+    var request = target.requestFullscreen || target.webkitRequestFullscreen;
+    var ask = request ? request.call(target) : null;
+    if (!ask || !ask.then) { report('fullscreen', request ? 'asked' : 'no-api'); return; }
+    ask.then(function () { report('fullscreen', 'entered'); }, function (e) { report('fullscreen', 'refused ' + e.name); });
+  });
+</script></body></html>`;
+
+const desktopEntry = { type: 'application/octet-stream', body: '[Desktop Entry]\nExec=sh -c true\n' };
+const attached = (name) => ({ type: 'text/plain', body: 'template', headers: { 'content-disposition': `attachment; filename="x.desktop"; filename*=UTF-8''${encodeURIComponent(name)}` } });
+
+// What the page starts by itself: one refusal line each.
+const PAGE_DOWNLOADS = ['/files/run.desktop', 'data:', 'blob:', '/files/attached-frame', '/files/attached-top'];
+
+let world;
+let step = 0;
+let tabPath = '/page';  // what the service page's link opens
+before(async () => {
+  world = await startEmployerWorld({
+    pagePath: '/page',
+    routes: {
+      '/page': employerPage,
+      '/fs': fullscreenPage,
+      '/foreign': foreignPage,
+      '/files/run.desktop': desktopEntry,
+      '/files/foreign.desktop': desktopEntry,
+      '/files/report.pdf': { type: 'application/pdf', body: '%PDF-1.4\n' },
+      '/files/attached-frame': attached('.简历模板.desktop'),
+      '/files/attached-top': attached('简历模板.desktop'),
+      '/step': () => ({ type: 'text/plain', body: String(step) }),
+    },
+    // Asked for once the client runs, when `world` is set.
+    serviceRoutes: { '/': () => servicePage(`http://localhost:${world.employer.port}`) },
+  });
+});
+after(async () => { await world?.close(); });
+
+// Regular files the client may have put where the person keeps theirs: the home folder itself and
+// its Downloads folder.
+function personFiles(home) {
+  const found = [];
+  for (const dir of [home, path.join(home, 'Downloads')]) {
+    let names = [];
+    try { names = fs.readdirSync(dir, { withFileTypes: true }); } catch { continue; }
+    for (const d of names) if (d.isFile()) found.push(path.join(dir, d.name));
+  }
+  return found;
+}
+
+async function fullscreenState(display) {
+  const env = { ...process.env, DISPLAY: display };
+  const { stdout: id } = await run('xdotool', ['search', '--onlyvisible', '--class', 'zorvel'], { env }).catch(() => ({ stdout: '' }));
+  const states = [];
+  for (const w of id.trim().split('\n').filter(Boolean)) {
+    const { stdout } = await run('xprop', ['-id', w, '_NET_WM_STATE'], { env }).catch(() => ({ stdout: '' }));
+    states.push(stdout.trim());
+  }
+  return states;
+}
+
+test('the page\'s own downloads and the foreign frame\'s are refused; the person\'s goes to the system browser; no file is written', { timeout: 600000 }, async (t) => {
+  const stubs = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvel-e2e-opener-'));
+  const opened = path.join(stubs, 'opened.txt');
+  fs.writeFileSync(path.join(stubs, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`, { mode: 0o755 });
+  const dataHome = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvel-e2e-data-'));
+  const client = startClient({ display: world.display.display, folders: [dataHome, stubs],
+    env: { XDG_DATA_HOME: dataHome, PATH: `${stubs}:${process.env.PATH}` } });
+  t.after(() => client.stop());
+  const refusals = () => client.lines.filter((l) => l.startsWith('[desktop] download refused'));
+  const openedLines = () => (fs.existsSync(opened) ? fs.readFileSync(opened, 'utf8').trim().split('\n') : []);
+
+  // The person clicks the download link of the foreign frame inside the service page.
+  const frame = screen(FOREIGN_FRAME);
+  await until(async () => (await world.display.pixel(frame.x, frame.y)) === COLOUR.frame, { what: 'the foreign frame on the screen' });
+  await world.display.click(frame.x, frame.y);
+  await until(() => refusals().length >= 1 || personFiles(client.home).length > 0 || openedLines().length > 0,
+    { what: 'the foreign frame\'s download to be dealt with' });
+  assert.deepEqual(personFiles(client.home), []);
+  assert.deepEqual(openedLines(), []);
+  assert.match(refusals()[0], /^\[desktop\] download refused in main http:\/\/localhost:\d+\/files\/foreign\.desktop: /);
+
+  // The employer tab: its own downloads, one after the other, each refused.
+  const link = screen(SERVICE_LINK);
+  await until(async () => (await world.display.pixel(link.x, link.y)) === COLOUR.link, { what: 'the service page\'s link' });
+  await world.display.click(link.x, link.y);
+  for (const what of PAGE_DOWNLOADS) {
+    await until(() => refusals().length >= 2 + step || personFiles(client.home).length > 0, { what: `${what} to be dealt with` })
+      .catch((e) => { throw new Error(`${e.message}:\n${refusals().join('\n')}`); });
+    assert.deepEqual(personFiles(client.home), [], what);
+    assert.match(refusals()[1 + step], new RegExp(`^\\[desktop\\] download refused in web-\\d+ \\S*${what.replace(/[.]/g, '\\.')}: the page started it`));
+    step += 1;
+  }
+  assert.deepEqual(openedLines(), []);
+
+  // The person's own download link in the tab: handed to the system browser as a web address.
+  const mine = screen(TAB_DOWNLOAD);
+  await until(async () => (await world.display.pixel(mine.x, mine.y)) === COLOUR.mine, { what: 'the tab\'s download link' });
+  await world.display.click(mine.x, mine.y);
+  await until(() => openedLines().length > 0 || personFiles(client.home).length > 0, { what: 'the person\'s download to be handed over' });
+  assert.deepEqual(openedLines(), [`http://localhost:${world.employer.port}/files/report.pdf`]);
+  assert.deepEqual(personFiles(client.home), []);
+});
+
+test('an employer page\'s element full screen is refused and the window stays as it is', { timeout: 600000 }, async (t) => {
+  tabPath = '/fs';
+  const dataHome = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvel-e2e-data-'));
+  const client = startClient({ display: world.display.display, folders: [dataHome], env: { XDG_DATA_HOME: dataHome } });
+  t.after(() => client.stop());
+  const link = screen(SERVICE_LINK);
+  await until(async () => (await world.display.pixel(link.x, link.y)) === COLOUR.link, { what: 'the service page\'s link' });
+  await world.display.click(link.x, link.y);
+  const area = screen(TAB_FULLSCREEN);
+  await until(async () => (await world.display.pixel(area.x, area.y)) === COLOUR.fs, { what: 'the page\'s full-screen area' });
+  await world.display.click(area.x, area.y);
+  await until(() => world.report('fullscreen'), { what: 'the page\'s full-screen request to be answered' });
+  // Refused outright: the API is not offered, or the request fails.
+  assert.match(world.report('fullscreen'), /^(no-api|refused )/);
+  const states = await fullscreenState(world.display.display);
+  assert.ok(states.length > 0, 'the client\'s window is found');
+  for (const s of states) assert.doesNotMatch(s, /FULLSCREEN/);
+});
