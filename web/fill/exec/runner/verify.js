@@ -25,7 +25,12 @@ function shownOf(a, r, e) {
   }
   var box = inputOf(e);
   var placed = r && r.items && r.items.length;
-  if (a.op === 'fill' && !placed && box && /^(INPUT|TEXTAREA)$/.test(box.tagName)) return valueOf(box);
+  if (a.op === 'fill' && !placed && box && /^(INPUT|TEXTAREA)$/.test(box.tagName)) {
+    // A select one types into to filter may empty its box once an option is picked and show the
+    // choice beside it: then the control's display holds what was picked.
+    var own = valueOf(box);
+    return !own.trim() && r && r.picked ? displayOf(e) : own;
+  }
   return displayOf(e);
 }
 
