@@ -104,7 +104,9 @@ export function agentTaskFor(action, raw) {
   if ((Array.isArray(v) || MULTI_KEYS.indexOf(leaf) >= 0) && items.length >= 2) {
     // A plain box takes the joined value by the rules; only one that shows a list is the agent's
     // at once.
-    if (kind === 'text') return made('multi_suggest', items, listSigns(input));
+    // A tag input (its wrapper says so, as a multi-select's does) keeps only the items picked from
+    // its list: typed text is no value there.
+    if (kind === 'text') return made('multi_suggest', items, listSigns(input) || /multiple|tag/i.test(cls(task.root) + ' ' + cls(input.parentElement)));
     if (kind === 'textarea') return null;
     // The runner picks every value of a multi-select first, the agent when that failed; a label
     // that limits the choice (最多选2个) goes to the agent at once, which keeps to the limit.
