@@ -32,6 +32,10 @@ export var PRESS_REFUSED = {
 // pointer goes down.
 var PRESS_STILL_MS = 500;
 var PRESS_WATCH_MS = 100;
+// The share of the control that must lie in sight for the engine's intersection record to count
+// it as shown: the engine's ratio of a control wholly in sight can fall a hair short of 1 under a
+// scaled or zoomed page (0.9999992 in Chromium for a page scaled by 0.9), which is no leaving.
+var PRESS_SEEN_RATIO = 0.99;
 // An element's box-shadow of at least this alpha over the control hides it.
 var PRESS_SHADOW_ALPHA = 0.5;
 
@@ -161,12 +165,12 @@ export function watchPressStill(control, options) {
     var now = Date.now();
     var late = performance.now();
     entries.forEach(function (e) {
-      if (!e.isIntersecting || e.intersectionRatio < 1) st.gone = Math.max(st.gone, now - (late - e.time));
+      if (!e.isIntersecting || e.intersectionRatio < PRESS_SEEN_RATIO) st.gone = Math.max(st.gone, now - (late - e.time));
     });
   }
   function look() {
     if (!st.seen && control.isConnected && typeof IntersectionObserver === 'function') {
-      st.seen = new IntersectionObserver(gone, { threshold: [0, 1] });
+      st.seen = new IntersectionObserver(gone, { threshold: [0, PRESS_SEEN_RATIO, 1] });
       st.seen.observe(control);
     }
     var key = pressStanding(control, o);
