@@ -2,8 +2,10 @@
 // Xvfb, a real X click on 一键填写 fills a small form whose résumé slot the library can serve, and the
 // card appears while the pointer rests where it clicked. The test waits for the card's 用这个上传
 // button to be on the screen (its colour at its centre) without moving the pointer, and checks that
-// the pointer never moved. The e2e build's world probe (support/world-probe.js) reports where the
-// card's parts are.
+// the pointer never moved. It runs under GTK's own input method and under its X input method, GTK's
+// choice under a Chinese locale when no module is named (the engine's non-composited mode drew
+// nothing more there once the fill had focused a box). The e2e build's world probe
+// (support/world-probe.js) reports where the card's parts are.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -19,6 +21,11 @@ import { makePdf } from './support/pdf.mjs';
 const run = promisify(execFile);
 const OK_COLOUR = '#1A73E8';  // 用这个上传's background on a light page
 const RUNS = Number(process.env.ZORVEL_CARD_PAINT_RUNS || 3);
+// [input method, what the client's environment names]
+const INPUT_METHODS = [
+  ["GTK's own", {}],
+  ['the X input method', { GTK_IM_MODULE: 'xim' }],
+];
 
 const formPage = `<!doctype html><html lang="zh-CN"><head><meta charset="utf-8">
 <meta name="zorvel-e2e-attach" content="card"><title>网申</title>
@@ -53,38 +60,40 @@ async function pointer(display) {
   return Object.fromEntries(stdout.trim().split('\n').map((l) => l.split('=')).filter(([k]) => k === 'X' || k === 'Y'));
 }
 
-test('the attachment card is on the screen when it is shown, with the pointer at rest', { timeout: 240000 * RUNS }, async (t) => {
-  for (let i = 0; i < RUNS; i++) {
-    world.employer.requests.length = 0;
-    const dataHome = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvel-e2e-data-'));
-    const dataDir = path.join(dataHome, 'com.zorveljobs.desktop');
-    seedLibrary(dataDir, [{ id: 'd'.repeat(32), kind: 'resume', name: '简历.pdf', mime: 'application/pdf', bytes: makePdf({ binaryBytes: 2048 }) }]);
-    fs.copyFileSync(path.join(ROOT, 'tests/browser/fixtures/forms-lib/profile.json'), path.join(dataDir, 'fill-profile.json'));
-    const client = startClient({ display: world.display.display, env: { XDG_DATA_HOME: dataHome }, folders: [dataHome] });
-    try {
-      const link = { x: WIN.x + 300, y: WIN.y + STRIP_H + 200 };
-      await until(async () => (await world.display.pixel(link.x, link.y)) === '#F2C12E', { what: 'the service page\'s link' });
-      await world.display.click(link.x, link.y);
-      const button = await until(() => world.report('button'), { what: 'the 一键填写 button' });
-      const at = { x: WIN.x + button.x, y: WIN.y + STRIP_H + button.y };
-      await until(async () => (await world.display.pixel(at.x, at.y)) !== '#FFFFFF', { what: 'the button on the screen' });
-      await world.display.click(at.x, at.y);
-      const rest = await pointer(world.display.display);
+for (const [method, imEnv] of INPUT_METHODS) {
+  test(`the attachment card is on the screen when it is shown, with the pointer at rest (${method})`, { timeout: 240000 * RUNS }, async () => {
+    for (let i = 0; i < RUNS; i++) {
+      world.employer.requests.length = 0;
+      const dataHome = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvel-e2e-data-'));
+      const dataDir = path.join(dataHome, 'com.zorveljobs.desktop');
+      seedLibrary(dataDir, [{ id: 'd'.repeat(32), kind: 'resume', name: '简历.pdf', mime: 'application/pdf', bytes: makePdf({ binaryBytes: 2048 }) }]);
+      fs.copyFileSync(path.join(ROOT, 'tests/browser/fixtures/forms-lib/profile.json'), path.join(dataDir, 'fill-profile.json'));
+      const client = startClient({ display: world.display.display, env: { XDG_DATA_HOME: dataHome, ...imEnv }, folders: [dataHome] });
+      try {
+        const link = { x: WIN.x + 300, y: WIN.y + STRIP_H + 200 };
+        await until(async () => (await world.display.pixel(link.x, link.y)) === '#F2C12E', { what: 'the service page\'s link' });
+        await world.display.click(link.x, link.y);
+        const button = await until(() => world.report('button'), { what: 'the 一键填写 button' });
+        const at = { x: WIN.x + button.x, y: WIN.y + STRIP_H + button.y };
+        await until(async () => (await world.display.pixel(at.x, at.y)) !== '#FFFFFF', { what: 'the button on the screen' });
+        await world.display.click(at.x, at.y);
+        const rest = await pointer(world.display.display);
 
-      const card = await until(() => probe(world.employer, 'card')[0], { what: 'the card in the page' });
-      const ok = card.parts['zv-att-ok'];
-      // In the button's left padding, beside its words.
-      const centre = { x: Math.round(WIN.x + ok.x + 7), y: Math.round(WIN.y + STRIP_H + ok.y + ok.height / 2) };
-      await until(async () => (await world.display.pixel(centre.x, centre.y)) === OK_COLOUR,
-        { what: `run ${i}: the card's 用这个上传 on the screen at ${centre.x},${centre.y} with the pointer at rest` })
-        .catch(async (e) => {
-          const shot = path.join(ROOT, 'build-e2e', 'e2e-card-not-drawn.png');
-          await world.display.screenshot(shot);
-          throw new Error(`${e.message} (seen ${await world.display.pixel(centre.x, centre.y)}; ${JSON.stringify(card.parts)}; screen in ${shot})`);
-        });
-      assert.deepEqual(await pointer(world.display.display), rest, 'the pointer moved');
-    } finally {
-      await client.stop();
+        const card = await until(() => probe(world.employer, 'card')[0], { what: 'the card in the page' });
+        const ok = card.parts['zv-att-ok'];
+        // In the button's left padding, beside its words.
+        const centre = { x: Math.round(WIN.x + ok.x + 7), y: Math.round(WIN.y + STRIP_H + ok.y + ok.height / 2) };
+        await until(async () => (await world.display.pixel(centre.x, centre.y)) === OK_COLOUR,
+          { what: `${method}, run ${i}: the card's 用这个上传 on the screen at ${centre.x},${centre.y} with the pointer at rest` })
+          .catch(async (e) => {
+            const shot = path.join(ROOT, 'build-e2e', 'e2e-card-not-drawn.png');
+            await world.display.screenshot(shot);
+            throw new Error(`${e.message} (seen ${await world.display.pixel(centre.x, centre.y)}; ${JSON.stringify(card.parts)}; screen in ${shot})`);
+          });
+        assert.deepEqual(await pointer(world.display.display), rest, 'the pointer moved');
+      } finally {
+        await client.stop();
+      }
     }
-  }
-});
+  });
+}

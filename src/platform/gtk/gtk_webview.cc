@@ -340,8 +340,11 @@ Result<void> GtkShell::create_view(Window& window, const WebViewSpec& spec, bool
   WebKitSettings* settings = webkit_web_view_get_settings(widget);
   // Every popup request reaches the create signal (and is refused there), gesture or not.
   webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
-  // Software rendering only: far less memory under a virtual display, and no GL needed.
-  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  // The engine's own compositing (its default policy) draws every view. Its non-composited mode
+  // (acceleration policy "never") stops drawing a view for good once a page focuses a text box
+  // while GTK's X input method serves the view, and that is GTK's own choice under a Chinese
+  // locale when no input-method module is named: the fill's typing and the attachment card would
+  // stay unseen.
   // No page takes the window to full screen (see on_enter_fullscreen).
   webkit_settings_set_enable_fullscreen(settings, FALSE);
   if (spec.background) {
