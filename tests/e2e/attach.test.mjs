@@ -306,7 +306,8 @@ test('a résumé uploaded through the service page reaches an employer form byte
     assert.deepEqual(file, { name: PDF_NAME, type: 'application/pdf', size: PDF.length, sha: PDF_SHA, trusted: false });
 
     // The bytes came in three chunks, in order, into the employer tab's fill world only.
-    const chunks = probe(employer, 'attach-callback').filter((c) => c.name === '__zorvelAttachData');
+    const chunks = probe(employer, 'attach-callback').filter((c) => c.name === '__zorvelAttachData')
+      .sort((a, b) => a.n - b.n);
     assert.deepEqual(chunks.map((c) => [c.req, c.seq, c.last]), [['att1', 0, false], ['att1', 1, false], ['att1', 2, true]]);
     assert.deepEqual(chunks.map((c) => c.b64), [READ_CHUNK, READ_CHUNK, PDF.length - 2 * READ_CHUNK]
       .map((n) => Math.ceil(n / 3) * 4));

@@ -151,11 +151,14 @@
     return { x: r.left, y: r.top, width: r.width, height: r.height };
   }
 
+  // Each callback is numbered as this world received it: the reports are separate requests, which
+  // the page's server may take in another order.
+  var received = 0;
   function watchCallbacks() {
     ['__zorvelAttachMeta', '__zorvelAttachData'].forEach(function (name) {
       var own = window[name];
       window[name] = function (msg) {
-        var seen = { name: name };
+        var seen = { name: name, n: ++received };
         if (Array.isArray(msg)) seen.items = msg.length;
         else if (msg && typeof msg === 'object') {
           seen.req = msg.req; seen.seq = msg.seq; seen.last = msg.last; seen.ok = msg.ok; seen.msg = msg.msg;
