@@ -170,7 +170,7 @@ export function watchPressStill(control, options) {
   }
   function look() {
     if (!st.seen && control.isConnected && typeof IntersectionObserver === 'function') {
-      st.seen = new IntersectionObserver(gone, { threshold: [0, PRESS_SEEN_RATIO, 1] });
+      st.seen = new IntersectionObserver(gone, { threshold: [0, PRESS_SEEN_RATIO] });
       st.seen.observe(control);
     }
     var key = pressStanding(control, o);
