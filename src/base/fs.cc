@@ -43,8 +43,12 @@ Result<int> create_temp(const fs::path& path, fs::path* temp) {
   static std::atomic<unsigned> counter{0};
   const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
   for (int attempt = 0; attempt < 100; ++attempt) {
-    *temp = dir / ("." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                   std::to_string(counter.fetch_add(1)));
+    // Appended piece by piece: g++ 12's optimiser takes `"." + std::string&&` for an overlapping
+    // copy (a false -Wrestrict), and the optimised builds treat warnings as errors too.
+    std::string name = ".";
+    name.append(path.filename().string()).append(".tmp-").append(std::to_string(::getpid()));
+    name.append("-").append(std::to_string(counter.fetch_add(1)));
+    *temp = dir / name;
     if (fault_at(AtomicWriteStep::CreateTemp, path)) return fail(errno_text("create", *temp, EACCES));
     int fd = ::open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivateFile);
     if (fd >= 0) {

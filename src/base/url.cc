@@ -619,11 +619,12 @@ Result<Url> parse_url(std::string_view text) {
     url.query = std::move(q);
   }
 
-  // Serialisation.
+  // Serialisation. Ports are appended, never joined as `":" + std::to_string(port)`: g++ 12's
+  // optimiser reports a false -Wrestrict on that form, which fails the optimised builds.
   std::string href = url.scheme + ":";
   if (url.host) {
     href += "//" + userinfo + *url.host;
-    if (url.port) href += ":" + std::to_string(*url.port);
+    if (url.port) href.append(":").append(std::to_string(*url.port));
   } else if (url.path.size() >= 2 && url.path[0] == '/' && url.path[1] == '/') {
     href += "/.";
   }
@@ -638,7 +639,7 @@ std::string Url::origin() const {
   if (!host) return "null";
   if (scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" || scheme == "ftp") {
     std::string out = scheme + "://" + *host;
-    if (port) out += ":" + std::to_string(*port);
+    if (port) out.append(":").append(std::to_string(*port));
     return out;
   }
   return "null";
@@ -650,7 +651,7 @@ std::string Url::origin_and_path() const {
   std::string out = scheme + ":";
   if (host) {
     out += "//" + *host;
-    if (port) out += ":" + std::to_string(*port);
+    if (port) out.append(":").append(std::to_string(*port));
   }
   return out + path;
 }
