@@ -191,7 +191,22 @@ export async function verifyPass(plan, results, fillOne, opts) {
     else if (!w.holds) results[d.i] = Object.assign({}, rr, { ok: false, reason: w.reason });
     else results[d.i] = Object.assign({}, rr, { verified: true });
   }
+  daylessReasons(actions, results, opts.skip);
   return judgedOnly(results, opts.skip);
+}
+
+// A date field given a year-month value that did not take it and ends empty or showing a day: the
+// control wants a day the profile does not have, and the person is told so (no day is invented).
+function daylessReasons(actions, results, skip) {
+  results.forEach(function (r, i) {
+    if (!r || r.ok || !r.fieldId || r.drift || (skip && skip(r.fieldId))) return;
+    var a = actions.filter(function (x) { return x.fieldId === r.fieldId; })[0];
+    if (!a || !isDateLike(a) || numsOf(txt(a.value)).length !== 2 || txt(r.reason).indexOf(VERIFY_TEXT.noDay) >= 0) return;
+    var e = find({ wid: a.fieldId });
+    var read = e && e.isConnected ? readerOf(a, r, e) : null;
+    var shown = read ? withoutPlaceholder(read(a, r, e)) : '';
+    if (!shown || numsOf(shown).length >= 3) results[i] = Object.assign({}, r, { reason: txt(r.reason) + '；' + VERIFY_TEXT.noDay });
+  });
 }
 
 /**
