@@ -4,7 +4,9 @@ import { labelOf } from '../scan/labels.js';
 import { collectHeadings } from '../scan/headings.js';
 import { sectionOf } from '../scan/entries.js';
 import { fieldUnseen, isCandidate } from '../scan/candidates.js';
-import { MARK } from '../scan/tables.js';
+import { FIELD_SEEN, ITEM_BOUND_RE, MARK } from '../scan/tables.js';
+import { cls } from '../../shared/dom.js';
+import { unseenWhy } from '../../shared/seen.js';
 import { controlType, scannedOf } from '../scan/scanned.js';
 import { MEANING_TEXT } from './tables.js';
 
@@ -61,22 +63,33 @@ export function meaningDrift(action, opts) {
   if (was && (was.tag !== el.tagName || was.type !== controlType(el))) {
     return MEANING_TEXT.type + '（' + (was.type || was.tag.toLowerCase()) + '→' + (controlType(el) || el.tagName.toLowerCase()) + '）';
   }
-  if (f.kind !== 'radio') {
-    var r = el.getBoundingClientRect();
-    if (r.width < 1 || r.height < 1 || fieldUnseen(el) || !isCandidate(el)) return el.matches(':disabled') ? MEANING_TEXT.disabled : MEANING_TEXT.unseen;
-  }
+  if (f.kind !== 'radio' && el.matches(':disabled')) return MEANING_TEXT.disabled;
+  if (f.kind !== 'radio' && !isCandidate(el) && !blockSeen(el)) return MEANING_TEXT.unseen;
   var fresh = opts && opts.fresh;
   var label = fresh ? fresh.label : labelOf(el);
   var section = fresh ? fresh.section : sectionOf(el, (opts && opts.headings) || collectHeadings());
   var moved = otherKey(action, f, txt(label), txt(section));
   if (moved) return moved;
-  if (/\[\d+\]/.test(txt(action.source_ref))) {
+  if (/\[\d+\]/.test(txt(action.source_ref)) && !f.dateGroup && !(fresh && fresh.dateGroup)) {
     var entry = fresh ? fresh.entryIndex : dialogEntryOf(el);
     var old = fresh ? f.entryIndex : f.regionEntry;
     if (entry != null && old != null && entry !== old) return MEANING_TEXT.entry + '（第 ' + (old + 1) + ' 条→第 ' + (entry + 1) + ' 条）';
   }
   return '';
 }
+
+// Whether the control a field's element belongs to is still drawn: the element itself, or the
+// picker or form item around it (a select library collapses its input once a value is chosen and
+// shows the choice beside it). A block moved into a hidden container draws nothing at all.
+function blockSeen(el) {
+  for (var a = el, i = 0; a && a !== document.body && i < BLOCK_CLIMB; i++, a = a.parentElement) {
+    var r = a.getBoundingClientRect();
+    if (r.width > 1 && r.height > 1 && !unseenWhy(a, FIELD_SEEN)) return a !== el || !fieldUnseen(el);
+    if (ITEM_BOUND_RE.test(cls(a))) break;
+  }
+  return false;
+}
+var BLOCK_CLIMB = 6;
 
 // The item of a list that the dialog around the element edits, or null outside one.
 function dialogEntryOf(el) {

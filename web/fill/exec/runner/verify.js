@@ -135,6 +135,10 @@ async function unwriteField(a) {
 async function driftResult(a, r, drift, readOnly) {
   var gone = drift === MEANING_TEXT.gone;
   var cleared = readOnly || gone ? false : await unwriteField(a);
+  // Emptied means the control shows nothing of it now, whatever the clearing answered.
+  var e = cleared ? find({ wid: a.fieldId }) : null;
+  var read = e ? readerOf(a, r, e) : null;
+  if (read && withoutPlaceholder(read(a, r, e))) cleared = false;
   return Object.assign({}, r, {
     ok: false, drift: true, plain: true, verified: false,
     reason: MEANING_TEXT.lead + drift + (gone ? '' : cleared ? MEANING_TEXT.emptied : MEANING_TEXT.left),
@@ -143,7 +147,8 @@ async function driftResult(a, r, drift, readOnly) {
 
 function fieldsNow() {
   var byId = new Map();
-  try { scan().fields.forEach(function (f) { byId.set(f.id, f); }); } catch (e) { /* judged without it */ }
+  // Annotated as the plan's fields were (split date boxes count their entries by group).
+  try { core().annotateFields(scan().fields).forEach(function (f) { byId.set(f.id, f); }); } catch (e) { /* judged without it */ }
   return byId;
 }
 
