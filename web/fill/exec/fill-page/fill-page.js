@@ -480,18 +480,21 @@ PageFill.prototype.settleStatus = function () {
       reason: sk.dialog ? sk.dialog + '；' + FILL_TEXT.dialogSkip : FILL_TEXT.noInputs,
     });
   });
-  this.status = shownAtEnd(status);
+  var drifted = new Set(this.results.filter(function (r) { return r && r.drift; }).map(function (r) { return r.fieldId; }));
+  this.status = shownAtEnd(status, drifted);
 };
 
-// The status entries as the page shows their fields at the end: each named by the label the page
-// shows now, and a field left unfilled that shows a value the page preset marked for checking.
-function shownAtEnd(status) {
+// The status entries as the page shows their fields at the end: a field whose meaning changed
+// named by the label the page shows now (a library that shows its choice where the label stood
+// is no relabelling), and a field left unfilled that shows a value the page preset marked for
+// checking.
+function shownAtEnd(status, drifted) {
   var now = new Map();
   try { scan().fields.forEach(function (f) { now.set(f.id, f); }); } catch (e) { return status; }
   return status.map(function (st) {
     var f = now.get(st.id);
     var e = st;
-    if (f && f.label && f.label !== st.label) e = Object.assign({}, e, { label: f.label });
+    if (f && f.label && f.label !== st.label && drifted.has(st.id)) e = Object.assign({}, e, { label: f.label });
     if (e.state === '未填' || e.state === '需补充') {
       var preset = presetInSight(e, elOfField(st.id));
       if (preset) e = Object.assign({}, e, { state: '不确定', reason: '页面预设了「' + preset + '」，请核对' });
