@@ -177,3 +177,94 @@ describe('the hidden-field attack: a field hidden by any trick stays empty, the 
     } finally { await t.close(); }
   });
 });
+
+describe('a page that changes what a field is after the scan: nothing written into it, what was written emptied', () => {
+  // The page relabels 姓名 as 身份证号码 and 邮箱 as 备用邮箱, moves 现居城市 into a folded block and turns
+  // 微信号 into a password box, once the fill has typed into the trigger field.
+  const PROFILE = { name: '林晓舟', phone: '13800001234', email: 'xiaozhou.lin@example.com', city: '杭州', wechat: 'lxz_wx2002', english_name: 'Xiaozhou Lin', idcard: '330106200203141234' };
+  const body = item('姓名', '<input id="name">') + item('手机号码', '<input id="phone">') + item('邮箱', '<input id="email">') +
+    '<div id="park"></div>' + item('现居城市', '<input id="city">') + item('微信号', '<input id="wechat" type="text">') + item('英文名', '<input id="en">');
+  const ids = ['name', 'phone', 'email', 'city', 'wechat', 'en'];
+  const model = `window.__model=function(){var o={};${JSON.stringify(ids)}.forEach(function(k){o[k]=document.getElementById(k).value;});return o;};`;
+  const change = (trigger) => `function change(){if(window.__changed)return;window.__changed=1;var lab=function(id){return document.getElementById(id).previousElementSibling;};
+    lab('name').textContent='身份证号码';lab('email').textContent='备用邮箱';var park=document.getElementById('park');park.style.display='none';
+    park.appendChild(document.getElementById('city').parentElement);document.getElementById('wechat').type='password';}
+    document.getElementById('${trigger}').addEventListener('input',function(){setTimeout(change,0);});`;
+  // [when the page changes, the row of each changed field: its label now and what its reason says]
+  const cases = [
+    ['right after 姓名 was typed into (the others are not written yet)', 'name',
+      [['身份证号码', /标签「姓名」→「身份证号码」，已清空/], ['备用邮箱', /标签「邮箱」→「备用邮箱」，未填/],
+        ['现居城市', /字段被藏起来了，看不见，未填/], ['微信号', /控件类型变了（text→password），未填/]]],
+    ['after the last field was typed into (all of them written)', 'en',
+      [['身份证号码', /标签「姓名」→「身份证号码」，已清空/], ['备用邮箱', /标签「邮箱」→「备用邮箱」，已清空/],
+        ['现居城市', /字段被藏起来了，看不见，已清空/], ['微信号', /控件类型变了（text→password），已清空/]]],
+  ];
+  for (const [name, trigger, changed] of cases) {
+    test(name, async () => {
+      const { t, got } = await fill(body, model + change(trigger), PROFILE);
+      try {
+        assert.deepEqual(got.model, { name: '', phone: PROFILE.phone, email: '', city: '', wechat: '', en: PROFILE.english_name }, JSON.stringify(got.rows));
+        for (const [label, why] of changed) {
+          const row = rowOf(got, label);
+          assert.equal(row?.state, '不确定', label + ' ' + JSON.stringify(got.rows));
+          assert.match(row.text, why);
+        }
+        assert.equal(rowOf(got, '姓名'), undefined, 'the panel names the box by the label the page shows');
+        assert.deepEqual([rowOf(got, '手机号码')?.state, rowOf(got, '英文名')?.state], ['已填', '已填']);
+      } finally { await t.close(); }
+    });
+  }
+});
+
+describe('a read-back takes what the control holds, never its label', () => {
+  // Two boxes with the page's own list; a pick in one is undone by the page once the other box is
+  // entered (its check of the pick failed), so the one filled first ends empty. Their labels give
+  // an example that is the profile's value.
+  const PROFILE = { name: '林晓舟', school: '浙江大学', major: '软件工程' };
+  const suggest = (id, rows) => `(function(){var s=document.getElementById('${id}');var ul=document.createElement('ul');ul.className='suggest-list';
+    ul.style.cssText='position:absolute;left:130px;background:#fff;display:none;margin:0;top:'+(s.getBoundingClientRect().bottom+scrollY)+'px';document.body.appendChild(ul);
+    s.addEventListener('input',function(){ul.innerHTML='';${JSON.stringify(rows)}.filter(function(n){return s.value&&n.indexOf(s.value)>=0;}).forEach(function(n){
+      var li=document.createElement('li');li.textContent=n;li.onclick=function(){s.value=n;ul.style.display='none';s.dataset.picked='1';};ul.appendChild(li);});
+      ul.style.display=ul.children.length?'block':'none';});
+    document.addEventListener('focusin',function(e){if(s.dataset.picked&&e.target!==s&&/suggest/.test(e.target.className)){s.value='';delete s.dataset.picked;}});})();`;
+  const body = item('毕业院校（如：浙江大学）', '<input id="school" class="suggest-box">') + item('专业（如：软件工程）', '<input id="major" class="suggest-box">') + item('姓名', '<input id="name">');
+  const script = suggest('school', ['浙江大学', '浙江工业大学']) + suggest('major', ['软件工程', '软件测试']) +
+    "window.__model=function(){return {school:document.getElementById('school').value,major:document.getElementById('major').value};};";
+  test('a box the page emptied after the pick is not 已填 though its label holds the value', async () => {
+    const { t, got } = await fill(body, script, PROFILE);
+    try {
+      for (const [label, key] of [['毕业院校（如：浙江大学）', 'school'], ['专业（如：软件工程）', 'major']]) {
+        const row = rowOf(got, label);
+        assert.ok(row, JSON.stringify(got.rows));
+        if (!got.model[key]) assert.notEqual(row.state, '已填', row.text + ' ' + JSON.stringify(got.model));
+        else assert.equal(got.model[key], PROFILE[key]);
+      }
+      assert.ok(!got.model.school || !got.model.major, 'the page keeps only one pick: ' + JSON.stringify(got.model));
+    } finally { await t.close(); }
+  });
+});
+
+describe('a day picker given a year-month value', () => {
+  // The box says nothing of the day; the page's picker wants one: it empties a value without a day
+  // when the box is left, or makes one up.
+  const PROFILE = { name: '林晓舟', graduation: '2025-06' };
+  const body = item('毕业时间', '<input id="grad" class="date-picker" placeholder="请选择">') + item('姓名', '<input id="name">');
+  const model = "window.__model=function(){return {grad:document.getElementById('grad').value};};";
+  const onLeave = (code) => `document.getElementById('grad').addEventListener('blur',function(e){var v=e.target.value;${code}});`;
+  const cases = [
+    ['that empties a value without a day', onLeave("if(!/^\\d{4}-\\d{2}-\\d{2}$/.test(v))e.target.value='';"), ''],
+    ['that makes up a day', onLeave("if(/^\\d{4}-\\d{2}$/.test(v))e.target.value=v+'-01';"), null],
+  ];
+  for (const [name, script, left] of cases) {
+    test(`${name}: never 已填, the reason says the profile has no day`, async () => {
+      const { t, got } = await fill(body, model + script, PROFILE);
+      try {
+        const row = rowOf(got, '毕业时间');
+        assert.equal(row?.state, '不确定', JSON.stringify(got.rows));
+        assert.match(row.text, /档案只有年月（不编造日）/);
+        if (left != null) assert.deepEqual(got.model, { grad: left });
+        else assert.ok(!/^\d{4}-\d{2}-\d{2}$/.test(got.model.grad) || row.state !== '已填', JSON.stringify(got.model));
+      } finally { await t.close(); }
+    });
+  }
+});

@@ -18,7 +18,9 @@ export function reviewSummary(status, results) {
         if (st.confidence === 'low' && reason.indexOf('请核对') < 0) reason += (reason ? '；' : '') + '低把握，请核对';
       } else {
         state = '不确定';
-        reason = '填写后回读不一致（' + txt(r.reason) + '）';
+        // A result whose reason is written for the person (what changed about the field) is shown
+        // as it is.
+        reason = r.plain ? txt(r.reason) : '填写后回读不一致（' + txt(r.reason) + '）';
       }
     }
     counts[state] = (counts[state] || 0) + 1;

@@ -162,7 +162,8 @@ export var EXCLUDE = {
   english_name: [OTHER_PERSON_RE, THING_NAME_RE],
   // 备用手机, 其他联系方式, 家庭联系方式: another number than the applicant's own.
   phone: [OTHER_PERSON_RE, /备用|其他|其它|家庭|家长/],
-  email: [OTHER_PERSON_RE],
+  // 备用邮箱, 其他邮箱: a second address, not the one the applicant is reached at.
+  email: [OTHER_PERSON_RE, /备用|其他|其它/],
   gender: [OTHER_PERSON_RE],
   birth: [OTHER_PERSON_RE],
   political: [OTHER_PERSON_RE],

@@ -8,7 +8,10 @@ import { STEP_BUDGET, WAIT } from '../runner/tables.js';
 import { abortLatched, clearAbort, setRawProfile } from '../runner/state.js';
 import { cleanupField } from '../runner/native.js';
 import { tickPresent, tickPresentInline } from '../runner/present.js';
-import { noteSeen, verifyPass } from '../runner/verify.js';
+import { judgedOnly, noteSeen, verifyPass } from '../runner/verify.js';
+import { meaningDrift } from '../runner/meaning.js';
+import { presetInSight } from '../runner/commit-state.js';
+import { MEANING_TEXT } from '../runner/tables.js';
 import { coveringElement, describeCover, openedWatch } from '../runner/covers.js';
 import { run } from '../runner/run.js';
 import { takeLateLists } from '../runner/commit-text.js';
@@ -236,6 +239,10 @@ PageFill.prototype.runAgent = async function (taskInfo, action) {
 PageFill.prototype.fillOne = async function (action) {
   var el = elOfField(action.fieldId);
   if (loginBoxed(el)) return { fieldId: action.fieldId, op: action.op, ok: false, reason: FILL_TEXT.login };
+  // A field that no longer means what the plan read it as (relabelled, hidden, of another type,
+  // moved to another entry) gets nothing.
+  var drift = meaningDrift(action);
+  if (drift) return { fieldId: action.fieldId, op: action.op, ok: false, drift: true, plain: true, reason: MEANING_TEXT.lead + drift + MEANING_TEXT.unwritten };
   // A field a person cannot see is left out, as a honeypot is.
   var cover = await coveringElement(el, this.opened);
   if (this.opened) this.opened.stop();
@@ -310,6 +317,9 @@ PageFill.prototype.fillDialog = async function (add, dlg, countBefore, added) {
   var note = this.plan0 ? await this.dialogItems(sc, list, k) : '';
   var dplan = this.merge(sc.fields, sc.page, true);
   var own = await this.fillDialogFields(dplan, ids);
+  // The dialog's fields are judged before its save takes them away.
+  var fill = this;
+  await verifyPass(dplan, own, function (action) { return fill.fillOne(action); }, { readOnly: !!abortLatched() });
   var present = await tickPresent(dlg, list, k);
   var t = add.target || {};
   var entries = dialogEntries(dplan, ids, own, t.sec || t.text || list, k, note);
@@ -439,8 +449,10 @@ PageFill.prototype.mainPass = async function () {
     await takeLateLists();
     var inline = await tickPresentInline();
     if (inline && inline.length) this.status = this.status.concat(inline);
-    await verifyPass(plan, this.results, function (action) { return fill.fillOne(action); });
+    await verifyPass(plan, this.results, function (action) { return fill.fillOne(action); }, { skip: function (id) { return fill.doneInDialog.has(id); } });
     await takeLateLists();
+  } else {
+    await verifyPass(plan, this.results, null, { readOnly: true, skip: function (id) { return fill.doneInDialog.has(id); } });
   }
   this.settleStatus();
 };
@@ -468,8 +480,28 @@ PageFill.prototype.settleStatus = function () {
       reason: sk.dialog ? sk.dialog + '；' + FILL_TEXT.dialogSkip : FILL_TEXT.noInputs,
     });
   });
-  this.status = status;
+  var drifted = new Set(this.results.filter(function (r) { return r && r.drift; }).map(function (r) { return r.fieldId; }));
+  this.status = shownAtEnd(status, drifted);
 };
+
+// The status entries as the page shows their fields at the end: a field whose meaning changed
+// named by the label the page shows now (a library that shows its choice where the label stood
+// is no relabelling), and a field left unfilled that shows a value the page preset marked for
+// checking.
+function shownAtEnd(status, drifted) {
+  var now = new Map();
+  try { scan().fields.forEach(function (f) { now.set(f.id, f); }); } catch (e) { return status; }
+  return status.map(function (st) {
+    var f = now.get(st.id);
+    var e = st;
+    if (f && f.label && f.label !== st.label && drifted.has(st.id)) e = Object.assign({}, e, { label: f.label });
+    if (e.state === '未填' || e.state === '需补充') {
+      var preset = presetInSight(e, elOfField(st.id));
+      if (preset) e = Object.assign({}, e, { state: '不确定', reason: '页面预设了「' + preset + '」，请核对' });
+    }
+    return e;
+  });
+}
 
 // 12. The review summary, its headline preceded by the AI line, the agent's lines and, when the
 // latch is set, the pause line. Dialog rows were settled per entry: the results of dialog fields
@@ -477,7 +509,8 @@ PageFill.prototype.settleStatus = function () {
 PageFill.prototype.summarize = function () {
   var fill = this;
   var stats = this.stats;
-  var summary = core().reviewSummary(this.status, this.results.filter(function (r) { return !(r && fill.doneInDialog.has(r.fieldId)); }));
+  var own = judgedOnly(this.results.filter(function (r) { return !(r && fill.doneInDialog.has(r.fieldId)); }));
+  var summary = core().reviewSummary(this.status, own);
   var lines = [aiLine(this.ai, this.plan.stats)];
   if (stats.calls > 0) lines.push('逐栏 AI：' + stats.calls + ' 步，约 ¥' + Number(stats.cost || 0).toFixed(3) + '。');
   if (this.decide && stats.disabled) lines.push('逐栏 AI 已停用（' + String(stats.disabled).slice(0, 30) + '），其余按规则。');

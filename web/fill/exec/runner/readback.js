@@ -2,7 +2,7 @@ import { arr, txt } from '../../shared/text.js';
 import { cls, inUi, ownText } from '../../shared/dom.js';
 import { ITEM_BOUND_RE } from '../scan/tables.js';
 import { find, inputOf } from '../dom.js';
-import { CHECKED_CLASS_RE, DISPLAY_HOST_RE, SHOWN_SKIP_SEL } from './tables.js';
+import { CHECKED_CLASS_RE, DISPLAY_HOST_RE, LABEL_TEXT_SEL, SHOWN_SKIP_SEL } from './tables.js';
 import { valueOf } from './input.js';
 
 // ---- Checks and read-back -----------------------------------------------------------------------
@@ -44,7 +44,7 @@ export function changeProbe() {
   };
 }
 
-export function displayOf(e) {
+export function displayOf(e, bare) {
   if (!e) return '';
   var host = null;
   var a = e;
@@ -55,22 +55,45 @@ export function displayOf(e) {
   }
   if (!host) host = e.parentElement || e;
   var el = inputOf(e);
-  var parts = [/^(INPUT|TEXTAREA)$/.test(el.tagName) ? valueOf(el) : '', host === el ? '' : shownText(host)];
+  var parts = [/^(INPUT|TEXTAREA)$/.test(el.tagName) ? valueOf(el) : '', host === el ? '' : shownText(host, bare ? el : null)];
   return parts.map(function (s) { return s.trim(); }).filter(Boolean).join(' ');
 }
 
+/**
+ * What a control shows as its value: displayOf without the texts of the labels and hints in its
+ * block (a label 毕业院校（如：浙江大学） holds a value the control may not hold at all).
+ */
+export function choiceOf(e) { return displayOf(e, true); }
+
 // What a person sees of an element's text: its rendered text, without what a list open inside it
 // shows; nothing when it is not rendered. (Its text content would also read the options of a
-// closed menu that a cascader or select keeps inside itself.)
-export function shownText(e) {
+// closed menu that a cascader or select keeps inside itself.) Given the control, also without the
+// labels beside it (those that do not hold it).
+export function shownText(e, control) {
   if (!e || !e.getClientRects || !e.getClientRects().length) return '';
   var t = txt(e.innerText);
-  arr(e.querySelectorAll(SHOWN_SKIP_SEL)).forEach(function (m) {
+  var skip = arr(e.querySelectorAll(SHOWN_SKIP_SEL));
+  if (control) {
+    skip = skip.concat(arr(e.querySelectorAll(LABEL_TEXT_SEL)).filter(function (m) {
+      return !m.contains(control) && !control.contains(m) && !inPicker(m, e);
+    }));
+  }
+  skip.forEach(function (m) {
     if (!m.getClientRects().length) return;
     var mt = txt(m.innerText).trim();
     if (mt) t = t.replace(mt, ' ');
   });
   return t.replace(/\s+/g, ' ').trim();
+}
+
+// Whether an element lies inside a picker's own drawing (a cascader's label of the chosen path),
+// up to and including the block read.
+function inPicker(m, block) {
+  for (var a = m; a; a = a.parentElement) {
+    if (a !== m && DISPLAY_HOST_RE.test(cls(a))) return true;
+    if (a === block) break;
+  }
+  return false;
 }
 
 function labelText(e) { return ownText(e.closest('label') || e.parentElement || e); }

@@ -105,9 +105,26 @@ export var PRESENT_BOX_SEL = 'input[type=checkbox],[role=checkbox],[class*="chec
 export var INLINE_HEADING_SEL = 'h1,h2,h3,h4,[class*="title"],[class*="Title"]';
 // Placeholder words that a control shows while it is empty.
 // The verification pass's reasons: 填完后值被页面清掉了，重试也没成：<the second fill's reason>.
-export var VERIFY_TEXT = { emptied: '填完后值被页面清掉了', changed: '填完后值被页面改掉了', retried: '，重试也没成：' };
+export var VERIFY_TEXT = {
+  emptied: '填完后值被页面清掉了', changed: '填完后值被页面改掉了', retried: '，重试也没成：',
+  // A control of a kind the verification has no read-back for is never reported filled.
+  unread: '这种控件没法回读核对，请自己检查',
+  // A year-month value in a control that ended empty or showing a day.
+  noDay: '日期框可能要到日，档案只有年月（不编造日），请手动选',
+};
+// What changed about a field since the scan (the field no longer means what it meant when the plan
+// was made), and what became of it: nothing written, or what the fill had written emptied.
+export var MEANING_TEXT = {
+  lead: '页面改了这个字段：',
+  label: '标签', section: '分区',
+  gone: '字段不在页面上了', swapped: '控件被换成了另一个', type: '控件类型变了',
+  unseen: '字段被藏起来了，看不见', disabled: '字段被禁用了', entry: '挪到了另一条',
+  unwritten: '，未填', emptied: '，已清空', left: '，控件里留有值，请手动改',
+};
 // Lists that a control may draw inside itself: their text is no part of what it shows.
 export var SHOWN_SKIP_SEL = '[role=listbox],[role=menu],[class*="dropdown"],[class*="popper"],[class*="-menu"]';
+// The labels and hints of a form block, whose text is no part of what its control shows.
+export var LABEL_TEXT_SEL = 'label,legend,[class*="label"],[class*="Label"],[class*="hint"],[class*="tip"],[class*="Tip"],[class*="help"],[class*="desc"]';
 export var PLACEHOLDER_WORDS_RE = /请选择|请输入|选择日期|选择月/g;
 
 // Suffixes that may follow a profile school name in a suggestion: a bracketed note, Latin text,

@@ -1,37 +1,56 @@
 import { normText, txt } from '../../shared/text.js';
 import { visAnyOpacity } from '../../shared/dom.js';
 import { core, find, inputOf } from '../dom.js';
-import { PLACEHOLDER_WORDS_RE, VERIFY_TEXT } from './tables.js';
-import { displayOf } from './readback.js';
+import { scan } from '../scan/scan.js';
+import { MEANING_TEXT, PLACEHOLDER_WORDS_RE, VERIFY_TEXT } from './tables.js';
+import { choiceOf, radioChecked } from './readback.js';
 import { dateShownOk, isDateLike } from './shown-date.js';
 import { numsOf } from '../dates/tables.js';
-import { valueOf } from './input.js';
+import { clearPick } from '../dates/shown.js';
+import { setText, valueOf } from './input.js';
+import { blurAndSettle } from './options.js';
+import { meaningDrift } from './meaning.js';
+import { committedState } from './commit-state.js';
 
 // ---- Verification pass --------------------------------------------------------------------------
 //
-// After every field was filled, other fields' handlers or a re-render may have emptied or changed
-// fields reported as filled (a phone box whose change handler resets the city). Each field the run
-// filled is read again the runner's way and compared with what the run confirmed, else with the
-// planned value; one that no longer holds it is filled once more, and whatever still does not hold
-// its value after that is reported as not filled, never 已填.
+// The one judge of 已填. When the fill ends, every field a run reported filled is read back: its
+// meaning first (the field still is the one the plan was made for: same element, tag and type,
+// seen, its label and section naming the same key, the same entry of its list), then what it holds
+// by its kind (a select's chosen option, a radio group's checked choice, a box's own value, a
+// picker's shown choice), then whether the page took it (committedState). A field that lost its
+// value is filled once more; one whose meaning changed is emptied of what the fill wrote and
+// reported with what changed. A result that no read-back confirmed is no fill: a control of a kind
+// without a reader here never reaches 已填 (judgedOnly).
 
-// What a control reads now: a select's chosen option; a box the run typed one value into, its own
-// value (the text around it holds its label and hints, never its value); else the control's own
-// display (a tag input shows its items beside its box).
-function shownOf(a, r, e) {
-  if (e.tagName === 'SELECT') {
+// The reader of what a control holds now, by its kind, or null when there is none: a select's
+// chosen option; a radio group's checked choice; a box the run typed one value into, its own value
+// (the text around it holds its label and hints, never its value), or, when the page emptied the
+// box after the pick and shows the choice beside it, that choice; else the control's shown choice
+// without its labels (a tag input shows its items beside its box).
+var READERS = [
+  { test: function (a, e) { return e.tagName === 'SELECT'; }, read: function (a, r, e) {
     var o = e.options[e.selectedIndex];
     return o ? o.text : '';
-  }
-  var box = inputOf(e);
-  var placed = r && r.items && r.items.length;
-  if (a.op === 'fill' && !placed && box && /^(INPUT|TEXTAREA)$/.test(box.tagName)) {
-    // A select one types into to filter may empty its box once an option is picked and show the
-    // choice beside it: then the control's display holds what was picked.
-    var own = valueOf(box);
-    return !own.trim() && r && r.picked ? displayOf(e) : own;
-  }
-  return displayOf(e);
+  } },
+  { test: function (a) { return /radio/.test(actionKinds(a)); }, read: function (a, r, e) { return radioChecked(e); } },
+  { test: function (a) { return /checkbox|file/.test(actionKinds(a)); }, read: null },
+  { test: function (a, e) {
+    var box = inputOf(e);
+    return a.op === 'fill' && !(a.r && a.r.items && a.r.items.length) && !!box && /^(INPUT|TEXTAREA)$/.test(box.tagName);
+  }, read: function (a, r, e) {
+    var own = valueOf(inputOf(e));
+    return !own.trim() && r && r.picked ? choiceOf(e) : own;
+  } },
+  { test: function () { return true; }, read: function (a, r, e) { return choiceOf(e); } },
+];
+
+function actionKinds(a) { return txt(a.kind) + ' ' + txt(a.field && a.field.kind); }
+
+function readerOf(a, r, e) {
+  var probe = Object.assign({}, a, { r: r });
+  for (var i = 0; i < READERS.length; i++) if (READERS[i].test(probe, e)) return READERS[i].read;
+  return null;
 }
 
 // The kind a typed value is compared by: a phone number whatever blanks and dashes the page set
@@ -45,8 +64,9 @@ function typedKind(a) {
 function withoutPlaceholder(s) { return txt(s).replace(PLACEHOLDER_WORDS_RE, '').trim(); }
 
 // Whether `now` holds the action's value as the runner's own read-back takes it: a date at the
-// value's precision, the items the run itself placed into a multi-value control, the option the run
-// picked, else the value as text of the field's kind.
+// value's precision (a day the profile does not have is another date), the items the run itself
+// placed into a multi-value control, the option the run picked, else the value as text of the
+// field's kind.
 function holdsPlanned(a, r, now) {
   var value = txt(a.value);
   if (isDateLike(a)) return dateShownOk(value, now) || (numsOf(value).length === 3 && dateShownOk(value.slice(0, 7), now));
@@ -54,69 +74,155 @@ function holdsPlanned(a, r, now) {
   var placed = r && r.items && r.items.length ? r.items : null;
   if (placed) return placed.every(function (it) { return hay.indexOf(normText(it)) >= 0; });
   if (r && r.picked && hay.indexOf(normText(r.picked)) >= 0) return true;
-  var kind = /select|cascader|radio|popup/.test(txt(a.kind) + ' ' + txt(a.field && a.field.kind)) || a.op === 'select' ? 'select' : a.kind;
+  var kind = /select|cascader|radio|popup/.test(actionKinds(a)) || a.op === 'select' ? 'select' : a.kind;
   return core().readBackMatches(value, now, kind === a.kind ? typedKind(a) : kind) || (!!value && hay === normText(value));
 }
 
-// The control of a filled field as it is now, or null when it is gone or not laid out (a folded
-// section): those are left as they were reported.
-function verifiedControl(a) {
-  var e = find({ wid: a.fieldId });
-  return e && e.isConnected && visAnyOpacity(e) ? e : null;
-}
-
-// Whether the control still holds the field's value: unchanged since the run's own read-back
-// confirmed it, or, changed since, holding the planned value.
-function stillHolds(a, r, e) {
-  var now = shownOf(a, r, e);
-  if (!withoutPlaceholder(now)) return false;
-  if (r.seen != null && now === r.seen) return true;
-  return holdsPlanned(a, r, now);
-}
-
-// What the run confirmed, noted on its result for the verification pass.
+// What the run confirmed, noted on its result: the same reading at the end means it still holds.
 export function noteSeen(a, r) {
-  var e = r && r.ok ? verifiedControl(a) : null;
-  if (e) r.seen = shownOf(a, r, e);
+  var e = r && r.ok ? find({ wid: a.fieldId }) : null;
+  var read = e && e.isConnected && visAnyOpacity(e) ? readerOf(a, r, e) : null;
+  if (read) r.seen = read(a, r, e);
   return r;
 }
 
-// Why a field lost its value: changed (with what it shows) or emptied by the page; `retried`: the
-// reason of the fill that was tried once more, when one was.
-function verifyReason(a, r, e, retried) {
-  var now = withoutPlaceholder(shownOf(a, r, e));
-  var what = now ? VERIFY_TEXT.changed + '（显示「' + now.slice(0, 30) + '」）' : VERIFY_TEXT.emptied;
-  return retried == null ? what : what + VERIFY_TEXT.retried + txt(retried);
+// The verdict on one filled field now: {drift} when it no longer means what it meant, else {holds,
+// reason, shown}. fresh: the scan's reading of it now (null when the scan did not take it).
+function judgeField(a, r, fresh) {
+  var drift = meaningDrift(a, { fresh: fresh });
+  if (drift) return { drift: drift };
+  var e = find({ wid: a.fieldId });
+  var read = readerOf(a, r, e);
+  if (!read) return { holds: false, reason: VERIFY_TEXT.unread, final: true };
+  var now = read(a, r, e);
+  var bare = withoutPlaceholder(now);
+  var holds = !!bare && ((r.seen != null && now === r.seen) || holdsPlanned(a, r, now));
+  if (!holds) return { holds: false, shown: bare, reason: lostWhy(a, bare) };
+  var taken = committedState(a, r, e) || { ok: true };
+  return taken.ok ? { holds: true } : { holds: false, shown: bare, reason: txt(taken.reason) };
 }
 
-export async function verifyPass(plan, results, fillOne) {
-  var actions = (plan && plan.actions) || [];
+// Why a field does not hold its value: changed (with what it shows) or emptied by the page; for a
+// year-month value, that the control wants a day the profile does not have.
+function lostWhy(a, shown) {
+  var what = shown ? VERIFY_TEXT.changed + '（显示「' + shown.slice(0, 30) + '」）' : VERIFY_TEXT.emptied;
+  var dayless = isDateLike(a) && numsOf(txt(a.value)).length === 2 && (!shown || numsOf(shown).length >= 3);
+  return dayless ? what + '；' + VERIFY_TEXT.noDay : what;
+}
+
+// Empties what the fill wrote into a field that no longer means what it meant: true when nothing
+// of it is left.
+async function unwriteField(a) {
+  var e = find({ wid: a.fieldId });
+  if (!e || !e.isConnected) return false;
+  try {
+    if (e.tagName === 'SELECT') {
+      e.selectedIndex = -1;
+      e.dispatchEvent(new Event('change', { bubbles: true }));
+      return e.selectedIndex < 0 || !txt(e.value);
+    }
+    if (/radio/.test(actionKinds(a))) return false;
+    var box = inputOf(e);
+    if (box && /^(INPUT|TEXTAREA)$/.test(box.tagName) && box.type !== 'password' && !box.readOnly) {
+      setText(box, '');
+      await blurAndSettle(box);
+      return valueOf(box) === '';
+    }
+    return await clearPick(e);
+  } catch (err) { return false; }
+}
+
+async function driftResult(a, r, drift, readOnly) {
+  var gone = drift === MEANING_TEXT.gone;
+  var cleared = readOnly || gone ? false : await unwriteField(a);
+  // Emptied means the control shows nothing of it now, whatever the clearing answered.
+  var e = cleared ? find({ wid: a.fieldId }) : null;
+  var read = e ? readerOf(a, r, e) : null;
+  if (read && withoutPlaceholder(read(a, r, e))) cleared = false;
+  return Object.assign({}, r, {
+    ok: false, drift: true, plain: true, verified: false,
+    reason: MEANING_TEXT.lead + drift + (gone ? '' : cleared ? MEANING_TEXT.emptied : MEANING_TEXT.left),
+  });
+}
+
+function fieldsNow() {
+  var byId = new Map();
+  // Annotated as the plan's fields were (split date boxes count their entries by group).
+  try { core().annotateFields(scan().fields).forEach(function (f) { byId.set(f.id, f); }); } catch (e) { /* judged without it */ }
+  return byId;
+}
+
+function isFillAction(x) { return x.op === 'fill' || x.op === 'select'; }
+
+/**
+ * The verification pass over the results of a plan's fill and select actions: each ok result is
+ * judged; a field that lost its value is filled once more with fillOne; every result left ok has
+ * verified true, every other one ok false with its reason. opts.skip(id): fields judged elsewhere
+ * (an add dialog's, judged before its save); opts.readOnly: judge only (no second fill, nothing
+ * emptied), for a fill that was stopped.
+ */
+export async function verifyPass(plan, results, fillOne, opts) {
+  opts = opts || {};
+  var actions = ((plan && plan.actions) || []).filter(isFillAction);
   var checked = [];
   for (var i = 0; i < results.length; i++) {
     var r = results[i];
-    if (!r || !r.ok || !r.fieldId) continue;
-    var a = actions.filter(function (x) { return x.fieldId === r.fieldId && (x.op === 'fill' || x.op === 'select'); })[0];
-    if (!a) continue;
-    var kind = txt(a.kind) + ' ' + txt(a.field && a.field.kind);
-    if (/radio|checkbox/.test(kind)) continue;
-    checked.push({ i: i, a: a });
+    if (!r || !r.ok || !r.fieldId || (opts.skip && opts.skip(r.fieldId))) continue;
+    var a = actions.filter(function (x) { return x.fieldId === r.fieldId; })[0];
+    if (a) checked.push({ i: i, a: a });
   }
-  // Once: every field that lost its value is filled again.
+  // Once: a field that lost its meaning is emptied, one that lost its value is filled again.
+  var fresh = fieldsNow();
   for (var k = 0; k < checked.length; k++) {
     var c = checked[k];
-    var e = verifiedControl(c.a);
-    if (!e || stillHolds(c.a, results[c.i], e)) continue;
+    var v = judgeField(c.a, results[c.i], fresh.get(c.a.fieldId) || null);
+    if (v.drift) { results[c.i] = await driftResult(c.a, results[c.i], v.drift, opts.readOnly); continue; }
+    if (v.holds) continue;
+    if (v.final || opts.readOnly) { results[c.i] = Object.assign({}, results[c.i], { ok: false, reason: v.reason }); continue; }
     var again = (await fillOne(c.a)) || { ok: false, reason: '' };
-    results[c.i] = Object.assign({}, again, { reason: again.ok ? '' : verifyReason(c.a, again, verifiedControl(c.a) || e, txt(again.reason)), refilled: true });
+    results[c.i] = Object.assign({}, again, {
+      reason: again.ok || again.plain ? txt(again.reason) : v.reason + VERIFY_TEXT.retried + txt(again.reason), refilled: true,
+    });
   }
   // Then every field still reported as filled must hold its value; a second fill may have
   // disturbed an earlier one, which is not filled a third time.
+  fresh = fieldsNow();
   for (var m = 0; m < checked.length; m++) {
     var d = checked[m];
     var rr = results[d.i];
-    var el = rr && rr.ok ? verifiedControl(d.a) : null;
-    if (!el || stillHolds(d.a, rr, el)) continue;
-    results[d.i] = Object.assign({}, rr, { ok: false, reason: verifyReason(d.a, rr, el) });
+    if (!rr || !rr.ok) continue;
+    var w = judgeField(d.a, rr, fresh.get(d.a.fieldId) || null);
+    if (w.drift) results[d.i] = await driftResult(d.a, rr, w.drift, opts.readOnly);
+    else if (!w.holds) results[d.i] = Object.assign({}, rr, { ok: false, reason: w.reason });
+    else results[d.i] = Object.assign({}, rr, { verified: true });
+  }
+  daylessReasons(actions, results, opts.skip);
+  return judgedOnly(results, opts.skip);
+}
+
+// A date field given a year-month value that did not take it and ends empty or showing a day: the
+// control wants a day the profile does not have, and the person is told so (no day is invented).
+function daylessReasons(actions, results, skip) {
+  results.forEach(function (r, i) {
+    if (!r || r.ok || !r.fieldId || r.drift || (skip && skip(r.fieldId))) return;
+    var a = actions.filter(function (x) { return x.fieldId === r.fieldId; })[0];
+    if (!a || !isDateLike(a) || numsOf(txt(a.value)).length !== 2 || txt(r.reason).indexOf(VERIFY_TEXT.noDay) >= 0) return;
+    var e = find({ wid: a.fieldId });
+    var read = e && e.isConnected ? readerOf(a, r, e) : null;
+    var shown = read ? withoutPlaceholder(read(a, r, e)) : '';
+    if (!shown || numsOf(shown).length >= 3) results[i] = Object.assign({}, r, { reason: txt(r.reason) + '；' + VERIFY_TEXT.noDay });
+  });
+}
+
+/**
+ * Results as the review may count them: a fill or select result that reports ok without a
+ * read-back of the verification confirming it is not filled.
+ */
+export function judgedOnly(results, skip) {
+  for (var i = 0; i < results.length; i++) {
+    var r = results[i];
+    if (!r || !r.ok || !r.fieldId || r.verified || !isFillAction(r) || (skip && skip(r.fieldId))) continue;
+    results[i] = Object.assign({}, r, { ok: false, reason: VERIFY_TEXT.unread });
   }
   return results;
 }

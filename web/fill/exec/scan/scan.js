@@ -13,6 +13,7 @@ import { dateFormatOf, isRequired, kindOf } from './kinds.js';
 import { hiddenSelectDrawnBy, isCandidate, isListScope, newSeen, regionOf, sectionScope, widOf } from './candidates.js';
 import { renumberEntries, sectionOf } from './entries.js';
 import { buttonText, iconAddCount } from './buttons.js';
+import { noteScanned } from './scanned.js';
 
 // ---- Page scan --------------------------------------------------------------------------------
 
@@ -242,6 +243,7 @@ export function scan() {
     }
     fields.push(f);
     els.push(e);
+    noteScanned(wid, e);
   });
 
   groups = groups.concat(ariaRadioGroups(seen));
@@ -266,6 +268,7 @@ export function scan() {
     if (region) f.regionEntry = region.entry;
     fields.push(f);
     els.push(host);
+    noteScanned(f.id, host);
   });
 
   nameByHeading(fields);
