@@ -342,7 +342,7 @@ describe('plan request', () => {
 
 // The last check on texts the redaction did not see (a label put into the outline after it): what
 // a reader reads as a value is refused, a text that merely shares short digits or letters is not.
-const CHECK_PROFILE = { ...PLAN_PROFILE, email: 'lin.xz@example.com', gpa: '3.8', weight: '60', english_name: 'Tom' };
+const CHECK_PROFILE = { ...PLAN_PROFILE, email: 'lin.xz@example.com', gpa: '3.8', weight: '60', height: '175', english_name: 'Tom' };
 const CHECK_CASES = [
   ['示\u200b例\u200b大\u200b学', 'refused'],
   ['示\u00ad例\u00ad大\u00ad学', 'refused'],
@@ -354,10 +354,14 @@ const CHECK_CASES = [
   ['LIN.XZ (AT) EXAMPLE (DOT) COM', 'refused'],
   ['绩点 3 . 8', 'refused'],
   ['英文名 Tom', 'refused'],
+  ['身高 175cm', 'refused'],
+  ['体重 60KG', 'refused'],
+  ['绩点 3.80', 'refused'],
   ['字数 3-8 个', 'sent'],
   ['共 38 题', 'sent'],
   ['月薪 1600 元', 'sent'],
   ['60k 以上', 'sent'],
+  ['3.85 分', 'sent'],
   ['Custom fields', 'sent'],
   ['Tomorrow 到岗', 'sent'],
   ['区号 0138', 'sent'],

@@ -59,6 +59,15 @@ describe('headings that carry instructions', () => {
       ['示例大学', '硕士', '2023-09'], ['education[0]']],
     ['an entry marked with its degree keeps its item under an instruction', '<h3 class="section-title">本科教育经历（必填）</h3>', 1,
       ['东湖理工学院', '本科', '2019-09'], ['education[1]']],
+    // The order stated in a longer line under the heading: a hint, a tip box, the first paragraph.
+    ['a hint line under the heading asks for 按时间倒序排列', '<h3 class="section-title">教育经历</h3><p class="form-desc">请按时间倒序排列，最多可填写3段</p>', 2,
+      ['示例大学', '硕士', '2023-09', '东湖理工学院', '本科', '2019-09'], []],
+    ['a tip box under the heading: 温馨提示：…倒序', '<h3 class="section-title">教育经历</h3><div class="tip-box"><span class="tip-title">温馨提示：教育经历请按时间倒序填写</span></div>', 2,
+      ['示例大学', '硕士', '2023-09', '东湖理工学院', '本科', '2019-09'], []],
+    ['the section\'s first paragraph orders the entries', '<section><h3 class="section-title">教育经历</h3><p>请如实填写自高中以来的教育经历，由近及远排列。海外院校请注明所在国家。</p>', 2,
+      ['示例大学', '硕士', '2023-09', '东湖理工学院', '本科', '2019-09'], []],
+    ['a hint that denies the order (无需按时间倒序) orders nothing', '<h3 class="section-title">教育经历</h3><p class="form-desc">无需按时间倒序填写，如实填写即可</p>', 2,
+      ['东湖理工学院', '本科', '2019-09', '示例大学', '硕士', '2023-09'], []],
   ];
   for (const [what, head, n, want, adds] of cases) {
     test(what, async () => {
@@ -73,6 +82,28 @@ describe('headings that carry instructions', () => {
       '<p class="form-tip">请从本科阶段开始填写，按时间顺序排列</p><h4 class="card-title">教育经历 1</h4>' + entry + '<h4 class="card-title">教育经历 2</h4>' + entry);
     assert.deepEqual(values(r), ['东湖理工学院', '本科', '2019-09', '示例大学', '硕士', '2023-09']);
     assert.deepEqual(r.adds, []);
+  });
+
+  // The add button's text orders its list: the entries shown and the items it adds.
+  // [the add button's text, the values planned into the one entry shown, the adds]
+  const buttonCases = [
+    ['添加（由近及远）', ['示例大学', '硕士', '2023-09'], ['education[0]']],
+    ['+ 添加教育经历（从最高学历开始）', ['示例大学', '硕士', '2023-09'], ['education[0]']],
+    ['+ 添加教育经历', ['东湖理工学院', '本科', '2019-09'], ['education[1]']],
+  ];
+  test('an add button whose text orders the entries', async () => {
+    const got = [];
+    for (const [text] of buttonCases) {
+      const r = await planInline(item('姓名') + '<h3 class="section-title">教育经历</h3>' + entry + `<button type="button">${text}</button>`);
+      got.push([text, values(r).slice(1), r.adds]);
+    }
+    assert.deepEqual(got, buttonCases);
+  });
+
+  test('cards that all read 教育经历#1 under a list heading that orders them take its order', async () => {
+    const card = `<div class="card"><h4 class="card-title">教育经历#1</h4>${entry}</div>`;
+    const r = await planInline('<h3 class="section-title">教育经历</h3><p class="form-desc">请按时间倒序排列</p>' + card + card);
+    assert.deepEqual(values(r), ['示例大学', '硕士', '2023-09', '东湖理工学院', '本科', '2019-09']);
   });
 
   test('由近及远 orders internships by date, the latest first', async () => {

@@ -181,6 +181,32 @@ test('final leak check', () => {
   assert.equal(A.leakCheck(put, values), '杭州', 'an option map value of a plan is checked too');
 });
 
+// Short values (a height, a weight, a GPA) are masked where a reader reads them as the value: with a
+// unit or a decimal's trailing zeros after them; not inside a longer number, a range or 60k.
+test('short values with a unit or trailing zeros are the value; short digits elsewhere are not', () => {
+  const profile = { height: '175', weight: '60', gpa: '3.8', gpa_max: '4.00' };
+  const red = A.redactor(profile);
+  const values = A.profileValues(profile);
+  // [text, redacted, the value the leak check finds]
+  const cases = [
+    ['身高 175cm', '身高 ‹值›cm', '175'],
+    ['身高 175 CM', '身高 ‹值› CM', '175'],
+    ['体重 60kg', '体重 ‹值›kg', '60'],
+    ['体重（60KG）', '体重（‹值›KG）', '60'],
+    ['GPA 3.80', 'GPA ‹值›', '3.8'],
+    ['绩点 3.800/4', '绩点 ‹值›/4', '3.8'],
+    ['满分 4.0', '满分 ‹值›', '4.00'],
+    ['月薪 1600 元', '月薪 1600 元', ''],
+    ['60k 以上', '60k 以上', ''],
+    ['字数 3-8 个', '字数 3-8 个', ''],
+    ['3.85 分', '3.85 分', ''],
+    ['3.801', '3.801', ''],
+    ['175cms以上', '175cms以上', ''],
+  ];
+  const got = cases.map(([text]) => [text, red(text), A.leakCheck({ outline: { fields: [{ label: text }] } }, values)]);
+  assert.deepEqual(got, cases.map(([text, masked, found]) => [text, masked, A.normText(found)]));
+});
+
 // An outline of a small form and a matching schema for the plan checks.
 const OUT = {
   fields: [

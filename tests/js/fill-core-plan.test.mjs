@@ -455,3 +455,36 @@ test('list entries marked with their degree take the profile item of that degree
   const none = C.buildPlan(blocks(['博士教育', '本科教育']), P, {});
   assert.equal(statusOf(none, '博士教育学校').reason, '分区限定「博士」，档案里没有这一学历的教育经历');
 });
+
+// Order phrases, read wherever a page writes them: a heading's instruction, a hint line, a first
+// paragraph, an add button. Each way of saying one order reads alike; a denial, a line asking for
+// both, or a loose 顺序 outside an instruction say nothing.
+test('order phrases: the order a text asks for and the phrase that says it', () => {
+  // [text, the order, the phrase]
+  const cases = [
+    ['请按时间倒序排列，最多可填写3段', 'desc', '请按时间倒序排列'],
+    ['温馨提示：教育经历请按时间倒序填写', 'desc', '请按时间倒序填写'],
+    ['添加（由近及远）', 'desc', '由近及远'],
+    ['从新到旧依次填写', 'desc', '从新到旧'],
+    ['学历由高到低排列', 'desc', '由高到低排列'],
+    ['+ 添加教育经历（从最高学历开始）', 'desc', '从最高学历开始'],
+    ['最近的一段经历放在最前面', 'desc', '最近的一段经历放在最前面'],
+    ['List entries in reverse chronological order', 'desc', 'reverse chronological order'],
+    ['请从本科阶段开始填写', 'asc', '请从本科阶段开始填写'],
+    ['请按时间先后排列', 'asc', '请按时间先后排列'],
+    ['由专科起填', 'asc', '由专科起填'],
+    ['无需按时间倒序填写', '', ''],
+    ['请按时间倒序填写，最早的在前', '', ''],
+    ['请按顺序上传', '', ''],
+    ['从硕士开始填写', '', ''],
+    ['请填写最近一段实习', '', ''],
+  ];
+  const got = cases.map(([text]) => { const p = C.orderPhrase(text); return [text, p ? p.dir : '', p ? p.phrase : '']; });
+  assert.deepEqual(got, cases);
+  // In a heading the phrase is an instruction: read for the order, no part of what it names.
+  assert.equal(C.entryOrder('教育经历 请按时间倒序排列'), 'desc');
+  assert.equal(C.entryOrder('教育经历（降序）'), 'desc');
+  assert.equal(C.entryOrder('实习经历（按顺序填写）'), 'asc');
+  assert.deepEqual(['教育经历 请按时间倒序排列', '教育经历#1 由近及远', '教育经历（从新到旧）'].map(C.withoutInstructions),
+    ['教育经历', '教育经历#1', '教育经历']);
+});

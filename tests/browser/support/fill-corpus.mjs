@@ -87,8 +87,9 @@ const bareLabel = (s) => s.replace(/^[\s*＊]+/, '').replace(/[\s*＊:：]+$/, '
 // The review rows that speak for an expected field: their section starts with the field's section
 // name and ends with the entry it belongs to (an add dialog's entry), or is the field's section (a
 // field shown on the page). An entry shown on the page ("实习经历 2") whose rows carry only its
-// list's heading ("实习经历") shares the rows of that label under the heading with its sibling
-// entries, since the panel does not tell them apart (`shared`). Rows are named by the field's label
+// list's heading is the row the panel numbers for it ("实习经历 第2条", the panel's way of telling
+// look-alike rows apart); rows under the bare heading ("实习经历") are shared with its sibling
+// entries (`shared`). Rows are named by the field's label
 // or one of its `row_labels` (a range picker's boxes by their placeholders, a check-box group's
 // boxes by their own texts). The present box has its own row, named by the entry and perhaps its
 // list.
@@ -107,8 +108,10 @@ function rowsFor(rows, f) {
   const under = (ok) => named.filter((x) => ok(x.sec)).map((x) => x.r);
   if (m) return { mine: under((sec) => sec.startsWith(m[1]) && sec.endsWith(`第${m[2]}条`)), shared: false };
   const own = under((sec) => sec === f.section);
-  const entry = /^(\S+) \d+$/.exec(f.section);
+  const entry = /^(\S+) (\d+)$/.exec(f.section);
   if (own.length || !entry) return { mine: own, shared: false };
+  const numbered = under((sec) => sec === `${entry[1]} 第${entry[2]}条`);
+  if (numbered.length) return { mine: numbered, shared: false };
   return { mine: under((sec) => sec === entry[1]), shared: true };
 }
 

@@ -183,7 +183,7 @@ export function descriptorProblems(r) {
     const must = radio
       ? ['id', 'required', 'label', 'section', 'kind', 'options', 'entryIndex']
       : ['cls', 'role', 'ariaAutocomplete', 'id', 'label', 'placeholder', 'section', 'kind', 'entryIndex', 'required', 'typeable'];
-    const may = ['regionEntry', ...(radio ? [] : ['options', 'splitDate', 'dateFormat'])];
+    const may = ['regionEntry', 'regionByHeading', ...(radio ? [] : ['options', 'splitDate', 'dateFormat'])];
     for (const k of must) check(at, k in f, `lacks ${k}`);
     for (const k of Object.keys(f)) check(at, must.includes(k) || may.includes(k), `unknown member ${k}`);
     for (const k of ['id', 'label', 'section', 'placeholder', 'cls', 'role', 'ariaAutocomplete']) {
@@ -192,6 +192,7 @@ export function descriptorProblems(r) {
     check(at, radio || FIELD_KINDS.includes(f.kind), `kind ${f.kind}`);
     check(at, isIndex(f.entryIndex), `entryIndex ${f.entryIndex}`);
     check(at, !('regionEntry' in f) || isIndex(f.regionEntry), `regionEntry ${f.regionEntry}`);
+    check(at, !('regionByHeading' in f) || (f.regionByHeading === true && 'regionEntry' in f), 'regionByHeading without regionEntry');
     check(at, typeof f.required === 'boolean', 'required is no boolean');
     check(at, !('options' in f) || isOptions(f.options), 'options are not trimmed non-empty texts');
     check(at, !('options' in f) || radio || f.kind === 'native_select', 'options on a control without option elements');

@@ -81,7 +81,7 @@ function levelMarkedEntries(fields, profile) {
     var sec = txt(f && f.section);
     var it = own(itemOf, sec) ? itemOf[sec] : null;
     if (!it) return f;
-    var marked = Object.assign({}, f, { entryIndex: it.i, regionEntry: it.i });
+    var marked = Object.assign({}, f, { entryIndex: it.i, regionEntry: it.i, regionByHeading: false });
     if (it.note) marked.entryNote = it.note;
     return marked;
   });
@@ -89,13 +89,14 @@ function levelMarkedEntries(fields, profile) {
 
 // A section whose heading orders its entries (从最高学历开始填写, 由专科起填, 由近及远): its k-th entry
 // takes the k-th profile item in that order. Fields already given their item (a dialog's, a block
-// marked with its degree) keep it. When the profile's items cannot be put in that order (an item
+// marked with its degree) keep it; an entry counted by its numbered heading (regionByHeading) is
+// the k-th of the page, not an item. When the profile's items cannot be put in that order (an item
 // without a date or degree), no entry of the section is any item.
 function orderedEntries(fields, profile) {
   var orders = {};
   return fields.map(function (f) {
     var sec = txt(f && f.section);
-    if (!sec || Number.isInteger(f.regionEntry)) return f;
+    if (!sec || (Number.isInteger(f.regionEntry) && !f.regionByHeading)) return f;
     if (!own(orders, sec)) {
       var entry = sectionEntry(sec), dir = entryOrder(sec);
       orders[sec] = entry && dir ? { list: entry.list, order: itemOrder(profile, entry.list, dir) } : null;

@@ -1,10 +1,28 @@
 import { COLORS } from '../shared/review-states.js';
 import { REVIEW_ID, inReviewOrder, reviewPanel } from '../shared/review-panel.js';
+import { withoutInstructions } from '../shared/instructions.js';
 import { MARK } from './scan/tables.js';
 import { FILL_TEXT } from './texts.js';
 import { find } from './dom.js';
 import { REVIEW_HOST_SEL } from './fill-page/tables.js';
 import { pressVerdict } from '../shared/press.js';
+
+// The section each item's row shows: its heading without the instructions the fill read into it
+// (an order phrase from a hint line, （选填）). Rows that would read alike, the same section and
+// label (entries under one heading, every card titled 教育经历#1), are told apart by the entry's
+// number, counted in the items' order, which is the page's: 教育经历#1 第2条.
+function rowSections(items) {
+  var shown = items.map(function (it) { return withoutInstructions(it.section || ''); });
+  var key = function (i) { return shown[i] + '\u0000' + (items[i].label || ''); };
+  var seen = {}, count = {};
+  items.forEach(function (it, i) { count[key(i)] = (count[key(i)] || 0) + 1; });
+  return shown.map(function (sec, i) {
+    var k = key(i);
+    if (count[k] < 2) return sec;
+    seen[k] = (seen[k] || 0) + 1;
+    return (sec ? sec + ' ' : '') + '第' + seen[k] + '条';
+  });
+}
 
 // The review panel: every row is text; the page's own markup never enters it.
 export function renderReview(summary) {
@@ -39,8 +57,9 @@ export function renderReview(summary) {
   panel.appendChild(legend);
 
   var rows = inReviewOrder(summary.items || []);
+  var sections = rowSections(summary.items || []);
   rows.forEach(function (row) {
-    var it = row.it;
+    var it = row.it, section = sections[row.i];
     var color = colors[it.state] || '#5f6368';
     var div = document.createElement('div');
     div.style.cssText = 'padding:3px 0;border-top:1px solid #f1f3f4;cursor:pointer;';
@@ -55,7 +74,7 @@ export function renderReview(summary) {
     dot.style.color = color;
     dot.textContent = '● ';
     div.appendChild(dot);
-    div.appendChild(document.createTextNode((it.section ? it.section + ' · ' : '') + (it.label || FILL_TEXT.noLabel) +
+    div.appendChild(document.createTextNode((section ? section + ' · ' : '') + (it.label || FILL_TEXT.noLabel) +
       ' — ' + it.state + (it.reason ? '（' + it.reason + '）' : '')));
     var el = it.id != null ? find({ wid: String(it.id) }) : null;
     if (el) {

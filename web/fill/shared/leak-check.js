@@ -82,16 +82,28 @@ export function foldText(s) { return readText(s).full; }
 // looked for in the full reading of a text: however it is spelled out, it is the value. A shorter
 // one (a GPA, a height, a short Latin name) is common in other texts: it counts only as written
 // (blanks and invisible characters aside) and standing on its own, so 3.8 is found in 3 . 8 but
-// not in 3-8个, 60 not in 1600 or 60k, Tom not in custom.
+// not in 3-8个, 60 not in 1600 or 60k, Tom not in custom. A number is still standing on its own
+// with a unit of measure written after it (175cm, 60kg) and, for a decimal, with trailing zeros
+// (3.8 as 3.80, 4.00 as 4.0): a decimal is looked for without its trailing zeros, one kept after
+// the point.
 var STRONG_WIDE = 2;
 var STRONG_ALNUM = 5;
+var DECIMAL_RE = /^\d+\.\d+$/;
+// Units of measure a short number is written with, lower-cased (the reading folds case). 60k
+// (a salary's thousands) is no unit of a value the profile holds.
+var UNIT_WORDS = ['cm', 'mm', 'm', 'kg', 'kgs', 'g', 'lb', 'lbs'];
 export function valueForm(v) {
   var r = readText(v);
   var wide = Array.from(r.full).filter(function (c) { return WIDE_RE.test(c); }).length;
   var strong = wide >= STRONG_WIDE || Array.from(r.full).length >= STRONG_ALNUM;
   var needle = strong ? r.full : r.light;
+  var decimal = !strong && DECIMAL_RE.test(needle);
+  while (decimal && /0$/.test(needle) && !/\.0$/.test(needle)) needle = needle.slice(0, -1);
   var chars = Array.from(needle);
-  return { full: r.full, light: r.light, strong: strong, needle: needle, first: chars[0] || '', last: chars[chars.length - 1] || '' };
+  return {
+    full: r.full, light: r.light, strong: strong, needle: needle, decimal: decimal,
+    first: chars[0] || '', last: chars[chars.length - 1] || '',
+  };
 }
 
 // A letter of a word that runs on (Latin, Cyrillic and the like; CJK writing has no word gaps).
@@ -110,6 +122,23 @@ function standsApart(inner, next, after, strict) {
 }
 function unitChar(units, i) { return i >= 0 && i < units.length ? units[i].c : ''; }
 
+// Whether the word that starts at unit i is a unit of measure (UNIT_WORDS) and ends there.
+function unitWordAt(units, i) {
+  var w = '';
+  for (var k = i; wordLetter(unitChar(units, k)); k++) w += units[k].c;
+  return UNIT_WORDS.indexOf(w) >= 0;
+}
+
+// The last unit of a short value's match that ends at unit b, read on over a decimal's trailing
+// zeros; -1 when the match runs on into a longer number or a word (a unit of measure ends it).
+function matchEnd(form, units, b) {
+  var end = b;
+  if (form.decimal) while (unitChar(units, end + 1) === '0') end++;
+  var inner = end > b ? '0' : form.last;
+  if (standsApart(inner, unitChar(units, end + 1), unitChar(units, end + 2), true)) return end;
+  return DIGIT_RE.test(inner) && unitWordAt(units, end + 1) ? end : -1;
+}
+
 // The stretches of a read text (unit ranges [first, last]) where a value form stands.
 export function valueHits(read, form) {
   var hay = form.strong ? read.full : read.light;
@@ -121,8 +150,9 @@ export function valueHits(read, form) {
   for (var from = 0, i; (i = hay.indexOf(needle, from)) >= 0; from = i + 1) {
     var a = map[i], b = map[i + needle.length - 1];
     if (!standsApart(form.first, unitChar(u, a - 1), unitChar(u, a - 2), !form.strong)) continue;
-    if (!standsApart(form.last, unitChar(u, b + 1), unitChar(u, b + 2), !form.strong)) continue;
-    hits.push([a, b]);
+    if (!form.strong) b = matchEnd(form, u, b);
+    else if (!standsApart(form.last, unitChar(u, b + 1), unitChar(u, b + 2), false)) continue;
+    if (b >= 0) hits.push([a, b]);
   }
   return hits;
 }

@@ -3,6 +3,7 @@ import { DERIVED_MARK } from '../shared/profile-marks.js';
 import { SUBMIT_ALLOW_RE, SUBMIT_RE } from '../shared/submit-like.js';
 import { CLASS_WORDS, classHas, classWords } from '../shared/class-words.js';
 import { sectionNumber } from '../shared/section-number.js';
+import { entryOrder, orderPhrase, withoutInstructions } from '../shared/instructions.js';
 import {
   EXCLUDE, FREE_TEXT_RE, LABEL_SCOPE, MAINLAND_ID_RE, NUMBER_KEYS, NUMBER_LABEL_RE, OTHER_PERSON_RE,
   SELF_KEYS, THING_NAME_RE,
@@ -31,4 +32,5 @@ Object.assign(window.__zorvelCore, {
   classHas: classHas, matchOptionEx: matchOptionEx, synMatchEx: synMatchEx, mappedValue: mappedValue,
   GROUP_FMT: GROUP_FMT, SEG_KEYS: SEG_KEYS, sectionNumber: sectionNumber,
   hardRuleHit: hardRuleHit, HARD_RULES: HARD_RULES,
+  orderPhrase: orderPhrase, entryOrder: entryOrder, withoutInstructions: withoutInstructions,
 });

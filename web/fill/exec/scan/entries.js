@@ -69,11 +69,14 @@ export function renumberEntries(fields) {
       var off = offsets[s.base];
       // The section's first item, given as the fields' regionEntry too: the rule plan numbers
       // grouped date boxes from it, so 实习经历-2's dates come from the second item, not the first.
+      // It counts the page's entries (regionByHeading), so a heading that orders the list still
+      // puts another item there; a dialog's regionEntry is the item it edits.
       var first = off == null ? UNCOUNTED_ENTRY : off + (s.num != null ? s.num - 1 : 0);
       fields.forEach(function (f) {
         if (f.section !== s.sec || f.regionEntry != null) return;
         f.entryIndex = off == null ? UNCOUNTED_ENTRY : first + f.entryIndex;
         f.regionEntry = first;
+        f.regionByHeading = true;
       });
     });
   });

@@ -1,11 +1,12 @@
 import { cls, inUi, ownText } from '../../shared/dom.js';
-import { entryOrder, instructionOnly } from '../../shared/instructions.js';
+import { entryOrder, instructionOnly, orderPhrase, withoutInstructions } from '../../shared/instructions.js';
 import {
   BUTTON_TEXT_SEL, CELL_SEL, FORM_ITEM_SEL, HEADING_CLASS_RE, HEADING_CONTROL_SEL, HEADING_MARK_RE,
-  HEADING_ROLES, HEADING_SEL, HEADING_TAG_RE, HEADING_TRAIL_RE, INPUT_SEL, INSTRUCTION_MAX, ITEM_LABEL_RE,
+  HEADING_ROLES, HEADING_SEL, HEADING_TAG_RE, HEADING_TRAIL_RE, HINT_MAX, INPUT_SEL, INSTRUCTION_MAX, ITEM_LABEL_RE,
   LEGEND_BLOCK_SEL, LIBRARY_HEADING_RE, LOOK_BOLD, LOOK_CLIMB, LOOK_GROUP_MIN, LOOK_INLINE_TAGS,
   LOOK_LABEL_END_RE, LOOK_LARGER, MARK, STRUCT_HEADING_RE,
 } from './tables.js';
+import { isListScope, sectionScope } from './candidates.js';
 
 // ---- Page scan: headings ----------------------------------------------------------------------
 
@@ -72,9 +73,40 @@ function inputBetween(a, b) {
   return false;
 }
 
+// A hint or description line standing under a list's heading before its first field (the
+// section's first paragraph, 请按时间倒序排列，最多填写3段) that orders the entries: the heading takes
+// its order phrase, when it states none of its own, and the line titles nothing. A line that names
+// another list is that list's, not a hint.
+function joinsOrderHint(last, e, text) {
+  var p = orderPhrase(text);
+  if (!p || !last || last.el.contains(e) || inputBetween(last.el, e)) return false;
+  var list = sectionScope(last.text);
+  if (!isListScope(list)) return false;
+  var named = sectionScope(withoutInstructions(text));
+  if (isListScope(named) && named !== list) return false;
+  if (!entryOrder(last.text)) last.text += ' ' + p.phrase;
+  return true;
+}
+
+// The list headings after one that orders its entries, up to a heading of another list, take its
+// order when they state none (教育经历 over its cards 教育经历 1, 教育经历 2): the order is the list's.
+function spreadOrders(out) {
+  var from = null;
+  out.forEach(function (h) {
+    var list = sectionScope(h.text);
+    if (!isListScope(list)) { from = null; return; }
+    if (entryOrder(h.text)) {
+      var p = orderPhrase(h.text);
+      from = p ? { list: list, phrase: p.phrase } : null;
+    } else if (from && from.list === list) h.text += ' ' + from.phrase;
+    else from = null;
+  });
+}
+
 // The page's section headings in document order, each with its cleaned text. A line that is an
 // instruction and nothing else (请从最高学历开始填写, （选填）) titles no block of its own; one that orders
-// the entries, standing right under a heading before any field, joins that heading's text.
+// the entries, standing right under a heading before any field, joins that heading's text, and so
+// does the order phrase of a longer hint line there.
 export function collectHeadings() {
   var out = [];
   document.querySelectorAll(HEADING_SEL).forEach(function (e) {
@@ -91,6 +123,7 @@ export function collectHeadings() {
       if (last && entryOrder(text) && !last.el.contains(e) && !inputBetween(last.el, e)) last.text += ' ' + text;
       return;
     }
+    if (!byTag && text.length <= HINT_MAX && joinsOrderHint(out[out.length - 1], e, text)) return;
     if (text.length < 2 || text.length > 16 || HEADING_MARK_RE.test(text)) return;
     if (!byTag && !byClass && !isStructHeading(e, text) && !isLookHeading(e, text)) return;
     var prev = out[out.length - 1];
@@ -98,6 +131,7 @@ export function collectHeadings() {
     if (prev && prev.el.contains(e) && headingText(prev.el) === text) return;
     out.push({ el: e, text: text.replace(HEADING_TRAIL_RE, '') });
   });
+  spreadOrders(out);
   return out;
 }
 

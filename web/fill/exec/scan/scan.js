@@ -1,4 +1,5 @@
 import { isSubmitLike } from '../../shared/submit-like.js';
+import { entryOrder, orderPhrase, withoutInstructions } from '../../shared/instructions.js';
 import { cls, inUi, ownText, vis } from '../../shared/dom.js';
 import {
   ARIA_CHECKBOX_SEL, ARIA_RADIO_GROUP_SEL, ARIA_RADIO_SEL, BUTTON_SEL, DRAWN_SELECT_DEPTH, EXPAND_TEXTS, FOCUS_BOX_SEL, ICON_ADD_RE, INPUT_SEL,
@@ -142,7 +143,7 @@ function scanButtons(fields, els, headings, entries, seen) {
       var clues = [cls(e), e.getAttribute('aria-label') || '', e.getAttribute('title') || ''].join(' ');
       if (!ICON_ADD_RE.test(clues)) return;
       kind = 'icon';
-    } else if (TEXT_ADD_RE.test(text) && text.length <= TEXT_ADD_MAX && !SAVE_LIKE_RE.test(text)) kind = 'add';
+    } else if (TEXT_ADD_RE.test(text) && withoutInstructions(text).length <= TEXT_ADD_MAX && !SAVE_LIKE_RE.test(text)) kind = 'add';
     else return;
     if (inUi(e) || !vis(e)) return;
     // The control the click lands on decides: an add text inside a submit button (type submit,
@@ -180,6 +181,25 @@ function scanButtons(fields, els, headings, entries, seen) {
     }
   });
   return { addButtons: addButtons, buttons: buttons };
+}
+
+// An add button whose text orders the entries (添加（由近及远）) orders its list: every section of the
+// list that states no order of its own, the button's among them, takes the button's order phrase,
+// as a hint line under the heading would give it.
+function orderByAddButtons(fields, b) {
+  Object.keys(b.addButtons).forEach(function (list) {
+    var btn = b.addButtons[list], p = orderPhrase(btn.text);
+    if (!p || !btn.sec || entryOrder(btn.sec) || sectionScope(btn.sec) !== list) return;
+    var renamed = {};
+    renamed[btn.sec] = true;
+    fields.forEach(function (f) {
+      if (f.section && !entryOrder(f.section) && sectionScope(f.section) === list) renamed[f.section] = true;
+    });
+    var to = function (sec) { return Object.prototype.hasOwnProperty.call(renamed, sec) ? sec + ' ' + p.phrase : sec; };
+    fields.forEach(function (f) { f.section = to(f.section); });
+    b.buttons.forEach(function (x) { x.sec = to(x.sec); });
+    Object.keys(b.addButtons).forEach(function (l) { b.addButtons[l].sec = to(b.addButtons[l].sec); });
+  });
 }
 
 // A subform table inside a form item labelled with a list's name (教育经历 over a table of its
@@ -282,5 +302,6 @@ export function scan() {
   });
 
   var b = scanButtons(fields, els, headings, entries, seen);
+  orderByAddButtons(fields, b);
   return { fields: fields, page: { entries: entries, addButtons: b.addButtons, buttons: b.buttons } };
 }

@@ -65,6 +65,9 @@ export var STRUCT_HEADING_RE = /^(?:联系方式|求职意向|期望.{0,4}|\S{0,
 export var FORM_ITEM_SEL = '[class*="form-item"],[class*="formItem"],[class*="FormItem"]';
 // An instruction line under a heading (请从最高学历开始填写) is read up to this length.
 export var INSTRUCTION_MAX = 40;
+// A hint or description line under a heading (the section's first paragraph) is read for an order
+// phrase up to this length.
+export var HINT_MAX = 160;
 // Headings by their look: a short line of bold or larger text standing on its own before a group
 // of fields, whatever its element and class (a plain div with a generated class name). Its
 // children may only be inline text elements; bold is a weight of LOOK_BOLD at least where the
