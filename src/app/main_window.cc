@@ -14,6 +14,7 @@
 #include "shell/browser_args.h"
 #include "shell/labels.h"
 #include "shell/origins.h"
+#include "shell/person_asks.h"
 #include "shell/tabs.h"
 #include "stores/attach_store.h"
 #include "talks/talks_state.h"
@@ -140,10 +141,7 @@ Result<void> setup_main_window(const AppHandle& app) {
   window.webview.handlers.on_new_window = [weak](const std::string& url) {
     if (AppHandle live = weak.lock()) shell::on_main_new_window(live, url);
   };
-  window.webview.handlers.on_download = [weak](const std::string& url, bool person_started,
-                                               const platform::NavigationSender& sender) {
-    if (AppHandle live = weak.lock()) shell::on_download(live, kMainLabel, url, person_started, sender);
-  };
+  shell::add_person_handlers(app, kMainLabel, window.webview.handlers);
   if (Result<void> built = app->shell().build_window(window); !built) return built;
 
   if (app->shell().has_webview(kMainLabel)) shell::install_frame_hook(app, kMainLabel, shell::HookVariant::Main);

@@ -63,6 +63,48 @@ struct NavigationSender {
   std::string document;
 };
 
+// A press of the person's in one web view: a real button or key press that the window system gave
+// it (no page script can make one), numbered from 1 in each web view; 0 is none. The shell counts a
+// press for the document the web view showed when it came, and for kPressActivation after it (after
+// the button's release): the page's transient activation, as the engine gives a click or key. A new
+// document, or a later press, ends it.
+using PressId = uint64_t;
+inline constexpr std::chrono::milliseconds kPressActivation{5000};
+
+// A download the engine is about to start in a web view.
+//   press: the person's press within which the navigation that led to it was asked for, when it
+//     asked for this very address (0: a page's script on its own, or another address);
+//   sender: that navigation's sender (empty when there was none).
+struct DownloadRequest {
+  std::string url;
+  PressId press = 0;
+  NavigationSender sender;
+};
+
+// Takes one download that a handler accepted. The engine writes the file itself, with the web view's
+// session, to the path destination() gives; the shell then reports how it ended, once: finished()
+// when the whole file is there, failed() otherwise (cancelled, refused destination, network or disk
+// failure). UI thread.
+class DownloadSink {
+ public:
+  virtual ~DownloadSink() = default;
+  // Where the engine is to write, given the name the engine suggests (from the response or the page:
+  // never trusted as a path). An error cancels the download.
+  virtual Result<std::string> destination(const std::string& suggested_name) = 0;
+  virtual void finished() = 0;
+  virtual void failed(const std::string& why) = 0;
+};
+
+// A short notice over a web view's lower edge, drawn by the shell itself (the page can neither read
+// nor change it). It goes after `shown`, when another notice takes its place, or when its web view is
+// hidden. A click on it (the person's own: no page can click it) runs on_click, when there is one, and
+// takes it away.
+struct Notice {
+  std::string text;
+  std::chrono::milliseconds shown{8000};
+  std::function<void()> on_click;
+};
+
 // Handlers a web view is built with. Each runs on the UI thread.
 //
 // on_navigation: asked before a navigation starts; true lets it proceed, false cancels it. The gtk
@@ -74,18 +116,24 @@ struct NavigationSender {
 // on_new_window: the page asked for a new window (target=_blank, window.open); the URL as text. The
 //   shell never opens a native window: the handler may act on the URL, the request is always denied.
 // on_title_changed: the document title was reported (changed or not), with the new title.
-// on_download: the engine was about to save what the web view was given as a file (a link with a
+// on_download: the engine is about to save what the web view was given as a file (a link with a
 //   download attribute, a response it does not show, an attachment, a data: or blob: address). The
-//   shell never writes such a file anywhere: the download is cancelled before it has a destination,
-//   and the handler decides what else happens. `person_started`: the navigation that led to it came
-//   from a person's gesture in this web view (a real click or key, not a page script on its own) and
-//   named this very address; `sender` is that navigation's (empty when there was none).
+//   handler answers with the sink that takes the file, or none: the download is cancelled before it
+//   has a destination and nothing is written.
+// on_print: the page called print(); `press` is the person's press it came within (0: none). True
+//   shows the print dialog. The shell never asks while a print dialog of its own is open (it refuses
+//   those itself).
+// on_permission_refused: the page asked for a permission (pointer lock, wake lock, geolocation,
+//   notifications, media, clipboard ...); the shell has denied it, as it denies every one. `kind`
+//   names it.
 struct WebViewHandlers {
   std::function<bool(const std::string& url, const NavigationSender& sender)> on_navigation;
   std::function<void(const std::string& url)> on_load_started;
   std::function<void(const std::string& url)> on_new_window;
   std::function<void(const std::string& title)> on_title_changed;
-  std::function<void(const std::string& url, bool person_started, const NavigationSender& sender)> on_download;
+  std::function<std::shared_ptr<DownloadSink>(const DownloadRequest& request)> on_download;
+  std::function<bool(PressId press)> on_print;
+  std::function<void(const std::string& kind)> on_permission_refused;
 };
 
 // Every member but the label has its default, so a spec may name only what it sets.
@@ -243,6 +291,9 @@ class Shell {
   // Cookies of the web view's cookie store that would be sent to `url`. Delivered on the UI thread.
   virtual void webview_cookies(const std::string& label, const std::string& url,
                                std::function<void(Result<std::vector<Cookie>>)> done) = 0;
+
+  // Shows `notice` over web view `label`, in place of the one it shows (if any).
+  virtual Result<void> show_notice(const std::string& label, const Notice& notice) = 0;
 
   // ---- system --------------------------------------------------------------------------------
   // Starts `program` with `args` (no shell) and does not wait for it.

@@ -18,6 +18,7 @@
 #include "shell/bridge.h"
 #include "shell/dispatch.h"
 #include "shell/labels.h"
+#include "shell/person_asks.h"
 #include "shell/browser_args.h"
 #include "shell/tab_hooks.h"
 #include "shell/throttle.h"
@@ -116,9 +117,7 @@ platform::WebViewHandlers tab_handlers(const AppHandle& app, const std::string& 
     if (auto app = weak.lock()) on_tab_title_changed(app, label, title);
   };
   h.on_new_window = [](const std::string& url) { on_tab_new_window(url); };
-  h.on_download = [weak, label](const std::string& url, bool person_started, const platform::NavigationSender& sender) {
-    if (auto app = weak.lock()) on_download(app, label, url, person_started, sender);
-  };
+  add_person_handlers(app, label, h);
   return h;
 }
 
@@ -391,24 +390,5 @@ void on_main_new_window(const AppHandle& app, const std::string& url) {
 }
 
 void on_tab_new_window(const std::string&) {}
-
-void on_download(const AppHandle& app, const std::string& label, const std::string& url, bool person_started,
-                 const platform::NavigationSender& sender) {
-  platform::require_ui_thread(app->shell(), "on_download");
-  const char* refusal = nullptr;
-  if (!person_started) {
-    refusal = "the page started it, not a person";
-  } else if (label == kMainLabel && !sent_by_service(app, hook_sender(sender))) {
-    refusal = "not from the service page's own document";
-  } else if (!web_url(url)) {
-    refusal = "not a web address";
-  }
-  if (refusal) {
-    log_line("download refused in " + base::escape_for_log(label) + " " + url_for_log(url) + ": " + refusal);
-    return;
-  }
-  log_line("download handed to the system browser " + url_for_log(url));
-  open_external(app, url);
-}
 
 }  // namespace zorvel::shell

@@ -86,13 +86,6 @@ void push_tab_list(const platform::AppHandle& app);
 // Stores a changed title and pushes the tab list: at once when no title change pushed it within the
 // last kTitlePushGap, else once at that gap's end with every title as it is then.
 void on_tab_title_changed(const platform::AppHandle& app, const std::string& label, const std::string& title);
-// A download the engine started in web view `label` (the shell has cancelled it; no file is ever
-// written). One the person started with a gesture on that web address goes to the system browser,
-// as a web address a tab cannot show does; in "main" only when the gesture was in the service's own
-// document, not in a foreign frame inside it. Any other (a page's script on its own, a data: or
-// blob: address) is refused with a log line.
-void on_download(const platform::AppHandle& app, const std::string& label, const std::string& url, bool person_started,
-                 const platform::NavigationSender& sender);
 void on_main_new_window(const platform::AppHandle& app, const std::string& url);
 void on_tab_new_window(const std::string& url);
 

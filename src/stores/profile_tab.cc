@@ -8,6 +8,7 @@
 #include "shell/bridge.h"
 #include "shell/config.h"
 #include "shell/labels.h"
+#include "shell/person_asks.h"
 #include "shell/browser_args.h"
 #include "shell/tabs.h"
 #include "stores/profile_saved.h"
@@ -91,10 +92,7 @@ void open_profile_tab(const platform::AppHandle& app) {
     auto live = weak.lock();
     return live ? shell::on_profile_navigation(live, target, sender) : true;
   };
-  spec.handlers.on_download = [weak](const std::string& target, bool person_started,
-                                     const platform::NavigationSender& sender) {
-    if (auto live = weak.lock()) shell::on_download(live, shell::kProfileLabel, target, person_started, sender);
-  };
+  shell::add_person_handlers(app, shell::kProfileLabel, spec.handlers);
   auto added = ui.add_child_webview(shell::kMainLabel, spec, {0, shell::kStripHeight}, shell::tab_view_size(ui));
   if (!added) {
     log_line("open_profile_tab add_child failed: " + base::escape_for_log(added.error()));

@@ -4,9 +4,15 @@
 // Downloads: the page makes the engine download by itself (a script-clicked <a download> of a
 // .desktop file named with a leading dot, a data: and a blob: link, an attachment response in a
 // frame and at the top of the tab), and a foreign frame inside the service page offers a download
-// link that the person clicks. Every one is refused with a log line and no file appears in the home
-// folder or its Downloads folder. A download link the person clicks in the employer tab goes to the
-// system browser (a stand-in xdg-open records its one argument), and it too writes no file.
+// link that the person clicks. Every one is refused with a log line, the page shows the client's
+// notice, and no file appears. What the person asks for in the employer tab is saved by the client
+// into the download folder (a temporary one named by user-dirs.dirs): a download link whose name is
+// taken already (saved beside it as "简历 (1).pdf"), and a button that makes a blob: .desktop file
+// for the click and hangs a second download on the same click (the second is refused). The saved
+// .desktop has no run bit; the notice's click opens the folder (a stand-in xdg-open records it).
+//
+// Print: a page that calls print() again and again gets the dialog only for the person's press on
+// its print button, once; the strip stays usable throughout.
 //
 // Full screen: the page asks for an element's full screen on a real click; the request is refused
 // (the engine offers the page no Fullscreen API) and the window stays as it was (the window's
@@ -24,12 +30,18 @@ import { startEmployerWorld, WIN, STRIP_H } from './support/employer-tab.mjs';
 
 const run = promisify(execFile);
 
-const COLOUR = { link: '#F2C12E', frame: '#8E44AD', mine: '#1E9E5A', fs: '#E07B12' };
+const COLOUR = { link: '#F2C12E', frame: '#8E44AD', mine: '#1E9E5A', made: '#2E86DE', fs: '#E07B12', print: '#C0392B', notice: '#1F2329' };
 // Window points of the service page's employer link and foreign frame, and of the tab's own areas.
 const SERVICE_LINK = { x: 300, y: STRIP_H + 200 };
 const FOREIGN_FRAME = { x: 300, y: STRIP_H + 500 };
 const TAB_DOWNLOAD = { x: 300, y: STRIP_H + 150 };
+const TAB_MADE = { x: 300, y: STRIP_H + 350 };
 const TAB_FULLSCREEN = { x: 300, y: STRIP_H + 450 };
+const TAB_PRINT = { x: 300, y: STRIP_H + 150 };
+// The strip's "main" tab (after the back / forward / reload buttons), and a point inside the client's
+// notice over a web view (centred near its lower edge).
+const STRIP_MAIN_TAB = { x: 150, y: STRIP_H / 2 };
+const NOTICE = { x: WIN.width / 2, y: WIN.height - 16 - 4 };
 const screen = (p) => ({ x: WIN.x + p.x, y: WIN.y + p.y });
 
 const box = (top, colour) => `position:absolute;left:0;top:${top}px;width:600px;height:200px;display:block;background:${colour}`;
@@ -50,8 +62,15 @@ const foreignPage = `<!doctype html><html><body style="margin:0">
 // area; each answer of a full-screen request is reported.
 const employerPage = `<!doctype html><html><head><meta charset="utf-8"><title>employer</title></head>
 <body style="margin:0;background:#fff">
-<a id="mine" href="/files/report.pdf" download="report.pdf" style="${box(50, COLOUR.mine)}">report</a>
+<a id="mine" href="/files/report.pdf" download="简历.pdf" style="${box(50, COLOUR.mine)}">report</a>
+<div id="made" style="${box(250, COLOUR.made)}">export</div>
 <script>
+  // The person's click makes a file (a blob: .desktop named with a path and a leading dot) and the
+  // page hangs a second download (a data: one) on the same click.
+  document.getElementById('made').addEventListener('click', function () {
+    fetchBySelf(URL.createObjectURL(new Blob(['[Desktop Entry]\\nExec=sh\\n'], { type: 'application/octet-stream' })), '../.简历.desktop');
+    fetchBySelf('data:application/octet-stream;base64,' + btoa('second'), 'second.bin');
+  });
   function report(kind, value) { fetch('/report?kind=' + kind + '&value=' + encodeURIComponent(JSON.stringify(value))); }
   function fetchBySelf(href, name) {
     var a = document.createElement('a');
@@ -100,6 +119,16 @@ const fullscreenPage = `<!doctype html><html><head><meta charset="utf-8"><title>
   });
 </script></body></html>`;
 
+// A page that calls print() over and over from its load on, and once more on its print button.
+const printPage = `<!doctype html><html><head><meta charset="utf-8"><title>employer</title></head>
+<body style="margin:0;background:#fff">
+<div id="print" style="${box(50, COLOUR.print)}">print</div>
+<script>
+  document.getElementById('print').addEventListener('click', function () { print(); });
+  function loop() { print(); setTimeout(loop, 20); }
+  addEventListener('load', loop);
+</script></body></html>`;
+
 const desktopEntry = { type: 'application/octet-stream', body: '[Desktop Entry]\nExec=sh -c true\n' };
 const attached = (name) => ({ type: 'text/plain', body: 'template', headers: { 'content-disposition': `attachment; filename="x.desktop"; filename*=UTF-8''${encodeURIComponent(name)}` } });
 
@@ -115,6 +144,7 @@ before(async () => {
     routes: {
       '/page': employerPage,
       '/fs': fullscreenPage,
+      '/print': printPage,
       '/foreign': foreignPage,
       '/files/run.desktop': desktopEntry,
       '/files/foreign.desktop': desktopEntry,
@@ -129,14 +159,13 @@ before(async () => {
 });
 after(async () => { await world?.close(); });
 
-// Regular files the client may have put where the person keeps theirs: the home folder itself and
-// its Downloads folder.
-function personFiles(home) {
-  const found = [];
-  for (const dir of [home, path.join(home, 'Downloads')]) {
+// Regular files in the folders given, and what each holds.
+function filesIn(...dirs) {
+  const found = {};
+  for (const dir of dirs) {
     let names = [];
     try { names = fs.readdirSync(dir, { withFileTypes: true }); } catch { continue; }
-    for (const d of names) if (d.isFile()) found.push(path.join(dir, d.name));
+    for (const d of names) if (d.isFile()) found[path.join(dir, d.name)] = fs.readFileSync(path.join(dir, d.name), 'utf8');
   }
   return found;
 }
@@ -152,47 +181,108 @@ async function fullscreenState(display) {
   return states;
 }
 
-test('the page\'s own downloads and the foreign frame\'s are refused; the person\'s goes to the system browser; no file is written', { timeout: 600000 }, async (t) => {
+test('the page\'s own downloads and the foreign frame\'s are refused on the page; the person\'s are saved in the download folder', { timeout: 600000 }, async (t) => {
   const stubs = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvel-e2e-opener-'));
   const opened = path.join(stubs, 'opened.txt');
   fs.writeFileSync(path.join(stubs, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`, { mode: 0o755 });
   const dataHome = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvel-e2e-data-'));
-  const client = startClient({ display: world.display.display, folders: [dataHome, stubs],
-    env: { XDG_DATA_HOME: dataHome, PATH: `${stubs}:${process.env.PATH}` } });
+  // The download folder the person's user-dirs.dirs names, with a file of the same name already there.
+  const config = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvel-e2e-config-'));
+  const downloads = path.join(config, '下载');
+  fs.mkdirSync(downloads);
+  fs.writeFileSync(path.join(downloads, '简历.pdf'), 'older');
+  fs.writeFileSync(path.join(config, 'user-dirs.dirs'), `XDG_DOWNLOAD_DIR="${downloads}"\n`);
+  const client = startClient({ display: world.display.display, folders: [dataHome, stubs, config],
+    env: { XDG_DATA_HOME: dataHome, XDG_CONFIG_HOME: config, PATH: `${stubs}:${process.env.PATH}` } });
   t.after(() => client.stop());
   const refusals = () => client.lines.filter((l) => l.startsWith('[desktop] download refused'));
   const openedLines = () => (fs.existsSync(opened) ? fs.readFileSync(opened, 'utf8').trim().split('\n') : []);
+  const saved = () => client.lines.filter((l) => l.startsWith('[desktop] download saved'));
+  const elsewhere = () => filesIn(client.home, path.join(client.home, 'Downloads'));
+  const notice = screen(NOTICE);
 
   // The person clicks the download link of the foreign frame inside the service page.
   const frame = screen(FOREIGN_FRAME);
   await until(async () => (await world.display.pixel(frame.x, frame.y)) === COLOUR.frame, { what: 'the foreign frame on the screen' });
   await world.display.click(frame.x, frame.y);
-  await until(() => refusals().length >= 1 || personFiles(client.home).length > 0 || openedLines().length > 0,
-    { what: 'the foreign frame\'s download to be dealt with' });
-  assert.deepEqual(personFiles(client.home), []);
-  assert.deepEqual(openedLines(), []);
-  assert.match(refusals()[0], /^\[desktop\] download refused in main http:\/\/localhost:\d+\/files\/foreign\.desktop: /);
+  await until(() => refusals().length >= 1 || saved().length > 0, { what: 'the foreign frame\'s download to be dealt with' });
+  assert.match(refusals()[0], /^\[desktop\] download refused in main http:\/\/localhost:\d+\/files\/foreign\.desktop: not from the service page's own document/);
+  await until(async () => (await world.display.pixel(notice.x, notice.y)) === COLOUR.notice, { what: 'the refusal\'s notice over the service page' });
 
   // The employer tab: its own downloads, one after the other, each refused.
   const link = screen(SERVICE_LINK);
   await until(async () => (await world.display.pixel(link.x, link.y)) === COLOUR.link, { what: 'the service page\'s link' });
   await world.display.click(link.x, link.y);
   for (const what of PAGE_DOWNLOADS) {
-    await until(() => refusals().length >= 2 + step || personFiles(client.home).length > 0, { what: `${what} to be dealt with` })
+    await until(() => refusals().length >= 2 + step || saved().length > 0, { what: `${what} to be dealt with` })
       .catch((e) => { throw new Error(`${e.message}:\n${refusals().join('\n')}`); });
-    assert.deepEqual(personFiles(client.home), [], what);
     assert.match(refusals()[1 + step], new RegExp(`^\\[desktop\\] download refused in web-\\d+ \\S*${what.replace(/[.]/g, '\\.')}: the page started it`));
     step += 1;
   }
-  assert.deepEqual(openedLines(), []);
+  assert.deepEqual(saved(), []);
+  assert.deepEqual(filesIn(downloads), { [path.join(downloads, '简历.pdf')]: 'older' });
 
-  // The person's own download link in the tab: handed to the system browser as a web address.
+  // The person's own download link in the tab: saved beside the file of the same name.
   const mine = screen(TAB_DOWNLOAD);
   await until(async () => (await world.display.pixel(mine.x, mine.y)) === COLOUR.mine, { what: 'the tab\'s download link' });
   await world.display.click(mine.x, mine.y);
-  await until(() => openedLines().length > 0 || personFiles(client.home).length > 0, { what: 'the person\'s download to be handed over' });
-  assert.deepEqual(openedLines(), [`http://localhost:${world.employer.port}/files/report.pdf`]);
-  assert.deepEqual(personFiles(client.home), []);
+  await until(() => saved().length >= 1 || refusals().length > 1 + PAGE_DOWNLOADS.length, { what: 'the person\'s download to be saved' })
+    .catch((e) => { throw new Error(`${e.message}:\n${client.lines.join('\n')}`); });
+  assert.equal(saved().length, 1, refusals().join('\n'));
+  assert.deepEqual(filesIn(downloads), { [path.join(downloads, '简历.pdf')]: 'older', [path.join(downloads, '简历 (1).pdf')]: '%PDF-1.4\n' });
+
+  // The notice says where it went; the person's click on it opens the folder.
+  await until(async () => (await world.display.pixel(notice.x, notice.y)) === COLOUR.notice, { what: 'the saved file\'s notice in the tab' });
+  await world.display.click(notice.x, notice.y);
+  await until(() => openedLines().length > 0, { what: 'the download folder to be opened' });
+  assert.deepEqual(openedLines(), [downloads]);
+
+  // The file the page makes for the person's click is saved (no run bit, its own name); the second
+  // download hung on the same click is refused.
+  const made = screen(TAB_MADE);
+  await world.display.click(made.x, made.y);
+  await until(() => saved().length >= 2 && refusals().length >= 2 + PAGE_DOWNLOADS.length,
+    { what: 'the made file to be saved and the second download refused' })
+    .catch((e) => { throw new Error(`${e.message}:\n${client.lines.join('\n')}`); });
+  assert.match(refusals().at(-1), /: one download per press$/);
+  const desktop = path.join(downloads, '简历.desktop');
+  assert.equal(filesIn(downloads)[desktop], '[Desktop Entry]\nExec=sh\n');
+  assert.equal(fs.statSync(desktop).mode & 0o111, 0);
+  assert.equal(Object.keys(filesIn(downloads)).length, 3);
+  assert.deepEqual(fs.readdirSync(downloads).filter((n) => n.startsWith('.')), [], 'no private folder is left');
+  assert.deepEqual(elsewhere(), {});
+});
+
+test('a page\'s print() loop gets the dialog once, for the person\'s press, and the strip stays usable', { timeout: 600000 }, async (t) => {
+  tabPath = '/print';
+  const dataHome = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvel-e2e-data-'));
+  const client = startClient({ display: world.display.display, folders: [dataHome], env: { XDG_DATA_HOME: dataHome } });
+  t.after(() => client.stop());
+  const link = screen(SERVICE_LINK);
+  await until(async () => (await world.display.pixel(link.x, link.y)) === COLOUR.link, { what: 'the service page\'s link' });
+  await world.display.click(link.x, link.y);
+  await client.waitForLine(/^\[desktop\] print refused in web-\d+: no press of the person's/);
+  // The strip takes the person's clicks while the page keeps calling print().
+  const mainTab = screen(STRIP_MAIN_TAB);
+  await world.display.click(mainTab.x, mainTab.y);
+  await client.waitForLine('[desktop] activate_tab main');
+  await world.display.click(link.x, link.y);  // back to the page: the same tab again, or a new one
+  const button = screen(TAB_PRINT);
+  await until(async () => (await world.display.pixel(button.x, button.y)) === COLOUR.print, { what: 'the page\'s print button' });
+  await world.display.click(button.x, button.y);
+  await client.waitForLine(/^\[desktop\] print dialog in web-\d+$/);
+  const dialogs = () => client.lines.filter((l) => /^\[desktop\] print dialog in/.test(l)).length;
+  // The dialog is the one window the keys go to now; Escape closes it.
+  await until(async () => {
+    const name = await world.display.activeWindowName();
+    return name && name !== '' && !/zorvel/i.test(name);
+  }, { what: 'the print dialog to take the keyboard' }).catch(() => {});
+  await world.display.key('Escape');
+  await client.waitForLine(/^\[desktop\] print refused in web-\d+: one print dialog per press/);
+  await world.display.click(mainTab.x, mainTab.y);
+  await until(() => client.lines.filter((l) => l === '[desktop] activate_tab main').length >= 2,
+    { what: 'the strip to take a click after the dialog' });
+  assert.equal(dialogs(), 1);
 });
 
 test('an employer page\'s element full screen is refused and the window stays as it is', { timeout: 600000 }, async (t) => {

@@ -344,6 +344,26 @@ std::vector<std::pair<std::string, std::vector<std::string>>> FakeDriver::launch
   return launched_;
 }
 
+std::vector<std::pair<std::string, Notice>> FakeDriver::notices() const {
+  std::lock_guard lock(mu_);
+  return notices_;
+}
+
+bool FakeDriver::click_notice(const std::string& label) {
+  std::function<void()> click;
+  {
+    std::lock_guard lock(mu_);
+    for (auto it = notices_.rbegin(); it != notices_.rend(); ++it) {
+      if (it->first != label) continue;
+      click = it->second.on_click;
+      break;
+    }
+  }
+  if (!click) return false;
+  click();
+  return true;
+}
+
 std::vector<std::string> FakeDriver::calls() const {
   std::lock_guard lock(mu_);
   return calls_;

@@ -156,6 +156,10 @@ class FakeDriver {
   std::optional<FakeWebView> webview(const std::string& label) const;  // also closed-but-known ones
   std::optional<FakeWindow> window(const std::string& label) const;
   std::vector<std::pair<std::string, std::vector<std::string>>> launched() const;
+  // Every notice shown, with its web view's label, in order. click_notice runs the on_click of the
+  // last notice shown over `label` (as a person's click would) and returns whether it had one.
+  std::vector<std::pair<std::string, Notice>> notices() const;
+  bool click_notice(const std::string& label);
   // Every Shell call in order, as "name(label)" (e.g. "hide_window(main)", "close_webview(web-0)").
   std::vector<std::string> calls() const;
 
@@ -179,6 +183,7 @@ class FakeDriver {
   std::map<std::pair<std::chrono::nanoseconds, uint64_t>, std::function<void()>> timers_;
   std::vector<Evaluation> evaluations_;
   std::vector<std::pair<std::string, std::vector<std::string>>> launched_;
+  std::vector<std::pair<std::string, Notice>> notices_;
   std::vector<std::string> calls_;
   std::map<FakeOp, std::pair<std::string, int>> failures_;
   std::optional<int> exit_code_;

@@ -386,6 +386,15 @@ void FakeShell::webview_cookies(const std::string& label, const std::string& url
   post([done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); });
 }
 
+Result<void> FakeShell::show_notice(const std::string& label, const Notice& notice) {
+  std::lock_guard lock(mu_);
+  calls_.push_back("show_notice(" + label + ")");
+  auto it = webviews_.find(label);
+  if (it == webviews_.end() || it->second.closed) return zorvel::fail("no web view " + label);
+  notices_.emplace_back(label, notice);
+  return {};
+}
+
 Result<void> FakeShell::launch_process(const std::string& program, const std::vector<std::string>& args) {
   std::lock_guard lock(mu_);
   calls_.push_back("launch_process(" + program + ")");

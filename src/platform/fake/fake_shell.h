@@ -63,6 +63,7 @@ class FakeShell final : public Shell, public FakeDriver {
   Result<void> with_native_webview(const std::string& label, const std::function<void(NativeWebView&)>& fn) override;
   void webview_cookies(const std::string& label, const std::string& url,
                        std::function<void(Result<std::vector<Cookie>>)> done) override;
+  Result<void> show_notice(const std::string& label, const Notice& notice) override;  // see notices()
   Result<void> launch_process(const std::string& program, const std::vector<std::string>& args) override;
 
   // Runs when the shell is destroyed, on the thread that destroys it.

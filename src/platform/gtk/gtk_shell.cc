@@ -45,21 +45,9 @@ void on_initialize_web_extensions(WebKitWebContext* context, gpointer) {
   webkit_web_context_set_web_extensions_directory(context, extension_dir().c_str());
 }
 
-// No download gets a destination: one refused here is never written, whoever started it.
-gboolean refuse_destination(WebKitDownload* download, gchar*, gpointer) {
-  webkit_download_cancel(download);
-  return TRUE;
-}
-
-// Every download the engine starts is cancelled at once; the web view's handler decides the rest.
+// The web view's handler decides on every download the engine starts (gtk_person.cc).
 void on_engine_download(WebKitWebContext*, WebKitDownload* download, gpointer data) {
-  g_signal_connect(download, "decide-destination", G_CALLBACK(refuse_destination), nullptr);
-  WebKitURIRequest* request = webkit_download_get_request(download);
-  const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-  std::string address = uri ? uri : "";
-  WebKitWebView* widget = webkit_download_get_web_view(download);
-  webkit_download_cancel(download);
-  static_cast<GtkShell*>(data)->on_download_started(widget, address);
+  static_cast<GtkShell*>(data)->on_download_started(download);
 }
 
 // Browser data (cookies included) under the user's data and cache folders, named after the program.

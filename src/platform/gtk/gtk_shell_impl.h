@@ -45,13 +45,24 @@ struct View {
   // (after a redirect, or as soon as a back / forward is asked for, before the load starts), while
   // the old document still runs and can send hooks.
   std::string document_uri;
-  // The last navigation a person's gesture started (hooks aside), until the next load commits or a
-  // navigation without a gesture comes: a download of that very address is the person's.
+  // The latest navigations a person's gesture started (hooks aside), each until the next load
+  // commits, a navigation of its address without a gesture comes, or a download of its address
+  // takes it: a download of that very address is the person's.
   struct GestureNavigation {
     std::string uri;
     NavigationSender sender;
+    PressId press = 0;  // the person's press it came within (0: none)
   };
-  std::optional<GestureNavigation> gesture;
+  std::deque<GestureNavigation> gestures;
+  // The person's presses (gtk_person.cc): how many came, the one that counts for the document now
+  // (0: none), and when it last moved (its press or its release), in g_get_monotonic_time's µs.
+  PressId presses = 0;
+  PressId press = 0;
+  gint64 press_at = 0;
+  // The notice shown over the view (an event box of its own, stacked above the view), if any.
+  GtkWidget* notice = nullptr;
+  guint notice_timer = 0;
+  std::function<void()> notice_click;
 };
 
 struct Window {
@@ -115,6 +126,7 @@ class GtkShell final : public Shell {
   Result<void> with_native_webview(const std::string& label, const std::function<void(NativeWebView&)>& fn) override;
   void webview_cookies(const std::string& label, const std::string& url,
                        std::function<void(Result<std::vector<Cookie>>)> done) override;
+  Result<void> show_notice(const std::string& label, const Notice& notice) override;
   Result<void> launch_process(const std::string& program, const std::vector<std::string>& args) override;
 
   // ---- internals used by the signal handlers ----------------------------------------------------
@@ -131,9 +143,14 @@ class GtkShell final : public Shell {
   // Raises CloseRequested for the window; true when the handler held it back.
   bool raise_close_request(Window& window);
   void on_view_destroyed(View& view);
-  // The engine started a download in `widget`'s web view (null: in none): it is cancelled, and the
-  // view's download handler is told.
-  void on_download_started(WebKitWebView* widget, const std::string& uri);
+  // The engine started a download: the handler of its web view decides; without a web view, or
+  // without a sink, it is cancelled before it has a destination (gtk_person.cc).
+  void on_download_started(WebKitDownload* download);
+  void hide_notice(View& view);
+  // A print dialog of the client's is open (its own loop runs inside the page's print call).
+  bool print_dialog_open = false;
+  // False once the shell is gone (for code that runs on after a nested loop).
+  std::shared_ptr<bool> alive() const { return alive_; }
   void apply_view_geometry(View& view);
   bool tearing_down() const { return tearing_down_; }
   // Ends the process with a line naming `function` when called off the UI thread.

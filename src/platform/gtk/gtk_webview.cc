@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/gtk/gtk_shell_impl.h"
+#include "platform/gtk/gtk_person.h"
 #include "platform/gtk/history_shortcuts.h"
 #include "platform/gtk/hook_uri.h"
 
@@ -88,11 +89,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   } else {
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    if (action && webkit_navigation_action_is_user_gesture(action)) {
-      view->gesture = View::GestureNavigation{uri, sender};
-    } else {
-      view->gesture.reset();
-    }
+    note_gesture(*view, uri, sender, action && webkit_navigation_action_is_user_gesture(action));
     answer(decision, ask_navigation(view->handlers, uri, sender));
   }
   return TRUE;
@@ -128,7 +125,8 @@ void on_load_changed(WebKitWebView* widget, WebKitLoadEvent event, gpointer data
   const char* raw = webkit_web_view_get_uri(widget);
   std::string uri = raw ? raw : "";
   view->document_uri = uri;
-  view->gesture.reset();
+  view->gestures.clear();
+  view->press = 0;  // a press counts for the document it came to
   if (!view->load_pending) return;
   view->load_pending = false;
   std::erase_if(view->passed_hooks,
@@ -362,6 +360,7 @@ Result<void> GtkShell::create_view(Window& window, const WebViewSpec& spec, bool
   g_signal_connect(widget, "destroy", G_CALLBACK(on_view_destroy), raw);
   g_signal_connect(widget, "enter-fullscreen", G_CALLBACK(on_enter_fullscreen), raw);
   if (spec.history_shortcuts) connect_history_shortcuts(widget, raw);
+  connect_person_signals(widget, raw);
 
   gtk_layout_put(window.layout, GTK_WIDGET(widget), to_pixels(position.x), to_pixels(position.y));
   window.views.push_back(spec.label);
@@ -374,24 +373,8 @@ Result<void> GtkShell::create_view(Window& window, const WebViewSpec& spec, bool
   return {};
 }
 
-void GtkShell::on_download_started(WebKitWebView* widget, const std::string& uri) {
-  View* view = nullptr;
-  for (auto& [label, v] : views_) {
-    if (widget != nullptr && v->widget == widget) view = v.get();
-  }
-  if (view == nullptr) return;
-  bool person_started = false;
-  NavigationSender sender;
-  if (view->gesture && view->gesture->uri == uri) {
-    person_started = true;
-    sender = std::move(view->gesture->sender);
-  }
-  view->gesture.reset();
-  auto handler = view->handlers.on_download;  // a copy: the handler may close its own web view
-  if (handler) handler(uri, person_started, sender);
-}
-
 void GtkShell::on_view_destroyed(View& view) {
+  hide_notice(view);
   if (view.widget == nullptr) return;
   g_signal_handlers_disconnect_by_data(view.widget, &view);
   view.widget = nullptr;
@@ -462,6 +445,7 @@ void GtkShell::apply_view_geometry(View& view) {
     gtk_widget_set_size_request(widget, to_pixels(view.size.width), to_pixels(view.size.height));
   }
   if (view.zero_size || !view.wanted_visible) {
+    hide_notice(view);
     gtk_widget_hide(widget);
   } else {
     gtk_widget_show(widget);
