@@ -415,6 +415,21 @@ test('merge with the rules', async (t) => {
     const wrong = merged(fields, [], { refMap: { b1: { ...refMap.b1, sec: '工作经历' } }, lists: [{ list: 'internships', add: 'b1' }] });
     assert.ok(wrong.actions.every((a) => a.op !== 'add_entry'));
   });
+  await t.test('a section that orders its entries: the one shown holds the latest item, the add takes the earlier one', () => {
+    // [the section, the item the shown entry holds, the items added]
+    const cases = [
+      ['教育经历 请按时间倒序排列', 'education[1].school', ['education[0]']],
+      ['教育经历（由近及远）', 'education[1].school', ['education[0]']],
+      ['教育经历', 'education[0].school', ['education[1]']],
+    ];
+    const got = cases.map(([sec, src]) => {
+      const target = { wid: 'addE', text: '+ 添加教育经历' };
+      const refMap = { b1: { target, kind: 'add', sec, afterId: 's0', icon: false } };
+      const m = merged([fld('s0', '学校名称', { section: sec })], [{ ref: 'f1', op: 'fill', src }], { refMap, lists: [{ list: 'education', add: 'b1' }] });
+      return [sec, act(m, 's0') && act(m, 's0').source_ref, plain(m.actions.filter((a) => a.op === 'add_entry').map((a) => a.source_ref))];
+    });
+    assert.deepEqual(got, cases);
+  });
 });
 
 test('the AI merge keeps the rule plan\'s mends: one place per one-person key, no adds past an uncounted list', async (t) => {

@@ -142,7 +142,7 @@ const PUBLISHED = {
     'customEntries', 'customNorm', 'customMatch', 'deriveProfile', 'synNorm', 'synSameGroup', 'canon', 'hintMatch',
     'SECTIONS', 'VALUE_HINTS', 'SYN_GROUPS', 'CUSTOM_SYN', 'NATIVE', 'isDropdownLike', 'matchOption', 'formatDate',
     'dateNumEquiv', 'matchDateOption', 'isDateValue', 'validateAction', 'readBackMatches', 'formatCheck',
-    'buildPlan', 'planField', 'hardRuleConflict', 'uninformative', 'annotateFields', 'canonRef', 'countSegments',
+    'buildPlan', 'planField', 'hardRuleConflict', 'uninformative', 'annotateFields', 'canonRef', 'countSegments', 'orderedItem',
     'dedupeSameSection', 'onePersonPerKey', 'reviewSummary', 'COLORS', 'FIXED_KEYS'],
   __zorvelAI: ['ENUMS', 'FORMATS', 'profileSchema', 'profileValues', 'redactor', 'buildOutline', 'outlineFingerprint',
     'fingerprint', 'validatePlan', 'acceptPlan', 'itemsById', 'extendItems', 'mergePlan'],

@@ -124,14 +124,15 @@ export function mergePlan(fields, profile, plan, items, refMap, opts) {
 
   var adds = [];
   if (!opts.noAdds && plan) {
-    var raw = {}, kept = {};
+    var raw = {};
     (plan.fields || []).forEach(function (e) {
       var m = /^([a-z][a-z0-9_]*)\[(\d+)\]/.exec(txt(e.src));
       if (m) raw[m[1]] = Math.max(raw[m[1]] || 0, Number(m[2]) + 1);
     });
+    var keptItems = {};
     actions.forEach(function (a) {
       var m = /^([a-z][a-z0-9_]*)\[(\d+)\]/.exec(txt(a.source_ref));
-      if (m) kept[m[1]] = Math.max(kept[m[1]] || 0, Number(m[2]) + 1);
+      if (m) (keptItems[m[1]] = keptItems[m[1]] || {})[m[2]] = true;
     });
     var addButtons = {};
     Object.keys(refMap).forEach(function (r) {
@@ -143,7 +144,15 @@ export function mergePlan(fields, profile, plan, items, refMap, opts) {
       var b = refMap[pair.add];
       if (!b || !b.target) return;
       if (listButtonConflict(pair.list, { sec: b.sec, text: b.target.text })) return;
-      var have = kept[pair.list] || 0;
+      var itemsOf = Array.isArray(dp[pair.list]) ? dp[pair.list].length : 0;
+      // The entries the filled items stand in: under a section that orders its entries the k-th
+      // entry holds the k-th item in that order (orderedItem; k itself elsewhere), and the k-th
+      // added entry takes it too.
+      var have = 0;
+      for (var e = 0; e < itemsOf; e++) {
+        var at = C.orderedItem(dp, pair.list, b.sec, e);
+        if (at !== null && own(keptItems[pair.list] || {}, String(at))) have = e + 1;
+      }
       var shown;
       if (b.icon) {
         shown = Math.max(Number(opts.pageEntries && opts.pageEntries[pair.list]) || 0, have);
@@ -158,8 +167,9 @@ export function mergePlan(fields, profile, plan, items, refMap, opts) {
         shown = have || raw[pair.list] || 0;
         if (!shown) return;
       }
-      var itemsOf = Array.isArray(dp[pair.list]) ? dp[pair.list].length : 0;
-      for (var i = shown; i < itemsOf; i++) {
+      for (var k = shown; k < itemsOf; k++) {
+        var i = C.orderedItem(dp, pair.list, b.sec, k);
+        if (i === null) break;
         adds.push({ op: 'add_entry', source_ref: pair.list + '[' + i + ']', target: b.target, list: pair.list });
       }
     });

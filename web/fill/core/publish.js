@@ -9,7 +9,7 @@ import { dateNumEquiv, formatDate, isDateValue, matchDateOption } from './values
 import { isDropdownLike, matchOption } from './options.js';
 import { formatCheck, readBackMatches, validateAction } from './validate.js';
 import { hardRuleConflict, uninformative } from './hard-rules.js';
-import { annotateFields } from './annotate.js';
+import { annotateFields, orderedItem } from './annotate.js';
 import { canonRef, countSegments } from './counting.js';
 import { planField } from './plan-field.js';
 import { buildPlan, dedupeSameSection, onePersonPerKey } from './plan.js';
@@ -32,6 +32,7 @@ window.__zorvelCore = {
   buildPlan: buildPlan, planField: planField, hardRuleConflict: hardRuleConflict,
   uninformative: uninformative, annotateFields: annotateFields, canonRef: canonRef,
   countSegments: countSegments, dedupeSameSection: dedupeSameSection, onePersonPerKey: onePersonPerKey,
+  orderedItem: orderedItem,
   reviewSummary: reviewSummary,
   COLORS: COLORS, FIXED_KEYS: FIXED_KEYS,
 };

@@ -9,18 +9,25 @@ import { pressVerdict } from '../shared/press.js';
 
 // The section each item's row shows: its heading without the instructions the fill read into it
 // (an order phrase from a hint line, （选填）). Rows that would read alike, the same section and
-// label (entries under one heading, every card titled 教育经历#1), are told apart by the entry's
-// number, counted in the items' order, which is the page's: 教育经历#1 第2条.
+// label, and that stand for different entries (entries under one heading, every card titled
+// 教育经历#1) are told apart by the entry's number, counted in the items' order, which is the
+// page's: 教育经历#1 第2条. A row's entry is the list item its reference names: rows are numbered
+// once they name two items at least (the boxes of one entry's range share theirs and stay
+// unnumbered), and a row without an item among them is an entry of its own.
+var ITEM_OF_REF_RE = /^[a-z][a-z0-9_]*\[(\d+)\]/;
 function rowSections(items) {
   var shown = items.map(function (it) { return withoutInstructions(it.section || ''); });
-  var key = function (i) { return shown[i] + '\u0000' + (items[i].label || ''); };
-  var seen = {}, count = {};
-  items.forEach(function (it, i) { count[key(i)] = (count[key(i)] || 0) + 1; });
+  var groups = {};
+  items.forEach(function (it, i) {
+    var k = shown[i] + '\u0000' + (it.label || ''), m = ITEM_OF_REF_RE.exec(String(it.ref || ''));
+    var g = groups[k] = groups[k] || { entries: [], of: {}, items: 0 };
+    var entry = m ? 'item' + m[1] : 'row' + i;
+    if (g.entries.indexOf(entry) < 0) { g.entries.push(entry); if (m) g.items++; }
+    g.of[i] = g.entries.indexOf(entry) + 1;
+  });
   return shown.map(function (sec, i) {
-    var k = key(i);
-    if (count[k] < 2) return sec;
-    seen[k] = (seen[k] || 0) + 1;
-    return (sec ? sec + ' ' : '') + '第' + seen[k] + '条';
+    var g = groups[sec + '\u0000' + (items[i].label || '')];
+    return g.items < 2 ? sec : (sec ? sec + ' ' : '') + '第' + g.of[i] + '条';
   });
 }
 

@@ -7,6 +7,7 @@ import {
   LOOK_LABEL_END_RE, LOOK_LARGER, MARK, STRUCT_HEADING_RE,
 } from './tables.js';
 import { isListScope, sectionScope } from './candidates.js';
+import { sectionNumber } from '../../shared/section-number.js';
 
 // ---- Page scan: headings ----------------------------------------------------------------------
 
@@ -76,14 +77,14 @@ function inputBetween(a, b) {
 // A hint or description line standing under a list's heading before its first field (the
 // section's first paragraph, 请按时间倒序排列，最多填写3段) that orders the entries: the heading takes
 // its order phrase, when it states none of its own, and the line titles nothing. A line that names
-// another list is that list's, not a hint.
+// another list, or an entry by its number (教育经历 1（由近及远）), is a heading, not a hint.
 function joinsOrderHint(last, e, text) {
   var p = orderPhrase(text);
   if (!p || !last || last.el.contains(e) || inputBetween(last.el, e)) return false;
   var list = sectionScope(last.text);
   if (!isListScope(list)) return false;
-  var named = sectionScope(withoutInstructions(text));
-  if (isListScope(named) && named !== list) return false;
+  var rest = withoutInstructions(text), named = sectionScope(rest);
+  if ((isListScope(named) && named !== list) || sectionNumber(rest).num != null) return false;
   if (!entryOrder(last.text)) last.text += ' ' + p.phrase;
   return true;
 }
