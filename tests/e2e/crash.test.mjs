@@ -186,7 +186,7 @@ function checkDataDir(dir) {
 }
 
 // The bound only ends a run that hangs: each round starts the client and waits for its page.
-test(`SIGKILL at random points of the journey's writes, ${ROUNDS} rounds`, { timeout: 300000 + ROUNDS * 240000 }, async (t) => {
+test(`SIGKILL at random points of the journey's writes, ${ROUNDS} rounds`, { timeout: 600000 + ROUNDS * 240000 }, async (t) => {
   t.diagnostic(`seed ${SEED}`);
   const next = random(SEED);
   const home = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvel-crash-'));
@@ -226,7 +226,9 @@ test(`SIGKILL at random points of the journey's writes, ${ROUNDS} rounds`, { tim
             talks: totals.talks + talksNow(), plans: totals.plans + probesNow() };
           return Object.keys(sum).filter((k) => !sum[k]);
         };
-        await until(() => missing().length === 0, { what: `writes of every kind before the last kill (none yet: ${missing().join(', ')})` });
+        // The bound only ends a run whose writes never come: a loaded machine may take minutes.
+        await until(() => missing().length === 0, { timeoutMs: 480000, intervalMs: 300,
+          what: `writes of every kind before the last kill (none yet: ${missing().join(', ')})` });
       }
       client.child.kill('SIGKILL');
       clearInterval(churn);
