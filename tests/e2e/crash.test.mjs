@@ -200,6 +200,7 @@ test(`SIGKILL at random points of the journey's writes, ${ROUNDS} rounds`, { tim
     const planPuts = employer.requests.length;
     go = false;
     const client = startClient({ display: display.display, env: { XDG_DATA_HOME: home } });
+    let churn = null;
     try {
       const ready = await until(() => reportsOf('ready', since)[0], { what: `the page of start ${round}` });
       if (round > 0) {
@@ -211,7 +212,7 @@ test(`SIGKILL at random points of the journey's writes, ${ROUNDS} rounds`, { tim
       if (round === ROUNDS) break;
       go = true;
       // The talks list changes every half second, so that pulls keep finding new lists.
-      const churn = setInterval(() => career.set({ records: generateTalks(3 + Math.floor(next() * 40)) }), 500);
+      churn = setInterval(() => career.set({ records: generateTalks(3 + Math.floor(next() * 40)) }), 500);
       const wait = 1500 + Math.floor(next() * 5500);
       const doneNow = () => reportsOf('done', since).at(-1) ?? {};
       const talksNow = () => service.requests.filter((r) => r.path === '/api/v1/talks/import').length - imports;
@@ -242,6 +243,7 @@ test(`SIGKILL at random points of the journey's writes, ${ROUNDS} rounds`, { tim
       totals.talks += talks;
       totals.plans += probes;
     } finally {
+      clearInterval(churn);
       await client.stop();
     }
   }
