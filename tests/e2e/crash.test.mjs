@@ -6,7 +6,9 @@
 // parses, every line of the usage log but a last unfinished one parses, the attachment index lists
 // only attachments whose stored bytes have the recorded size and SHA-256, nothing else stays in the
 // attachment folder, and the page's list is the index. ZORVEL_CRASH_ROUNDS sets the number of kills
-// (3 by default; the seed is printed, ZORVEL_CRASH_SEED repeats a run).
+// (3 by default; the seed is printed, ZORVEL_CRASH_SEED repeats a run). The kills come at random
+// moments, but the last one only once every kind of write has been answered at least once, so that
+// a slow machine, which gets through less in the same time, still kills the client amid each kind.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import crypto from 'node:crypto';
@@ -183,7 +185,8 @@ function checkDataDir(dir) {
   return { seen, index };
 }
 
-test(`SIGKILL at random points of the journey's writes, ${ROUNDS} rounds`, { timeout: 120000 + ROUNDS * 30000 }, async (t) => {
+// The bound only ends a run that hangs: each round starts the client and waits for its page.
+test(`SIGKILL at random points of the journey's writes, ${ROUNDS} rounds`, { timeout: 600000 + ROUNDS * 240000 }, async (t) => {
   t.diagnostic(`seed ${SEED}`);
   const next = random(SEED);
   const home = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvel-crash-'));
@@ -197,6 +200,7 @@ test(`SIGKILL at random points of the journey's writes, ${ROUNDS} rounds`, { tim
     const planPuts = employer.requests.length;
     go = false;
     const client = startClient({ display: display.display, env: { XDG_DATA_HOME: home } });
+    let churn = null;
     try {
       const ready = await until(() => reportsOf('ready', since)[0], { what: `the page of start ${round}` });
       if (round > 0) {
@@ -208,22 +212,38 @@ test(`SIGKILL at random points of the journey's writes, ${ROUNDS} rounds`, { tim
       if (round === ROUNDS) break;
       go = true;
       // The talks list changes every half second, so that pulls keep finding new lists.
-      const churn = setInterval(() => career.set({ records: generateTalks(3 + Math.floor(next() * 40)) }), 500);
+      churn = setInterval(() => career.set({ records: generateTalks(3 + Math.floor(next() * 40)) }), 500);
       const wait = 1500 + Math.floor(next() * 5500);
+      const doneNow = () => reportsOf('done', since).at(-1) ?? {};
+      const talksNow = () => service.requests.filter((r) => r.path === '/api/v1/talks/import').length - imports;
+      const probesNow = () => employer.requests.slice(planPuts).filter((r) => r.path === '/probe-report')
+        .map((r) => JSON.parse(r.body)).filter((r) => r.kind === 'ai' && r.value.id === 4 && r.value.reply.ok).length;
       await sleep(wait);
+      if (round === ROUNDS - 1) {
+        // The writes of every kind not yet answered in an earlier round, before the last kill.
+        const missing = () => {
+          const d = doneNow();
+          const sum = { profile: totals.profile + (d.profile ?? 0), commit: totals.commit + (d.commit ?? 0),
+            talks: totals.talks + talksNow(), plans: totals.plans + probesNow() };
+          return Object.keys(sum).filter((k) => !sum[k]);
+        };
+        // The bound only ends a run whose writes never come: a loaded machine may take minutes.
+        await until(() => missing().length === 0, { timeoutMs: 480000, intervalMs: 300,
+          what: `writes of every kind before the last kill (none yet: ${missing().join(', ')})` });
+      }
       client.child.kill('SIGKILL');
       clearInterval(churn);
       await client.exited;
-      const done = reportsOf('done', since).at(-1) ?? {};
-      const talks = service.requests.filter((r) => r.path === '/api/v1/talks/import').length - imports;
-      const probes = employer.requests.slice(planPuts).filter((r) => r.path === '/probe-report')
-        .map((r) => JSON.parse(r.body)).filter((r) => r.kind === 'ai' && r.value.id === 4 && r.value.reply.ok).length;
+      const done = doneNow();
+      const talks = talksNow();
+      const probes = probesNow();
       t.diagnostic(`round ${round}: killed after ${wait} ms; saves ${done.profile ?? 0}, commits ${done.commit ?? 0}, ` +
         `replaces ${done.replace ?? 0}, deletes ${done.remove ?? 0}, imports ${talks}, plans stored ${probes}`);
       for (const k of ['profile', 'commit', 'replace', 'remove']) totals[k] += done[k] ?? 0;
       totals.talks += talks;
       totals.plans += probes;
     } finally {
+      clearInterval(churn);
       await client.stop();
     }
   }

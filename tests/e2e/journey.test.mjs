@@ -14,6 +14,7 @@ import path from 'node:path';
 
 import { SERVICE_PORT, CAREER_PORT } from '../support/ports.mjs';
 import { startDisplay, startFixedStandin, ROOT } from './support/client.mjs';
+import { countChanged, savePicture } from './support/screen.mjs';
 import {
   startJourneyStandins, startJourneyClient, runJourney, journeyFiles, snapshot, secondStart, serviceReports,
   PROFILE, EXPECTED_FORM, UNANSWERED,
@@ -128,14 +129,25 @@ test('the applicant\'s journey, from a fresh data folder to a second start', asy
     },
   };
   let n = 0;
+  const pictures = [];
   const facts = await runJourney({
     display, demo, client, files,
-    async step(name, f) {
-      await display.screenshot(path.join(SHOTS, `e2e-journey-${++n}-${name}.png`));
+    async step(name, f, picture) {
+      if (picture) {
+        savePicture(picture, path.join(SHOTS, `e2e-journey-${++n}-${name}.png`));
+        pictures.push([name, picture]);
+      }
       checks[name]?.(f);
     },
   });
   t.diagnostic(`journey wall time ${((Date.now() - startedAt) / 1000).toFixed(1)} s`);
+
+  // Each step's picture shows that step: no two are the same picture.
+  for (let i = 0; i < pictures.length; i++) {
+    for (let j = i + 1; j < pictures.length; j++) {
+      assert.ok(countChanged(pictures[i][1], pictures[j][1]) > 0, `the pictures of "${pictures[i][0]}" and "${pictures[j][0]}" differ`);
+    }
+  }
 
   // The files each confirmation placed reached the employer's page byte for byte.
   assert.deepEqual(facts.placed.map((p) => p && [p.slot, p.name]), [

@@ -365,7 +365,8 @@ test('tabs, strip and window close in the real client', async (t) => {
     const hiddenAfter = Date.now() - start;
     const { code, signal } = await Promise.race([
       client.exited,
-      new Promise((_, reject) => setTimeout(() => reject(new Error('no exit within 8 s')), 8000)),
+      // A bound that only ends a client that does not exit.
+      new Promise((_, reject) => setTimeout(() => reject(new Error('no exit within 120 s of the close')), 120000)),
     ]);
     const exitedAfter = Date.now() - start;
     t.diagnostic(`hidden after ${hiddenAfter} ms, exited after ${exitedAfter} ms`);

@@ -256,7 +256,11 @@ TEST(AttachCommit, KindsAndTheirMediaTypes) {
 
 TEST(AttachLimit, TwentyEntriesStopNewUploadsButNotReplaces) {
   Library lib;
-  for (int i = 0; i < 19; ++i) ASSERT_TRUE(lib.c.upload("photo", "p" + std::to_string(i) + ".jpg", kJpeg)["ok"]);
+  for (int i = 0; i < 19; ++i) {
+    // Appended, not "p" + std::to_string(i): g++ 12 at -O3 reports a false -Wrestrict there.
+    const std::string name = std::string("p").append(std::to_string(i)).append(".jpg");
+    ASSERT_TRUE(lib.c.upload("photo", name, kJpeg)["ok"]);
+  }
   // Two uploads begun at 19 entries both commit: uploads in progress do not count.
   auto a = lib.c.begin("photo", "a.jpg", kJpeg.size())["up"].get<std::string>();
   auto b = lib.c.begin("photo", "b.jpg", kJpeg.size())["up"].get<std::string>();

@@ -45,6 +45,9 @@ export async function startDisplay({ windowManager = false, width = 1920, height
       return /window id # 0x[0-9a-f]+/i.test(stdout);
     }, { timeoutMs: 120000, intervalMs: 50, what: 'openbox to manage the display' });
   }
+  // No key repeats: xdotool presses and releases a key as two requests, and on a busy machine it
+  // may lose the processor between them for longer than the server's repeat delay.
+  await run('xset', ['-display', display, 'r', 'off']);
   const ended = (p) => new Promise((resolve) => {
     if (p.exitCode !== null || p.signalCode !== null) resolve();
     else p.once('exit', resolve);
@@ -75,6 +78,25 @@ export async function startDisplay({ windowManager = false, width = 1920, height
     // between keys (half of it between a key's press and its release).
     async type(text, delayMs = 50) {
       await run('xdotool', ['type', '--delay', String(delayMs), text], { env: xenv });
+    },
+    // Gives each character a key code of its own, one that no key uses, for as long as the display
+    // lives, and returns the key names to press them by (`key`). xdotool types a character the
+    // keyboard map lacks (every Chinese one) by binding a spare key code for the press and unbinding
+    // it after the release; a client that reads the press only after the unbinding (a busy machine)
+    // sees no character. A key bound before the client reads it, and never unbound, has no such race.
+    async bindKeys(chars) {
+      const { stdout } = await run('xmodmap', ['-pke'], { env: xenv });
+      // Key code 8, the lowest, is left alone: a binding there lost the keys typed around it.
+      const free = [...stdout.matchAll(/^keycode\s+(\d+) =\s*$/gm)].map((m) => Number(m[1])).filter((k) => k > 8).reverse();
+      const names = new Map();
+      const want = [...new Set(chars)];
+      if (want.length > free.length) throw new Error(`${want.length} characters to bind, ${free.length} free key codes`);
+      const lines = want.map((c, i) => {
+        names.set(c, `U${c.codePointAt(0).toString(16).toUpperCase().padStart(4, '0')}`);
+        return ['-e', `keycode ${free[i]} = ${names.get(c)}`];
+      });
+      await run('xmodmap', lines.flat(), { env: xenv });
+      return names;
     },
     // One real key combination in xdotool's names ("super+bracketleft", "alt+Left"), to whichever web
     // view has the keyboard focus.

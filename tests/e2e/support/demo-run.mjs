@@ -1,6 +1,7 @@
 // The demo run without a display (`scripts/run`): the demo build of the client under Xvfb against the
 // demo stand-ins, driven through the applicant's journey with real X input, a screenshot of every
-// step saved in build/ as run-<n>-<step>.png. Each run starts from a fresh data folder.
+// step saved in build/ as run-<n>-<step>.png, taken once the screen shows the step (the journey
+// waits for that, not only for the page's DOM). Each run starts from a fresh data folder.
 //
 //   node tests/e2e/support/demo-run.mjs <client binary> <service port> <career port>
 import fs from 'node:fs';
@@ -9,6 +10,7 @@ import path from 'node:path';
 
 import { startDisplay, ROOT } from './client.mjs';
 import { startJourneyStandins, startJourneyClient, runJourney, journeyFiles } from './journey.mjs';
+import { savePicture } from './screen.mjs';
 
 const [binary, servicePort, careerPort] = process.argv.slice(2);
 if (!binary || !Number(servicePort) || !Number(careerPort)) {
@@ -42,9 +44,9 @@ const started = Date.now();
 try {
   await runJourney({
     display, demo, client, files: journeyFiles(path.join(home, 'files')),
-    async step(name) {
+    async step(name, facts, picture) {
       const file = path.join(shots, `run-${++n}-${name}.png`);
-      if (name !== 'closed') await display.screenshot(file);
+      if (picture) savePicture(picture, file);
       const at = ((Date.now() - started) / 1000).toFixed(1).padStart(5);
       process.stdout.write(`run: ${at} s  ${SAYS[name] ?? name}${name !== 'closed' ? `  ${path.relative(ROOT, file)}` : ''}\n`);
     },
