@@ -142,9 +142,13 @@ test('the applicant\'s journey, from a fresh data folder to a second start', asy
   });
   t.diagnostic(`journey wall time ${((Date.now() - startedAt) / 1000).toFixed(1)} s`);
 
-  // Each step's picture shows that step: no two are the same picture.
+  // Each step's picture shows that step: no two are the same picture. The first attachment card
+  // comes up with the review panel (the fill asks for it as it ends), so one screen can show both
+  // of those steps at once; every other pair must differ.
+  const mayCoincide = new Set(['filled|card']);
   for (let i = 0; i < pictures.length; i++) {
     for (let j = i + 1; j < pictures.length; j++) {
+      if (mayCoincide.has(`${pictures[i][0]}|${pictures[j][0]}`)) continue;
       assert.ok(countChanged(pictures[i][1], pictures[j][1]) > 0, `the pictures of "${pictures[i][0]}" and "${pictures[j][0]}" differ`);
     }
   }
