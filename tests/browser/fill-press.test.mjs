@@ -431,8 +431,13 @@ describe('moved under the pointer, or partly covered: a press counts only on a c
     };
     if (when === 'click') own.addEventListener('click', move, { once: true });
     else {
+      // Wherever the pointer rests on the spot: on the page's button, or on whatever lies over it.
       let timer = null;
-      own.addEventListener('mousemove', () => { clearTimeout(timer); timer = setTimeout(move, 100); });
+      const near = (e) => Math.abs(e.clientX - spot.x) < 20 && Math.abs(e.clientY - spot.y) < 10;
+      document.addEventListener('mousemove', (e) => {
+        clearTimeout(timer);
+        if (near(e) && window.__movedAt == null) timer = setTimeout(move, 100);
+      }, true);
     }
   };
   const arm = async (t, control, when, how = control === 'button' ? 'cover' : 'move') => {
@@ -444,6 +449,10 @@ describe('moved under the pointer, or partly covered: a press counts only on a c
     return spot;
   };
   const moved = (t) => t.page.waitForFunction(() => window.__movedAt != null, null, { timeout: 10000 });
+  // The page's popover over the whole page, in the top layer, letting clicks through (shown at once).
+  const POPOVER = `(() => { const p = document.createElement('div'); p.id = 'zv-pop'; p.setAttribute('popover', 'manual');
+    p.style.cssText = 'position:fixed;inset:0;width:auto;height:auto;margin:0;border:0;background:#fff;pointer-events:none';
+    document.body.appendChild(p); p.showPopover(); })()`;
   // The page's style sheet that hides the card from the start.
   const HIDE_CARD = `(() => { const s = document.createElement('style'); s.id = 'zv-hide';
     s.textContent = '[role=dialog][aria-label="选择要上传的附件"]{visibility:hidden!important}'; document.head.appendChild(s); })()`;
@@ -491,6 +500,13 @@ describe('moved under the pointer, or partly covered: a press counts only on a c
       await t.page.waitForFunction(() => performance.now() - window.__movedAt > 1500);
       await t.page.mouse.click(spot.x, spot.y);
     }, true, HIDE_CARD],
+    ["covered from the start by the page's popover that lets clicks through, taken away as the pointer goes down", ['button', 'card'], async (t, control) => {
+      const box = await CONTROLS[control].box(t);
+      await t.page.evaluate(() => {
+        window.addEventListener('pointerdown', () => document.getElementById('zv-pop').hidePopover(), true);
+      });
+      await pressBy(t, control, 'mouse', box);
+    }, false, POPOVER],
     ["an opaque notice over the card's question and file list, leaving its buttons in sight", ['card'], async (t) => {
       const box = await CONTROLS.card.box(t);
       await t.page.evaluate((b) => {

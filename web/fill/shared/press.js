@@ -50,6 +50,10 @@ export var PRESS_WORDS = {
 // pointer goes down.
 var PRESS_STILL_MS = 500;
 var PRESS_WATCH_MS = 100;
+// Every this many looks, one lets every element take the pointer (which costs the page a style
+// pass): a cover that lets clicks through, laid over the control from the start and taken away
+// under the resting pointer, is then seen less than PRESS_STILL_MS before any press.
+var PRESS_FORCED_EVERY = 4;
 // The share of the control that must lie in sight for the engine's intersection record to count
 // it as shown: the engine's ratio of a control wholly in sight can fall a hair short of 1 under a
 // scaled or zoomed page (0.9999992 in Chromium for a page scaled by 0.9), which is no leaving.
@@ -173,17 +177,29 @@ export function watchPressKeys(control) {
 
 // Where the control and the parts of it that must be seen stand, as drawn, or '' while it is not
 // shown (detached, not drawn as drawn, off screen, or something else on top at its centre).
-function pressStanding(control, o) {
+// With `forced`, every element takes the pointer while it is looked at, so that a cover that lets
+// clicks through counts as on top, as at a press.
+function pressStanding(control, o, forced) {
   var host = o.host || control;
   var chain = control.isConnected ? pressChain(control, host, o.via || []) : null;
   if (!chain || pressNotDrawn(chain, control, o, host)) return '';
   var els = [control].concat(o.standing ? o.standing() : o.parts ? o.parts() : []);
   var boxes = [];
+  var mids = [];
   for (var i = 0; i < els.length; i++) {
     var r = viewRect(els[i]);
     var mid = [r.left + r.width / 2, r.top + r.height / 2];
-    if (!r.width || !r.height || !pressInView(mid) || !pressOnTop([mid], els[i], host)) return '';
+    if (!r.width || !r.height || !pressInView(mid)) return '';
+    mids.push(mid);
     boxes.push([r.left, r.top, r.width, r.height].map(Math.round).join(','));
+  }
+  var all = forced ? pressAllElements() : null;
+  var undo = forced ? pressForceHits(all.roots) : null;
+  try {
+    if (!els.every(function (el, k) { return pressOnTop([mids[k]], el, host); })) return '';
+    if (forced && pressHeldThrough(mids, all.elements, chain, host)) return '';
+  } finally {
+    if (undo) undo();
   }
   return boxes.join(';');
 }
@@ -220,7 +236,7 @@ export function watchPressStill(control, options) {
       st.crossed = Math.max(st.crossed, now - (late - e.time));
     });
   }
-  function look() {
+  function look(forced) {
     if (!control.isConnected) {
       if (!st.looked) { st.looked = true; st.key = ''; st.since = Date.now(); }
       return;
@@ -230,7 +246,7 @@ export function watchPressStill(control, options) {
       st.seen = new IntersectionObserver(crossings, { threshold: [0, PRESS_SEEN_RATIO] });
       st.seen.observe(control);
     }
-    var key = pressStanding(control, o);
+    var key = pressStanding(control, o, forced === true);
     if (!st.looked) {
       st.looked = true;
       st.key = key;
@@ -243,20 +259,35 @@ export function watchPressStill(control, options) {
   }
   // The first look comes right after the task that mounts the control, before the page's own
   // callbacks on the change can run.
-  Promise.resolve().then(look);
+  Promise.resolve().then(function () { look(true); });
+  var looks = 0;
+  // A change of the page's (a cover laid over the control, a sheet taken away) is looked at in the
+  // next frame, not only at the next sample: a timer runs late on a busy page, and a cover laid and
+  // taken away between two samples would go unseen. A change undone within one frame was never drawn.
+  var framed = false;
+  var changes = typeof MutationObserver === 'function' && typeof requestAnimationFrame === 'function' ? new MutationObserver(function () {
+    if (framed || (o.paused && o.paused())) return;
+    framed = true;
+    requestAnimationFrame(function () {
+      framed = false;
+      if (!(o.paused && o.paused())) look(false);
+    });
+  }) : null;
+  if (changes && document.documentElement) changes.observe(document.documentElement, { subtree: true, childList: true, attributes: true });
   var timer = setInterval(function () {
     if (!control.isConnected && st.mounted) {
       clearInterval(timer);
       if (st.seen) st.seen.disconnect();
+      if (changes) changes.disconnect();
       return;
     }
     if (o.paused && o.paused()) { st.key = null; return; }
-    look();
+    look(++looks % PRESS_FORCED_EVERY === 0);
   }, PRESS_WATCH_MS);
   control.addEventListener('pointerdown', function (ev) {
     if (!ev.isTrusted) return;
     if (st.seen) crossings(st.seen.takeRecords());
-    look();
+    look(false);
     st.down = st.key ? Date.now() - Math.max(st.since, st.crossed) : 0;
   }, true);
 }
