@@ -612,7 +612,9 @@ describe('the fill button to the keyboard and to assistive technology', () => {
     try {
       const cdp = await t.page.context().newCDPSession(t.page);
       const { nodes } = await cdp.send('Accessibility.getFullAXTree');
-      const named = nodes.filter((n) => !n.ignored && n.name?.value === '一键填写').map((n) => n.role?.value);
+      // The words' own text nodes carry the name too; the one control named so is a button.
+      const named = nodes.filter((n) => !n.ignored && n.name?.value === '一键填写').map((n) => n.role?.value)
+        .filter((role) => !['StaticText', 'InlineTextBox'].includes(role));
       assert.deepEqual(named, ['button']);
       await cdp.detach();
     } finally { await t.close(); }
