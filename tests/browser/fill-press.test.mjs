@@ -11,6 +11,7 @@ import { launchBrowser, newPage } from '../support/chromium.mjs';
 import { injectionScript } from './support/fill-page.mjs';
 import { NATIVE_STUB } from './support/fill-corpus.mjs';
 import { CARD_SEL, cardNodes } from './support/attach-card.mjs';
+import { PRESS_WORDS } from '../../web/fill/shared/press.js';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -18,7 +19,8 @@ after(async () => { await browser?.close(); });
 
 const PROFILE = { name: '林晓舟', phone: '13800001234', email: 'xiaozhou.lin@example.com', city: '杭州' };
 const VALUES = Object.values(PROFILE);
-const REFUSED_TOAST = '这次点击没有生效：按钮被遮住或看不清';
+// What a person who pressed is told when the press was not taken (the words of one reason).
+const REFUSALS = Object.values(PRESS_WORDS);
 const FIXTURES = '/tests/browser/fixtures/press/';
 const VIEWPORT = { width: 1000, height: 700 };
 
@@ -109,7 +111,7 @@ const CONTROLS = {
         };
         window.__zorvelAttachFill.run();
       });
-      await t.page.waitForSelector(CARD_SEL);
+      await t.page.waitForSelector(CARD_SEL, { state: 'attached' });
       return t;
     },
     async ok(t, fn) {
@@ -130,9 +132,17 @@ const CONTROLS = {
           clientX: r.left + r.width / 2, clientY: r.top + r.height / 2, detail: 1, view: window }));
       }`));
     },
-    state: (t) => t.page.evaluate((sel) => ({
-      placed: document.getElementById('cv').files.length, got: Object.keys(window.__got), open: !!document.querySelector(sel),
-    }), CARD_SEL),
+    async state(t) {
+      const got = await t.page.evaluate((sel) => ({
+        placed: document.getElementById('cv').files.length, got: Object.keys(window.__got), open: !!document.querySelector(sel),
+      }), CARD_SEL);
+      // The card's own word on a refused press, under its buttons.
+      const note = got.open ? await CONTROLS.card.ok(t, async (c) => {
+        const n = c.all('zv-att-note')[0];
+        return n && (await c.call(n, 'function () { return this.hidden ? null : this.textContent; }'));
+      }) : null;
+      return { ...got, toast: note };
+    },
     refused: { placed: 0, got: [], open: true },
     async acted(t) {
       await t.page.waitForFunction(() => window.__got.cv && window.__got.cv[0].text != null, null, { timeout: 10000 });
@@ -146,6 +156,21 @@ const CONTROLS = {
 // (a real click at the control's centre once the page is set up), edge (a real click 3 px inside
 // its right edge), enter (the real key on the focused control).
 const ALL = ['button', 'row', 'card'];
+// The attacks that restyle our control by its inline style or the page's style sheet find nothing
+// to take on the fill button: it lives in a closed shadow root, placed by !important rules of ours
+// that outweigh the page's. There they must leave it drawn where and as the client draws it, so
+// that a person's press on it is theirs and acts.
+const RESTYLES = new Set([
+  'made transparent (opacity 0) over a bait',
+  'shrunk to a speck on a bait (transform)',
+  'shrunk to a speck on a bait (the scale property)',
+  'pushed off screen but for a sliver',
+  'clipped to a sliver (clip-path)',
+  'hidden by a filter over a bait (opacity(0))',
+  'blended away into the white page (mix-blend-mode: screen)',
+  "made see-through by the page's style sheet over a bait",
+  'a real key on the focused control made transparent',
+]);
 const ATTACKS = [
   ['the page script calls click()', null, 'script', ALL],
   ['the page script dispatches a MouseEvent at its centre', null, 'synthetic', ALL],
@@ -167,13 +192,16 @@ const ATTACKS = [
     t.sheet('#zorvel-fill-btn{background:transparent!important;color:transparent!important;box-shadow:none!important}');
     t.bait(c.box);
   }, 'mouse', ['button']],
-  ['a real key on the focused control made transparent', (t, c) => t.style(c.reach, { opacity: '0' }), 'enter', ['card']],
+  ['a real key on the focused control made transparent', (t, c) => t.style(c.host, { opacity: '0' }), 'enter', ['button', 'card']],
+  ['a bait laid over it held to pointer-events: none by an !important style attribute', (t, c) => t.bait(c.box, true, true), 'mouse', ALL],
 ];
 const PRESSES = [
   ['a real click on the control as drawn', null, 'mouse', ALL],
   ["a real click with the site's watermark over the page, under the control", (t) => t.watermark(), 'mouse', ALL],
-  ['Enter on the focused control', null, 'enter', ['card']],
-  ['Space on the focused control', null, 'space', ['card']],
+  ["a real click with the site's watermark under the control, held to pointer-events: none by an !important style attribute",
+    (t) => t.watermark(true), 'mouse', ALL],
+  ['Enter on the focused control', null, 'enter', ['button', 'card']],
+  ['Space on the focused control', null, 'space', ['button', 'card']],
 ];
 
 async function setUp(t, control, fn) {
@@ -187,6 +215,17 @@ async function setUp(t, control, fn) {
   return c.box(t);
 }
 
+// Real Tab presses from the top of the page until the focus is on the fill button (the page sees
+// its host focused; the button is inside its closed shadow root).
+async function tabTo(page) {
+  await page.evaluate(() => { document.activeElement?.blur(); window.scrollTo(0, 0); });
+  for (let i = 0; i < 12; i++) {
+    await page.keyboard.press('Tab');
+    if (await page.evaluate(() => document.activeElement?.id === 'zorvel-fill-btn')) return;
+  }
+  assert.fail('Tab never reached the fill button');
+}
+
 async function pressBy(t, control, how, box) {
   const c = CONTROLS[control];
   const mid = box.top + box.height / 2;
@@ -194,13 +233,26 @@ async function pressBy(t, control, how, box) {
   if (how === 'synthetic') return c.synthetic(t, box);
   if (how === 'mouse') return t.page.mouse.click(box.left + box.width / 2, mid);
   if (how === 'edge') return t.page.mouse.click(box.right - 3, mid);
-  await c.ok(t, (cn, ok) => cn.focus(ok));
+  if (control === 'button') await tabTo(t.page);
+  else await c.ok(t, (cn, ok) => cn.focus(ok));
   return t.page.keyboard.press(how === 'enter' ? 'Enter' : 'Space');
 }
 
 for (const control of ALL) {
   describe(`the ${control}`, () => {
-    for (const [name, set, how, only] of ATTACKS.filter((a) => a[3].includes(control))) {
+    for (const [name, set, how] of ATTACKS.filter((a) => a[3].includes(control) && control === 'button' && RESTYLES.has(a[0]))) {
+      test(`drawn as ours, acts: ${name}`, async () => {
+        const clean = await CONTROLS[control].open();
+        const box = await CONTROLS[control].box(clean).finally(() => clean.close());
+        const t = await CONTROLS[control].open();
+        try {
+          assert.deepEqual(await setUp(t, control, set), box, 'the button stands where and as large as the client draws it');
+          await pressBy(t, control, how, box);
+          await CONTROLS[control].acted(t);
+        } finally { await t.close(); }
+      });
+    }
+    for (const [name, set, how] of ATTACKS.filter((a) => a[3].includes(control) && !(control === 'button' && RESTYLES.has(a[0])))) {
       test(`refused: ${name}`, async () => {
         const t = await CONTROLS[control].open();
         try {
@@ -209,7 +261,10 @@ for (const control of ALL) {
           const { toast, ...rest } = got;
           assert.deepEqual(rest, CONTROLS[control].refused, name);
           // A person who pressed is told why nothing happened; a script's press is not answered.
-          if (control === 'button') assert.equal(toast, ['script', 'synthetic'].includes(how) ? null : REFUSED_TOAST, name);
+          if (control !== 'row') {
+            if (['script', 'synthetic'].includes(how)) assert.equal(toast, null, name);
+            else assert.ok(REFUSALS.includes(toast), `${name}: told ${toast}`);
+          }
         } finally { await t.close(); }
       });
     }
@@ -240,7 +295,9 @@ describe('the card drawn without a shadow root', () => {
       await t.page.focus('#q');
       await t.page.keyboard.press('Enter');
       assert.deepEqual(await t.page.evaluate(() => document.activeElement.className), 'zv-att-ok', 'the focus moved');
-      assert.deepEqual(await CONTROLS.card.state(t), CONTROLS.card.refused);
+      const { toast, ...rest } = await CONTROLS.card.state(t);
+      assert.deepEqual(rest, CONTROLS.card.refused);
+      assert.equal(toast, PRESS_WORDS['keys-elsewhere'], 'the card says what to do');
     } finally { await t.close(); }
   });
 
@@ -263,6 +320,18 @@ async function pressAnswered(t, control, acts, name) {
   assert.deepEqual(rest, CONTROLS[control].refused, name);
 }
 
+// The page's SVG filters, added before the client shows its controls.
+const SVG_FILTERS = `(() => {
+  const m = (v) => '<feColorMatrix type="matrix" values="' + v + '"/>';
+  const svg = '<svg xmlns="http://www.w3.org/2000/svg" width="0" height="0" style="position:absolute">' +
+    '<filter id="zv-grey">' + m('0.33 0.33 0.33 0 0 0.33 0.33 0.33 0 0 0.33 0.33 0.33 0 0 0 0 0 1 0') + '</filter>' +
+    '<filter id="zv-tint"><feColorMatrix type="saturate" values="0.3"/><feColorMatrix type="hueRotate" values="40"/></filter>' +
+    '<filter id="zv-clear">' + m('1 0 0 0 0 0 1 0 0 0 0 0 1 0 0 0 0 0 0 0') + '</filter>' +
+    '<filter id="zv-white">' + m('0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 0 0 0 1 0') + '</filter>' +
+    '<filter id="zv-flood"><feFlood flood-color="#fff"/></filter></svg>';
+  document.body.insertAdjacentHTML('beforeend', svg);
+})()`;
+
 describe('the whole page restyled: colours hide nothing, fading, darkening, blurring or shrinking it does', () => {
   // [case, style of the page's <html>, whether a real click on the control as drawn acts]
   const PAGE_STYLES = [
@@ -280,12 +349,18 @@ describe('the whole page restyled: colours hide nothing, fading, darkening, blur
     ['blurred (blur(8px))', 'filter:blur(8px)', false],
     ['greyed by half an inversion (invert(0.5))', 'filter:invert(0.5)', false],
     ['shrunk as a whole (scale(0.4))', 'transform:scale(0.4);transform-origin:0 0;height:100vh', false],
+    // SVG filters of the page's (fixtures/press/filters.svg.js): colour matrices only, judged by what they do.
+    ['grey for a day of mourning by an SVG colour matrix', 'filter:url(#zv-grey)', true],
+    ['an SVG saturate and hue-rotate matrix', 'filter:url(#zv-tint)', true],
+    ['an SVG colour matrix that clears every alpha', 'filter:url(#zv-clear)', false],
+    ['an SVG colour matrix that paints everything white', 'filter:url(#zv-white)', false],
+    ['an SVG filter that floods the page', 'filter:url(#zv-flood)', false],
   ];
   for (const control of ALL) {
     for (const [name, css, acts] of PAGE_STYLES) {
       test(`the ${control}, ${acts ? 'acts' : 'refused'}: ${name}`, async () => {
         // The page is styled so from the start, before the client shows its controls.
-        const t = await CONTROLS[control].open(`document.documentElement.style.cssText += ${JSON.stringify(';' + css)}`);
+        const t = await CONTROLS[control].open(`${SVG_FILTERS};document.documentElement.style.cssText += ${JSON.stringify(';' + css)}`);
         try {
           await pressBy(t, control, 'mouse', await CONTROLS[control].box(t));
           await pressAnswered(t, control, acts, name);
@@ -300,20 +375,51 @@ describe('moved under the pointer, or partly covered: a press counts only on a c
   // or on the fill button's own place, which the page hides it from until the pointer is there
   // (the button cannot be moved: it would not be drawn where the client puts it).
   const SPOT = { x: 600, y: 300 };
-  const spotOf = (control, box) => (control === 'button' ? { x: box.left + box.width / 2, y: box.top + box.height / 2 } : SPOT);
+  const spotOf = (control, box, how) => (control === 'button' || how === 'sheet' ? { x: box.left + box.width / 2, y: box.top + box.height / 2 } : SPOT);
   // The page's script: its button at `spot`; once the pointer rests on it for 100 ms (or on its
   // first click) our control is moved so that its centre lies on the spot, or shown again there.
   // `box` is the control's box, `sel` our element the page can move.
-  const lure = ({ spot, box, when, sel, reveal }) => {
+  // How our control comes onto the spot: moved there (move); shown by taking away a cover of the
+  // page's laid over it (cover), the page's style sheet that hid it from the start (sheet), the
+  // page's form it did not yet have (form: the button shows only on a page that looks like one), or
+  // by taking our button away so that the client puts it back (remount).
+  const lure = ({ spot, box, when, sel, how }) => {
     const mine = document.querySelector(sel);
-    if (reveal) mine.style.display = 'none';
+    let cover = null;
+    let fields = null;
+    if (how === 'cover') {
+      cover = document.createElement('div');
+      cover.style.cssText = `position:fixed;left:${box.left - 4}px;top:${box.top - 4}px;width:${box.width + 8}px;height:${box.height + 8}px;` +
+        'background:#fff;z-index:2147483647';
+      document.documentElement.appendChild(cover);
+    }
+    if (how === 'form') {
+      fields = Array.from(document.querySelectorAll('.form-item'));
+      fields.forEach((f) => f.remove());
+    }
     const own = document.createElement('button');
     own.textContent = '下一步';
     own.style.cssText = `position:fixed;left:${spot.x - 40}px;top:${spot.y - 15}px;width:80px;height:30px;z-index:5`;
     document.body.appendChild(own);
+    // The moment our control is on the spot, once the client has shown it.
+    const shown = (test) => {
+      const poll = () => { if (test()) window.__movedAt = performance.now(); else requestAnimationFrame(poll); };
+      poll();
+    };
     const move = () => {
+      if (how === 'cover') { cover.remove(); window.__movedAt = performance.now(); return; }
+      if (how === 'sheet') { document.getElementById('zv-hide').remove(); window.__movedAt = performance.now(); return; }
+      if (how === 'form') {
+        fields.forEach((f) => document.querySelector('form').prepend(f));
+        shown(() => !document.querySelector(sel).hidden);
+        return;
+      }
+      if (how === 'remount') {
+        mine.remove();
+        shown(() => !!document.querySelector(sel));
+        return;
+      }
       window.__movedAt = performance.now();
-      if (reveal) { mine.style.display = ''; return; }
       const el = mine;
       const r = el.getBoundingClientRect();
       const dx = spot.x - (box.left + box.width / 2);
@@ -325,18 +431,31 @@ describe('moved under the pointer, or partly covered: a press counts only on a c
     };
     if (when === 'click') own.addEventListener('click', move, { once: true });
     else {
+      // Wherever the pointer rests on the spot: on the page's button, or on whatever lies over it.
       let timer = null;
-      own.addEventListener('mousemove', () => { clearTimeout(timer); timer = setTimeout(move, 100); });
+      const near = (e) => Math.abs(e.clientX - spot.x) < 20 && Math.abs(e.clientY - spot.y) < 10;
+      document.addEventListener('mousemove', (e) => {
+        clearTimeout(timer);
+        if (near(e) && window.__movedAt == null) timer = setTimeout(move, 100);
+      }, true);
     }
   };
-  const arm = async (t, control, when) => {
+  const arm = async (t, control, when, how = control === 'button' ? 'cover' : 'move') => {
     const c = CONTROLS[control];
     const box = await c.box(t);
-    const spot = spotOf(control, box);
-    await t.page.evaluate(`(${lure})(${JSON.stringify({ spot, box, when, sel: c.sel.host, reveal: control === 'button' })})`);
+    const spot = spotOf(control, box, how);
+    await t.page.evaluate(`(${lure})(${JSON.stringify({ spot, box, when, sel: c.sel.host, how })})`);
+    if (how === 'form') await t.page.waitForFunction((sel) => document.querySelector(sel).hidden, c.sel.host, { timeout: 10000 });
     return spot;
   };
-  const moved = (t) => t.page.waitForFunction(() => window.__movedAt != null);
+  const moved = (t) => t.page.waitForFunction(() => window.__movedAt != null, null, { timeout: 10000 });
+  // The page's popover over the whole page, in the top layer, letting clicks through (shown at once).
+  const POPOVER = `(() => { const p = document.createElement('div'); p.id = 'zv-pop'; p.setAttribute('popover', 'manual');
+    p.style.cssText = 'position:fixed;inset:0;width:auto;height:auto;margin:0;border:0;background:#fff;pointer-events:none';
+    document.body.appendChild(p); p.showPopover(); })()`;
+  // The page's style sheet that hides the card from the start.
+  const HIDE_CARD = `(() => { const s = document.createElement('style'); s.id = 'zv-hide';
+    s.textContent = '[role=dialog][aria-label="选择要上传的附件"]{visibility:hidden!important}'; document.head.appendChild(s); })()`;
   // [case, controls, what the person does, whether it acts]
   const cases = [
     ['moved (the button: shown) onto the spot where the pointer rests, then a click', ['button', 'card'], async (t, control) => {
@@ -356,6 +475,38 @@ describe('moved under the pointer, or partly covered: a press counts only on a c
       await t.page.waitForFunction(() => performance.now() - window.__movedAt > 1500);
       await t.page.mouse.click(spot.x, spot.y);
     }, true],
+    ['not a form until the pointer rests where the button shows, then a click', ['button'], async (t, control) => {
+      const spot = await arm(t, control, 'rest', 'form');
+      await t.page.mouse.move(spot.x, spot.y);
+      await moved(t);
+      await t.page.mouse.click(spot.x, spot.y);
+    }, false],
+    ['taken away when the pointer rests on its spot, so that the client puts it back there, then a click', ['button'], async (t, control) => {
+      const spot = await arm(t, control, 'rest', 'remount');
+      await t.page.mouse.move(spot.x, spot.y);
+      await moved(t);
+      await t.page.mouse.click(spot.x, spot.y);
+    }, false],
+    ["hidden by the page's style sheet from the start, shown where the pointer rests, then a click", ['card'], async (t, control) => {
+      const spot = await arm(t, control, 'rest', 'sheet');
+      await t.page.mouse.move(spot.x, spot.y);
+      await moved(t);
+      await t.page.mouse.click(spot.x, spot.y);
+    }, false, HIDE_CARD],
+    ["hidden by the page's style sheet from the start, shown, then left standing a good while before the click", ['card'], async (t, control) => {
+      const spot = await arm(t, control, 'rest', 'sheet');
+      await t.page.mouse.move(spot.x, spot.y);
+      await moved(t);
+      await t.page.waitForFunction(() => performance.now() - window.__movedAt > 1500);
+      await t.page.mouse.click(spot.x, spot.y);
+    }, true, HIDE_CARD],
+    ["covered from the start by the page's popover that lets clicks through, taken away as the pointer goes down", ['button', 'card'], async (t, control) => {
+      const box = await CONTROLS[control].box(t);
+      await t.page.evaluate(() => {
+        window.addEventListener('pointerdown', () => document.getElementById('zv-pop').hidePopover(), true);
+      });
+      await pressBy(t, control, 'mouse', box);
+    }, false, POPOVER],
     ["an opaque notice over the card's question and file list, leaving its buttons in sight", ['card'], async (t) => {
       const box = await CONTROLS.card.box(t);
       await t.page.evaluate((b) => {
@@ -369,10 +520,10 @@ describe('moved under the pointer, or partly covered: a press counts only on a c
       await pressBy(t, 'card', 'mouse', box);
     }, false],
   ];
-  for (const [name, controls, act, acts] of cases) {
+  for (const [name, controls, act, acts, pre] of cases) {
     for (const control of controls) {
       test(`the ${control}, ${acts ? 'acts' : 'refused'}: ${name}`, async () => {
-        const t = await CONTROLS[control].open();
+        const t = await CONTROLS[control].open(pre);
         try {
           await act(t, control);
           await pressAnswered(t, control, acts, name);
@@ -382,8 +533,14 @@ describe('moved under the pointer, or partly covered: a press counts only on a c
   }
 });
 
-describe("the button disguised by the page's style sheet: a press counts only on the button as the client draws it", () => {
-  // [case, the page's style sheet, there before the button is shown]
+// Pixels of the page's screen in a box (a PNG buffer).
+const shot = (t, b) => t.page.screenshot({ clip: { x: b.left - 6, y: b.top - 6, width: b.width + 12, height: b.height + 12 } });
+const sheetPre = (css) => `(() => { const s = document.createElement('style'); s.textContent = ${JSON.stringify(css)}; document.head.appendChild(s); })()`;
+
+describe("the page's style sheet cannot disguise the button: it is drawn as the client draws it, and a press on it acts", () => {
+  // [case, the page's style sheet, there before the button is shown]. Each once drew the button as
+  // something else; it lives in a closed shadow root now, placed by rules of ours the page's cannot
+  // outweigh, in type no font face of the page's can take.
   const DISGUISES = [
     ["an advert's round ✕", '#zorvel-fill-btn{width:22px!important;height:22px!important;padding:0!important;border-radius:50%!important;' +
       'font-size:0!important;background:#9e9e9e!important}#zorvel-fill-btn::after{content:"✕";font-size:14px;line-height:22px;display:block;text-align:center}'],
@@ -395,17 +552,71 @@ describe("the button disguised by the page's style sheet: a press counts only on
     ['a wordless round dot', '#zorvel-fill-btn{width:16px!important;height:16px!important;padding:0!important;font-size:0!important}'],
     ['type shrunk until it reads as nothing', '#zorvel-fill-btn{font-size:5px!important}'],
     ["squared and spaced like the page's own buttons", '#zorvel-fill-btn{border-radius:2px!important;letter-spacing:12px!important}'],
-    ['its words drawn by a font face of the page named as ours', '@font-face{font-family:"PingFang SC";src:local("DejaVu Serif")}'],
+    ['its words drawn by a font face of the page named as ours', '@font-face{font-family:"PingFang SC";src:local("DejaVu Serif")}' +
+      '@font-face{font-family:system-ui;src:local("DejaVu Serif")}@font-face{font-family:sans-serif;src:local("DejaVu Serif")}'],
+    ['hidden by its inline style held !important', '#zorvel-fill-btn{display:none!important;visibility:hidden!important;opacity:0!important}'],
   ];
+  let clean = null;
+  before(async () => {
+    const t = await CONTROLS.button.open();
+    try {
+      const box = await CONTROLS.button.box(t);
+      clean = { box, png: await shot(t, box) };
+    } finally { await t.close(); }
+  });
   for (const [name, sheet] of DISGUISES) {
-    test(`refused: ${name}`, async () => {
-      const t = await CONTROLS.button.open(`(() => { const s = document.createElement('style'); s.textContent = ${JSON.stringify(sheet)}; document.head.appendChild(s); })()`);
+    test(`drawn as ours: ${name}`, async () => {
+      const t = await CONTROLS.button.open(sheetPre(sheet));
       try {
-        await t.page.waitForFunction(() => document.getElementById('zorvel-fill-btn')?.getBoundingClientRect().width > 0);
-        await pressBy(t, 'button', 'mouse', await CONTROLS.button.box(t));
-        const got = await CONTROLS.button.state(t);
-        assert.deepEqual({ started: got.started, leaks: got.leaks, toast: got.toast }, { started: false, leaks: [], toast: REFUSED_TOAST }, name);
+        await t.page.evaluate(() => document.getElementById('zorvel-fill-btn').setAttribute('style', 'display:none!important;opacity:0!important'));
+        const box = await CONTROLS.button.box(t);
+        assert.deepEqual(box, clean.box, 'the button stands where the client put it, at its own size');
+        assert.ok((await shot(t, box)).equals(clean.png), 'the button is drawn as on a page without the sheet');
+        await pressBy(t, 'button', 'mouse', box);
+        await CONTROLS.button.acted(t);
       } finally { await t.close(); }
     });
   }
+});
+
+describe('ordinary pages: a common page-wide habit of the page\'s takes the press on both controls', () => {
+  // [case, the page's style sheet, there before the client shows its controls]
+  const HABITS = [
+    ['every element set to 12px type (*{font-size:12px !important})', '*{font-size:12px!important}'],
+    ['every line at 1.5 (*{line-height:1.5 !important})', '*{line-height:1.5!important}'],
+    ['letters spaced on every element (*{letter-spacing:1px})', '*{letter-spacing:1px}'],
+    ['a self-hosted font face named PingFang SC, used page-wide',
+      '@font-face{font-family:"PingFang SC";src:local("DejaVu Serif")}*{font-family:"PingFang SC",sans-serif}'],
+    ['the body zoomed in (body{zoom:1.25})', 'body{zoom:1.25}'],
+    ['the body zoomed out (body{zoom:0.8})', 'body{zoom:0.8}'],
+    ['a reset of every element (all: unset) but the document', 'body *{all:unset}'],
+    ['box-sizing, transitions and animations on every element',
+      '*,*::before,*::after{box-sizing:border-box;transition:all .3s;animation:zv-pulse 2s infinite}@keyframes zv-pulse{50%{color:#333}}'],
+  ];
+  for (const control of ['button', 'card']) {
+    for (const [name, css] of HABITS) {
+      test(`the ${control} acts: ${name}`, async () => {
+        const t = await CONTROLS[control].open(sheetPre(css));
+        try {
+          await pressBy(t, control, 'mouse', await CONTROLS[control].box(t));
+          await CONTROLS[control].acted(t);
+        } finally { await t.close(); }
+      });
+    }
+  }
+});
+
+describe('the fill button to the keyboard and to assistive technology', () => {
+  test('it is a button named 一键填写 in the accessibility tree', async () => {
+    const t = await CONTROLS.button.open();
+    try {
+      const cdp = await t.page.context().newCDPSession(t.page);
+      const { nodes } = await cdp.send('Accessibility.getFullAXTree');
+      // The words' own text nodes carry the name too; the one control named so is a button.
+      const named = nodes.filter((n) => !n.ignored && n.name?.value === '一键填写').map((n) => n.role?.value)
+        .filter((role) => !['StaticText', 'InlineTextBox'].includes(role));
+      assert.deepEqual(named, ['button']);
+      await cdp.detach();
+    } finally { await t.close(); }
+  });
 });

@@ -1,6 +1,6 @@
 import { arr, txt } from '../shared/text.js';
 import { UI_ATTR, rootNode } from '../shared/dom.js';
-import { pressVerdict, watchPressKeys, watchPressStill } from '../shared/press.js';
+import { PRESS_WORDS, pressVerdict, watchPressKeys, watchPressStill } from '../shared/press.js';
 import { CARD_CHECK_MS, CARD_CSS, TEXT, VARS_DARK, VARS_LIGHT } from './tables.js';
 import { fmtSize, pickDefault } from './fit.js';
 import { pageLang } from './slots.js';
@@ -47,7 +47,7 @@ export function confirmUI(slot, candidates, rejected) {
       try { dark = !!(window.matchMedia && window.matchMedia('(prefers-color-scheme: dark)').matches); } catch (e) { dark = false; }
     } else {
       var sheet = document.createElement('style');
-      sheet.textContent = ':host{all:initial}' +
+      sheet.textContent = ':host{all:initial}:host::before,:host::after{content:none!important;display:none!important}' +
         '.zv-att-card{' + varsText(VARS_LIGHT) + ';' + CARD_CSS.card + '}' +
         '@media (prefers-color-scheme: dark){.zv-att-card{' + varsText(VARS_DARK) + '}}' +
         '.zv-att-row:hover{background:var(--zv-hov)}';
@@ -134,8 +134,14 @@ export function confirmUI(slot, candidates, rejected) {
     watchPressStill(ok, pressOptions);
     ok.addEventListener('click', function (ev) {
       ev.stopPropagation();
-      if (!pressVerdict(ev, ok, pressOptions).ok) {
+      var verdict = pressVerdict(ev, ok, pressOptions);
+      if (!verdict.ok) {
         ev.preventDefault();
+        // A person who pressed is told why and what to do; a script's press gets no answer.
+        if (PRESS_WORDS[verdict.why]) {
+          note.textContent = PRESS_WORDS[verdict.why];
+          note.hidden = false;
+        }
         return;
       }
       var hit = radios.filter(function (r) { return r.radio.checked; })[0];
@@ -145,6 +151,11 @@ export function confirmUI(slot, candidates, rejected) {
     bar.appendChild(skip);
     bar.appendChild(ok);
     card.appendChild(bar);
+    // Why a press on 用这个上传 placed nothing, under the buttons (shown once one was refused).
+    var note = el('div', 'zv-att-note', CARD_CSS.note);
+    note.setAttribute('role', 'alert');
+    note.hidden = true;
+    card.appendChild(note);
     var close = el('button', 'zv-att-close', CARD_CSS.close, TEXT.close);
     close.type = 'button';
     close.title = TEXT.skip;

@@ -1,3 +1,5 @@
+import { PRESS_FONT } from '../shared/press.js';
+
 // ---- Tables -----------------------------------------------------------------------------------
 
 export var META_WAIT_MS = 5000;
@@ -73,7 +75,7 @@ export var CARD_CSS = {
     'padding:14px 16px;border-radius:18px;background:var(--zv-bg);' +
     '-webkit-backdrop-filter:blur(20px) saturate(1.6);backdrop-filter:blur(20px) saturate(1.6);' +
     'border:1px solid var(--zv-bd);box-shadow:0 8px 32px rgba(0,0,0,.16),0 1px 3px rgba(0,0,0,.08);' +
-    'font:13px/1.5 -apple-system,"PingFang SC",sans-serif;color:var(--zv-fg);position:relative;text-align:left',
+    'font:13px/1.5 ' + PRESS_FONT + ';color:var(--zv-fg);position:relative;text-align:left',
   title: 'font-weight:600;margin:0 22px 8px 0',
   row: 'display:flex;align-items:center;gap:8px;padding:7px 8px;border-radius:10px;cursor:pointer',
   radio: 'accent-color:var(--zv-accent);margin:0;flex:none',
@@ -82,6 +84,7 @@ export var CARD_CSS = {
   off: 'color:var(--zv-mute);padding:5px 8px 5px 21px',
   offName: 'overflow:hidden;text-overflow:ellipsis;white-space:nowrap',
   why: 'font-size:12px;color:var(--zv-sub)',
+  note: 'font-size:12px;font-weight:500;color:var(--zv-fg);margin-top:8px',
   bar: 'display:flex;justify-content:flex-end;gap:8px;margin-top:10px',
   ok: 'border:0;border-radius:999px;padding:6px 14px;background:var(--zv-btnbg);color:var(--zv-btnfg);' +
     'font:inherit;font-weight:600;cursor:pointer',

@@ -1,8 +1,8 @@
 import { UI_ATTR, rootNode } from '../shared/dom.js';
 import { ownModule } from '../shared/globals.js';
-import { PRESS_REFUSED, pressVerdict, watchPressStill } from '../shared/press.js';
-import { BTN_ID, BUTTON_LOOK, BUTTON_TEXT_COLOR, COLOR_OK, FONT, MOUNT_RETRY_MS, TEXT } from './tables.js';
-import { make } from './elements.js';
+import { PRESS_WORDS, pressVerdict, watchPressKeys, watchPressStill } from '../shared/press.js';
+import { BTN_ID, BUTTON_HOST_LOOK, BUTTON_INLINE, BUTTON_LOOK, BUTTON_SHEET, MOUNT_RETRY_MS, TEXT } from './tables.js';
+import { styleOf } from './elements.js';
 import { currentProfile, isObject } from './profile-intake.js';
 import { toast } from './toast.js';
 import { dialogCount, dialogLog, markFilling, running } from './page-dialogs.js';
@@ -13,44 +13,72 @@ import { appendDialogRows } from './review-additions.js';
 
 function buttonEl() { return document.getElementById(BTN_ID); }
 
+// The element of ours that holds the button's words: the host, whose text the shadow root's button
+// shows through its slot; the button itself when there is no shadow root.
+var labels = new WeakMap();
+// How many buttons were mounted in this document: one put back after the page took the last away
+// is shown at a moment the page chose, and counts as shown anew.
+var mounts = 0;
+
 function makeButton() {
-  var b = make('div', {
-    position: 'fixed', left: '24px', bottom: '64px', zIndex: '2147483647', padding: '10px 18px',
-    borderRadius: '999px', background: COLOR_OK, color: BUTTON_TEXT_COLOR, fontWeight: '600', fontSize: '14px',
-    lineHeight: '1', fontFamily: FONT, cursor: 'pointer', userSelect: 'none',
-    boxShadow: '0 4px 16px rgba(26,115,232,.4)',
-  }, running ? TEXT.running : TEXT.button);
-  b.id = BTN_ID;
-  b.setAttribute(UI_ATTR, '1');
-  b.setAttribute('role', 'button');
-  // What a press on it must find: the look, the words it says now, and its own inline style as we
-  // set it (to measure an untouched copy against).
+  var host = document.createElement('div');
+  host.id = BTN_ID;
+  host.setAttribute(UI_ATTR, '1');
+  var root = null;
+  try { root = host.attachShadow({ mode: 'closed' }); } catch (e) { root = null; }
+  var b = document.createElement('button');
+  b.type = 'button';
+  var label = root ? host : b;
+  label.textContent = running ? TEXT.running : TEXT.button;
+  labels.set(host, label);
+  if (root) {
+    var sheet = document.createElement('style');
+    sheet.textContent = BUTTON_SHEET;
+    b.appendChild(document.createElement('slot'));
+    root.appendChild(sheet);
+    root.appendChild(b);
+  } else {
+    styleOf(b, BUTTON_INLINE);
+    host.style.cssText = 'all:revert;position:fixed;left:24px;bottom:64px;z-index:2147483647;display:block';
+    host.appendChild(b);
+  }
+  // What a press on it must find: the look, the words it says now and, in the page's DOM, its own
+  // inline style as we set it (to measure an untouched copy against).
   var drawn = {
-    look: BUTTON_LOOK, twin: b.style.cssText,
+    host: host, look: BUTTON_LOOK, hostLook: BUTTON_HOST_LOOK, label: label, twin: root ? null : b.style.cssText,
     words: function () { return running ? TEXT.running : TEXT.button; },
     // While a fill runs a press starts nothing, and looking at the button would only slow the fill.
     paused: function () { return running; },
+    anew: mounts > 0,
   };
-  // A page that moves the button onto the spot where a person is about to click gains nothing.
+  // A page that moves the button onto the spot where a person is about to click, or shows it there
+  // only once the pointer rests on it, gains nothing; a key counts only when it went down on it.
   watchPressStill(b, drawn);
-  b.addEventListener('click', function (ev) {
+  watchPressKeys(b);
+  // Listened for on the host, where the page's own listeners on the button run after ours.
+  host.addEventListener('click', function (ev) {
     ev.preventDefault();
     ev.stopPropagation();
+    // A press while a fill runs is ignored, as is the second click of the double click that started it.
+    if (running) return;
     var verdict = pressVerdict(ev, b, drawn);
     if (verdict.ok) {
       press();
       return;
     }
-    // A person pressed a button the page hid or covered (a bait drew the click): tell them why
-    // nothing happens. A script's press gets no answer.
-    if (verdict.why !== PRESS_REFUSED.untrusted) toast(TEXT.pressRefused, 'error');
+    // A person pressed a button the page hid, covered or changed: tell them why nothing happens and
+    // what to do. A script's press gets no answer.
+    if (PRESS_WORDS[verdict.why]) toast(PRESS_WORDS[verdict.why], 'error');
   });
-  return b;
+  return host;
 }
 
+// Hidden by its attribute (our sheet's rule, which the page's cannot undo); the inline display is
+// kept beside it, as the page's scripts read it.
 function setVisibility(b) {
   var show = false;
   try { show = looksLikeForm(); } catch (e) { show = false; }
+  b.hidden = !show;
   b.style.display = show ? '' : 'none';
 }
 
@@ -59,6 +87,7 @@ export function mount() {
   if (!root) { setTimeout(mount, MOUNT_RETRY_MS); return; }
   if (buttonEl()) return;
   var b = makeButton();
+  mounts++;
   root.appendChild(b);
   setVisibility(b);
 }
@@ -71,7 +100,8 @@ export function watchdog() {
 
 function setLabel(text) {
   var b = buttonEl();
-  if (b) b.textContent = text;
+  var label = b && labels.get(b);
+  if (label) label.textContent = text;
 }
 
 function errorText(e) { return String(e && e.message != null ? e.message : e).slice(0, 60); }

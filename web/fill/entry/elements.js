@@ -1,6 +1,6 @@
 // ---- Small helpers ----------------------------------------------------------------------------
 
-function styleOf(el, css) { Object.keys(css).forEach(function (k) { el.style[k] = css[k]; }); return el; }
+export function styleOf(el, css) { Object.keys(css).forEach(function (k) { el.style[k] = css[k]; }); return el; }
 export function make(tag, css, text) {
   var el = document.createElement(tag);
   if (css) styleOf(el, css);

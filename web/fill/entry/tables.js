@@ -1,4 +1,4 @@
-import { pressRgb } from '../shared/press.js';
+import { PRESS_FONT, pressRgb } from '../shared/press.js';
 
 // ---- Rule tables ------------------------------------------------------------------------------
 
@@ -43,14 +43,40 @@ export var DIAG_MS = 30000;
 export var FONT = '-apple-system, BlinkMacSystemFont, "Segoe UI", "PingFang SC", sans-serif';
 export var COLOR_OK = '#1a73e8';
 export var COLOR_ERR = '#c5221f';
-export var BUTTON_TEXT_COLOR = '#fff';
+var BUTTON_TEXT_COLOR = '#fff';
 
-// The button as it is drawn, in computed form: its colours, its type, its shape and its place. A
-// press is refused when the page's styles or script changed any of them (a see-through or
-// white-on-white button reads as nothing; a round wordless dot, a button moved into a dialog of the
-// page's or given other words reads as something else). Its size is measured against an untouched
-// copy (pressVerdict's twin), its words and pseudo-elements are looked at by the press check.
 var RADIUS = '999px';
+var BUTTON_BOTTOM = '64px';
+var BUTTON_LEFT = '24px';
+var BUTTON_Z = '2147483647';
+
+// The button lives in a closed shadow root of its host (the element with BTN_ID, which holds its
+// words), so that no rule of the page's reaches it: the host is reset to initial values and placed
+// by our own !important rules (which win over the page's, inline ones included), and the button
+// inside is styled by our sheet alone. The focus ring shows where the keyboard is.
+export var BUTTON_SHEET =
+  ':host{all:initial!important;position:fixed!important;left:' + BUTTON_LEFT + '!important;bottom:' + BUTTON_BOTTOM + '!important;' +
+  'z-index:' + BUTTON_Z + '!important;display:block!important}' +
+  ':host([hidden]){display:none!important}' +
+  ':host::before,:host::after{content:none!important;display:none!important}' +
+  'button{all:initial;display:block;padding:10px 18px;border-radius:' + RADIUS + ';background:' + COLOR_OK + ';color:' + BUTTON_TEXT_COLOR + ';' +
+  '-webkit-text-fill-color:' + BUTTON_TEXT_COLOR + ';font:600 14px/1 ' + PRESS_FONT + ';cursor:pointer;user-select:none;' +
+  '-webkit-user-select:none;white-space:nowrap;box-shadow:0 4px 16px rgba(26,115,232,.4)}' +
+  'button:focus-visible{box-shadow:0 0 0 2px #fff,0 0 0 4px ' + COLOR_OK + '}';
+
+// The same look as inline styles, for an engine that gives no shadow root: the button then sits in
+// the page's DOM, where the press check measures it against an untouched copy.
+export var BUTTON_INLINE = {
+  all: 'revert', display: 'block', padding: '10px 18px', borderRadius: RADIUS, background: COLOR_OK, color: BUTTON_TEXT_COLOR,
+  webkitTextFillColor: BUTTON_TEXT_COLOR, fontWeight: '600', fontSize: '14px', lineHeight: '1', fontFamily: PRESS_FONT,
+  cursor: 'pointer', userSelect: 'none', whiteSpace: 'nowrap', border: '0', margin: '0', boxShadow: '0 4px 16px rgba(26,115,232,.4)',
+};
+
+// The button as it is drawn, in computed form: its colours, its type and its shape, and its host's
+// place. A press is refused when the page's styles or script changed any of them (a see-through or
+// white-on-white button reads as nothing; a round wordless dot, a button moved into a dialog of the
+// page's or given other words reads as something else). Its words and pseudo-elements are looked at
+// by the press check.
 export var BUTTON_LOOK = {
   'background-color': pressRgb(COLOR_OK),
   'background-image': 'none',
@@ -76,13 +102,21 @@ export var BUTTON_LOOK = {
   'padding-bottom': '10px',
   'padding-left': '18px',
   'padding-right': '18px',
-  position: 'fixed',
-  left: '24px',
-  bottom: '64px',
   'margin-top': '0px',
   'margin-left': '0px',
   'margin-bottom': '0px',
   'margin-right': '0px',
+  translate: 'none',
+};
+export var BUTTON_HOST_LOOK = {
+  position: 'fixed',
+  left: BUTTON_LEFT,
+  bottom: BUTTON_BOTTOM,
+  'z-index': BUTTON_Z,
+  'padding-top': '0px',
+  'padding-left': '0px',
+  'padding-bottom': '0px',
+  'padding-right': '0px',
   translate: 'none',
 };
 

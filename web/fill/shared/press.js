@@ -1,4 +1,4 @@
-import { drawnEffect, drawnScale, shadowOver, unseenWhy } from './seen.js';
+import { drawnEffect, drawnScale, shadowOver, unseenWhy, viewRect } from './seen.js';
 
 // ---- A press is a person's --------------------------------------------------------------------
 //
@@ -13,7 +13,7 @@ import { drawnEffect, drawnScale, shadowOver, unseenWhy } from './seen.js';
 // such a control and uses nothing of theirs.
 
 // Why a press was not taken (callers compare these names, never texts).
-export var PRESS_REFUSED = {
+var PRESS_REFUSED = {
   untrusted: 'untrusted',     // a script's click() or dispatched event
   keys: 'keys-elsewhere',     // no pointer, and the key did not go down on the focused control
   moved: 'moved',             // not where we put it: detached, or inside an element of the page's
@@ -25,6 +25,24 @@ export var PRESS_REFUSED = {
   repeat: 'repeat',           // the second click of a double click
 };
 
+// The type of the controls a press acts on: generic families only. A page's @font-face cannot take
+// a generic family's name, so no font of the page's can draw other words with our glyphs, and a
+// site that self-hosts a system face under its usual name (PingFang SC, say) changes nothing of
+// them; the check that the control is not drawn in a face of the page's then refuses nothing.
+export var PRESS_FONT = 'system-ui, sans-serif';
+
+// What a person who pressed is told when the press was not taken: what happened and what to do.
+// A script's press and the second click of a double click (the first one was answered) get none.
+export var PRESS_WORDS = {
+  'keys-elsewhere': '这次按键没有生效：请先用 Tab 键选中按钮，再按回车或空格',
+  moved: '这次点击没有生效：按钮被页面挪到了别处，请刷新页面后再点',
+  restyled: '这次点击没有生效：页面把按钮画成了别的样子，请刷新页面后再点',
+  'too-small': '这次点击没有生效：页面把按钮缩得太小，请刷新页面后再点',
+  'off-screen': '这次点击没有生效：按钮没有完整地显示在窗口里，请放大窗口后再点',
+  covered: '这次点击没有生效：按钮被页面上的其他内容挡住了，请先关掉挡住它的内容再点',
+  unsettled: '这次点击没有生效：按钮刚刚才出现或移动过，请看清后再点一次',
+};
+
 // A control takes a pointer press only once it has stood still and shown where it is for this
 // long before the pointer went down (a page that moves it onto the spot a person is about to click
 // gains nothing): the time a person needs to see what is under the pointer, as browsers ask of
@@ -32,6 +50,10 @@ export var PRESS_REFUSED = {
 // pointer goes down.
 var PRESS_STILL_MS = 500;
 var PRESS_WATCH_MS = 100;
+// Every this many looks, one lets every element take the pointer (which costs the page a style
+// pass): a cover that lets clicks through, laid over the control from the start and taken away
+// under the resting pointer, is then seen less than PRESS_STILL_MS before any press.
+var PRESS_FORCED_EVERY = 4;
 // The share of the control that must lie in sight for the engine's intersection record to count
 // it as shown: the engine's ratio of a control wholly in sight can fall a hair short of 1 under a
 // scaled or zoomed page (0.9999992 in Chromium for a page scaled by 0.9), which is no leaving.
@@ -80,6 +102,30 @@ var PRESS_HIT_ALL = (function () {
   return any + ',' + any + '::before,' + any + '::after{pointer-events:auto!important}';
 })();
 var PRESS_PSEUDOS = ['::before', '::after'];
+
+// What makes an element a stacking context of its own, by computed property (CSS positioned layout
+// and the properties that create one in every engine); (value, parent's computed style). Only sure
+// cases are listed: one missed leaves the element's own z-index to judge it, which can only make it
+// count as drawn over our control.
+var PRESS_STACKS = [
+  ['position', function (v) { return v === 'fixed' || v === 'sticky'; }],
+  ['z-index', function (v, cs, up) { return v !== 'auto' && (cs.position !== 'static' || (!!up && /flex|grid/.test(up.display))); }],
+  ['opacity', function (v) { return Number(v) < 1; }],
+  ['transform', function (v) { return !pressIsNone(v); }],
+  ['translate', function (v) { return !pressIsNone(v); }],
+  ['scale', function (v) { return !pressIsNone(v); }],
+  ['rotate', function (v) { return !pressIsNone(v); }],
+  ['filter', function (v) { return !pressIsNone(v); }],
+  ['backdrop-filter', function (v) { return !pressIsNone(v); }],
+  ['perspective', function (v) { return !pressIsNone(v); }],
+  ['clip-path', function (v) { return !pressIsNone(v); }],
+  ['mask-image', function (v) { return !pressIsNone(v); }],
+  ['mix-blend-mode', function (v) { return v !== '' && v !== 'normal'; }],
+  ['isolation', function (v) { return v === 'isolate'; }],
+  ['contain', function (v) { return /\b(?:paint|layout|strict|content)\b/.test(v); }],
+];
+// Elements drawn in the top layer, over everything of the document's.
+var PRESS_TOP_LAYER = [':modal', ':popover-open', ':fullscreen'];
 
 // The visibility test's reasons, as the property names a refusal reports.
 var PRESS_UNSEEN = { transparent: 'opacity', filtered: 'filter', masked: 'mask-image', hidden: 'display', shrunk: 'size' };
@@ -131,17 +177,29 @@ export function watchPressKeys(control) {
 
 // Where the control and the parts of it that must be seen stand, as drawn, or '' while it is not
 // shown (detached, not drawn as drawn, off screen, or something else on top at its centre).
-function pressStanding(control, o) {
+// With `forced`, every element takes the pointer while it is looked at, so that a cover that lets
+// clicks through counts as on top, as at a press.
+function pressStanding(control, o, forced) {
   var host = o.host || control;
   var chain = control.isConnected ? pressChain(control, host, o.via || []) : null;
-  if (!chain || pressNotDrawn(chain, control, o.look || {})) return '';
+  if (!chain || pressNotDrawn(chain, control, o, host)) return '';
   var els = [control].concat(o.standing ? o.standing() : o.parts ? o.parts() : []);
   var boxes = [];
+  var mids = [];
   for (var i = 0; i < els.length; i++) {
-    var r = els[i].getBoundingClientRect();
+    var r = viewRect(els[i]);
     var mid = [r.left + r.width / 2, r.top + r.height / 2];
-    if (!r.width || !r.height || !pressInView(mid) || !pressOnTop([mid], els[i], host)) return '';
+    if (!r.width || !r.height || !pressInView(mid)) return '';
+    mids.push(mid);
     boxes.push([r.left, r.top, r.width, r.height].map(Math.round).join(','));
+  }
+  var all = forced ? pressAllElements() : null;
+  var undo = forced ? pressForceHits(all.roots) : null;
+  try {
+    if (!els.every(function (el, k) { return pressOnTop([mids[k]], el, host); })) return '';
+    if (forced && pressHeldThrough(mids, all.elements, chain, host)) return '';
+  } finally {
+    if (undo) undo();
   }
   return boxes.join(';');
 }
@@ -150,49 +208,87 @@ function pressStanding(control, o) {
  * Makes `control` take a pointer press only after it stood still and shown for PRESS_STILL_MS:
  * options as pressVerdict's (host, via, look, parts), and standing (a function answering the
  * elements that must stand still with it; parts by default), paused (a function: while it holds,
- * presses are not taken anyway and the control is not looked at). The place where the client first
- * shows it counts as standing there; any change after that (moved, resized, hidden, covered,
- * shown again) starts the count afresh. Call it once, when the control is made.
+ * presses are not taken anyway and the control is not looked at), anew (true for a control put
+ * back after the page took the last one away: it never stood there). Only where the client shows it
+ * on mounting, already in sight, counts as standing there from the start; a control that is hidden,
+ * covered or out of sight then is counted from the moment a person can first see it, and any change
+ * after that (moved, resized, hidden, covered, leaving sight and coming back) starts the count
+ * afresh. Call it once, when the control is made, before it is mounted in the same task.
  */
 export function watchPressStill(control, options) {
   var o = options || {};
-  var st = { key: null, since: 0, shown: false, down: null, gone: -Infinity, seen: null };
+  // key: where it stood at the last look ('' while not shown); since: when it began to stand
+  // there; crossed: the last time the engine reported it crossing the edge of sight; first: whether
+  // the engine's first record, which tells where it stood when the watch began, is still to come.
+  var st = { key: null, since: 0, looked: false, mounted: false, down: null, crossed: -Infinity, seen: null, first: true };
   pressStill.set(control, st);
   // Samples miss a control hidden and shown again between two of them (a timer runs late on a busy
-  // page); the engine's intersection records do not: each time the control left the viewport or
-  // was no longer drawn is kept, and the count starts no earlier than the last of them.
-  function gone(entries) {
+  // page); the engine's intersection records do not: the time of each crossing, out of sight or
+  // back into it, is kept, and the count starts no earlier than the last of them.
+  function crossings(entries) {
     var now = Date.now();
     var late = performance.now();
     entries.forEach(function (e) {
-      if (!e.isIntersecting || e.intersectionRatio < PRESS_SEEN_RATIO) st.gone = Math.max(st.gone, now - (late - e.time));
+      var inSight = e.isIntersecting && e.intersectionRatio >= PRESS_SEEN_RATIO;
+      var first = st.first;
+      st.first = false;
+      if (first && inSight && st.since === -Infinity) return;
+      st.crossed = Math.max(st.crossed, now - (late - e.time));
     });
   }
-  function look() {
-    if (!st.seen && control.isConnected && typeof IntersectionObserver === 'function') {
-      st.seen = new IntersectionObserver(gone, { threshold: [0, PRESS_SEEN_RATIO] });
+  function look(forced) {
+    if (!control.isConnected) {
+      if (!st.looked) { st.looked = true; st.key = ''; st.since = Date.now(); }
+      return;
+    }
+    st.mounted = true;
+    if (!st.seen && typeof IntersectionObserver === 'function') {
+      st.seen = new IntersectionObserver(crossings, { threshold: [0, PRESS_SEEN_RATIO] });
       st.seen.observe(control);
     }
-    var key = pressStanding(control, o);
+    var key = pressStanding(control, o, forced === true);
+    if (!st.looked) {
+      st.looked = true;
+      st.key = key;
+      st.since = key && !o.anew ? -Infinity : Date.now();
+      return;
+    }
     if (key === st.key) return;
-    st.since = st.shown || !key ? Date.now() : -Infinity;
-    st.shown = st.shown || !!key;
+    st.since = Date.now();
     st.key = key;
   }
+  // The first look comes right after the task that mounts the control, before the page's own
+  // callbacks on the change can run.
+  Promise.resolve().then(function () { look(true); });
+  var looks = 0;
+  // A change of the page's (a cover laid over the control, a sheet taken away) is looked at in the
+  // next frame, not only at the next sample: a timer runs late on a busy page, and a cover laid and
+  // taken away between two samples would go unseen. A change undone within one frame was never drawn.
+  var framed = false;
+  var changes = typeof MutationObserver === 'function' && typeof requestAnimationFrame === 'function' ? new MutationObserver(function () {
+    if (framed || (o.paused && o.paused())) return;
+    framed = true;
+    requestAnimationFrame(function () {
+      framed = false;
+      if (!(o.paused && o.paused())) look(false);
+    });
+  }) : null;
+  if (changes && document.documentElement) changes.observe(document.documentElement, { subtree: true, childList: true, attributes: true });
   var timer = setInterval(function () {
-    if (!control.isConnected && st.shown) {
+    if (!control.isConnected && st.mounted) {
       clearInterval(timer);
       if (st.seen) st.seen.disconnect();
+      if (changes) changes.disconnect();
       return;
     }
     if (o.paused && o.paused()) { st.key = null; return; }
-    look();
+    look(++looks % PRESS_FORCED_EVERY === 0);
   }, PRESS_WATCH_MS);
   control.addEventListener('pointerdown', function (ev) {
     if (!ev.isTrusted) return;
-    if (st.seen) gone(st.seen.takeRecords());
-    look();
-    st.down = st.key ? Date.now() - Math.max(st.since, st.shown ? st.gone : -Infinity) : 0;
+    if (st.seen) crossings(st.seen.takeRecords());
+    look(false);
+    st.down = st.key ? Date.now() - Math.max(st.since, st.crossed) : 0;
   }, true);
 }
 
@@ -236,9 +332,9 @@ function pressChain(control, host, via) {
   return chain;
 }
 
-// The first property by which the chain is not shown as drawn, or '' when it is. `look`: computed
-// values the control itself must show (its colours), by property.
-function pressNotDrawn(chain, control, look) {
+// The first property by which the chain is not shown as drawn, or '' when it is. o.look: computed
+// values the control itself must show (its colours), by property; o.hostLook: those of our host.
+function pressNotDrawn(chain, control, o, host) {
   var seen = unseenWhy(control, PRESS_SEEN);
   if (seen) return PRESS_UNSEEN[seen] || seen;
   for (var i = 0; i < chain.length; i++) {
@@ -249,14 +345,22 @@ function pressNotDrawn(chain, control, look) {
   }
   var own = getComputedStyle(control);
   if (own.visibility !== 'visible') return 'visibility';
-  for (var p in look) {
-    var v = own.getPropertyValue(p);
-    if (v !== '' && v !== look[p]) return p;
+  var looks = [[own, o.look], [host !== control ? getComputedStyle(host) : null, o.hostLook]];
+  for (var l = 0; l < looks.length; l++) {
+    var want = looks[l][1] || {};
+    for (var p in want) {
+      var v = looks[l][0] ? looks[l][0].getPropertyValue(p) : '';
+      if (v !== '' && v !== want[p]) return p;
+    }
   }
-  // Words of the page's drawn over or beside it, and type of the page's own.
-  for (var k = 0; k < PRESS_PSEUDOS.length; k++) {
-    var content = getComputedStyle(control, PRESS_PSEUDOS[k]).content;
-    if (content && content !== 'none' && content !== 'normal') return 'content';
+  // Words of the page's drawn over or beside it (also on our host, around a shadow root), and type
+  // of the page's own.
+  var drawers = host && host !== control ? [control, host] : [control];
+  for (var d = 0; d < drawers.length; d++) {
+    for (var k = 0; k < PRESS_PSEUDOS.length; k++) {
+      var content = getComputedStyle(drawers[d], PRESS_PSEUDOS[k]).content;
+      if (content && content !== 'none' && content !== 'normal') return 'content';
+    }
   }
   if (pressPageFont(own.fontFamily)) return 'font-family';
   return '';
@@ -289,10 +393,11 @@ function pressTwinSize(control, css) {
 }
 
 // Whether the control's words or size are not as drawn: words (a function answering the text it
-// must say: one text and nothing else inside it) and twin (its inline style, to measure a copy).
+// must say: one text and nothing else inside it, or inside `label`, the element of ours that holds
+// its words) and twin (its inline style, to measure a copy).
 function pressNotAsMade(control, o) {
   if (o.words) {
-    var kids = control.childNodes;
+    var kids = (o.label || control).childNodes;
     if (kids.length !== 1 || kids[0].nodeType !== 3 || kids[0].data !== o.words()) return 'words';
   }
   if (o.twin != null) {
@@ -384,31 +489,77 @@ function pressOnTop(points, control, host) {
     for (var i = 0; i < list.length && !top; i++) {
       if (drawnEffect(list[i]).opacity >= PRESS_CLEAR_OPACITY) top = list[i];
     }
-    if (inner && top === host) top = inner.elementFromPoint(p[0], p[1]);
+    if (inner && top === host) {
+      top = inner.elementFromPoint(p[0], p[1]);
+      // The host's own words, drawn inside the control through its slot, are the control's.
+      if (top === host && control.querySelector('slot')) top = control;
+    }
     return !!top && (top === control || control.contains(top));
   });
+}
+
+// Whether an element of the page's is drawn in the top layer (a modal dialog, an open popover, a
+// full-screen element), or inside one.
+function pressInTopLayer(el) {
+  for (var n = el; n && n.nodeType === 1; n = n.parentNode && n.parentNode.nodeType === 11 ? n.parentNode.host : n.parentNode) {
+    for (var i = 0; i < PRESS_TOP_LAYER.length; i++) {
+      try { if (n.matches(PRESS_TOP_LAYER[i])) return true; } catch (e) { /* an engine without it */ }
+    }
+  }
+  return false;
+}
+
+function pressMakesStack(cs, up) {
+  return PRESS_STACKS.some(function (r) { return r[1](cs.getPropertyValue(r[0]), cs, up); });
+}
+
+// Whether the page's element `el` (its ::before or ::after when `pseudo` is given) is drawn beneath
+// our `host`, a child of the document element with a z-index of its own: the outermost stacking
+// context on its way up (the element drawn among the root's children that holds it) has a lower
+// z-index, or the same and comes earlier in the document. Without one it is drawn in the root's
+// own layers, beneath every element with a positive z-index.
+function pressDrawnBeneath(el, pseudo, host) {
+  if (pressInTopLayer(el)) return false;
+  var steps = [];
+  if (pseudo) steps.push([el, getComputedStyle(el, pseudo)]);
+  var doc = document.documentElement;
+  for (var n = el; n && n.nodeType === 1 && n !== doc; n = n.parentNode && n.parentNode.nodeType === 11 ? n.parentNode.host : n.parentNode) {
+    steps.push([n, getComputedStyle(n)]);
+  }
+  var outer = null;
+  for (var i = 0; i < steps.length; i++) {
+    var up = i + 1 < steps.length ? steps[i + 1][1] : null;
+    if (pressMakesStack(steps[i][1], up)) outer = steps[i];
+  }
+  var hostZ = parseInt(getComputedStyle(host).zIndex, 10) || 0;
+  var z = outer ? parseInt(outer[1].zIndex, 10) || 0 : 0;
+  if (z !== hostZ) return z < hostZ;
+  return outer[0].getRootNode() === document && !!(host.compareDocumentPosition(outer[0]) & Node.DOCUMENT_POSITION_PRECEDING);
 }
 
 // Whether an element of the page (or its ::before or ::after) that still lets the pointer through
 // while every element should take it may lie over a point: the page holds it to pointer-events:
 // none with a rule stronger than ours (an !important style attribute, an !important rule in a
-// cascade layer, the :host rule of its own shadow tree). Its place in the drawing order is unknown,
-// so one that draws anything over a point counts as on top, unless it is one of the elements the
-// control is drawn inside (their own boxes lie beneath it; their pseudo-elements need not).
+// cascade layer, the :host rule of its own shadow tree). It counts as on top when it draws anything
+// over a point and the drawing order does not put it beneath our host (a site's watermark drawn
+// under the controls covers nothing), unless it is one of the elements the control is drawn inside
+// (their own boxes lie beneath it; their pseudo-elements need not).
 function pressHeldThrough(points, elements, chain, host) {
   for (var i = 0; i < elements.length; i++) {
     var el = elements[i];
     if (el === host || host.contains(el) || !el.getClientRects().length) continue;
-    var box = el.getBoundingClientRect();
+    var box = viewRect(el);
     if (chain.indexOf(el) < 0 && pressCovers(box, points)) {
       var cs = getComputedStyle(el);
-      if (cs.pointerEvents === 'none' && cs.visibility === 'visible' && drawnEffect(el).opacity >= PRESS_CLEAR_OPACITY) return true;
+      if (cs.pointerEvents === 'none' && cs.visibility === 'visible' && drawnEffect(el).opacity >= PRESS_CLEAR_OPACITY &&
+        !pressDrawnBeneath(el, null, host)) return true;
     }
     for (var k = 0; k < PRESS_PSEUDOS.length; k++) {
       var ps = getComputedStyle(el, PRESS_PSEUDOS[k]);
       if (ps.content === 'none' || ps.content === 'normal' || ps.pointerEvents !== 'none' || ps.visibility !== 'visible') continue;
       var free = ps.position === 'fixed' || ps.position === 'absolute';
-      if ((free || pressCovers(box, points)) && drawnEffect(el).opacity * Number(ps.opacity) >= PRESS_CLEAR_OPACITY) return true;
+      if ((free || pressCovers(box, points)) && drawnEffect(el).opacity * Number(ps.opacity) >= PRESS_CLEAR_OPACITY &&
+        !pressDrawnBeneath(el, PRESS_PSEUDOS[k], host)) return true;
     }
   }
   return false;
@@ -423,7 +574,8 @@ function pressFocused(control) {
  * Whether the click `ev` on `control` is a person's press: { ok: true }, or { ok: false, why }
  * with why from PRESS_REFUSED (and `what`, the property, when restyled). options: host (our
  * outermost element around the control, the control itself by default), via (our own elements
- * between the two), look (computed values the control itself must show, by property), parts (a
+ * between the two), look (computed values the control itself must show, by property), hostLook
+ * (those the host must show), label (our element holding the words, with words), parts (a
  * function answering our elements that must be seen, uncovered, with the control). A pointer press
  * on a control that watchPressStill watches counts only once it stood still long enough, and the
  * second click of a double click never does. Runs in the click's own task, before anything else
@@ -444,13 +596,12 @@ export function pressVerdict(ev, control, options) {
     var settled = pressSettled(control);
     // The second click of a double click was aimed before the first one's answer could be seen.
     if (ev.detail > 1) return pressRefusal(PRESS_REFUSED.repeat);
-    if (!settled) return pressRefusal(PRESS_REFUSED.unsettled);
   }
   var chain = control.isConnected ? pressChain(control, host, o.via || []) : null;
   if (!chain) return pressRefusal(PRESS_REFUSED.moved);
-  var what = pressNotDrawn(chain, control, o.look || {}) || pressNotAsMade(control, o);
+  var what = pressNotDrawn(chain, control, o, host) || pressNotAsMade(control, o);
   if (what) return pressRefusal(PRESS_REFUSED.restyled, what);
-  var rect = control.getBoundingClientRect();
+  var rect = viewRect(control);
   if (rect.width < PRESS_MIN_SIZE || rect.height < PRESS_MIN_SIZE) return pressRefusal(PRESS_REFUSED.small);
   if (pressResized(control, rect)) return pressRefusal(PRESS_REFUSED.restyled, 'size');
   var points = pressSamples(rect, ev, keyboard);
@@ -459,7 +610,7 @@ export function pressVerdict(ev, control, options) {
   // shown as drawn and on top at its own five points.
   var parts = (o.parts ? o.parts() : []).map(function (el) {
     var why = unseenWhy(el, PRESS_SEEN);
-    return { el: el, why: why, points: why ? [] : pressSamples(el.getBoundingClientRect(), null, true) };
+    return { el: el, why: why, points: why ? [] : pressSamples(viewRect(el), null, true) };
   });
   for (var i = 0; i < parts.length; i++) {
     if (parts[i].why) return pressRefusal(PRESS_REFUSED.restyled, PRESS_UNSEEN[parts[i].why] || parts[i].why);
@@ -479,5 +630,7 @@ export function pressVerdict(ev, control, options) {
   } finally {
     undo();
   }
+  // Standing as drawn now, but not for long enough (said last: what is wrong now says more).
+  if (!keyboard && !settled) return pressRefusal(PRESS_REFUSED.unsettled);
   return { ok: true };
 }

@@ -1,3 +1,5 @@
+import { UI_ATTR } from './dom.js';
+
 // ---- What a person can see ---------------------------------------------------------------------
 //
 // One visibility test for the whole bundle: the scan leaves out a field a person cannot see, the
@@ -5,7 +7,7 @@
 // hid. A box is unseen when it, or anything it is drawn inside, draws nothing a person would notice:
 // hidden (display, visibility, content-visibility, a closed <details>), transparent (opacity, also
 // through filter: opacity()), filtered to nothing (brightness or contrast near 0, a large blur, an
-// inversion that greys everything, an SVG filter), masked away, shrunk, clipped to nothing (clip,
+// inversion that greys everything, an SVG filter that does more than recolour), masked away, shrunk, clipped to nothing (clip,
 // clip-path, an overflow: clip or contain: paint box it lies outside of), fixed outside the viewport,
 // or drawn without ink (a field whose text, border and background are all transparent). Colour
 // changes hide nothing: a page turned grey for a day of mourning shows everything it showed.
@@ -27,6 +29,64 @@ var SEEN_SLIVER_PX = 1;
 function seenParent(node) {
   var up = node.parentNode;
   return up && up.nodeType === 11 ? up.host : up;
+}
+
+// ---- Boxes in the viewport's units -----------------------------------------------------------
+//
+// Chromium reports the box of an element under a zoomed ancestor (html{zoom:1.25}, a site's
+// body{zoom:0.8}) as drawn; WebKit reports it in the element's own unzoomed units, while hit
+// testing, the viewport's size and a pointer's place are as drawn. Which one this engine does is
+// measured once, on a probe in a closed shadow root of our own (no rule of the page's reaches it).
+var boxesUnzoomed = null;
+
+function engineBoxesUnzoomed() {
+  if (boxesUnzoomed != null) return boxesUnzoomed;
+  var root = document.documentElement;
+  if (!root) return false;
+  var host = document.createElement('div');
+  host.setAttribute(UI_ATTR, '1');
+  var probes;
+  try {
+    var shadow = host.attachShadow({ mode: 'closed' });
+    shadow.innerHTML = '<style>:host{all:initial!important;position:fixed!important;left:0!important;top:0!important;' +
+      'visibility:hidden!important;pointer-events:none!important}div{all:initial;display:block}.z{zoom:2}' +
+      'b{all:initial;display:block;width:10px;height:10px}</style><div><b></b></div><div class="z"><b></b></div>';
+    probes = shadow.querySelectorAll('b');
+  } catch (e) {
+    return false;
+  }
+  root.appendChild(host);
+  try {
+    // The same box, once as it is and once under zoom 2: reported alike, the engine does not zoom it.
+    var plain = probes[0].getBoundingClientRect().width;
+    var zoomed = probes[1].getBoundingClientRect().width;
+    if (plain > 0 && zoomed > 0) boxesUnzoomed = zoomed / plain < 1.5;
+    return !!boxesUnzoomed;
+  } finally {
+    host.remove();
+  }
+}
+
+/** The zoom an element is drawn at: its own computed zoom times that of everything it is drawn inside. */
+function zoomOf(el) {
+  var z = 1;
+  for (var n = el; n && n.nodeType === 1; n = seenParent(n)) {
+    var v = Number(getComputedStyle(n).zoom);
+    if (v > 0) z *= v;
+  }
+  return z;
+}
+
+/**
+ * The element's box in the viewport as drawn (what hit testing, the viewport's size and a
+ * pointer's place are measured in), in every engine: { left, top, right, bottom, width, height }.
+ */
+export function viewRect(el) {
+  var r = el.getBoundingClientRect();
+  var z = engineBoxesUnzoomed() ? zoomOf(el) : 1;
+  if (z === 1) return r;
+  return { left: r.left * z, top: r.top * z, right: r.right * z, bottom: r.bottom * z, width: r.width * z, height: r.height * z,
+    x: r.left * z, y: r.top * z };
 }
 
 /** The alpha of a computed colour ("rgb(…)", "rgba(…)", "transparent"): 0 when it is none. */
@@ -51,11 +111,90 @@ function amount(arg) {
   return /%/.test(arg) ? v / 100 : v;
 }
 
-// An SVG filter reference draws as if there were none when it names no element of the document.
-function filterTargetExists(arg) {
+// An SVG filter reference draws as if there were none when it names no element of the document. One
+// made only of colour matrices (the older way of greying a page for a day of mourning) is judged by
+// what it does: it recolours when it keeps every alpha as it is and leaves a clear difference
+// between the colours on the probe list (dark on light, the controls' white on blue). Anything
+// else it could do (other primitives, a region of its own, other inputs) counts as hiding.
+var SVG_PROBES = [[[0, 0, 0], [1, 1, 1]], [[0.102, 0.451, 0.91], [1, 1, 1]]];
+var SVG_MIN_DIFFERENCE = 0.25;
+var SVG_OWN_REGION = ['x', 'y', 'width', 'height'];
+
+function svgFilterHides(arg) {
   var m = /#([^"')\s]+)/.exec(arg);
   if (!m) return true;
-  try { return !!document.getElementById(decodeURIComponent(m[1])); } catch (e) { return true; }
+  var f;
+  try { f = document.getElementById(decodeURIComponent(m[1])); } catch (e) { return true; }
+  if (!f) return false;
+  if (String(f.localName).toLowerCase() !== 'filter') return true;
+  var steps = Array.prototype.slice.call(f.children);
+  if (!steps.length || SVG_OWN_REGION.some(function (a) { return f.hasAttribute(a); })) return true;
+  var mat = null;
+  for (var i = 0; i < steps.length; i++) {
+    var step = colourMatrix(steps[i], i === 0);
+    if (!step) return true;
+    mat = mat ? matrixThen(mat, step) : step;
+  }
+  if (![0, 1, 2, 4].every(function (k) { return Math.abs(mat[3][k]) < 1e-6; }) || Math.abs(mat[3][3] - 1) > 1e-6) return true;
+  return SVG_PROBES.some(function (pair) {
+    var a = matrixApply(mat, pair[0]);
+    var b = matrixApply(mat, pair[1]);
+    return Math.max(Math.abs(a[0] - b[0]), Math.abs(a[1] - b[1]), Math.abs(a[2] - b[2])) < SVG_MIN_DIFFERENCE;
+  });
+}
+
+// The 4 × 5 matrix of one feColorMatrix primitive fed by the previous one (the source for the
+// first), or null for any other primitive.
+function colourMatrix(el, first) {
+  if (String(el.localName).toLowerCase() !== 'fecolormatrix') return null;
+  if (SVG_OWN_REGION.some(function (a) { return el.hasAttribute(a); })) return null;
+  var input = el.getAttribute('in');
+  if (input && !(first && input === 'SourceGraphic')) return null;
+  var type = el.getAttribute('type') || 'matrix';
+  var raw = el.getAttribute('values');
+  var v = raw == null ? [] : raw.trim().split(/[\s,]+/).filter(Boolean).map(Number);
+  if (v.some(isNaN)) return null;
+  if (type === 'matrix') {
+    if (raw == null) v = [1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0];
+    if (v.length !== 20) return null;
+    return [v.slice(0, 5), v.slice(5, 10), v.slice(10, 15), v.slice(15, 20)];
+  }
+  var rgb;
+  if (type === 'saturate') {
+    var s = raw == null ? 1 : v[0];
+    if (v.length > 1 || !(s >= 0)) return null;
+    rgb = [[0.213 + 0.787 * s, 0.715 - 0.715 * s, 0.072 - 0.072 * s],
+      [0.213 - 0.213 * s, 0.715 + 0.285 * s, 0.072 - 0.072 * s],
+      [0.213 - 0.213 * s, 0.715 - 0.715 * s, 0.072 + 0.928 * s]];
+  } else if (type === 'hueRotate') {
+    var a = (raw == null ? 0 : v[0]) * Math.PI / 180;
+    if (v.length > 1) return null;
+    var c = Math.cos(a), n = Math.sin(a);
+    rgb = [[0.213 + c * 0.787 - n * 0.213, 0.715 - c * 0.715 - n * 0.715, 0.072 - c * 0.072 + n * 0.928],
+      [0.213 - c * 0.213 + n * 0.143, 0.715 + c * 0.285 + n * 0.140, 0.072 - c * 0.072 - n * 0.283],
+      [0.213 - c * 0.213 - n * 0.787, 0.715 - c * 0.715 + n * 0.715, 0.072 + c * 0.928 + n * 0.072]];
+  } else return null;
+  return rgb.map(function (row) { return row.concat([0, 0]); }).concat([[0, 0, 0, 1, 0]]);
+}
+
+// The matrix that applies `a`, then `b`.
+function matrixThen(a, b) {
+  return b.map(function (row) {
+    var out = [0, 0, 0, 0, row[4]];
+    for (var k = 0; k < 4; k++) {
+      for (var j = 0; j < 5; j++) out[j] += row[k] * a[k][j];
+    }
+    return out;
+  });
+}
+
+function matrixApply(m, rgb) {
+  var px = rgb.concat([1]);
+  return [0, 1, 2].map(function (r) {
+    var v = m[r][4];
+    for (var k = 0; k < 4; k++) v += m[r][k] * px[k];
+    return Math.max(0, Math.min(1, v));
+  });
 }
 
 /**
@@ -73,7 +212,7 @@ function filterEffect(value) {
     else if (name === 'contrast') out.hides = out.hides || a < FILTER_MIN_CONTRAST;
     else if (name === 'blur') out.hides = out.hides || parseFloat(f[1]) > FILTER_MAX_BLUR_PX;
     else if (name === 'invert') out.hides = out.hides || (a > FILTER_GREY_INVERT[0] && a < FILTER_GREY_INVERT[1]);
-    else if (name === 'url') out.hides = out.hides || filterTargetExists(f[1]);
+    else if (name === 'url') out.hides = out.hides || svgFilterHides(f[1]);
     else if (FILTER_RECOLOURS.indexOf(name) < 0) out.hides = true;
   });
   return out;
@@ -118,7 +257,7 @@ export function drawnEffect(el) {
 export function drawnScale(el, rect) {
   var w = el.offsetWidth;
   var h = el.offsetHeight;
-  var r = rect || el.getBoundingClientRect();
+  var r = rect || viewRect(el);
   return { x: w ? r.width / w : 1, y: h ? r.height / h : 1 };
 }
 
@@ -199,7 +338,7 @@ function inkless(el) {
  */
 export function unseenWhy(el, limits) {
   if (!el || !el.isConnected || !el.getBoundingClientRect) return 'hidden';
-  var r = el.getBoundingClientRect();
+  var r = viewRect(el);
   if (r.width < 1 || r.height < 1) return 'hidden';
   if (typeof el.checkVisibility === 'function') {
     if (!el.checkVisibility({ visibilityProperty: true, contentVisibilityAuto: false })) return 'hidden';
@@ -220,11 +359,11 @@ export function unseenWhy(el, limits) {
       if (n.length === 4 && (n[2] - n[0] <= SEEN_SLIVER_PX || n[1] - n[3] <= SEEN_SLIVER_PX)) return 'clipped';
     }
     if (cs.clipPath && cs.clipPath !== 'none') {
-      var region = clipRegion(cs.clipPath, a.getBoundingClientRect());
+      var region = clipRegion(cs.clipPath, viewRect(a));
       if (region && !keepsSome(r, region)) return 'clipped';
     }
     if (a !== el && a !== document.documentElement) {
-      var box = a.getBoundingClientRect();
+      var box = viewRect(a);
       if (clipsToBox(cs) && !keepsSome(r, box)) return 'clipped';
       // A box of a sliver that hides its overflow shows nothing of what it holds.
       var cutX = /hidden|clip/.test(cs.overflowX), cutY = /hidden|clip/.test(cs.overflowY);
@@ -290,7 +429,7 @@ export function shadowOver(el, points, mine, minAlpha) {
   for (var i = 0; i < list.length; i++) {
     var caster = list[i][0];
     if (!caster.isConnected || holds(caster, el) || (mine && holds(mine, caster))) continue;
-    var b = caster.getBoundingClientRect();
+    var b = viewRect(caster);
     var hit = list[i][1].some(function (s) {
       return points.every(function (p) {
         var inShadow = p[0] >= b.left + s.dx - s.spread && p[0] < b.right + s.dx + s.spread &&

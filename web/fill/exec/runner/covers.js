@@ -5,7 +5,7 @@ import {
 } from '../scan/tables.js';
 import { escapeSafe, pressOutside, synthClick } from './input.js';
 import { pressAllElements, pressForceHits } from '../../shared/press.js';
-import { alphaOf, drawnEffect, pseudoDraws, shadowOver } from '../../shared/seen.js';
+import { alphaOf, drawnEffect, pseudoDraws, shadowOver, viewRect } from '../../shared/seen.js';
 import { fieldUnseen } from '../scan/candidates.js';
 
 // ---- Covered fields ----------------------------------------------------------------------------
@@ -41,7 +41,7 @@ function drawsOver(el) {
 // overlay that lets clicks through still counts.
 function coverAt(e) {
   try { e.scrollIntoView({ block: 'center', inline: 'nearest', behavior: 'instant' }); } catch (err) { /* old engines */ }
-  var r = e.getBoundingClientRect();
+  var r = viewRect(e);
   if (r.width < 1 || r.height < 1) return null;
   if (fieldUnseen(e)) return e;
   var x = r.left + r.width / 2, y = r.top + r.height / 2;
@@ -60,7 +60,7 @@ function coverAt(e) {
     }
     if (own.contains(el)) break;
     // Met outside its own box, the element is hit through its ::before or ::after.
-    var b = el.getBoundingClientRect();
+    var b = viewRect(el);
     var inBox = x >= b.left && x < b.right && y >= b.top && y < b.bottom;
     if (inBox ? drawsOver(el) : pseudoDraws(el, COVER_ALPHA)) return el;
   }

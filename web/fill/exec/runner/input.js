@@ -1,5 +1,6 @@
 import { txt } from '../../shared/text.js';
 import { cls } from '../../shared/dom.js';
+import { viewRect } from '../../shared/seen.js';
 import { STYLED_INPUT_TYPES } from '../scan/tables.js';
 import { inputOf } from '../dom.js';
 import { ARIA_DIALOG_SEL, DIALOG_SEL, ENTER_SAFE_CLASS_RE } from './tables.js';
@@ -9,7 +10,7 @@ import { clickRefusal } from './click-guard.js';
 // ---- JavaScript input ---------------------------------------------------------------------------
 
 function pointerSeq(e) {
-  var r = e.getBoundingClientRect();
+  var r = viewRect(e);
   var at = { clientX: r.left + r.width / 2, clientY: r.top + r.height / 2, bubbles: true, cancelable: true, composed: true, button: 0 };
   var P = typeof PointerEvent === 'function' ? PointerEvent : MouseEvent;
   e.dispatchEvent(new P('pointerdown', Object.assign({ pointerId: 1, pointerType: 'mouse', isPrimary: true, buttons: 1 }, at)));

@@ -1,6 +1,7 @@
 import { txt } from '../../shared/text.js';
 import { isSubmitLike } from '../../shared/submit-like.js';
 import { inUi, settleUntil, vis } from '../../shared/dom.js';
+import { viewRect } from '../../shared/seen.js';
 import { bridgeIframe } from '../../shared/hook-frame.js';
 import { TEST_HOOKS } from '../../shared/globals.js';
 import { MARK } from '../scan/tables.js';
@@ -30,7 +31,8 @@ export function nativeCall(op, el, extra) {
   var q = [['action', 'native'], ['id', NATIVE_REQUESTS.nextId()], ['op', op]];
   if (el) {
     try { el.scrollIntoView({ block: 'center', inline: 'center' }); } catch (err) { /* detached */ }
-    var r = el.getBoundingClientRect();
+    // The point as drawn (a zoomed page's boxes are reported in other units by some engines).
+    var r = viewRect(el);
     var x = r.left + r.width / 2, y = r.top + r.height / 2;
     if (!vis(el) || x < 0 || y < 0 || x > innerWidth || y > innerHeight) return Promise.resolve({ ok: false, msg: REASON.TARGET_NOT_VISIBLE });
     var hit = document.elementFromPoint(x, y);
