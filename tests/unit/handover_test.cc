@@ -50,7 +50,9 @@ class Holder : public ::testing::Test {
     addr.sun_family = AF_UNIX;
     std::strcpy(addr.sun_path, socket_path().c_str());
     EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0) << std::strerror(errno);
-    if (!bytes.empty()) EXPECT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+    if (!bytes.empty()) {
+      EXPECT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+    }
     if (!keep_open) ::shutdown(fd, SHUT_WR);
     std::string answer;
     char buf[64];
@@ -88,7 +90,10 @@ TEST_F(Holder, TheSocketIsOwnerOnlyAndAStaleOneIsReplaced) {
   std::filesystem::create_directories(other.data());
   other.write(std::string(kHandoverSocket), "left by a run that ended abruptly");
   FakeApp next;
-  ASSERT_TRUE(next.shell->build_window({.label = "main", .webview = {.label = "main"}}));
+  platform::WindowSpec spec;
+  spec.label = "main";
+  spec.webview.label = "main";
+  ASSERT_TRUE(next.shell->build_window(spec));
   ASSERT_TRUE(start_handover_listener(next.app, other.data()));
   EXPECT_EQ(ask_holder_to_show(other.data()), Handover::Shown);
 }
