@@ -161,7 +161,8 @@ TEST_F(Holder, AProcessOfAnotherUserIsRefused) {
     (void)::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
     ::shutdown(fd, SHUT_WR);
     char buf[16];
-    ::_exit(::recv(fd, buf, sizeof buf, 0) == 0 ? 0 : 1);
+    // No answer: the end of the stream, or a reset (the holder closed with the request unread).
+    ::_exit(::recv(fd, buf, sizeof buf, 0) > 0 ? 1 : 0);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
