@@ -4,6 +4,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/handover.h"
 #include "base/embedded.h"
 #include "base/fatal.h"
 #include "base/fs.h"
@@ -46,18 +47,20 @@ std::vector<platform::InitScript> main_init_scripts(const base::Env& env) {
   return scripts;
 }
 
-enum class Ownership { Owned, HeldByAnother, Unknown };
+enum class Ownership { Owned, HandedOver, HeldByAnother, Unknown };
 
-// How long a second client waits for the data folder: a client whose window was just closed keeps
-// it until it exits 1.5 s later.
+// How long a second client waits for the data folder while its holder does not bring its window to
+// the front: a client whose window was just closed keeps the folder until it exits 1.5 s later, and
+// one that is still starting may not listen yet.
 constexpr auto kOwnerWait = std::chrono::seconds(4);
 constexpr auto kOwnerPoll = std::chrono::milliseconds(50);
 
 // One client owns the data folder at a time: an exclusive lock on "client.lock" in it, held for as
 // long as the application lives. A second client (the icon started twice) must not run the start-up
 // tidy, which would remove the first one's upload in progress or a file it is committing, nor write
-// the stores beside it: it leaves the folder to the first. A folder that cannot be locked at all
-// (created, opened) is used without the tidy.
+// the stores beside it: it asks the holder to bring its window to the front (handover.h) and leaves
+// the folder to it. Only while the holder is closing (or not answering) does it wait for the folder.
+// A folder that cannot be locked at all (created, opened) is used without the tidy.
 Ownership own_data_folder(const AppHandle& app, const std::filesystem::path& dir) {
   if (auto made = base::create_dir_all(dir); !made) {
     base::print_error_line("[desktop] the data folder cannot be made (" + base::escape_for_log(made.error()) +
@@ -76,6 +79,7 @@ Ownership own_data_folder(const AppHandle& app, const std::filesystem::path& dir
       app->register_state(std::shared_ptr<base::FolderLock>(std::move(*taken)));
       return Ownership::Owned;
     }
+    if (ask_holder_to_show(dir) == Handover::Shown) return Ownership::HandedOver;
     if (std::chrono::steady_clock::now() >= give_up) return Ownership::HeldByAnother;
     std::this_thread::sleep_for(kOwnerPoll);
   }
@@ -109,7 +113,17 @@ Result<void> setup_main_window(const AppHandle& app) {
         stores::tidy_after_abrupt_end(*dir);
         fill::tidy_plan_cache(*dir);
         talks::tidy_talks_fetch(*dir);
+        if (auto listening = start_handover_listener(app, *dir); !listening) {
+          base::print_error_line("[desktop] a second start cannot hand over to this client: " +
+                                 base::escape_for_log(listening.error()));
+        }
         break;
+      case Ownership::HandedOver:
+        base::print_error_line("[desktop] another client is running on the data folder " +
+                               base::escape_for_log(dir->string()) +
+                               "; its window is brought to the front and this one exits");
+        app->shell().exit_app(0);
+        return {};
       case Ownership::HeldByAnother:
         base::print_error_line("[desktop] another client is running on the data folder " +
                                base::escape_for_log(dir->string()) + "; this one leaves it to that one and exits");

@@ -25,8 +25,10 @@ std::string_view tab_shell_script();
 // origin), installs the page bridge on it, restores the talks fingerprint and starts the
 // campus-talks worker. Runs once on the UI thread. A start URL that does not parse is fatal; a
 // failed window build is returned. First it takes the data folder (kDataFolderLock) and tidies what
-// an abruptly ended run left there; when another client holds the folder it opens nothing, says so
-// on standard error and ends the event loop with exit code 0.
+// an abruptly ended run left there, and listens for a second start (handover.h); when another client
+// holds the folder it asks that one to bring its window to the front, opens nothing, says so on
+// standard error and ends the event loop with exit code 0 (waiting up to 4 s for the folder only
+// while the holder is closing).
 Result<void> setup_main_window(const platform::AppHandle& app);
 
 }  // namespace zorvel::app

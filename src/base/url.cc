@@ -1,5 +1,8 @@
 #include "base/url.h"
 
+#include <unicode/uidna.h>
+
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -337,88 +340,60 @@ Result<std::string> parse_ipv6(std::string_view in) {
   return out;
 }
 
-// Punycode (RFC 3492) of one label's code points.
-std::string punycode_encode(const std::vector<char32_t>& cps) {
-  constexpr uint32_t base = 36, tmin = 1, tmax = 26, skew = 38, damp = 700;
-  const auto digit = [](uint32_t d) { return static_cast<char>(d < 26 ? 'a' + d : '0' + (d - 26)); };
-  const auto adapt = [&](uint32_t delta, uint32_t numpoints, bool first) {
-    delta = first ? delta / damp : delta / 2;
-    delta += delta / numpoints;
-    uint32_t k = 0;
-    while (delta > ((base - tmin) * tmax) / 2) {
-      delta /= base - tmin;
-      k += base;
-    }
-    return k + (base - tmin + 1) * delta / (delta + skew);
-  };
-  std::string out;
-  for (char32_t c : cps) {
-    if (c < 0x80) out.push_back(static_cast<char>(c));
-  }
-  uint32_t b = static_cast<uint32_t>(out.size());
-  uint32_t h = b;
-  if (b > 0) out.push_back('-');
-  uint32_t n = 0x80, delta = 0, bias = 72;
-  while (h < cps.size()) {
-    uint32_t m = 0x10ffff;
-    for (char32_t c : cps) {
-      if (c >= n && c < m) m = c;
-    }
-    delta += (m - n) * (h + 1);
-    n = m;
-    for (char32_t c : cps) {
-      if (c < n) ++delta;
-      if (c == n) {
-        uint32_t q = delta;
-        for (uint32_t k = base;; k += base) {
-          uint32_t t = k <= bias ? tmin : (k >= bias + tmax ? tmax : k - bias);
-          if (q < t) break;
-          out.push_back(digit(t + (q - t) % (base - t)));
-          q = (q - t) / (base - t);
-        }
-        out.push_back(digit(q));
-        bias = adapt(delta, h + 1, h == b);
-        delta = 0;
-        ++h;
-      }
-    }
-    ++delta;
-    ++n;
-  }
-  return out;
+// The UTS #46 processing of domain to ASCII, with the options the URL Standard gives (and the
+// engine's own URL parser passes to the same ICU call): non-transitional (ß and ς kept and
+// punycoded), CheckBidi and CheckJoiners on, UseSTD3ASCIIRules off ("_" stays), and CheckHyphens
+// and VerifyDnsLength off, so the errors those two would add are not failures.
+constexpr uint32_t kUts46Options =
+    UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII | UIDNA_NONTRANSITIONAL_TO_UNICODE;
+constexpr uint32_t kUts46ErrorsNoFailure = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG |
+                                           UIDNA_ERROR_DOMAIN_NAME_TOO_LONG | UIDNA_ERROR_LEADING_HYPHEN |
+                                           UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
+
+const UIDNA* uts46() {
+  static const UIDNA* const idna = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    UIDNA* made = uidna_openUTS46(kUts46Options, &status);
+    return U_SUCCESS(status) ? made : nullptr;
+  }();
+  return idna;
 }
 
-std::vector<char32_t> decode_code_points(std::string_view s) {
-  std::vector<char32_t> cps;
-  for (size_t i = 0; i < s.size();) cps.push_back(next_code_point(s, i));
-  return cps;
-}
-
-// Domain to ASCII, for what the client meets: ASCII labels are lower-cased; a label with other
-// characters becomes "xn--" punycode of its characters (ASCII letters lower-cased first). The full
-// Unicode mapping and normalisation of UTS 46 is not applied.
-Result<std::string> domain_to_ascii(std::string_view domain) {
-  std::string out;
-  bool first = true;
+// Whether a label of `domain` (split at '.') begins with "xn--" in any letter case.
+bool has_ace_label(std::string_view domain) {
   for (auto label : split(domain, '.')) {
-    if (!first) out.push_back('.');
-    first = false;
-    bool ascii = true;
-    for (char c : label) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii) {
-      out += lower(label);
+    if (label.size() >= 4 && lower(label.substr(0, 4)) == "xn--") return true;
+  }
+  return false;
+}
+
+// Domain to ASCII as the URL Standard defines it. An ASCII domain without "xn--" labels is only
+// lower-cased (what UTS #46 would do to it); any other goes through UTS #46: mapped (case folded,
+// NFKC, ignored code points such as the soft hyphen and zero-width joiners dropped, 。 ． ｡ read as
+// '.'), normalised, split into labels, checked (punycode labels must decode, bidi and joiner rules
+// hold) and punycoded label by label.
+Result<std::string> domain_to_ascii(std::string_view domain) {
+  bool ascii = true;
+  for (unsigned char c : domain) ascii = ascii && c < 0x80;
+  if (ascii && !has_ace_label(domain)) return lower(domain);
+  const UIDNA* idna = uts46();
+  if (!idna) return fail("no IDNA mapping available");
+  std::string out(std::max<size_t>(domain.size() * 4, 64), '\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    UErrorCode status = U_ZERO_ERROR;
+    UIDNAInfo info = UIDNA_INFO_INITIALIZER;
+    const int32_t n = uidna_nameToASCII_UTF8(idna, domain.data(), static_cast<int32_t>(domain.size()), out.data(),
+                                             static_cast<int32_t>(out.size()), &info, &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR && attempt == 0) {
+      out.assign(static_cast<size_t>(n) + 1, '\0');
       continue;
     }
-    auto cps = decode_code_points(lower(label));
-    for (char32_t c : cps) {
-      // Full stops other than "." and blank-like characters are not mapped here; refuse them.
-      if (c == 0x3002 || c == 0xff0e || c == 0xff61 || c == 0xfffd || c == 0x00a0) {
-        return fail("unsupported characters in host");
-      }
-    }
-    out += "xn--" + punycode_encode(cps);
+    if (U_FAILURE(status)) return fail("host cannot be mapped");
+    if ((info.errors & ~kUts46ErrorsNoFailure) != 0) return fail("host fails the IDNA rules");
+    out.resize(static_cast<size_t>(n));
+    return out;
   }
-  return out;
+  return fail("host cannot be mapped");
 }
 
 Result<std::string> parse_host(std::string_view input, bool special) {

@@ -30,8 +30,11 @@ struct Url {
 };
 
 // Parses an absolute URL. Leading and trailing C0 controls and blanks are stripped, tabs and newlines
-// removed, "\" counts as "/" in special schemes, hosts are lower-cased, default ports dropped and dot
-// segments resolved. A relative reference, a bad host or port, or an empty text is an error.
+// removed, "\" counts as "/" in special schemes, default ports dropped and dot segments resolved.
+// The host of a special URL is read as the engine reads it: percent-decoded, then mapped to ASCII by
+// UTS #46 (lower-cased, NFKC, ignored code points dropped, 。 and the other full stops read as '.',
+// non-ASCII labels punycoded) before the IPv4 test, so full-width digits make an IPv4 address. A
+// relative reference, a bad host or port, or an empty text is an error.
 Result<Url> parse_url(std::string_view text);
 
 // application/x-www-form-urlencoded: pieces split at '&' (empty ones skipped), name and value split

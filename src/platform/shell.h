@@ -255,6 +255,10 @@ class Shell {
   virtual Result<void> set_window_fullscreen(const std::string& label, bool on) = 0;
   virtual Result<void> start_window_drag(const std::string& label) = 0;
   virtual Result<void> hide_window(const std::string& label) = 0;
+  // Brings the window to the front as a person would find it: un-minimised, shown, raised above the
+  // others and given the keyboard focus (the window manager is asked with the current time, so its
+  // focus-stealing rule does not hold the request back).
+  virtual Result<void> present_window(const std::string& label) = 0;
   // Raises the window's close request (the window-event handler may hold it back) from the UI queue,
   // after the caller has returned. Requests made while one is still queued join it: however many
   // there are, the window sees one close request.

@@ -241,7 +241,15 @@ void register_tab(const AppHandle& app, const std::string& label, const std::str
 void activate_tab(const AppHandle& app, const std::string& label) {
   platform::require_ui_thread(app->shell(), "activate_tab");
   log_line("activate_tab " + base::escape_for_log(label));
-  app->state<Tabs>().active = label;
+  auto& tabs = app->state<Tabs>();
+  // A label no tab has (a strip drawn from an older list, a stale request) would leave the window
+  // with no view at all: the tab shown now stays.
+  if (std::find(tabs.order.begin(), tabs.order.end(), label) == tabs.order.end()) {
+    log_line("activate_tab " + base::escape_for_log(label) + " refused: no tab has this label; " +
+             base::escape_for_log(tabs.active) + " stays shown");
+    return;
+  }
+  tabs.active = label;
   layout(app);
   focus_active(app);
   push_tab_list(app);

@@ -68,6 +68,8 @@ void request_open_tab(const platform::AppHandle& app, const std::string& asking_
 void open_external(const platform::AppHandle& app, const std::string& url);
 void register_tab(const platform::AppHandle& app, const std::string& label, const std::string& url,
                   const std::string& title);
+// Shows the tab `label` under the strip and gives it the keyboard focus. A label that is not in the
+// strip's order changes nothing (the tab shown stays) and is reported with a log line.
 void activate_tab(const platform::AppHandle& app, const std::string& label);
 // Closes a tab other than "main"; closing the active tab activates the rightmost remaining one. When
 // its web view exists but cannot be closed, the tab stays (in the strip, in `entries`, active or not as

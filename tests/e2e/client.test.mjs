@@ -12,9 +12,9 @@ import { startDisplay, startClient, until, ROOT } from './support/client.mjs';
 const SHOTS = path.join(ROOT, 'build');
 mkdirSync(SHOTS, { recursive: true });
 
-// The service page: reports what it sees to /report, then asks the client, through a hidden iframe
-// on its own origin, to activate a tab label no tab has. The answer comes back as a tab-list push
-// with that label active, which the page reports too.
+// The service page: reports what it sees to /report (the tab-list pushes among it), then asks the
+// client, through a hidden iframe on its own origin, to activate a tab label no tab has. The tab
+// manager refuses it with a line on standard error, and "main" stays the active tab.
 const servicePage = `<!doctype html><html><head><meta charset="utf-8"><title>service</title>
 <style>html,body{margin:0;background:#2f6df6;height:100%}</style>
 <script>
@@ -95,10 +95,11 @@ test('page bridge and tab-shell script on the service page', async (t) => {
   await service.waitFor((r) => r.path === '/report' && r.query.kind === 'shell');
   assert.deepEqual(reports('shell'), ['function']);
 
-  // The hidden-iframe hook reached the dispatcher (its answer is a push with the probe label active) ...
-  await until(() => reports('tabs').some((v) => JSON.parse(v).active === 'probe-label'),
-    { what: 'the tab-list push answering the iframe hook' });
-  const list = JSON.parse(reports('tabs').find((v) => JSON.parse(v).active === 'probe-label'));
+  // The hidden-iframe hook reached the tab manager, which refused the label and kept "main" shown ...
+  await client.waitForLine('[desktop] activate_tab probe-label refused: no tab has this label; main stays shown');
+  await until(() => reports('tabs').length > 0, { what: 'the tab-list push answering hello' });
+  const list = JSON.parse(reports('tabs').at(-1));
+  assert.equal(list.active, 'main');
   assert.deepEqual(list.order[0], { label: 'main', title: 'Zorvel Jobs', url: SERVICE_ORIGIN });
   // ... and was cancelled: the server never received it.
   assert.equal(service.requests.filter((r) => r.path === '/__desktop_hook__').length, 0);

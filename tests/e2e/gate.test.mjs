@@ -133,13 +133,11 @@ function forgedLines(client) {
   return client.lines.filter((l) => /\] (activate_tab forged|close_tab forged|open_profile)/.test(l));
 }
 
-// Has the service page's own hook run the command `query`; resolves with the push it answered with.
+// Has the service page's own hook run an activation of `label`, a label no tab has: the tab manager
+// itself answers with its refusal line (a hook the gate turns away never reaches it).
 async function ownHookAnswered(client, label) {
-  const since = service.requests.length;
   cmd = { seq: cmd.seq + 1, query: `action=activate-tab&label=${label}` };
-  await client.waitForLine(`[desktop] activate_tab ${label}`);
-  return until(() => reports('__zorvelSetTabs', since).find((l) => l.active === label),
-    { what: `the push answering the service page's own hook (${label})` });
+  return client.waitForLine(`[desktop] activate_tab ${label} refused: no tab has this label; main stays shown`);
 }
 
 async function windowGeometry() {

@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "set_window_fullscreen_on(main)"},
         HookCase{"WinCloseFullscreen", "main", kSvc + "/", kHook + "?action=win-close", false,
                  "close_window(main) hide_window(main) close_webview(main)", true},
-        HookCase{"ActivateTab", "main", kSvc + "/", kHook + "?action=activate-tab&label=web-3", false,
+        HookCase{"ActivateTab", "main", kSvc + "/", kHook + "?action=activate-tab&label=main", false,
                  "__zorvelSetTabs"},
         HookCase{"ActivateTabWithoutLabel", "main", kSvc + "/", kHook + "?action=activate-tab", false, ""},
         HookCase{"CloseTab", "main", kSvc + "/", kHook + "?action=close-tab&label=web-3", false, "__zorvelSetTabs"},

@@ -101,6 +101,7 @@ TEST(FakeShell, EachInjectedFailureHitsItsOwnOperation) {
       {FakeOp::SetWindowFullscreen, [](FakeShell& s) { return s.set_window_fullscreen("main", true); }},
       {FakeOp::StartWindowDrag, [](FakeShell& s) { return s.start_window_drag("main"); }},
       {FakeOp::HideWindow, [](FakeShell& s) { return s.hide_window("main"); }},
+      {FakeOp::PresentWindow, [](FakeShell& s) { return s.present_window("main"); }},
       {FakeOp::SetWebviewPosition,
        [](FakeShell& s) {
          return s.set_webview_position("main", {0, 0});

@@ -13,6 +13,7 @@
 #include <future>
 #include <thread>
 
+#include "app/handover.h"
 #include "app/main_window.h"
 #include "base/log.h"
 #include "shell/browser_args.h"
@@ -264,6 +265,45 @@ TEST(Startup, ASecondClientOnAHeldDataFolderLeavesItToTheHolder) {
   EXPECT_FALSE(dir.exists(in_progress[0]));
   EXPECT_FALSE(dir.exists(stored)) << "a marked file the index does not list goes once the run that marked it is over";
   EXPECT_FALSE(dir.exists(in_progress[3]));
+}
+
+// The icon started again while a client runs: the running one brings its minimised window to the
+// front and the second one opens nothing, tidies nothing, says so in one line and ends with 0 at
+// once (it does not sit out the wait that is kept for a closing holder).
+TEST(Startup, ASecondStartHandsOverToTheRunningClient) {
+  testing::TempDataDir dir;
+  const std::string upload = "attachments/.tmp-0123456789abcdef0123456789abcdef";
+  FakeApp first;
+  first.env.set("XDG_DATA_HOME", dir.root().string());
+  std::promise<int> first_code;
+  std::thread first_loop([&] { first_code.set_value(app_main(first.app)); });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!(first.shell->window("main") && dir.exists(std::string(kHandoverSocket)))) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the first client's window and socket";
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(first.shell->minimize_window("main"));
+  dir.write(upload, "mine");  // an upload in progress: the second client must leave it alone
+  {
+    FakeApp second;
+    second.env.set("XDG_DATA_HOME", dir.root().string());
+    base::LogCapture log;
+    EXPECT_EQ(run_app_main(second), 0);
+    EXPECT_FALSE(second.shell->window("main"));
+    EXPECT_EQ(log.lines(),
+              std::vector<std::string>{"[desktop] another client is running on the data folder " + dir.data().string() +
+                                       "; its window is brought to the front and this one exits"});
+  }
+  while (first.shell->window("main")->presented == 0) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the first client's window to be brought to the front";
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_FALSE(first.shell->window("main")->minimized);
+  EXPECT_EQ(dir.read(upload), "mine");
+  first.shell->exit_app(0);
+  first_loop.join();
+  EXPECT_EQ(first_code.get_future().get(), 0);
+  EXPECT_FALSE(dir.exists(std::string(kHandoverSocket))) << "the socket goes with its client";
 }
 
 TEST(StartupDeathTest, RegisteringTheStatesTwiceIsFatal) {

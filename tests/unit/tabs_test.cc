@@ -446,13 +446,33 @@ TEST_F(OpenTabs, AViewThatIsAlreadyClosedCountsAsClosed) {
   EXPECT_FALSE(w.log.contains("[desktop] close_tab web-1 failed: no web view web-1"));
 }
 
-TEST_F(OpenTabs, ActivatingAnUnknownLabelCutsMainToTheStripAndShowsNoTab) {
-  activate_tab(w.app, "web-99");
-  EXPECT_EQ(w.active(), "web-99");
+// A label no tab has changes nothing: the tab shown stays shown, with its size and the focus, "main"
+// keeps the strip, the strip gets no push (it already shows the truth), and the refusal is logged.
+TEST_F(OpenTabs, ActivatingALabelNoTabHasChangesNothing) {
+  activate_tab(w.app, "web-1");
+  const auto pushes = tab_pushes(w);
+  const auto calls = w.fake->calls().size();
+  w.log.clear();
+  for (const char* label : {"web-99", "profile", ""}) {
+    activate_tab(w.app, label);
+    EXPECT_EQ(w.active(), "web-1") << label;
+  }
+  EXPECT_TRUE(w.fake->webview("web-1")->visible);
+  EXPECT_EQ(w.fake->webview("web-1")->size.width, 1280);
   EXPECT_EQ(w.fake->webview("main")->size.height, 42);
-  for (const char* label : {"web-0", "web-1", "web-2"}) EXPECT_FALSE(w.fake->webview(label)->visible) << label;
+  EXPECT_EQ(w.fake->calls().size(), calls) << "no geometry, focus or script call";
+  EXPECT_EQ(tab_pushes(w), pushes);
+  EXPECT_EQ(w.log.lines(), (std::vector<std::string>{
+                               "[desktop] activate_tab web-99",
+                               "[desktop] activate_tab web-99 refused: no tab has this label; web-1 stays shown",
+                               "[desktop] activate_tab profile",
+                               "[desktop] activate_tab profile refused: no tab has this label; web-1 stays shown",
+                               "[desktop] activate_tab ",
+                               "[desktop] activate_tab  refused: no tab has this label; web-1 stays shown",
+                           }));
   activate_tab(w.app, "web-0");
   EXPECT_TRUE(w.fake->webview("web-0")->visible);
+  EXPECT_FALSE(w.fake->webview("web-1")->visible);
 }
 
 TEST(RemoveTabLabel, RemovesEveryOccurrenceKeepingTheRest) {

@@ -165,6 +165,71 @@ TEST(ParseUrl, RejectsBadInput) {
   }
 }
 
+// The host of a special URL as the URL Standard reads it (host parser, domain to ASCII, UTS #46 with
+// the standard's options), so that an address opens the host the engine would load. The rows come
+// from the standard's rules (and, where marked, the cases its own test data uses for them): its test
+// files are not at hand here, so the table is written from the rules themselves.
+TEST(ParseUrl, HostsAreMappedAsTheUrlStandardSays) {
+  const std::vector<std::pair<std::string, std::string>> good = {
+      // Full stops other than '.' separate labels: ideographic, full-width and half-width ideographic.
+      {"http://example\u3002com/", "example.com"},
+      {"http://www.foo\uff0ebar.com/", "www.foo.bar.com"},  // the standard's test data
+      {"http://a\uff61b/", "a.b"},
+      // Ignored code points are dropped: soft hyphen, zero width space, word joiner, BOM.
+      {"http://ex\u00adample.com/", "example.com"},
+      {"http://GOO\u200b\u2060\ufeffgoo.com/", "googoo.com"},  // the standard's test data
+      // NFKC and case folding: full-width letters, the Kelvin sign, upper-case letters with marks.
+      {"http://\uff27\uff4f.com/", "go.com"},  // the standard's test data
+      {"http://\u212a.com/", "k.com"},
+      {"http://B\u00dcCHER.de/", "xn--bcher-kva.de"},
+      // Full-width digits are digits: the host is then an IPv4 address, in any of its spellings.
+      {"http://\uff11\uff12\uff17.0.0.1/", "127.0.0.1"},
+      {"http://\uff10\uff38\uff43\uff10\uff0e\uff10\uff12\uff15\uff10\uff0e\uff10\uff11/",
+       "192.168.0.1"},  // the standard's test data
+      // Non-transitional processing: ß stays ß and is punycoded.
+      {"https://fa\u00df.ExAmPlE/", "xn--fa-hia.example"},     // the standard's test data
+      {"http://\u4f60\u597d\u4f60\u597d/", "xn--6qqa088eba"},  // the standard's test data
+      {"http://%E4%B8%AD%E5%9B%BD.cn/", "xn--fiqs8s.cn"},      // percent-decoded first
+      // UTS #46 admits symbols that IDNA2008 alone would refuse.
+      {"http://\u2603.com/", "xn--n3h.com"},
+      // CheckHyphens, UseSTD3ASCIIRules and VerifyDnsLength are off: hyphens anywhere, '_', empty labels.
+      {"http://-x.b\u00fccher.de/", "-x.xn--bcher-kva.de"},
+      {"http://ab--c.\u00fc/", "ab--c.xn--tda"},
+      {"http://a_b.\u00fc/", "a_b.xn--tda"},
+      {"http://\u00e4..y/", "xn--4ca..y"},
+      // A punycode label that decodes to a valid label is kept, lower-cased.
+      {"http://XN--BCHER-KVA.de/", "xn--bcher-kva.de"},
+      {"http://xn--ls8h.la/", "xn--ls8h.la"},
+  };
+  for (const auto& [input, host] : good) {
+    SCOPED_TRACE(input);
+    auto url = parse_url(input);
+    ASSERT_TRUE(url.has_value()) << url.error();
+    EXPECT_EQ(url->host, host);
+    EXPECT_EQ(url->origin(), url->scheme + "://" + host);
+    auto again = parse_url(url->href);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->href, url->href);
+  }
+  const std::vector<std::pair<std::string, std::string>> bad = {
+      {"http://a.b.c.xn--pokxncvks/", "a punycode label that does not decode (the standard's test data)"},
+      {"http://10.0.0.xn--pokxncvks/", "the same after an IPv4-looking start (the standard's test data)"},
+      {"http://xn--a.com/", "a punycode label that decodes to an ASCII-only label"},
+      {"http://\uff05\uff14\uff11.com/", "full-width % maps to '%', a forbidden domain code point (test data)"},
+      {"http://%ef%bc%85%ef%bc%94%ef%bc%91.com/", "the same, percent-encoded (the standard's test data)"},
+      {"http://\ufdd0zyx.com/", "a noncharacter is disallowed (the standard's test data)"},
+      {"http://%ef%b7%90zyx.com/", "the same, percent-encoded (the standard's test data)"},
+      {"http://a%FF.com/", "a byte that is no UTF-8 decodes to U+FFFD, which is disallowed"},
+      {"http://a\u200db.com/", "a zero width joiner outside a joining context (CheckJoiners)"},
+      {"http://\u0308a.com/", "a label that starts with a combining mark"},
+      {"http://\u00ad/", "a host of ignored code points alone is empty"},
+      {"http://\uff11\uff12\uff17.0.0.\uff12\uff15\uff16/", "full-width digits give an IPv4 part above 255"},
+  };
+  for (const auto& [input, reason] : bad) {
+    EXPECT_FALSE(parse_url(input).has_value()) << reason << ": " << input;
+  }
+}
+
 TEST(ParseUrl, OriginAndLogForm) {
   struct Case {
     std::string input, origin, origin_and_path;

@@ -46,6 +46,7 @@ struct FakeWindow {
   bool maximized = false;
   bool fullscreen = false;
   bool minimized = false;
+  int presented = 0;  // present_window calls
   int drags = 0;
   double scale_factor = 1.0;
   PhysicalSize inner_size{1280, 840};
@@ -76,6 +77,7 @@ enum class FakeOp {
   SetWindowFullscreen,
   StartWindowDrag,
   HideWindow,
+  PresentWindow,
   CloseWindow,
   AddChildWebview,
   SetWebviewPosition,

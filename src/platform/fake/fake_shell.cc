@@ -192,6 +192,14 @@ Result<void> FakeShell::hide_window(const std::string& label) {
   return {};
 }
 
+Result<void> FakeShell::present_window(const std::string& label) {
+  ZORVEL_FAKE_WINDOW("present_window", PresentWindow)
+  w.minimized = false;
+  w.hidden = false;
+  ++w.presented;
+  return {};
+}
+
 #undef ZORVEL_FAKE_WINDOW
 
 Result<void> FakeShell::close_window(const std::string& label) {

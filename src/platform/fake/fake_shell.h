@@ -42,6 +42,8 @@ class FakeShell final : public Shell, public FakeDriver {
   Result<void> set_window_fullscreen(const std::string& label, bool on) override;
   Result<void> start_window_drag(const std::string& label) override;
   Result<void> hide_window(const std::string& label) override;
+  // Un-minimises and shows the window and counts the call (FakeWindow::presented).
+  Result<void> present_window(const std::string& label) override;
   // Queues the close request (one however many calls wait); when it runs: CloseRequested, and the
   // window is destroyed unless that was prevented.
   Result<void> close_window(const std::string& label) override;

@@ -2,6 +2,7 @@
 // Web views live in gtk_webview.cc.
 #include "platform/gtk/gtk_shell.h"
 
+#include <gdk/gdkx.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -411,6 +412,21 @@ Result<void> GtkShell::start_window_drag(const std::string& label) {
 Result<void> GtkShell::hide_window(const std::string& label) {
   ui_only("GtkShell::hide_window");
   return with_window(*this, label, [](GtkWindow* w) { gtk_widget_hide(GTK_WIDGET(w)); });
+}
+
+Result<void> GtkShell::present_window(const std::string& label) {
+  ui_only("GtkShell::present_window");
+  return with_window(*this, label, [](GtkWindow* w) {
+    gtk_window_deiconify(w);
+    // The time of a request that no event of this client carries: the X server's now. The last user
+    // time of this client (GTK's choice for GDK_CURRENT_TIME) predates whatever the person did in
+    // other windows since, and a window manager that prevents focus stealing would then only mark the
+    // window as wanting attention.
+    guint32 now = GDK_CURRENT_TIME;
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w));
+    if (gdk_window && GDK_IS_X11_WINDOW(gdk_window)) now = gdk_x11_get_server_time(gdk_window);
+    gtk_window_present_with_time(w, now);
+  });
 }
 
 bool GtkShell::raise_close_request(Window& window) {

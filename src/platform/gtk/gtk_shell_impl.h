@@ -107,6 +107,7 @@ class GtkShell final : public Shell {
   Result<void> set_window_fullscreen(const std::string& label, bool on) override;
   Result<void> start_window_drag(const std::string& label) override;
   Result<void> hide_window(const std::string& label) override;
+  Result<void> present_window(const std::string& label) override;
   Result<void> close_window(const std::string& label) override;
 
   Result<void> add_child_webview(const std::string& window_label, const WebViewSpec& spec, LogicalPosition position,
