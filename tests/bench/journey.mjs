@@ -152,11 +152,12 @@ try {
     try {
       const client = await clientThreeViews(display, demo, home);
       const mini = haveMini ? await miniBrowserThreeViews(display, demo, home) : null;
+      // The memory is printed before the journey runs, so that a journey that fails leaves it said.
+      console.log(`run ${i + 1}: client ${client.pss.toFixed(0)} MiB PSS (${client.rss.toFixed(0)} RSS, ${client.procs} processes)` +
+        (mini ? `, MiniBrowser ${mini.pss.toFixed(0)} MiB PSS (${mini.rss.toFixed(0)} RSS, ${mini.procs} processes)` : ''));
       const journey = await journeyTime(display, demo, home);
       rows.push({ client, mini, journey });
-      console.log(`run ${i + 1}: client ${client.pss.toFixed(0)} MiB PSS (${client.rss.toFixed(0)} RSS, ${client.procs} processes)` +
-        (mini ? `, MiniBrowser ${mini.pss.toFixed(0)} MiB PSS (${mini.rss.toFixed(0)} RSS, ${mini.procs} processes)` : '') +
-        `; journey ${journey.wall.toFixed(1)} s [${journey.steps.join(', ')}]`);
+      console.log(`run ${i + 1}: journey ${journey.wall.toFixed(1)} s [${journey.steps.join(', ')}]`);
     } finally {
       fs.rmSync(home, { recursive: true, force: true });
     }

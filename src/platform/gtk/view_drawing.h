@@ -27,7 +27,8 @@ struct ViewDrawing {
 ViewDrawing drawing_for_input_method(std::string_view context_id);
 
 // GTK's input-method context id for a text context created now (GTK_IM_MODULE, GTK's settings, then
-// the locale's default), as the engine's own context will pick it.
+// the locale's default), as the engine's own context will pick it: GTK makes that pick once for the
+// process and makes it again only when its input-method setting changes.
 std::string current_input_method();
 
 // Applies `drawing` to a view's settings before its first load.
