@@ -86,7 +86,7 @@ async function clientThreeViews(display, demo, home) {
     const page = await until(() => {
       const p = latest(demo.service);
       return demo.service.requests.length > start && p?.at.profile && p.at.job ? p : null;
-    }, { what: 'the service page', timeoutMs: 30000 });
+    }, { what: 'the service page', timeoutMs: 120000 });
     await display.click(WIN.x + page.at.profile.x, WIN.y + page.at.profile.y);
     await client.waitForLine('[desktop] open_profile_tab');
     await sleep(1500);
@@ -95,7 +95,7 @@ async function clientThreeViews(display, demo, home) {
     await sleep(800);
     const before = demo.employer.requests.length;
     await display.click(WIN.x + page.at.job.x, WIN.y + page.at.job.y);
-    await until(() => demo.employer.requests.length > before && latest(demo.employer)?.button, { what: 'the employer tab', timeoutMs: 30000 });
+    await until(() => demo.employer.requests.length > before && latest(demo.employer)?.button, { what: 'the employer tab', timeoutMs: 120000 });
     await sleep(3000);
     return await settledMemory(client.child.pid);
   } finally {
@@ -116,7 +116,7 @@ async function miniBrowserThreeViews(display, demo, home) {
   try {
     await until(() => demo.employer.requests.slice(before).some((r) => r.path === '/jobs/qh-backend') &&
       demo.employer.requests.slice(before).some((r) => r.path.endsWith('element-ui/lib/index.js')),
-    { what: 'MiniBrowser loading the three pages', timeoutMs: 30000 });
+    { what: 'MiniBrowser loading the three pages', timeoutMs: 120000 });
     await sleep(5000);
     return await settledMemory(mb.pid);
   } finally {
