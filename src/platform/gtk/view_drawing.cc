@@ -14,20 +14,6 @@ namespace {
 // method ("xim") is not among them: there the mode drew nothing more.
 constexpr std::array<std::string_view, 1> kNonCompositedInputMethods = {"gtk-im-context-simple"};
 
-// The engine's switch between painting layers through GL and painting them with the CPU.
-constexpr const char* kGpuPaintingFeature = "AcceleratedDrawing";
-
-void set_feature(WebKitSettings* settings, const char* identifier, bool enabled) {
-  WebKitFeatureList* features = webkit_settings_get_all_features();
-  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
-    WebKitFeature* feature = webkit_feature_list_get(features, i);
-    if (std::string_view(webkit_feature_get_identifier(feature)) == identifier) {
-      webkit_settings_set_feature_enabled(settings, feature, enabled);
-    }
-  }
-  webkit_feature_list_unref(features);
-}
-
 }  // namespace
 
 ViewDrawing drawing_for_input_method(std::string_view context_id) {
@@ -54,7 +40,6 @@ void apply_view_drawing(WebKitSettings* settings, const ViewDrawing& drawing) {
   webkit_settings_set_hardware_acceleration_policy(settings, drawing.composited
                                                                  ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
                                                                  : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  if (drawing.composited) set_feature(settings, kGpuPaintingFeature, false);
 }
 
 }  // namespace zorvel::platform::gtk

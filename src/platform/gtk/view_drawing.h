@@ -6,8 +6,7 @@
 // mode the engine stops drawing a view for good once a page focuses a text box while GTK's X input
 // method serves the view (GTK's own choice under a Chinese locale when no module is named), and an
 // input method module we have not seen may do the same. So the light mode is kept to the input
-// methods seen to keep it drawing; under any other the view is composited, its layers painted by
-// the CPU (on software GL that paints faster and holds less memory than painting through GL).
+// methods seen to keep it drawing; under any other the view is composited (the engine's default).
 //
 // No GTK header here, so that tests of the rule need none either.
 #include <string>
