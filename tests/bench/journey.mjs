@@ -86,7 +86,7 @@ async function clientThreeViews(display, demo, home) {
     const page = await until(() => {
       const p = latest(demo.service);
       return demo.service.requests.length > start && p?.at.profile && p.at.job ? p : null;
-    }, { what: 'the service page', timeoutMs: 30000 });
+    }, { what: 'the service page', timeoutMs: 120000 });
     await display.click(WIN.x + page.at.profile.x, WIN.y + page.at.profile.y);
     await client.waitForLine('[desktop] open_profile_tab');
     await sleep(1500);
@@ -95,7 +95,7 @@ async function clientThreeViews(display, demo, home) {
     await sleep(800);
     const before = demo.employer.requests.length;
     await display.click(WIN.x + page.at.job.x, WIN.y + page.at.job.y);
-    await until(() => demo.employer.requests.length > before && latest(demo.employer)?.button, { what: 'the employer tab', timeoutMs: 30000 });
+    await until(() => demo.employer.requests.length > before && latest(demo.employer)?.button, { what: 'the employer tab', timeoutMs: 120000 });
     await sleep(3000);
     return await settledMemory(client.child.pid);
   } finally {
@@ -116,7 +116,7 @@ async function miniBrowserThreeViews(display, demo, home) {
   try {
     await until(() => demo.employer.requests.slice(before).some((r) => r.path === '/jobs/qh-backend') &&
       demo.employer.requests.slice(before).some((r) => r.path.endsWith('element-ui/lib/index.js')),
-    { what: 'MiniBrowser loading the three pages', timeoutMs: 30000 });
+    { what: 'MiniBrowser loading the three pages', timeoutMs: 120000 });
     await sleep(5000);
     return await settledMemory(mb.pid);
   } finally {
@@ -152,11 +152,12 @@ try {
     try {
       const client = await clientThreeViews(display, demo, home);
       const mini = haveMini ? await miniBrowserThreeViews(display, demo, home) : null;
+      // The memory is printed before the journey runs, so that a journey that fails leaves it said.
+      console.log(`run ${i + 1}: client ${client.pss.toFixed(0)} MiB PSS (${client.rss.toFixed(0)} RSS, ${client.procs} processes)` +
+        (mini ? `, MiniBrowser ${mini.pss.toFixed(0)} MiB PSS (${mini.rss.toFixed(0)} RSS, ${mini.procs} processes)` : ''));
       const journey = await journeyTime(display, demo, home);
       rows.push({ client, mini, journey });
-      console.log(`run ${i + 1}: client ${client.pss.toFixed(0)} MiB PSS (${client.rss.toFixed(0)} RSS, ${client.procs} processes)` +
-        (mini ? `, MiniBrowser ${mini.pss.toFixed(0)} MiB PSS (${mini.rss.toFixed(0)} RSS, ${mini.procs} processes)` : '') +
-        `; journey ${journey.wall.toFixed(1)} s [${journey.steps.join(', ')}]`);
+      console.log(`run ${i + 1}: journey ${journey.wall.toFixed(1)} s [${journey.steps.join(', ')}]`);
     } finally {
       fs.rmSync(home, { recursive: true, force: true });
     }

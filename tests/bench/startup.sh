@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Start-up benchmark: the client next to WebKitGTK's own MiniBrowser on the same local page.
+# Start-up and drawing benchmark: the client next to WebKitGTK's own MiniBrowser on the same local pages.
 #
 #   tests/bench/startup.sh [RUNS]          (RUNS defaults to 5; build first: scripts/run or cmake --build build)
 #
-# For each program, RUNS times (the two take turns): start it on a private Xvfb screen with a page
-# served by python3 -m http.server on 127.0.0.1, and measure
+# For each program, RUNS times (the two take turns, so a busy machine weighs on both alike): start it
+# on a private Xvfb screen with a page served by python3 on 127.0.0.1, and measure
 #   - first paint: from exec until a screen pixel inside the web view turns the page's colour;
 #   - peak memory: the largest sum of PSS (and of RSS) over the process tree (the UI process and
-#     WebKit's web and network processes), sampled from /proc every 50 ms until 2 s after the paint.
+#     WebKit's web, network and GPU processes), sampled from /proc every 50 ms until 2 s after the paint;
+#   - frame rate: started again on a page that moves boxes by their position (so every frame is laid
+#     out and painted anew) inside a stage of a fixed size, the animation frames (requestAnimationFrame
+#     callbacks) the page ran per second over 5 s after a 1 s warm-up, which it posts to its server.
 # Prints each run, then the medians side by side and the ratio client / MiniBrowser.
 # A benchmark, not a test: it asserts nothing about speed. Without build/zorvel-desktop it measures
 # MiniBrowser alone and says so.
@@ -47,6 +50,45 @@ cat > "$work/site/index.html" <<'EOF'
 #block{position:fixed;inset:0;background:#1d8f5a}</style></head>
 <body><div id="block"></div></body></html>
 EOF
+# The animation: boxes with rounded corners, gradients, shadows and text, moved by left/top each
+# frame in an 800x560 stage (the same area in both windows). The page counts its frames and posts
+# {frames, ms} to /fps.
+cat > "$work/site/frames.html" <<'EOF'
+<!doctype html>
+<html><head><meta charset="utf-8"><title>frames</title>
+<style>html,body{margin:0;background:#fff}
+#stage{position:absolute;left:0;top:0;width:800px;height:560px;overflow:hidden;background:#eef1f6}
+.box{position:absolute;width:120px;height:72px;border-radius:12px;color:#fff;font:14px/72px sans-serif;
+text-align:center;background:linear-gradient(135deg,#2f6df6,#1d8f5a);box-shadow:0 4px 14px rgba(0,0,0,.35)}</style>
+</head><body><div id="stage"></div><script>
+const WARM_MS = 1000, SPAN_MS = 5000, stage = document.getElementById('stage'), boxes = [];
+for (let i = 0; i < 48; i++) {
+  const b = document.createElement('div');
+  b.className = 'box';
+  b.textContent = 'box ' + i;
+  stage.appendChild(b);
+  boxes.push(b);
+}
+let first = null, from = null, counted = 0;
+function frame(t) {
+  if (first === null) first = t;
+  boxes.forEach((b, i) => {
+    const a = t / 700 + i * 0.37;
+    b.style.left = (340 + 320 * Math.sin(a)) + 'px';
+    b.style.top = (244 + 230 * Math.cos(a * 1.3)) + 'px';
+  });
+  if (t - first >= WARM_MS) {
+    if (from === null) from = t; else counted++;
+    if (t - from >= SPAN_MS) {
+      fetch('/fps', { method: 'POST', body: JSON.stringify({ frames: counted, ms: t - from }) });
+      return;
+    }
+  }
+  requestAnimationFrame(frame);
+}
+addEventListener('load', () => requestAnimationFrame(frame));
+</script></body></html>
+EOF
 
 # Xvfb on a free display number, which it writes to the fd given.
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
@@ -57,9 +99,17 @@ display=":$(head -n1 "$work/display")"
 
 # The page server on a free port: python picks it (port 0) and prints it.
 (cd "$work/site" && exec /usr/bin/python3 -u -c '
-import http.server, socketserver, sys
+import http.server, os, socketserver, sys
 class Quiet(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *a): pass
+    def do_POST(self):
+        body = self.rfile.read(int(self.headers.get("Content-Length", 0)))
+        if self.path == "/fps":
+            with open("../fps.tmp", "wb") as f:
+                f.write(body)
+            os.replace("../fps.tmp", "../fps.json")
+        self.send_response(204)
+        self.end_headers()
 with socketserver.TCPServer(("127.0.0.1", 0), Quiet) as s:
     print(s.server_address[1], flush=True)
     s.serve_forever()' >"$work/port") &
@@ -69,7 +119,7 @@ for _ in $(seq 100); do [[ -s $work/port ]] && break; sleep 0.05; done
 url="http://127.0.0.1:$(head -n1 "$work/port")/"
 
 /usr/bin/python3 - "$runs" "$display" "$url" "$work" "$minibrowser" "$client" <<'PY'
-import ctypes, os, signal, statistics, subprocess, sys, tempfile, time
+import ctypes, json, os, signal, statistics, subprocess, sys, tempfile, time
 
 runs, display, url, work, minibrowser, client = sys.argv[1:7]
 runs = int(runs)
@@ -79,7 +129,8 @@ COLOUR = (0x1D, 0x8F, 0x5A)
 PROBE = (700, 500)
 AFTER_PAINT = 2.0
 MEMORY_EVERY = 0.05
-TIMEOUT = 30.0
+TIMEOUT = 90.0
+FRAMES_TIMEOUT = 60.0
 
 x11 = ctypes.CDLL("libX11.so.6")
 x11.XOpenDisplay.restype = ctypes.c_void_p
@@ -144,7 +195,8 @@ def memory(pids):
             pass
     return pss, rss
 
-def one_run(name, argv, extra_env):
+def start(name, argv, extra_env):
+    """The program started on the bench's screen with a fresh home, in a session of its own."""
     home = tempfile.mkdtemp(prefix=f"{name}-", dir=work)
     env = {
         "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
@@ -153,11 +205,36 @@ def one_run(name, argv, extra_env):
         "XDG_CONFIG_HOME": f"{home}/config", "XDG_RUNTIME_DIR": home,
         **extra_env,
     }
+    proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=open(f"{home}/stderr.log", "w"), start_new_session=True)
+    return proc, home
+
+def check_alive(name, proc, home):
+    if proc.poll() is not None:
+        sys.exit(f"startup: {name} exited with {proc.returncode} (see its stderr below)\n"
+                 + open(f"{home}/stderr.log").read()[-2000:])
+
+def stop(proc):
+    for sig in (signal.SIGTERM, signal.SIGKILL):
+        try:
+            os.killpg(proc.pid, sig)
+        except ProcessLookupError:
+            break
+        try:
+            proc.wait(timeout=3)
+            break
+        except subprocess.TimeoutExpired:
+            pass
+    # Let the web processes go before the next run reads the screen.
+    deadline = time.monotonic() + 3
+    while time.monotonic() < deadline and is_page(pixel()):
+        time.sleep(0.02)
+
+def startup_run(name, argv, extra_env):
     if is_page(pixel()):
         sys.exit("startup: the probe pixel shows the page colour before start; is another window open?")
     t0 = time.monotonic()
-    proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                            stderr=open(f"{home}/stderr.log", "w"), start_new_session=True)
+    proc, home = start(name, argv, extra_env)
     painted = None
     peak_pss = peak_rss = 0
     procs = 0
@@ -176,58 +253,68 @@ def one_run(name, argv, extra_env):
                 next_sample = now + MEMORY_EVERY
             if painted is not None and now - t0 >= painted + AFTER_PAINT:
                 break
-            if proc.poll() is not None:
-                sys.exit(f"startup: {name} exited with {proc.returncode} (see its stderr below)\n"
-                         + open(f"{home}/stderr.log").read()[-2000:])
+            check_alive(name, proc, home)
             if now - t0 > TIMEOUT:
                 sys.exit(f"startup: {name} showed no page within {TIMEOUT:.0f} s")
             time.sleep(0.005)
     finally:
-        for sig in (signal.SIGTERM, signal.SIGKILL):
-            try:
-                os.killpg(proc.pid, sig)
-            except ProcessLookupError:
-                break
-            try:
-                proc.wait(timeout=3)
-                break
-            except subprocess.TimeoutExpired:
-                pass
-        # Let the web processes go before the next run reads the screen.
-        deadline = time.monotonic() + 3
-        while time.monotonic() < deadline and is_page(pixel()):
-            time.sleep(0.02)
+        stop(proc)
     return painted, peak_pss, peak_rss, procs
 
-programs = [("MiniBrowser", [minibrowser, url], {})]
-if client:
-    programs.insert(0, ("client", [client], {"ZORVEL_MAIN_URL": url}))
+def frames_run(name, argv, extra_env):
+    """Animation frames per second that the animation page reports."""
+    report = os.path.join(work, "fps.json")
+    if os.path.exists(report):
+        os.remove(report)
+    t0 = time.monotonic()
+    proc, home = start(name, argv, extra_env)
+    try:
+        while not os.path.exists(report):
+            check_alive(name, proc, home)
+            if time.monotonic() - t0 > FRAMES_TIMEOUT:
+                sys.exit(f"startup: {name} posted no frame count within {FRAMES_TIMEOUT:.0f} s")
+            time.sleep(0.05)
+        with open(report) as f:
+            counted = json.load(f)
+    finally:
+        stop(proc)
+    return counted["frames"] / (counted["ms"] / 1000)
 
-results = {name: [] for name, _, _ in programs}
+def program(name, page):
+    if name == "client":
+        return [client], {"ZORVEL_MAIN_URL": url + page}
+    return [minibrowser, url + page], {}
+
+names = (["client"] if client else []) + ["MiniBrowser"]
+results = {name: [] for name in names}
 print(f"page {url} on display {display}, probe pixel {PROBE}, {runs} runs each")
 for i in range(runs):
-    for name, argv, extra in programs:
-        r = one_run(name, argv, extra)
-        results[name].append(r)
+    for name in names:
+        r = startup_run(name, *program(name, ""))
+        fps = frames_run(name, *program(name, "frames.html"))
+        results[name].append((*r, fps))
         print(f"  run {i + 1} {name:<11}  first paint {r[0] * 1000:7.0f} ms   peak PSS {r[1] / 1024:6.0f} MB"
-              f"   peak RSS {r[2] / 1024:6.0f} MB   ({r[3]} processes)", flush=True)
+              f"   peak RSS {r[2] / 1024:6.0f} MB   ({r[3]} processes)   {fps:5.1f} frames/s", flush=True)
 
 def medians(name):
     rows = results[name]
     return (statistics.median(r[0] * 1000 for r in rows),
             statistics.median(r[1] / 1024 for r in rows),
-            statistics.median(r[2] / 1024 for r in rows))
+            statistics.median(r[2] / 1024 for r in rows),
+            statistics.median(r[4] for r in rows))
 
 print()
-print(f"medians of {runs} runs        " + "".join(f"{n:>14}" for n, _, _ in programs)
+print(f"medians of {runs} runs        " + "".join(f"{n:>14}" for n in names)
       + ("   client/MiniBrowser" if client else ""))
-labels = ["exec -> first paint (ms)", "peak PSS of tree (MB)", "peak RSS of tree (MB)"]
-table = {n: medians(n) for n, _, _ in programs}
+labels = ["exec -> first paint (ms)", "peak PSS of tree (MB)", "peak RSS of tree (MB)", "animation frames/s"]
+table = {n: medians(n) for n in names}
 for k, label in enumerate(labels):
-    row = f"{label:<27}" + "".join(f"{table[n][k]:14.0f}" for n, _, _ in programs)
+    row = f"{label:<27}" + "".join(f"{table[n][k]:14.{1 if k == 3 else 0}f}" for n in names)
     if client:
         row += f"{table['client'][k] / table['MiniBrowser'][k]:21.2f}"
     print(row)
 if not client:
     print("(no client binary: build it with cmake --build build --target zorvel-desktop)")
+print(f"machine load (1, 5, 15 min) at the end: {' '.join(open('/proc/loadavg').read().split()[:3])}"
+      f" on {os.cpu_count()} cores")
 PY

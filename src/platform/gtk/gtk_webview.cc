@@ -7,6 +7,7 @@
 #include "platform/gtk/gtk_person.h"
 #include "platform/gtk/history_shortcuts.h"
 #include "platform/gtk/hook_uri.h"
+#include "platform/gtk/view_drawing.h"
 
 namespace zorvel::platform::gtk {
 
@@ -338,11 +339,9 @@ Result<void> GtkShell::create_view(Window& window, const WebViewSpec& spec, bool
   WebKitSettings* settings = webkit_web_view_get_settings(widget);
   // Every popup request reaches the create signal (and is refused there), gesture or not.
   webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
-  // The engine's own compositing (its default policy) draws every view. Its non-composited mode
-  // (acceleration policy "never") stops drawing a view for good once a page focuses a text box
-  // while GTK's X input method serves the view, and that is GTK's own choice under a Chinese
-  // locale when no input-method module is named: the fill's typing and the attachment card would
-  // stay unseen.
+  // Non-composited (light) under an input method known to keep that mode drawing, composited under
+  // any other: see view_drawing.h.
+  apply_view_drawing(settings, drawing_for_input_method(current_input_method()));
   // No page takes the window to full screen (see on_enter_fullscreen).
   webkit_settings_set_enable_fullscreen(settings, FALSE);
   if (spec.background) {
