@@ -268,3 +268,25 @@ describe('a day picker given a year-month value', () => {
     });
   }
 });
+
+describe('a field whose label the scan read beside it is judged by that label again before its write', () => {
+  // A row of label-and-column pairs, the radio options each in a label of their own: the group's
+  // label stands beside the group, while the column of its options follows another field's label.
+  const PROFILE = { name: '林晓舟', gender: '女', nation: '汉族' };
+  const radios = (name, opts) => opts.map((o) => `<label><input type="radio" name="${name}" value="${o}"> ${o}</label>`).join('');
+  const row = (pairs) => '<div class="row">' + pairs.map(([l, c]) => `<label class="control-label">${l}</label><div class="col">${c}</div>`).join('') + '</div>';
+  const cases = [
+    ['the group after another box in its row', row([['姓名', '<input id="name">'], ['性别', radios('sex', ['男', '女'])]])],
+    ['the group first in its row, a box after it', row([['性别', radios('sex', ['男', '女'])], ['民族', '<input id="nation">']]) + row([['姓名', '<input id="name">']])],
+  ];
+  const model = "window.__model=function(){var c=document.querySelector('input[name=sex]:checked');return {gender:c?c.value:''};};";
+  for (const [name, body] of cases) {
+    test(`${name}: the radio group is filled and 已填`, async () => {
+      const { t, got } = await fill('<style>.row{display:flex;gap:8px;margin:6px 0}</style>' + body, model, PROFILE);
+      try {
+        assert.deepEqual(got.model, { gender: '女' }, JSON.stringify(got.rows));
+        assert.equal(rowOf(got, '性别')?.state, '已填', JSON.stringify(got.rows));
+      } finally { await t.close(); }
+    });
+  }
+});

@@ -490,7 +490,7 @@ PageFill.prototype.settleStatus = function () {
 // checking.
 function shownAtEnd(status, drifted) {
   var now = new Map();
-  try { scan().fields.forEach(function (f) { now.set(f.id, f); }); } catch (e) { return status; }
+  try { scan({ judging: true }).fields.forEach(function (f) { now.set(f.id, f); }); } catch (e) { return status; }
   return status.map(function (st) {
     var f = now.get(st.id);
     var e = st;

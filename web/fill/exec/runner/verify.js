@@ -148,7 +148,7 @@ async function driftResult(a, r, drift, readOnly) {
 function fieldsNow() {
   var byId = new Map();
   // Annotated as the plan's fields were (split date boxes count their entries by group).
-  try { core().annotateFields(scan().fields).forEach(function (f) { byId.set(f.id, f); }); } catch (e) { /* judged without it */ }
+  try { core().annotateFields(scan({ judging: true }).fields).forEach(function (f) { byId.set(f.id, f); }); } catch (e) { /* judged without it */ }
   return byId;
 }
 
