@@ -290,3 +290,32 @@ describe('a field whose label the scan read beside it is judged by that label ag
     });
   }
 });
+
+describe('a field the page rendered anew after the fill is found again by its label, kind and entry', () => {
+  // Once the last field was typed into, the page renders the 手机号码 item again: a new box in
+  // place of the old one, holding what its model kept (or not), maybe under another label.
+  const PROFILE = { name: '林晓舟', phone: '13800001234', english_name: 'Xiaozhou Lin' };
+  const body = item('姓名', '<input id="name">') + item('手机号码', '<input id="phone">') + item('英文名', '<input id="en">');
+  const redraw = (keep, label) => `document.getElementById('en').addEventListener('input',function(){setTimeout(function(){if(window.__redrawn)return;window.__redrawn=1;
+    var old=document.getElementById('phone');var n=document.createElement('input');n.id='phone';n.value=${keep ? 'old.value' : "''"};
+    ${label ? `old.previousElementSibling.textContent=${JSON.stringify(label)};` : ''}old.replaceWith(n);},0);});`;
+  const model = "window.__model=function(){return {phone:document.getElementById('phone').value};};";
+  // [case, the page's script, the phone box left, the row's label, its state, what its reason says]
+  const cases = [
+    ['the new box keeps the value: 已填', redraw(true), PROFILE.phone, '手机号码', '已填', /^$/],
+    ['the new box lost the value: filled once more, 已填', redraw(false), PROFILE.phone, '手机号码', '已填', /^$/],
+    ['the new box stands under another label: nothing written into it, 不确定', redraw(false, '紧急联系人电话'), '', '手机号码', '不确定', /字段不在页面上了/],
+  ];
+  for (const [name, script, phone, label, state, why] of cases) {
+    test(name, async () => {
+      const { t, got } = await fill(body, model + script, PROFILE);
+      try {
+        assert.deepEqual(got.model, { phone }, JSON.stringify(got.rows));
+        const row = rowOf(got, label);
+        assert.equal(row?.state, state, JSON.stringify(got.rows));
+        assert.match(row.text.split(' — ')[1].replace(/^[^（]*/, '').replace(/^（|）$/g, ''), why);
+        assert.equal(rowOf(got, '英文名')?.state, '已填');
+      } finally { await t.close(); }
+    });
+  }
+});

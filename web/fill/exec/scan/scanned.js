@@ -35,6 +35,16 @@ export function noteNamed(f) {
 export function noteHeadings(list) { lastHeadings = list; }
 export function scannedHeadings() { return lastHeadings; }
 
+/**
+ * The element that took over a field the page rendered anew: the field's element now, its tag and
+ * type still the ones the scan noted (a successor of another type is another control).
+ */
+export function noteSuccessor(wid, e) {
+  var n = scannedEls.get(wid);
+  if (n) n.el = e;
+  else noteScanned(wid, e, {});
+}
+
 /** What the latest scan that saw the wid noted, or null. */
 export function scannedOf(wid) { return scannedEls.get(wid) || null; }
 
