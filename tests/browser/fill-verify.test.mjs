@@ -319,3 +319,21 @@ describe('a field the page rendered anew after the fill is found again by its la
     });
   }
 });
+
+describe('the panel names every field by the label the page shows at the end', () => {
+  // Once the last field was typed into, the page rewrites two labels in words of the same meaning
+  // (手机 as 手机号码, 学校 as 毕业院校): the fields are still the ones filled.
+  const PROFILE = { name: '林晓舟', phone: '13800001234', school: '浙江大学', english_name: 'Xiaozhou Lin' };
+  const body = item('姓名', '<input id="name">') + item('手机', '<input id="phone">') + item('学校', '<input id="school">') + item('英文名', '<input id="en">');
+  const script = `document.getElementById('en').addEventListener('input',function(){setTimeout(function(){
+    var lab=function(id){return document.getElementById(id).previousElementSibling;};lab('phone').textContent='手机号码';lab('school').textContent='毕业院校';},0);});
+    window.__model=function(){return {phone:document.getElementById('phone').value,school:document.getElementById('school').value};};`;
+  test('two labels rewritten after the fill: the rows carry the new labels, 已填', async () => {
+    const { t, got } = await fill(body, script, PROFILE);
+    try {
+      assert.deepEqual(got.model, { phone: PROFILE.phone, school: PROFILE.school }, JSON.stringify(got.rows));
+      assert.deepEqual([rowOf(got, '手机号码')?.state, rowOf(got, '毕业院校')?.state], ['已填', '已填'], JSON.stringify(got.rows));
+      assert.deepEqual([rowOf(got, '手机'), rowOf(got, '学校')], [undefined, undefined], JSON.stringify(got.rows));
+    } finally { await t.close(); }
+  });
+});

@@ -1,5 +1,7 @@
 import { normText, txt } from '../../shared/text.js';
-import { core, find } from '../dom.js';
+import { core, find, inputOf } from '../dom.js';
+import { choiceOf } from './readback.js';
+import { valueOf } from './input.js';
 import { labelOf } from '../scan/labels.js';
 import { collectHeadings, headingsStillAround } from '../scan/headings.js';
 import { fieldSection } from '../scan/scan.js';
@@ -112,4 +114,18 @@ function dialogEntryOf(el) {
   if (!r) return null;
   var n = parseInt(r.getAttribute(MARK.entry), 10);
   return isNaN(n) ? 0 : n;
+}
+
+/**
+ * The label a field's row is named by at the end: the one the page shows now (now: the field as a
+ * scan made now reads it), unless that text is the control's own shown value (a select that shows
+ * its choice where its label or placeholder stood) or there is none; else the label as scanned.
+ */
+export function labelShownNow(label, now, el) {
+  var shown = normText(now && now.label);
+  if (!shown || shown === normText(label) || !el) return label;
+  var box = inputOf(el);
+  var own = [choiceOf(el), box && /^(INPUT|TEXTAREA)$/.test(box.tagName) ? valueOf(box) : ''].map(normText).filter(Boolean);
+  var isOwn = own.some(function (v) { return v.indexOf(shown) >= 0 || shown.indexOf(v) >= 0; });
+  return isOwn ? label : txt(now.label);
 }
