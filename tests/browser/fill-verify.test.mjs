@@ -268,3 +268,72 @@ describe('a day picker given a year-month value', () => {
     });
   }
 });
+
+describe('a field whose label the scan read beside it is judged by that label again before its write', () => {
+  // A row of label-and-column pairs, the radio options each in a label of their own: the group's
+  // label stands beside the group, while the column of its options follows another field's label.
+  const PROFILE = { name: '林晓舟', gender: '女', nation: '汉族' };
+  const radios = (name, opts) => opts.map((o) => `<label><input type="radio" name="${name}" value="${o}"> ${o}</label>`).join('');
+  const row = (pairs) => '<div class="row">' + pairs.map(([l, c]) => `<label class="control-label">${l}</label><div class="col">${c}</div>`).join('') + '</div>';
+  const cases = [
+    ['the group after another box in its row', row([['姓名', '<input id="name">'], ['性别', radios('sex', ['男', '女'])]])],
+    ['the group first in its row, a box after it', row([['性别', radios('sex', ['男', '女'])], ['民族', '<input id="nation">']]) + row([['姓名', '<input id="name">']])],
+  ];
+  const model = "window.__model=function(){var c=document.querySelector('input[name=sex]:checked');return {gender:c?c.value:''};};";
+  for (const [name, body] of cases) {
+    test(`${name}: the radio group is filled and 已填`, async () => {
+      const { t, got } = await fill('<style>.row{display:flex;gap:8px;margin:6px 0}</style>' + body, model, PROFILE);
+      try {
+        assert.deepEqual(got.model, { gender: '女' }, JSON.stringify(got.rows));
+        assert.equal(rowOf(got, '性别')?.state, '已填', JSON.stringify(got.rows));
+      } finally { await t.close(); }
+    });
+  }
+});
+
+describe('a field the page rendered anew after the fill is found again by its label, kind and entry', () => {
+  // Once the last field was typed into, the page renders the 手机号码 item again: a new box in
+  // place of the old one, holding what its model kept (or not), maybe under another label.
+  const PROFILE = { name: '林晓舟', phone: '13800001234', english_name: 'Xiaozhou Lin' };
+  const body = item('姓名', '<input id="name">') + item('手机号码', '<input id="phone">') + item('英文名', '<input id="en">');
+  const redraw = (keep, label) => `document.getElementById('en').addEventListener('input',function(){setTimeout(function(){if(window.__redrawn)return;window.__redrawn=1;
+    var old=document.getElementById('phone');var n=document.createElement('input');n.id='phone';n.value=${keep ? 'old.value' : "''"};
+    ${label ? `old.previousElementSibling.textContent=${JSON.stringify(label)};` : ''}old.replaceWith(n);},0);});`;
+  const model = "window.__model=function(){return {phone:document.getElementById('phone').value};};";
+  // [case, the page's script, the phone box left, the row's label, its state, what its reason says]
+  const cases = [
+    ['the new box keeps the value: 已填', redraw(true), PROFILE.phone, '手机号码', '已填', /^$/],
+    ['the new box lost the value: filled once more, 已填', redraw(false), PROFILE.phone, '手机号码', '已填', /^$/],
+    ['the new box stands under another label: nothing written into it, 不确定', redraw(false, '紧急联系人电话'), '', '手机号码', '不确定', /字段不在页面上了/],
+  ];
+  for (const [name, script, phone, label, state, why] of cases) {
+    test(name, async () => {
+      const { t, got } = await fill(body, model + script, PROFILE);
+      try {
+        assert.deepEqual(got.model, { phone }, JSON.stringify(got.rows));
+        const row = rowOf(got, label);
+        assert.equal(row?.state, state, JSON.stringify(got.rows));
+        assert.match(row.text.split(' — ')[1].replace(/^[^（]*/, '').replace(/^（|）$/g, ''), why);
+        assert.equal(rowOf(got, '英文名')?.state, '已填');
+      } finally { await t.close(); }
+    });
+  }
+});
+
+describe('the panel names every field by the label the page shows at the end', () => {
+  // Once the last field was typed into, the page rewrites two labels in words of the same meaning
+  // (手机 as 手机号码, 学校 as 毕业院校): the fields are still the ones filled.
+  const PROFILE = { name: '林晓舟', phone: '13800001234', school: '浙江大学', english_name: 'Xiaozhou Lin' };
+  const body = item('姓名', '<input id="name">') + item('手机', '<input id="phone">') + item('学校', '<input id="school">') + item('英文名', '<input id="en">');
+  const script = `document.getElementById('en').addEventListener('input',function(){setTimeout(function(){
+    var lab=function(id){return document.getElementById(id).previousElementSibling;};lab('phone').textContent='手机号码';lab('school').textContent='毕业院校';},0);});
+    window.__model=function(){return {phone:document.getElementById('phone').value,school:document.getElementById('school').value};};`;
+  test('two labels rewritten after the fill: the rows carry the new labels, 已填', async () => {
+    const { t, got } = await fill(body, script, PROFILE);
+    try {
+      assert.deepEqual(got.model, { phone: PROFILE.phone, school: PROFILE.school }, JSON.stringify(got.rows));
+      assert.deepEqual([rowOf(got, '手机号码')?.state, rowOf(got, '毕业院校')?.state], ['已填', '已填'], JSON.stringify(got.rows));
+      assert.deepEqual([rowOf(got, '手机'), rowOf(got, '学校')], [undefined, undefined], JSON.stringify(got.rows));
+    } finally { await t.close(); }
+  });
+});

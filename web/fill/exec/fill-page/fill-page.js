@@ -9,7 +9,7 @@ import { abortLatched, clearAbort, setRawProfile } from '../runner/state.js';
 import { cleanupField } from '../runner/native.js';
 import { tickPresent, tickPresentInline } from '../runner/present.js';
 import { judgedOnly, noteSeen, verifyPass } from '../runner/verify.js';
-import { meaningDrift } from '../runner/meaning.js';
+import { labelShownNow, meaningDrift } from '../runner/meaning.js';
 import { presetInSight } from '../runner/commit-state.js';
 import { MEANING_TEXT } from '../runner/tables.js';
 import { coveringElement, describeCover, openedWatch } from '../runner/covers.js';
@@ -480,23 +480,21 @@ PageFill.prototype.settleStatus = function () {
       reason: sk.dialog ? sk.dialog + '；' + FILL_TEXT.dialogSkip : FILL_TEXT.noInputs,
     });
   });
-  var drifted = new Set(this.results.filter(function (r) { return r && r.drift; }).map(function (r) { return r.fieldId; }));
-  this.status = shownAtEnd(status, drifted);
+  this.status = shownAtEnd(status);
 };
 
-// The status entries as the page shows their fields at the end: a field whose meaning changed
-// named by the label the page shows now (a library that shows its choice where the label stood
-// is no relabelling), and a field left unfilled that shows a value the page preset marked for
-// checking.
-function shownAtEnd(status, drifted) {
+// The status entries as the page shows their fields at the end: each named by the label the page
+// shows now (not by a choice a select shows where its label stood), and a field left unfilled that
+// shows a value the page preset marked for checking.
+function shownAtEnd(status) {
   var now = new Map();
-  try { scan().fields.forEach(function (f) { now.set(f.id, f); }); } catch (e) { return status; }
+  try { scan({ judging: true }).fields.forEach(function (f) { now.set(f.id, f); }); } catch (e) { return status; }
   return status.map(function (st) {
-    var f = now.get(st.id);
-    var e = st;
-    if (f && f.label && f.label !== st.label && drifted.has(st.id)) e = Object.assign({}, e, { label: f.label });
+    var el = elOfField(st.id);
+    var label = labelShownNow(st.label, now.get(st.id), el);
+    var e = label === st.label ? st : Object.assign({}, st, { label: label });
     if (e.state === '未填' || e.state === '需补充') {
-      var preset = presetInSight(e, elOfField(st.id));
+      var preset = presetInSight(e, el);
       if (preset) e = Object.assign({}, e, { state: '不确定', reason: '页面预设了「' + preset + '」，请核对' });
     }
     return e;

@@ -1,13 +1,15 @@
 import { normText, txt } from '../../shared/text.js';
-import { core, find } from '../dom.js';
+import { core, find, inputOf } from '../dom.js';
+import { choiceOf } from './readback.js';
+import { valueOf } from './input.js';
 import { labelOf } from '../scan/labels.js';
-import { collectHeadings } from '../scan/headings.js';
-import { sectionOf } from '../scan/entries.js';
+import { collectHeadings, headingsStillAround } from '../scan/headings.js';
+import { fieldSection } from '../scan/scan.js';
 import { fieldUnseen, isCandidate } from '../scan/candidates.js';
 import { FIELD_SEEN, ITEM_BOUND_RE, MARK } from '../scan/tables.js';
 import { cls } from '../../shared/dom.js';
 import { unseenWhy } from '../../shared/seen.js';
-import { controlType, scannedOf } from '../scan/scanned.js';
+import { controlType, noteHeadings, scannedHeadings, scannedOf } from '../scan/scanned.js';
 import { MEANING_TEXT } from './tables.js';
 
 // ---- What made a field the field it is ------------------------------------------------------------
@@ -49,8 +51,8 @@ function refusedNow(ref, was, now) {
 
 /**
  * What changed about the field since the scan, as a text for the person ('' when nothing did).
- * opts.headings: the page's headings now (collected when not given); opts.fresh: the field as a
- * scan made now reads it (the verification pass), or null when that scan did not take it.
+ * opts.fresh: the field as a scan made now reads it (the verification pass), or null when that
+ * scan did not take it; without it the field alone is read again (before a write).
  */
 export function meaningDrift(action, opts) {
   var f = action && action.field;
@@ -66,9 +68,8 @@ export function meaningDrift(action, opts) {
   if (f.kind !== 'radio' && el.matches(':disabled')) return MEANING_TEXT.disabled;
   if (f.kind !== 'radio' && !isCandidate(el) && !blockSeen(el)) return MEANING_TEXT.unseen;
   var fresh = opts && opts.fresh;
-  var label = fresh ? fresh.label : labelOf(el);
-  var section = fresh ? fresh.section : sectionOf(el, (opts && opts.headings) || collectHeadings());
-  var moved = otherKey(action, f, txt(label), txt(section));
+  var now = fresh ? { label: fresh.label, section: fresh.section } : readAgain(was, el);
+  var moved = otherKey(action, f, txt(now.label), txt(now.section));
   if (moved) return moved;
   if (/\[\d+\]/.test(txt(action.source_ref)) && !f.dateGroup && !(fresh && fresh.dateGroup)) {
     var entry = fresh ? fresh.entryIndex : dialogEntryOf(el);
@@ -76,6 +77,22 @@ export function meaningDrift(action, opts) {
     if (entry != null && old != null && entry !== old) return MEANING_TEXT.entry + '（第 ' + (old + 1) + ' 条→第 ' + (entry + 1) + ' 条）';
   }
   return '';
+}
+
+// The field's label and section read again as the scan read them (a radio group's label beside
+// the group; a table cell's section the table's label), from the headings the scan collected while
+// the ones around the field still stand. A text that reads as the scan read it stands for what the
+// scan ended with (a box named by its heading, a renumbered entry).
+function readAgain(was, el) {
+  if (!was) return { label: labelOf(el), section: fieldSection(el, collectHeadings(), false) };
+  var headings = headingsStillAround(scannedHeadings(), el);
+  if (!headings) noteHeadings(headings = collectHeadings());
+  var label = labelOf(was.from && was.from.isConnected ? was.from : el);
+  var section = fieldSection(el, headings, was.group);
+  return {
+    label: label === was.label && was.named != null ? was.named : label,
+    section: section === was.section && was.namedSection != null ? was.namedSection : section,
+  };
 }
 
 // Whether the control a field's element belongs to is still drawn: the element itself, or the
@@ -97,4 +114,18 @@ function dialogEntryOf(el) {
   if (!r) return null;
   var n = parseInt(r.getAttribute(MARK.entry), 10);
   return isNaN(n) ? 0 : n;
+}
+
+/**
+ * The label a field's row is named by at the end: the one the page shows now (now: the field as a
+ * scan made now reads it), unless that text is the control's own shown value (a select that shows
+ * its choice where its label or placeholder stood) or there is none; else the label as scanned.
+ */
+export function labelShownNow(label, now, el) {
+  var shown = normText(now && now.label);
+  if (!shown || shown === normText(label) || !el) return label;
+  var box = inputOf(el);
+  var own = [choiceOf(el), box && /^(INPUT|TEXTAREA)$/.test(box.tagName) ? valueOf(box) : ''].map(normText).filter(Boolean);
+  var isOwn = own.some(function (v) { return v.indexOf(shown) >= 0 || shown.indexOf(v) >= 0; });
+  return isOwn ? label : txt(now.label);
 }

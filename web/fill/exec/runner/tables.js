@@ -118,6 +118,8 @@ export var MEANING_TEXT = {
   lead: '页面改了这个字段：',
   label: '标签', section: '分区',
   gone: '字段不在页面上了', swapped: '控件被换成了另一个', type: '控件类型变了',
+  // Rendered anew as several fields alike: which one it became cannot be told.
+  redrawnMany: '（页面重画后有几个一样的字段，认不出是哪一个）',
   unseen: '字段被藏起来了，看不见', disabled: '字段被禁用了', entry: '挪到了另一条',
   unwritten: '，未填', emptied: '，已清空', left: '，控件里留有值，请手动改',
 };

@@ -10,6 +10,8 @@ import { clearPick } from '../dates/shown.js';
 import { setText, valueOf } from './input.js';
 import { blurAndSettle } from './options.js';
 import { meaningDrift } from './meaning.js';
+import { noteSuccessor, scannedOf } from '../scan/scanned.js';
+import { MARK } from '../scan/tables.js';
 import { committedState } from './commit-state.js';
 
 // ---- Verification pass --------------------------------------------------------------------------
@@ -88,8 +90,9 @@ export function noteSeen(a, r) {
 
 // The verdict on one filled field now: {drift} when it no longer means what it meant, else {holds,
 // reason, shown}. fresh: the scan's reading of it now (null when the scan did not take it).
-function judgeField(a, r, fresh) {
+function judgeField(a, r, fresh, many) {
   var drift = meaningDrift(a, { fresh: fresh });
+  if (drift === MEANING_TEXT.gone && many && many.has(a.fieldId)) drift += MEANING_TEXT.redrawnMany;
   if (drift) return { drift: drift };
   var e = find({ wid: a.fieldId });
   var read = readerOf(a, r, e);
@@ -133,7 +136,7 @@ async function unwriteField(a) {
 }
 
 async function driftResult(a, r, drift, readOnly) {
-  var gone = drift === MEANING_TEXT.gone;
+  var gone = drift.indexOf(MEANING_TEXT.gone) === 0;
   var cleared = readOnly || gone ? false : await unwriteField(a);
   // Emptied means the control shows nothing of it now, whatever the clearing answered.
   var e = cleared ? find({ wid: a.fieldId }) : null;
@@ -148,11 +151,37 @@ async function driftResult(a, r, drift, readOnly) {
 function fieldsNow() {
   var byId = new Map();
   // Annotated as the plan's fields were (split date boxes count their entries by group).
-  try { core().annotateFields(scan().fields).forEach(function (f) { byId.set(f.id, f); }); } catch (e) { /* judged without it */ }
+  try { core().annotateFields(scan({ judging: true }).fields).forEach(function (f) { byId.set(f.id, f); }); } catch (e) { /* judged without it */ }
   return byId;
 }
 
 function isFillAction(x) { return x.op === 'fill' || x.op === 'select'; }
+
+// A field whose element the page rendered anew (the old one gone, the new one unmarked) is found
+// again by what made it the field: the same kind, label, section and entry, among the fields no
+// scan the plan was made from saw. Exactly one such field takes over the wid and is judged as the
+// field; several leave it gone, with that said (which one it became cannot be told).
+function findSuccessors(checked, fresh) {
+  var many = new Set();
+  checked.forEach(function (c) {
+    var f = c.a.field;
+    var e = find({ wid: c.a.fieldId });
+    if (!f || (e && e.isConnected)) return;
+    var hits = [];
+    fresh.forEach(function (g) {
+      if (!scannedOf(g.id) && g.kind === f.kind && normText(g.label) === normText(f.label) &&
+          normText(g.section) === normText(f.section) && (g.entryIndex || 0) === (f.entryIndex || 0)) hits.push(g);
+    });
+    if (hits.length > 1) many.add(c.a.fieldId);
+    var next = hits.length === 1 ? find({ wid: hits[0].id }) : null;
+    if (!next) return;
+    next.setAttribute(MARK.id, c.a.fieldId);
+    noteSuccessor(c.a.fieldId, next);
+    fresh.delete(hits[0].id);
+    fresh.set(c.a.fieldId, Object.assign({}, hits[0], { id: c.a.fieldId }));
+  });
+  return many;
+}
 
 /**
  * The verification pass over the results of a plan's fill and select actions: each ok result is
@@ -173,9 +202,10 @@ export async function verifyPass(plan, results, fillOne, opts) {
   }
   // Once: a field that lost its meaning is emptied, one that lost its value is filled again.
   var fresh = fieldsNow();
+  var many = findSuccessors(checked, fresh);
   for (var k = 0; k < checked.length; k++) {
     var c = checked[k];
-    var v = judgeField(c.a, results[c.i], fresh.get(c.a.fieldId) || null);
+    var v = judgeField(c.a, results[c.i], fresh.get(c.a.fieldId) || null, many);
     if (v.drift) { results[c.i] = await driftResult(c.a, results[c.i], v.drift, opts.readOnly); continue; }
     if (v.holds) continue;
     if (v.final || opts.readOnly) { results[c.i] = Object.assign({}, results[c.i], { ok: false, reason: v.reason }); continue; }
@@ -187,11 +217,12 @@ export async function verifyPass(plan, results, fillOne, opts) {
   // Then every field still reported as filled must hold its value; a second fill may have
   // disturbed an earlier one, which is not filled a third time.
   fresh = fieldsNow();
+  many = findSuccessors(checked, fresh);
   for (var m = 0; m < checked.length; m++) {
     var d = checked[m];
     var rr = results[d.i];
     if (!rr || !rr.ok) continue;
-    var w = judgeField(d.a, rr, fresh.get(d.a.fieldId) || null);
+    var w = judgeField(d.a, rr, fresh.get(d.a.fieldId) || null, many);
     if (w.drift) results[d.i] = await driftResult(d.a, rr, w.drift, opts.readOnly);
     else if (!w.holds) results[d.i] = Object.assign({}, rr, { ok: false, reason: w.reason });
     else results[d.i] = Object.assign({}, rr, { verified: true });

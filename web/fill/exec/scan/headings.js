@@ -130,10 +130,28 @@ export function collectHeadings() {
     var prev = out[out.length - 1];
     // The inline element of a heading line already taken repeats it.
     if (prev && prev.el.contains(e) && headingText(prev.el) === text) return;
-    out.push({ el: e, text: text.replace(HEADING_TRAIL_RE, '') });
+    out.push({ el: e, text: text.replace(HEADING_TRAIL_RE, ''), raw: text });
   });
   spreadOrders(out);
   return out;
+}
+
+/**
+ * Headings collected earlier, when the ones around an element still stand there with the texts
+ * they had (so the element's section reads from them as from headings collected now), else null.
+ * One field's section is read again that way without collecting the page's headings anew.
+ */
+export function headingsStillAround(list, e) {
+  if (!list) return null;
+  if (e.closest('[' + MARK.sec + ']')) return list;
+  var lo = 0, hi = list.length;
+  while (lo < hi) {
+    var mid = (lo + hi) >> 1;
+    if (precedes(list[mid].el, e)) lo = mid + 1; else hi = mid;
+  }
+  var around = [list[lo - 1], list[lo]].filter(Boolean);
+  var stands = around.every(function (h) { return h.el.isConnected && headingText(h.el) === h.raw; });
+  return stands && (!list[lo] || !precedes(list[lo].el, e)) ? list : null;
 }
 
 // A heading that contains the element counts as preceding it.

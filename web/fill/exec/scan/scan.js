@@ -14,7 +14,7 @@ import { dateFormatOf, isRequired, kindOf } from './kinds.js';
 import { hiddenSelectDrawnBy, isCandidate, isListScope, newSeen, regionOf, sectionScope, widOf } from './candidates.js';
 import { renumberEntries, sectionOf } from './entries.js';
 import { buttonText, iconAddCount } from './buttons.js';
-import { noteScanned } from './scanned.js';
+import { noteHeadings, noteNamed, noteScanned } from './scanned.js';
 
 // ---- Page scan --------------------------------------------------------------------------------
 
@@ -220,7 +220,21 @@ function nameByHeading(fields) {
   });
 }
 
-export function scan() {
+/**
+ * A field's section as the scan reads it: its heading, or for a table cell the list the table is
+ * labelled with; a radio group's by its heading alone.
+ */
+export function fieldSection(e, headings, group) {
+  var sec = sectionOf(e, headings);
+  return group ? sec : tableSection(e, sec);
+}
+
+/**
+ * The page's fields. opts.judging: a scan that judges the fill (the verification's, the panel's
+ * last look) and leaves the notes of the scan the plan was made from as they are.
+ */
+export function scan(opts) {
+  var judging = !!(opts && opts.judging);
   var headings = collectHeadings();
   var seen = newSeen();
   var fields = [];
@@ -244,9 +258,10 @@ export function scan() {
     // The box of a select drawn over a hidden native one is that select, whatever its placeholder
     // says (a select one may type into to narrow its options says 搜索).
     var drawn = hiddenSelectDrawnBy(e);
-    if (drawn && !label) label = labelOf(drawn);
+    var from = e;
+    if (drawn && !label) { label = labelOf(drawn); from = drawn; }
     if (!drawn && SEARCH_RE.test(label + ' ' + placeholder)) return;
-    var section = tableSection(e, sectionOf(e, headings));
+    var section = fieldSection(e, headings, false);
     var region = regionOf(e);
     var entryIndex;
     if (region) entryIndex = region.entry;
@@ -263,7 +278,7 @@ export function scan() {
     }
     fields.push(f);
     els.push(e);
-    noteScanned(wid, e);
+    if (!judging) noteScanned(wid, e, { from: from, group: false, label: label, section: section });
   });
 
   groups = groups.concat(ariaRadioGroups(seen));
@@ -272,11 +287,12 @@ export function scan() {
     var label = labelOf(labelHost);
     var host = radioOptionsRoot(g.radios, labelHost);
     var region = regionOf(host);
+    var section = fieldSection(host, headings, true);
     var f = {
       id: widOf(host, seen),
       required: g.radios.some(function (r) { return r.required || r.getAttribute('aria-required') === 'true'; }) || isRequired(labelHost, label),
       label: label,
-      section: sectionOf(host, headings),
+      section: section,
       kind: 'radio',
       // An input radio's text is its label's (else its parent's); an ARIA radio holds its own.
       options: g.radios.map(function (r) {
@@ -288,11 +304,12 @@ export function scan() {
     if (region) f.regionEntry = region.entry;
     fields.push(f);
     els.push(host);
-    noteScanned(f.id, host);
+    if (!judging) noteScanned(f.id, host, { from: labelHost, group: true, label: label, section: section });
   });
 
   nameByHeading(fields);
   renumberEntries(fields);
+  if (!judging) { fields.forEach(noteNamed); noteHeadings(headings); }
 
   var entries = {};
   fields.forEach(function (f) {
