@@ -12,6 +12,7 @@ import { noteSeen, verifyPass } from '../runner/verify.js';
 import { coveringElement, describeCover, openedWatch } from '../runner/covers.js';
 import { run } from '../runner/run.js';
 import { takeLateLists } from '../runner/commit-text.js';
+import { readPresets, withPresets } from '../runner/committed.js';
 import { aiCall, aiSwitchedOn, requestPlan } from '../ai-bridge.js';
 import { agentEnv, agentTaskFor } from '../agent-glue.js';
 import { AGENT_FAIL_LIMIT, AGENT_STEP_MS, DEAD_MODEL_RE, FILL_WAIT } from './tables.js';
@@ -93,7 +94,19 @@ export function PageFill(profile) {
   // What the page added or showed since the latest field began: a list or hint box that field's
   // typing opened is closed before the next field is judged covered.
   this.opened = null;
+  // The choices the page showed before the fill touched them (field id → text), and the scanned
+  // descriptors by id: a preset still in sight at the end is named in its field's entry.
+  this.presets = {};
+  this.fieldsById = {};
 }
+
+// The presets of fields scanned for the first time, read before the fill works them.
+PageFill.prototype.notePresets = function (fields) {
+  var fill = this;
+  var fresh = (fields || []).filter(function (f) { return f && !fill.fieldsById[f.id]; });
+  fresh.forEach(function (f) { fill.fieldsById[f.id] = f; });
+  Object.assign(this.presets, readPresets(fresh));
+};
 
 // 1. Clear the abort latch; build the raw and the plan profile and keep the raw one for the runner.
 PageFill.prototype.start = function () {
@@ -119,6 +132,7 @@ PageFill.prototype.planPage = async function () {
     this.ai.reason = FILL_TEXT.aiUnavailable;
   }
   this.page = s;
+  this.notePresets(s.fields);
   this.plan = this.merge(s.fields, s.page, false);
 };
 
@@ -173,6 +187,7 @@ PageFill.prototype.expand = async function () {
   }
   if (this.clicks.length) {
     this.page = scan();
+    this.notePresets(this.page.fields);
     this.extend(this.page.fields);
     this.plan = this.merge(this.page.fields, this.page.page, false);
   }
@@ -370,6 +385,7 @@ PageFill.prototype.fillDialogFields = async function (dplan, ids) {
 PageFill.prototype.afterAdds = async function () {
   if (!this.adds.length) return;
   var s = this.page = scan();
+  this.notePresets(s.fields);
   var fill = this;
   var supNote = '';
   var fresh = [];
@@ -468,7 +484,8 @@ PageFill.prototype.settleStatus = function () {
       reason: sk.dialog ? sk.dialog + '；' + FILL_TEXT.dialogSkip : FILL_TEXT.noInputs,
     });
   });
-  this.status = status;
+  var shut = function (st) { return fill.covered.has(st.id) || st.reason === FILL_TEXT.login || fill.doneInDialog.has(st.id); };
+  this.status = withPresets(status, this.results, this.fieldsById, this.presets, shut);
 };
 
 // 12. The review summary, its headline preceded by the AI line, the agent's lines and, when the

@@ -108,6 +108,11 @@ export var INLINE_HEADING_SEL = 'h1,h2,h3,h4,[class*="title"],[class*="Title"]';
 export var VERIFY_TEXT = { emptied: '填完后值被页面清掉了', changed: '填完后值被页面改掉了', retried: '，重试也没成：' };
 // Lists that a control may draw inside itself: their text is no part of what it shows.
 export var SHOWN_SKIP_SEL = '[role=listbox],[role=menu],[class*="dropdown"],[class*="popper"],[class*="-menu"]';
+// What the page must take from its list, and a choice it preset (页面预设了「2017级」，请核对).
+export var COMMIT_TEXT = { pickRequired: '页面要求从列表里选择', cleared: '（已清空）', presetBefore: '页面预设了「', presetAfter: '」，请核对' };
+// The kinds of control whose shown choice a page may preset: a select with no empty option, a radio
+// group with one checked, a cascader or popup select showing a value.
+export var PRESET_KINDS = ['native_select', 'radio', 'select_popup', 'cascader'];
 export var PLACEHOLDER_WORDS_RE = /请选择|请输入|选择日期|选择月/g;
 
 // Suffixes that may follow a profile school name in a suggestion: a bracketed note, Latin text,

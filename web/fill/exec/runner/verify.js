@@ -6,6 +6,7 @@ import { displayOf } from './readback.js';
 import { dateShownOk, isDateLike } from './shown-date.js';
 import { numsOf } from '../dates/tables.js';
 import { valueOf } from './input.js';
+import { uncommitted } from './committed.js';
 
 // ---- Verification pass --------------------------------------------------------------------------
 //
@@ -115,8 +116,9 @@ export async function verifyPass(plan, results, fillOne) {
     var d = checked[m];
     var rr = results[d.i];
     var el = rr && rr.ok ? verifiedControl(d.a) : null;
-    if (!el || stillHolds(d.a, rr, el)) continue;
-    results[d.i] = Object.assign({}, rr, { ok: false, reason: verifyReason(d.a, rr, el) });
+    if (!el) continue;
+    var why = stillHolds(d.a, rr, el) ? await uncommitted(d.a, rr, el) : verifyReason(d.a, rr, el);
+    if (why) results[d.i] = Object.assign({}, rr, { ok: false, reason: why });
   }
   return results;
 }
