@@ -2,7 +2,7 @@ import { arr, normText, txt } from '../../shared/text.js';
 import { cls, vis } from '../../shared/dom.js';
 import { find, inputOf } from '../dom.js';
 import { ITEM_BOUND_RE } from '../scan/tables.js';
-import { COMMIT_TEXT, PLACEHOLDER_WORDS_RE, PRESET_KINDS, SELECTED_CLASS_RE, WHOLE_VALUE_RE } from './tables.js';
+import { CHOICE_TEXT_RE, COMMIT_TEXT, PLACEHOLDER_WORDS_RE, PICK_HOST_SEL, PRESET_KINDS, SELECTED_CLASS_RE, WHOLE_VALUE_RE } from './tables.js';
 import { setText, valueOf } from './input.js';
 import { radioChecked } from './readback.js';
 import { isDateLike, ownDisplay } from './shown-date.js';
@@ -85,14 +85,14 @@ function codeLeftEmpty(box) {
 // A fill the page had to take from its list and never did: the box is emptied (a failed text fill
 // leaves nothing behind where it can) and the reason says so; '' when the field holds what the page
 // took. Only typed values count: a number or an e-mail address is whole as typed, whatever hints
-// the page lists under it.
+// the page lists under it; a date box's panel offers days, not the page's values.
 export async function uncommitted(a, r, e) {
-  if (!a || a.op !== 'fill' || !r || !r.ok || r.method === 'agent' || !e) return '';
+  if (!a || a.op !== 'fill' || !r || !r.ok || r.method === 'agent' || !e || isDateLike(a)) return '';
   var box = inputOf(e);
   if (!box || !/^(INPUT|TEXTAREA)$/.test(box.tagName) || WHOLE_VALUE_RE.test(txt(a.value).trim())) return '';
   var f = facts.get(box);
   if (f && f.took) return '';
-  if (!(f && f.listed) && !listShownAgainst(box) && !(codeLeftEmpty(box) && !isDateLike(a))) return '';
+  if (!(f && f.listed) && !listShownAgainst(box) && !codeLeftEmpty(box)) return '';
   try { setText(box, ''); } catch (err) { /* the page's handler threw */ }
   await blurAndSettle(box);
   return COMMIT_TEXT.pickRequired + (valueOf(box) === '' ? COMMIT_TEXT.cleared : '');
@@ -108,16 +108,24 @@ function shownChoice(f) {
   if (!e || !e.isConnected || !vis(e)) return '';
   var shown;
   if (e.tagName === 'SELECT') {
+    // An option of an empty value stands for no choice (--请选择--).
     var o = e.options[e.selectedIndex];
-    shown = o ? o.text : '';
+    shown = o && o.value !== '' ? o.text : '';
   } else if (f.kind === 'radio') {
     shown = radioChecked(e);
   } else {
-    // What the control itself shows, never the label beside it.
-    shown = ownDisplay(e);
-    if (f.label) shown = txt(shown).split(txt(f.label)).join(' ');
+    // What the control itself shows, never the label beside it nor the hint it shows while empty.
+    shown = txt(ownDisplay(e));
+    var host = e.closest(PICK_HOST_SEL) || e.parentElement || e;
+    arr(host.querySelectorAll('[class*="placeholder"]')).forEach(function (h) {
+      var t = txt(h.textContent).trim();
+      if (t) shown = shown.split(t).join(' ');
+    });
+    [f.label, f.placeholder].forEach(function (t) { if (txt(t).trim()) shown = shown.split(txt(t).trim()).join(' '); });
   }
-  return txt(shown).replace(PLACEHOLDER_WORDS_RE, '').replace(/\s+/g, ' ').trim();
+  shown = txt(shown).replace(PLACEHOLDER_WORDS_RE, '').replace(/\s+/g, ' ').trim();
+  // Signs alone (-- --, ▼) are no choice.
+  return CHOICE_TEXT_RE.test(shown) ? shown : '';
 }
 
 // The choices the page shows before the fill touched anything: field id → text.

@@ -113,6 +113,10 @@ export var COMMIT_TEXT = { pickRequired: '页面要求从列表里选择', clear
 // The kinds of control whose shown choice a page may preset: a select with no empty option, a radio
 // group with one checked, a cascader or popup select showing a value.
 export var PRESET_KINDS = ['native_select', 'radio', 'select_popup', 'cascader'];
+// The host a drawn select or cascader shows its choice (and its empty hint) in.
+export var PICK_HOST_SEL = '[class*="select"],[class*="Select"],[class*="cascader"],[class*="Cascader"],[class*="picker"],[class*="Picker"]';
+// A shown choice holds a letter, a digit or a CJK character; signs alone (-- --, ▼) are none.
+export var CHOICE_TEXT_RE = /[0-9A-Za-z\u3400-\u9fff]/;
 export var PLACEHOLDER_WORDS_RE = /请选择|请输入|选择日期|选择月/g;
 
 // Suffixes that may follow a profile school name in a suggestion: a bracketed note, Latin text,
