@@ -1,6 +1,6 @@
 import { normText } from '../../shared/text.js';
 import { ownText, settleUntil, vis, waitUntil } from '../../shared/dom.js';
-import { COMMIT_TEXT, WAIT } from './tables.js';
+import { COMMIT_TEXT, WAIT, WHOLE_VALUE_RE } from './tables.js';
 import { escapeSafe, pressOutside, setText, synthClick, valueOf } from './input.js';
 import { ownDisplay } from './shown-date.js';
 import { displayOf } from './readback.js';
@@ -123,7 +123,8 @@ async function commitShown(input, value, cand, options) {
   // did not take (it listens for a person's click alone) leaves the value untaken. A list that
   // closes once its box loses the focus (as a person's press on a row takes it away) is seen
   // closed after the blur.
-  var took = function () { return notePick(input, cand, hit, before); };
+  // A number or an e-mail address is whole as typed, whatever hints the page lists under it.
+  var took = function () { return notePick(input, cand, hit, before) || WHOLE_VALUE_RE.test(String(value).trim()); };
   if (!took()) await blurAndSettle(input);
   if (!took()) await waitUntil(took, WAIT.listClose, WAIT.suggestPoll);
   if (!took()) {
