@@ -159,7 +159,7 @@ export const FLOORS = [
   ['scan', ['exec/scan/']],
   ['runner primitives', ['exec/runner/state.js', 'exec/runner/click-guard.js', 'exec/runner/input.js',
     'exec/runner/native.js', 'exec/runner/readback.js', 'exec/runner/shown-date.js', 'exec/runner/options.js', 'exec/runner/layers.js',
-    'exec/runner/commit-text.js', 'exec/runner/steps.js', 'exec/runner/present.js',
+    'exec/runner/committed.js', 'exec/runner/commit-text.js', 'exec/runner/steps.js', 'exec/runner/present.js',
     'exec/runner/covers.js']],
   ['dates', ['exec/dates/']],
   ['runner ops', ['exec/runner/']],

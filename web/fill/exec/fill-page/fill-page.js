@@ -10,11 +10,11 @@ import { cleanupField } from '../runner/native.js';
 import { tickPresent, tickPresentInline } from '../runner/present.js';
 import { judgedOnly, noteSeen, verifyPass } from '../runner/verify.js';
 import { labelShownNow, meaningDrift } from '../runner/meaning.js';
-import { presetInSight } from '../runner/commit-state.js';
 import { MEANING_TEXT } from '../runner/tables.js';
 import { coveringElement, describeCover, openedWatch } from '../runner/covers.js';
 import { run } from '../runner/run.js';
 import { takeLateLists } from '../runner/commit-text.js';
+import { readPresets, withPresets } from '../runner/committed.js';
 import { aiCall, aiSwitchedOn, requestPlan } from '../ai-bridge.js';
 import { agentEnv, agentTaskFor } from '../agent-glue.js';
 import { AGENT_FAIL_LIMIT, AGENT_STEP_MS, DEAD_MODEL_RE, FILL_WAIT } from './tables.js';
@@ -96,7 +96,19 @@ export function PageFill(profile) {
   // What the page added or showed since the latest field began: a list or hint box that field's
   // typing opened is closed before the next field is judged covered.
   this.opened = null;
+  // The choices the page showed before the fill touched them (field id → text), and the scanned
+  // descriptors by id: a preset still in sight at the end is named in its field's entry.
+  this.presets = {};
+  this.fieldsById = {};
 }
+
+// The presets of fields scanned for the first time, read before the fill works them.
+PageFill.prototype.notePresets = function (fields) {
+  var fill = this;
+  var fresh = (fields || []).filter(function (f) { return f && !fill.fieldsById[f.id]; });
+  fresh.forEach(function (f) { fill.fieldsById[f.id] = f; });
+  Object.assign(this.presets, readPresets(fresh));
+};
 
 // 1. Clear the abort latch; build the raw and the plan profile and keep the raw one for the runner.
 PageFill.prototype.start = function () {
@@ -122,6 +134,7 @@ PageFill.prototype.planPage = async function () {
     this.ai.reason = FILL_TEXT.aiUnavailable;
   }
   this.page = s;
+  this.notePresets(s.fields);
   this.plan = this.merge(s.fields, s.page, false);
 };
 
@@ -176,6 +189,7 @@ PageFill.prototype.expand = async function () {
   }
   if (this.clicks.length) {
     this.page = scan();
+    this.notePresets(this.page.fields);
     this.extend(this.page.fields);
     this.plan = this.merge(this.page.fields, this.page.page, false);
   }
@@ -380,6 +394,7 @@ PageFill.prototype.fillDialogFields = async function (dplan, ids) {
 PageFill.prototype.afterAdds = async function () {
   if (!this.adds.length) return;
   var s = this.page = scan();
+  this.notePresets(s.fields);
   var fill = this;
   var supNote = '';
   var fresh = [];
@@ -480,24 +495,19 @@ PageFill.prototype.settleStatus = function () {
       reason: sk.dialog ? sk.dialog + '；' + FILL_TEXT.dialogSkip : FILL_TEXT.noInputs,
     });
   });
-  this.status = shownAtEnd(status);
+  var shut = function (st) { return fill.covered.has(st.id) || st.reason === FILL_TEXT.login || fill.doneInDialog.has(st.id); };
+  this.status = withPresets(shownAtEnd(status), this.results, this.fieldsById, this.presets, shut);
 };
 
 // The status entries as the page shows their fields at the end: each named by the label the page
-// shows now (not by a choice a select shows where its label stood), and a field left unfilled that
-// shows a value the page preset marked for checking.
+// shows now (not by a choice a select shows where its label stood).
 function shownAtEnd(status) {
   var now = new Map();
   try { scan({ judging: true }).fields.forEach(function (f) { now.set(f.id, f); }); } catch (e) { return status; }
   return status.map(function (st) {
     var el = elOfField(st.id);
     var label = labelShownNow(st.label, now.get(st.id), el);
-    var e = label === st.label ? st : Object.assign({}, st, { label: label });
-    if (e.state === '未填' || e.state === '需补充') {
-      var preset = presetInSight(e, el);
-      if (preset) e = Object.assign({}, e, { state: '不确定', reason: '页面预设了「' + preset + '」，请核对' });
-    }
-    return e;
+    return label === st.label ? st : Object.assign({}, st, { label: label });
   });
 }
 

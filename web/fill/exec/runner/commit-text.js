@@ -1,11 +1,12 @@
 import { normText } from '../../shared/text.js';
 import { ownText, settleUntil, vis, waitUntil } from '../../shared/dom.js';
-import { WAIT } from './tables.js';
+import { COMMIT_TEXT, WAIT, WHOLE_VALUE_RE } from './tables.js';
 import { escapeSafe, pressOutside, setText, synthClick, valueOf } from './input.js';
 import { ownDisplay } from './shown-date.js';
 import { displayOf } from './readback.js';
 import { blurAndSettle, listAgainst, matchSuggest, popupHost, popupOptions } from './options.js';
 import { DPANEL_SEL } from '../dates/tables.js';
+import { companionsOf, noteListed, notePick } from './committed.js';
 
 // ---- Committing typed text ----------------------------------------------------------------------
 
@@ -28,9 +29,14 @@ var pending = [];
 export async function commitText(input, value, before, wait, dateBox) {
   var start = Date.now();
   var earlier = typedBoxes.filter(function (b) { return b !== input; });
+  // A list against an earlier box is that box's: it showed one (a box that never takes a row from
+  // it holds no value of the page's).
   var theirs = function (o) {
     var host = popupHost(o);
-    return !!host && !listAgainst(host, input) && earlier.some(function (b) { return listAgainst(host, b); });
+    if (!host || listAgainst(host, input)) return false;
+    var owners = earlier.filter(function (b) { return listAgainst(host, b); });
+    owners.forEach(noteListed);
+    return owners.length > 0;
   };
   // Such a list shown already before this box's typing, and one that shows up while it is worked.
   var late = Array.from(before || []).filter(function (o) { return o.isConnected && vis(o) && theirs(o); });
@@ -97,6 +103,7 @@ async function commitShown(input, value, cand, options) {
     await blurAndSettle(input);
     return { ok: true, popup: false };
   }
+  noteListed(input);
   // A list that fills in as it comes: its last items have their time.
   await settleUntil(null, WAIT.quiet, WAIT.suggestSecond);
   cand = options();
@@ -109,8 +116,23 @@ async function commitShown(input, value, cand, options) {
     return { ok: false, cleared: true, popup: true, reason: '候选里没有和档案对应的项（已清空）' };
   }
   var hit = cand.filter(function (e, i) { return texts[i] === want; }).pop() || cand[0];
+  var before = { value: valueOf(input), companions: companionsOf(input) };
   synthClick(hit);
   await settleUntil(null, WAIT.quiet, WAIT.suggestClick);
+  // The page shows the row as its choice, or the typed text is all the box holds: a row the page
+  // did not take (it listens for a person's click alone) leaves the value untaken. A list that
+  // closes once its box loses the focus (as a person's press on a row takes it away) is seen
+  // closed after the blur.
+  // A number or an e-mail address is whole as typed, whatever hints the page lists under it.
+  var took = function () { return notePick(input, cand, hit, before) || WHOLE_VALUE_RE.test(String(value).trim()); };
+  if (!took()) await blurAndSettle(input);
+  if (!took()) await waitUntil(took, WAIT.listClose, WAIT.suggestPoll);
+  if (!took()) {
+    setText(input, '');
+    await blurAndSettle(input);
+    await closeList(input, cand);
+    return { ok: false, cleared: true, popup: true, reason: COMMIT_TEXT.pickRequired + COMMIT_TEXT.cleared };
+  }
   await blurAndSettle(input);
   var shownText = normText(valueOf(input) + ' ' + ownDisplay(input));
   // A select one types into to filter its list may empty the box once an option is picked and

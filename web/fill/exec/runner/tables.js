@@ -127,6 +127,15 @@ export var MEANING_TEXT = {
 export var SHOWN_SKIP_SEL = '[role=listbox],[role=menu],[class*="dropdown"],[class*="popper"],[class*="-menu"]';
 // The labels and hints of a form block, whose text is no part of what its control shows.
 export var LABEL_TEXT_SEL = 'label,legend,[class*="label"],[class*="Label"],[class*="hint"],[class*="tip"],[class*="Tip"],[class*="help"],[class*="desc"]';
+// What the page must take from its list, and a choice it preset (页面预设了「2017级」，请核对).
+export var COMMIT_TEXT = { pickRequired: '页面要求从列表里选择', cleared: '（已清空）', presetBefore: '页面预设了「', presetAfter: '」，请核对' };
+// The kinds of control whose shown choice a page may preset: a select with no empty option, a radio
+// group with one checked, a cascader or popup select showing a value.
+export var PRESET_KINDS = ['native_select', 'radio', 'select_popup', 'cascader'];
+// The host a drawn select or cascader shows its choice (and its empty hint) in.
+export var PICK_HOST_SEL = '[class*="select"],[class*="Select"],[class*="cascader"],[class*="Cascader"],[class*="picker"],[class*="Picker"]';
+// A shown choice holds a letter, a digit or a CJK character; signs alone (-- --, ▼) are none.
+export var CHOICE_TEXT_RE = /[0-9A-Za-z\u3400-\u9fff]/;
 export var PLACEHOLDER_WORDS_RE = /请选择|请输入|选择日期|选择月/g;
 
 // Suffixes that may follow a profile school name in a suggestion: a bracketed note, Latin text,

@@ -12,7 +12,7 @@ import { blurAndSettle } from './options.js';
 import { meaningDrift } from './meaning.js';
 import { noteSuccessor, scannedOf } from '../scan/scanned.js';
 import { MARK } from '../scan/tables.js';
-import { committedState } from './commit-state.js';
+import { uncommitted } from './committed.js';
 
 // ---- Verification pass --------------------------------------------------------------------------
 //
@@ -20,7 +20,7 @@ import { committedState } from './commit-state.js';
 // meaning first (the field still is the one the plan was made for: same element, tag and type,
 // seen, its label and section naming the same key, the same entry of its list), then what it holds
 // by its kind (a select's chosen option, a radio group's checked choice, a box's own value, a
-// picker's shown choice), then whether the page took it (committedState). A field that lost its
+// picker's shown choice), then whether the page took it (uncommitted, committed.js). A field that lost its
 // value is filled once more; one whose meaning changed is emptied of what the fill wrote and
 // reported with what changed. A result that no read-back confirmed is no fill: a control of a kind
 // without a reader here never reaches 已填 (judgedOnly).
@@ -100,9 +100,7 @@ function judgeField(a, r, fresh, many) {
   var now = read(a, r, e);
   var bare = withoutPlaceholder(now);
   var holds = !!bare && ((r.seen != null && now === r.seen) || holdsPlanned(a, r, now));
-  if (!holds) return { holds: false, shown: bare, reason: lostWhy(a, bare) };
-  var taken = committedState(a, r, e) || { ok: true };
-  return taken.ok ? { holds: true } : { holds: false, shown: bare, reason: txt(taken.reason) };
+  return holds ? { holds: true } : { holds: false, shown: bare, reason: lostWhy(a, bare) };
 }
 
 // Why a field does not hold its value: changed (with what it shows) or emptied by the page; for a
@@ -225,7 +223,11 @@ export async function verifyPass(plan, results, fillOne, opts) {
     var w = judgeField(d.a, rr, fresh.get(d.a.fieldId) || null, many);
     if (w.drift) results[d.i] = await driftResult(d.a, rr, w.drift, opts.readOnly);
     else if (!w.holds) results[d.i] = Object.assign({}, rr, { ok: false, reason: w.reason });
-    else results[d.i] = Object.assign({}, rr, { verified: true });
+    else {
+      // A value the page had to take from its own list counts only once it was taken.
+      var why = await uncommitted(d.a, rr, find({ wid: d.a.fieldId }), opts.readOnly);
+      results[d.i] = why ? Object.assign({}, rr, { ok: false, reason: why }) : Object.assign({}, rr, { verified: true });
+    }
   }
   daylessReasons(actions, results, opts.skip);
   return judgedOnly(results, opts.skip);
