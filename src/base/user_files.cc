@@ -171,9 +171,10 @@ Result<std::string> place_file(const fs::path& staged, const fs::path& folder, c
       }
       err = errno;
     }
-    if (err != EEXIST) return fail(errno_text("save", target, err));
+    // The folder, not the file's name: the name is the page's, and errors go to the log.
+    if (err != EEXIST) return fail(errno_text("save into", folder, err));
   }
-  return fail("no free name for " + name + " in " + folder.string());
+  return fail("no free numbered name in " + folder.string());
 }
 
 }  // namespace zorvel::base

@@ -38,7 +38,7 @@ Result<std::filesystem::path> make_staging_dir(const std::filesystem::path& fold
 // (up to kMaxNumberedNames): the move never replaces a file and never follows a link at the new name
 // (an atomic rename that refuses an existing name), so the file appears whole and only once it is
 // whole. Its mode becomes `mode` (no run bits: a saved script or .desktop is not made runnable) before
-// it appears. Returns the name it got.
+// it appears. Returns the name it got; an error names the folder, never the file.
 inline constexpr int kMaxNumberedNames = 999;
 Result<std::string> place_file(const std::filesystem::path& staged, const std::filesystem::path& folder,
                                const std::string& name, mode_t mode);

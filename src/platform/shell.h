@@ -97,7 +97,7 @@ class DownloadSink {
 
 // A short notice over a web view's lower edge, drawn by the shell itself (the page can neither read
 // nor change it). It goes after `shown`, when another notice takes its place, or when its web view is
-// hidden. A click on it (the person's own: no page can click it) runs on_click, when there is one, and
+// hidden, moved or resized. A click on it (the person's own: no page can click it) runs on_click, when there is one, and
 // takes it away.
 struct Notice {
   std::string text;

@@ -73,9 +73,14 @@ std::optional<Refusal> refusal_of(const AppHandle& app, const std::string& label
   return std::nullopt;
 }
 
+// How long a notice stays: one that can open the folder stays long enough to be reached.
+constexpr std::chrono::milliseconds kNoticeShown{10000};
+constexpr std::chrono::milliseconds kSavedNoticeShown{20000};
+
 void notify(const AppHandle& app, const std::string& label, std::string text, std::function<void()> on_click = {}) {
   platform::Notice notice;
   notice.text = std::move(text);
+  notice.shown = on_click ? kSavedNoticeShown : kNoticeShown;
   notice.on_click = std::move(on_click);
   (void)app->shell().show_notice(label, notice);
 }

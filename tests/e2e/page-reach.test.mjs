@@ -69,7 +69,8 @@ const employerPage = `<!doctype html><html><head><meta charset="utf-8"><title>em
   // page hangs a second download (a data: one) on the same click.
   document.getElementById('made').addEventListener('click', function () {
     fetchBySelf(URL.createObjectURL(new Blob(['[Desktop Entry]\\nExec=sh\\n'], { type: 'application/octet-stream' })), '../.简历.desktop');
-    fetchBySelf('data:application/octet-stream;base64,' + btoa('second'), 'second.bin');
+    // A while later, so that the first is on its way (a navigation of the frame would cancel it).
+    setTimeout(function () { fetchBySelf('data:application/octet-stream;base64,' + btoa('second'), 'second.bin'); }, 300);
   });
   function report(kind, value) { fetch('/report?kind=' + kind + '&value=' + encodeURIComponent(JSON.stringify(value))); }
   function fetchBySelf(href, name) {
@@ -244,7 +245,9 @@ test('the page\'s own downloads and the foreign frame\'s are refused on the page
   await until(() => saved().length >= 2 && refusals().length >= 2 + PAGE_DOWNLOADS.length,
     { what: 'the made file to be saved and the second download refused' })
     .catch((e) => { throw new Error(`${e.message}:\n${client.lines.join('\n')}`); });
-  assert.match(refusals().at(-1), /: one download per press$/);
+  // Refused as the press's second download, or as no gesture at all where the engine lets the click's
+  // activation end before the timer.
+  assert.match(refusals().at(-1), /^\[desktop\] download refused in web-\d+ data:: (one download per press|the page started it, not a person)$/);
   const desktop = path.join(downloads, '简历.desktop');
   assert.equal(filesIn(downloads)[desktop], '[Desktop Entry]\nExec=sh\n');
   assert.equal(fs.statSync(desktop).mode & 0o111, 0);

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <map>
 
+#include "base/utf8.h"
 #include "support/data_dir.h"
 
 namespace zorvel::base {
@@ -67,13 +69,13 @@ TEST(DownloadFolder, AsXdgUserDirReadsIt) {
   for (const auto& c : cases) {
     fs::remove(fs::path(config) / "user-dirs.dirs");
     if (c.file) std::ofstream(fs::path(config) / "user-dirs.dirs") << c.file;
-    MapEnv env({{"HOME", home}, {"XDG_CONFIG_HOME", config}});
+    MapEnv env(std::map<std::string, std::string>{{"HOME", home}, {"XDG_CONFIG_HOME", config}});
     if (c.variable) env.set("XDG_DOWNLOAD_DIR", c.variable);
     auto folder = download_folder(env);
     ASSERT_TRUE(folder) << folder.error();
     EXPECT_EQ(folder->string(), c.expected) << (c.file ? c.file : "(no file)");
   }
-  EXPECT_FALSE(download_folder(MapEnv({{"HOME", "relative"}})));
+  EXPECT_FALSE(download_folder(MapEnv(std::map<std::string, std::string>{{"HOME", "relative"}})));
 }
 
 // The move never replaces a file, nor writes through a link that stands at the name; it takes the

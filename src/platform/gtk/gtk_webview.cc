@@ -476,6 +476,7 @@ Result<void> GtkShell::set_webview_position(const std::string& label, LogicalPos
   ui_only("GtkShell::set_webview_position");
   View* view = find_view(label);
   if (!view) return fail("no web view " + label);
+  if (position.x != view->position.x || position.y != view->position.y) hide_notice(*view);  // placed for the old place
   view->position = position;
   apply_view_geometry(*view);
   return {};
@@ -485,6 +486,7 @@ Result<void> GtkShell::set_webview_size(const std::string& label, LogicalSize si
   ui_only("GtkShell::set_webview_size");
   View* view = find_view(label);
   if (!view) return fail("no web view " + label);
+  if (size.width != view->size.width || size.height != view->size.height || view->fills_window) hide_notice(*view);
   view->size = size;
   view->fills_window = false;
   view->zero_size = to_pixels(size.width) <= 0 || to_pixels(size.height) <= 0;

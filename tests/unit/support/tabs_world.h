@@ -17,6 +17,7 @@
 #include "app/wiring.h"
 #include "shell/bridge.h"
 #include "shell/origins.h"
+#include "shell/person_asks.h"
 #include "shell/tabs.h"
 #include "shell/window_events.h"
 
@@ -47,6 +48,7 @@ class TabsWorld {
       auto live = weak.lock();
       return live ? shell::on_main_navigation(live, url, sender) : true;
     };
+    shell::add_person_handlers(app, "main", spec.webview.handlers);
     (void)fake->build_window(spec);
     shell::install_frame_hook(app, "main", shell::HookVariant::Main);
     fake->set_window_event_handler([weak](const std::string& window, platform::WindowEvent& event) {
