@@ -333,7 +333,7 @@ PageFill.prototype.fillDialog = async function (add, dlg, countBefore, added) {
   var own = await this.fillDialogFields(dplan, ids);
   // The dialog's fields are judged before its save takes them away.
   var fill = this;
-  await verifyPass(dplan, own, function (action) { return fill.fillOne(action); }, { readOnly: !!abortLatched() });
+  await verifyPass(dplan, own, function (action) { return fill.fillOne(action); }, { readOnly: !!abortLatched(), profile: this.prof });
   var present = await tickPresent(dlg, list, k);
   var t = add.target || {};
   var entries = dialogEntries(dplan, ids, own, t.sec || t.text || list, k, note);
@@ -464,10 +464,10 @@ PageFill.prototype.mainPass = async function () {
     await takeLateLists();
     var inline = await tickPresentInline();
     if (inline && inline.length) this.status = this.status.concat(inline);
-    await verifyPass(plan, this.results, function (action) { return fill.fillOne(action); }, { skip: function (id) { return fill.doneInDialog.has(id); } });
+    await verifyPass(plan, this.results, function (action) { return fill.fillOne(action); }, { profile: this.prof, skip: function (id) { return fill.doneInDialog.has(id); } });
     await takeLateLists();
   } else {
-    await verifyPass(plan, this.results, null, { readOnly: true, skip: function (id) { return fill.doneInDialog.has(id); } });
+    await verifyPass(plan, this.results, null, { readOnly: true, profile: this.prof, skip: function (id) { return fill.doneInDialog.has(id); } });
   }
   this.settleStatus();
 };

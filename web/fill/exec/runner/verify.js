@@ -146,10 +146,11 @@ async function driftResult(a, r, drift, readOnly) {
   });
 }
 
-function fieldsNow() {
+function fieldsNow(profile) {
   var byId = new Map();
-  // Annotated as the plan's fields were (split date boxes count their entries by group).
-  try { core().annotateFields(scan({ judging: true }).fields).forEach(function (f) { byId.set(f.id, f); }); } catch (e) { /* judged without it */ }
+  // Annotated as the plan's fields were, with the plan's profile (split date boxes count their
+  // entries by group; a section that orders its entries gives each the item it holds).
+  try { core().annotateFields(scan({ judging: true }).fields, profile).forEach(function (f) { byId.set(f.id, f); }); } catch (e) { /* judged without it */ }
   return byId;
 }
 
@@ -185,7 +186,8 @@ function findSuccessors(checked, fresh) {
  * The verification pass over the results of a plan's fill and select actions: each ok result is
  * judged; a field that lost its value is filled once more with fillOne; every result left ok has
  * verified true, every other one ok false with its reason. opts.skip(id): fields judged elsewhere
- * (an add dialog's, judged before its save); opts.readOnly: judge only (no second fill, nothing
+ * (an add dialog's, judged before its save); opts.profile: the plan's profile, which gave each
+ * entry of an ordered section its item; opts.readOnly: judge only (no second fill, nothing
  * emptied), for a fill that was stopped.
  */
 export async function verifyPass(plan, results, fillOne, opts) {
@@ -199,7 +201,7 @@ export async function verifyPass(plan, results, fillOne, opts) {
     if (a) checked.push({ i: i, a: a });
   }
   // Once: a field that lost its meaning is emptied, one that lost its value is filled again.
-  var fresh = fieldsNow();
+  var fresh = fieldsNow(opts.profile);
   var many = findSuccessors(checked, fresh);
   for (var k = 0; k < checked.length; k++) {
     var c = checked[k];
@@ -214,7 +216,7 @@ export async function verifyPass(plan, results, fillOne, opts) {
   }
   // Then every field still reported as filled must hold its value; a second fill may have
   // disturbed an earlier one, which is not filled a third time.
-  fresh = fieldsNow();
+  fresh = fieldsNow(opts.profile);
   many = findSuccessors(checked, fresh);
   for (var m = 0; m < checked.length; m++) {
     var d = checked[m];
