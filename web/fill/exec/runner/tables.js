@@ -128,6 +128,8 @@ export var SHOWN_SKIP_SEL = '[role=listbox],[role=menu],[class*="dropdown"],[cla
 // The labels and hints of a form block, whose text is no part of what its control shows.
 export var LABEL_TEXT_SEL = 'label,legend,[class*="label"],[class*="Label"],[class*="hint"],[class*="tip"],[class*="Tip"],[class*="help"],[class*="desc"]';
 export var PLACEHOLDER_WORDS_RE = /请选择|请输入|选择日期|选择月/g;
+// How cascaders separate the levels of the path they show (浙江省 / 杭州市, 浙江省 > 杭州市).
+export var PATH_STEP_RE = /[/／>＞]/;
 
 // Suffixes that may follow a profile school name in a suggestion: a bracketed note, Latin text,
 // a campus. Anything else names another school (示例大学城市学院).
