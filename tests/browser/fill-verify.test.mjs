@@ -356,21 +356,20 @@ describe('a cascader that hides its input once a path is chosen is judged by the
     '<input class="select-view-input" id="cityIn" readonly placeholder="请选择省市"><span class="select-view-value" id="cityShown"></span></span>' +
     '<div class="cascader-popup" id="pop" style="display:none;position:absolute;top:28px;left:110px;background:#fff;z-index:5"></div>') + item('姓名', '<input id="name">');
   const PROFILE = { name: '林晓舟', city: '杭州' };
-  // [case, page, the city the page holds at the end, whether its row is 已填]
+  // Each ends with the profile's place, called 已填: a path under another province is no hold of
+  // the city (its leaf alone would be) and is picked once more.
   const cases = [
-    ['the whole path shown: 已填', { show: 'path' }, ['浙江省', '杭州市'], true],
-    ['the leaf alone shown: 已填', { show: 'leaf' }, ['浙江省', '杭州市'], true],
-    ['the page puts the city under another province: never 已填 with it', { show: 'path', redo: ['江苏省', '杭州市'] }, null, null],
+    ['the whole path shown', { show: 'path' }],
+    ['the leaf alone shown', { show: 'leaf' }],
+    ['the page puts the city under another province afterwards: filled once more', { show: 'path', redo: ['江苏省', '杭州市'] }],
   ];
-  for (const [name, opts, city, claimed] of cases) {
+  for (const [name, opts] of cases) {
     test(name, async () => {
       const { t, got } = await fill(body, page(opts), PROFILE, RULES_ONLY);
       try {
         const row = rowOf(got, '现居城市');
         assert.ok(row, JSON.stringify(got.rows));
-        if (city) assert.deepEqual([got.model.city, row.state], [city, claimed ? '已填' : row.state], row.text);
-        // Whatever became of the field, 已填 only with the path the profile's city has.
-        if (row.state === '已填') assert.deepEqual(got.model.city, ['浙江省', '杭州市'], row.text);
+        assert.deepEqual([got.model.city, row.state], [['浙江省', '杭州市'], '已填'], row.text);
         assert.equal(rowOf(got, '姓名')?.state, '已填');
       } finally { await t.close(); }
     });
