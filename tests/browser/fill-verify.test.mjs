@@ -337,3 +337,41 @@ describe('the panel names every field by the label the page shows at the end', (
     } finally { await t.close(); }
   });
 });
+
+describe('a cascader that hides its input once a path is chosen is judged by the path it shows', () => {
+  // In the manner of a select view: an input (collapsed to nothing after a pick) and a span beside it
+  // that shows the chosen path; the popup's columns carry the cascader class. The profile names the
+  // city alone; the page's tree puts it under its province. `show`: how the page shows the path
+  // (its whole path, or its leaf alone); `redo`: a path the page puts in its place once 姓名 is
+  // typed into (a province that is not the one the fill took).
+  const page = ({ show, redo = null }) => `var tree={'江苏省':['南京市','苏州市'],'浙江省':['宁波市','杭州市']};var pop=document.getElementById('pop');
+    var input=document.getElementById('cityIn'),shown=document.getElementById('cityShown');window.__city=[];
+    function draw(path){window.__city=path;shown.textContent=${show === 'leaf' ? 'path[path.length-1]' : "path.join(' / ')"};input.style.cssText='width:0;padding:0;border:0';}
+    function col(items,prov){var ul=document.createElement('ul');ul.className='cascader-list';items.forEach(function(n){var li=document.createElement('li');li.className='cascader-option';li.textContent=n;
+      li.onclick=function(e){e.stopPropagation();if(prov){pop.style.display='none';draw([prov,n]);return;}while(ul.nextSibling)pop.removeChild(ul.nextSibling);pop.appendChild(col(tree[n],n));};ul.appendChild(li);});return ul;}
+    document.getElementById('cityView').onclick=function(){pop.innerHTML='';pop.appendChild(col(Object.keys(tree),null));pop.style.display='flex';};
+    ${redo ? `document.getElementById('name').addEventListener('input',function(){if(window.__city.length)draw(${JSON.stringify(redo)});});` : ''}
+    window.__model=function(){return {city:window.__city,name:document.getElementById('name').value};};`;
+  const body = item('现居城市', '<span class="select-view" id="cityView" style="display:inline-block;min-width:200px;border:1px solid #999">' +
+    '<input class="select-view-input" id="cityIn" readonly placeholder="请选择省市"><span class="select-view-value" id="cityShown"></span></span>' +
+    '<div class="cascader-popup" id="pop" style="display:none;position:absolute;top:28px;left:110px;background:#fff;z-index:5"></div>') + item('姓名', '<input id="name">');
+  const PROFILE = { name: '林晓舟', city: '杭州' };
+  // Each ends with the profile's place, called 已填: a path under another province is no hold of
+  // the city (its leaf alone would be) and is picked once more.
+  const cases = [
+    ['the whole path shown', { show: 'path' }],
+    ['the leaf alone shown', { show: 'leaf' }],
+    ['the page puts the city under another province afterwards: filled once more', { show: 'path', redo: ['江苏省', '杭州市'] }],
+  ];
+  for (const [name, opts] of cases) {
+    test(name, async () => {
+      const { t, got } = await fill(body, page(opts), PROFILE, RULES_ONLY);
+      try {
+        const row = rowOf(got, '现居城市');
+        assert.ok(row, JSON.stringify(got.rows));
+        assert.deepEqual([got.model.city, row.state], [['浙江省', '杭州市'], '已填'], row.text);
+        assert.equal(rowOf(got, '姓名')?.state, '已填');
+      } finally { await t.close(); }
+    });
+  }
+});

@@ -117,6 +117,8 @@ async function selectPopup(action, e, watch) {
     }
   }
   var last = '';
+  // The option taken at each level of a cascader, in order: the path the verification finds shown.
+  var taken = [];
   var typed = false;
   for (var i = 0; i < parts.length; i++) {
     var part = parts[i];
@@ -183,7 +185,7 @@ async function selectPopup(action, e, watch) {
     }
     // A level whose branch is open already (the path search left it so): the next level's option
     // shows under the option marked as the active one, and a click would change nothing.
-    if (!lastPart && !named && branchOpen(opt, parts[i + 1], e, before)) { last = ownText(opt); continue; }
+    if (!lastPart && !named && branchOpen(opt, parts[i + 1], e, before)) { last = ownText(opt); taken.push(last); continue; }
     var optText = ownText(opt);
     if (!named && optText !== part) {
       var again = core().validateAction(Object.assign({}, action, { value: optText, transform: undefined, field: undefined }), currentProfile);
@@ -209,6 +211,7 @@ async function selectPopup(action, e, watch) {
       if (!cf.ok) return { ok: false, method: method, reason: cf.reason || REASON.CLICK_FAILED };
     }
     last = optText;
+    taken.push(optText);
   }
   await settleUntil(null, WAIT.quiet, WAIT.afterSelect);
   if (!radio) await blurAndSettle(inputOf(currentInput(action, e)));
@@ -226,7 +229,7 @@ async function selectPopup(action, e, watch) {
     var opts = field.kind === 'cascader' ? undefined : field.options;
     var complaint = core().formatCheck(field, action.source_ref, shown, opts);
     if (complaint) return { ok: false, method: method, reason: 'format:' + complaint + '（请手动改）' };
-    return { ok: true, method: method, reason: '' };
+    return cascade && !named ? { ok: true, method: method, reason: '', path: taken } : { ok: true, method: method, reason: '' };
   }
   var vok = checkVerify(action.verify) !== false;
   return { ok: vok, method: method, reason: vok ? '' : REASON.READBACK_MISMATCH };

@@ -137,6 +137,8 @@ export var PICK_HOST_SEL = '[class*="select"],[class*="Select"],[class*="cascade
 // A shown choice holds a letter, a digit or a CJK character; signs alone (-- --, ▼) are none.
 export var CHOICE_TEXT_RE = /[0-9A-Za-z\u3400-\u9fff]/;
 export var PLACEHOLDER_WORDS_RE = /请选择|请输入|选择日期|选择月/g;
+// How cascaders separate the levels of the path they show (浙江省 / 杭州市, 浙江省 > 杭州市).
+export var PATH_STEP_RE = /[/／>＞]/;
 
 // Suffixes that may follow a profile school name in a suggestion: a bracketed note, Latin text,
 // a campus. Anything else names another school (示例大学城市学院).

@@ -2,7 +2,7 @@ import { normText, txt } from '../../shared/text.js';
 import { visAnyOpacity } from '../../shared/dom.js';
 import { core, find, inputOf } from '../dom.js';
 import { scan } from '../scan/scan.js';
-import { MEANING_TEXT, PLACEHOLDER_WORDS_RE, VERIFY_TEXT } from './tables.js';
+import { MEANING_TEXT, PATH_STEP_RE, PLACEHOLDER_WORDS_RE, VERIFY_TEXT } from './tables.js';
 import { choiceOf, radioChecked } from './readback.js';
 import { dateShownOk, isDateLike } from './shown-date.js';
 import { numsOf } from '../dates/tables.js';
@@ -29,7 +29,9 @@ import { uncommitted } from './committed.js';
 // chosen option; a radio group's checked choice; a box the run typed one value into, its own value
 // (the text around it holds its label and hints, never its value), or, when the page emptied the
 // box after the pick and shows the choice beside it, that choice; else the control's shown choice
-// without its labels (a tag input shows its items beside its box).
+// without its labels (a tag input shows its items beside its box); a cascader the run picked level
+// by level, the path it shows (some libraries hide its input once a path is chosen and show the
+// path in a span beside it).
 var READERS = [
   { test: function (a, e) { return e.tagName === 'SELECT'; }, read: function (a, r, e) {
     var o = e.options[e.selectedIndex];
@@ -37,6 +39,7 @@ var READERS = [
   } },
   { test: function (a) { return /radio/.test(actionKinds(a)); }, read: function (a, r, e) { return radioChecked(e); } },
   { test: function (a) { return /checkbox|file/.test(actionKinds(a)); }, read: null },
+  { test: function (a) { return pickedPath(a.r).length > 0; }, read: function (a, r, e) { return choiceOf(e); } },
   { test: function (a, e) {
     var box = inputOf(e);
     return a.op === 'fill' && !(a.r && a.r.items && a.r.items.length) && !!box && /^(INPUT|TEXTAREA)$/.test(box.tagName);
@@ -80,6 +83,26 @@ function holdsPlanned(a, r, now) {
   return core().readBackMatches(value, now, kind === a.kind ? typedKind(a) : kind) || (!!value && hay === normText(value));
 }
 
+// The options a run took level by level in a cascader, in order ([] for any other control).
+function pickedPath(r) { return r && Array.isArray(r.path) ? r.path.map(txt).filter(Boolean) : []; }
+
+// Whether a cascader shows the path the run took and that path holds the planned place: the levels
+// it shows (all of them, or the last ones: a cascader may show its leaf alone) are the run's, step
+// by step, and the path's leaf is the value (杭州 in 浙江省 / 杭州市), or its levels are those of a
+// value given whole (浙江省/杭州市). What the cascader showed when the run ended is no evidence
+// here: only the path is.
+function pathHolds(a, r, now) {
+  var path = pickedPath(r);
+  var shown = txt(now).split(PATH_STEP_RE).map(function (s) { return s.trim(); }).filter(Boolean);
+  if (!shown.length || shown.length > path.length) return false;
+  var tail = path.slice(path.length - shown.length);
+  if (!tail.every(function (p, i) { return normText(p) === normText(shown[i]); })) return false;
+  var levels = txt(a.value).split('/').map(function (s) { return s.trim(); }).filter(Boolean);
+  var held = function (want, step) { return normText(want) === normText(step) || core().matchOption(a.source_ref, want, [step]) != null; };
+  if (levels.length > 1) return levels.length === path.length && levels.every(function (l, i) { return held(l, path[i]); });
+  return levels.length === 1 && held(levels[0], path[path.length - 1]);
+}
+
 // What the run confirmed, noted on its result: the same reading at the end means it still holds.
 export function noteSeen(a, r) {
   var e = r && r.ok ? find({ wid: a.fieldId }) : null;
@@ -99,7 +122,8 @@ function judgeField(a, r, fresh, many) {
   if (!read) return { holds: false, reason: VERIFY_TEXT.unread, final: true };
   var now = read(a, r, e);
   var bare = withoutPlaceholder(now);
-  var holds = !!bare && ((r.seen != null && now === r.seen) || holdsPlanned(a, r, now));
+  var holds = !!bare && (pickedPath(r).length ? pathHolds(a, r, bare)
+    : (r.seen != null && now === r.seen) || holdsPlanned(a, r, now));
   return holds ? { holds: true } : { holds: false, shown: bare, reason: lostWhy(a, bare) };
 }
 
