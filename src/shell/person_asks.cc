@@ -53,13 +53,24 @@ struct Refusal {
   const char* notice;
 };
 
+// The address of the document that asked for the download: the navigation's Referer. The engine
+// sends none for a blob: address; such an address carries the origin of the document that made it
+// (the address inside it), which a frame of another origin cannot take. For a data: address without
+// a Referer nothing tells who asked: empty.
+std::string asker_of(const platform::DownloadRequest& request) {
+  if (!request.sender.referrer.empty()) return request.sender.referrer;
+  constexpr std::string_view kBlob = "blob:";
+  if (request.url.starts_with(kBlob)) return request.url.substr(kBlob.size());
+  return "";
+}
+
 std::optional<Refusal> refusal_of(const AppHandle& app, const std::string& label,
                                   const platform::DownloadRequest& request) {
   if (request.press == 0) return Refusal{"the page started it, not a person", "不是你的点击发起的"};
+  const std::string asker = asker_of(request);
   const bool own_document = label == kMainLabel
-                                ? sent_by_service(app, hook_sender(request.sender))
-                                : !request.sender.referrer.empty() && origin_of(request.sender.referrer) != "null" &&
-                                      origin_of(request.sender.referrer) == origin_of(request.sender.document);
+                                ? sent_by_service(app, hook_sender({asker, request.sender.document}))
+                                : origin_of(asker) != "null" && origin_of(asker) == origin_of(request.sender.document);
   if (!own_document) {
     return Refusal{
         label == kMainLabel ? "not from the service page's own document" : "not from the page's own document",

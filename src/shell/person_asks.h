@@ -21,7 +21,9 @@ void add_person_handlers(const platform::AppHandle& app, const std::string& labe
 // when all of these hold, in this order, else refused with a log line and a notice on the page:
 //   - a press of the person's on that page asked for it (not a page's script on its own);
 //   - it came from the page's own document: in "main" the service's, elsewhere the web view's own
-//     top document (not a frame of another origin inside it), as the navigation's Referer names it;
+//     top document (not a frame of another origin inside it), as the navigation's Referer names it
+//     (the engine sends none for a blob: or data: address: a blob: address names its maker's origin
+//     itself, a data: one nobody, so a data: download without a Referer is refused);
 //   - the press has let nothing else through yet;
 //   - it is a web address, or a blob: or data: file the page made for that press.
 // The file goes into the person's download folder (base::download_folder) under a name of its own

@@ -208,7 +208,8 @@ test('the page\'s own downloads and the foreign frame\'s are refused on the page
   await world.display.click(frame.x, frame.y);
   await until(() => refusals().length >= 1 || saved().length > 0, { what: 'the foreign frame\'s download to be dealt with' });
   assert.match(refusals()[0], /^\[desktop\] download refused in main http:\/\/localhost:\d+\/files\/foreign\.desktop: not from the service page's own document/);
-  await until(async () => (await world.display.pixel(notice.x, notice.y)) === COLOUR.notice, { what: 'the refusal\'s notice over the service page' });
+  await until(async () => (await world.display.pixel(notice.x, notice.y)) === COLOUR.notice, { what: 'the refusal\'s notice over the service page' })
+    .catch((e) => { throw new Error(`${e.message}:\n${client.lines.join('\n')}`); });
 
   // The employer tab: its own downloads, one after the other, each refused.
   const link = screen(SERVICE_LINK);
@@ -245,9 +246,10 @@ test('the page\'s own downloads and the foreign frame\'s are refused on the page
   await until(() => saved().length >= 2 && refusals().length >= 2 + PAGE_DOWNLOADS.length,
     { what: 'the made file to be saved and the second download refused' })
     .catch((e) => { throw new Error(`${e.message}:\n${client.lines.join('\n')}`); });
-  // Refused as the press's second download, or as no gesture at all where the engine lets the click's
-  // activation end before the timer.
-  assert.match(refusals().at(-1), /^\[desktop\] download refused in web-\d+ data:: (one download per press|the page started it, not a person)$/);
+  // Refused as the press's second download, as no gesture at all where the engine lets the click's
+  // activation end before the timer, or as from no known document: the engine sends no Referer for a
+  // data: address, so nothing tells the page's own document from a frame of another site.
+  assert.match(refusals().at(-1), /^\[desktop\] download refused in web-\d+ data:: (one download per press|the page started it, not a person|not from the page's own document)$/);
   const desktop = path.join(downloads, '简历.desktop');
   assert.equal(filesIn(downloads)[desktop], '[Desktop Entry]\nExec=sh\n');
   assert.equal(fs.statSync(desktop).mode & 0o111, 0);
@@ -256,14 +258,20 @@ test('the page\'s own downloads and the foreign frame\'s are refused on the page
   assert.deepEqual(elsewhere(), {});
 });
 
-test('a page\'s print() loop gets the dialog once, for the person\'s press, and the strip stays usable', { timeout: 600000 }, async (t) => {
-  tabPath = '/print';
+// A client of its own whose service page's link the person clicks, opening the employer's `page`.
+async function openEmployerTab(t, page) {
+  tabPath = page;
   const dataHome = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvel-e2e-data-'));
   const client = startClient({ display: world.display.display, folders: [dataHome], env: { XDG_DATA_HOME: dataHome } });
   t.after(() => client.stop());
   const link = screen(SERVICE_LINK);
   await until(async () => (await world.display.pixel(link.x, link.y)) === COLOUR.link, { what: 'the service page\'s link' });
   await world.display.click(link.x, link.y);
+  return { client, link };
+}
+
+test('a page\'s print() loop gets the dialog once, for the person\'s press, and the strip stays usable', { timeout: 600000 }, async (t) => {
+  const { client, link } = await openEmployerTab(t, '/print');
   await client.waitForLine(/^\[desktop\] print refused in web-\d+: no press of the person's/);
   // The strip takes the person's clicks while the page keeps calling print().
   const mainTab = screen(STRIP_MAIN_TAB);
@@ -279,7 +287,7 @@ test('a page\'s print() loop gets the dialog once, for the person\'s press, and 
   await until(async () => {
     const name = await world.display.activeWindowName();
     return name && name !== '' && !/zorvel/i.test(name);
-  }, { what: 'the print dialog to take the keyboard' }).catch(() => {});
+  }, { what: 'the print dialog to take the keyboard' });
   await world.display.key('Escape');
   await client.waitForLine(/^\[desktop\] print refused in web-\d+: one print dialog per press/);
   await world.display.click(mainTab.x, mainTab.y);
@@ -289,13 +297,7 @@ test('a page\'s print() loop gets the dialog once, for the person\'s press, and 
 });
 
 test('an employer page\'s element full screen is refused and the window stays as it is', { timeout: 600000 }, async (t) => {
-  tabPath = '/fs';
-  const dataHome = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvel-e2e-data-'));
-  const client = startClient({ display: world.display.display, folders: [dataHome], env: { XDG_DATA_HOME: dataHome } });
-  t.after(() => client.stop());
-  const link = screen(SERVICE_LINK);
-  await until(async () => (await world.display.pixel(link.x, link.y)) === COLOUR.link, { what: 'the service page\'s link' });
-  await world.display.click(link.x, link.y);
+  await openEmployerTab(t, '/fs');
   const area = screen(TAB_FULLSCREEN);
   await until(async () => (await world.display.pixel(area.x, area.y)) === COLOUR.fs, { what: 'the page\'s full-screen area' });
   await world.display.click(area.x, area.y);

@@ -96,6 +96,12 @@ INSTANTIATE_TEST_SUITE_P(
                                   "https://ads.test/frame", kTabPage, "not from the page's own document"},
                       RefusalCase{"NoReferrerInTab", "web-0", "https://jobs.acme.test/cv.pdf", 1, "", kTabPage,
                                   "not from the page's own document"},
+                      // The engine sends no Referer for a blob: or data: download: a blob: address
+                      // names its maker's origin, a data: one nothing.
+                      RefusalCase{"ForeignBlobInTab", "web-0", "blob:https://ads.test/0d1e", 1, "", kTabPage,
+                                  "not from the page's own document"},
+                      RefusalCase{"DataWithoutReferrerInTab", "web-0", "data:text/plain,x", 1, "", kTabPage,
+                                  "not from the page's own document"},
                       RefusalCase{"NotAWebFile", "web-0", "file:///etc/passwd", 1, kTabPage, kTabPage,
                                   "not a web address or a file the page made"},
                       RefusalCase{"ForeignFrameInService", "main", "https://ads.test/run.desktop", 1,
@@ -141,7 +147,8 @@ TEST(DownloadSaved, ThePersonsFileLandsWholeUnderItsOwnName) {
 // same press is refused, and a failed one leaves nothing behind.
 TEST(DownloadSaved, OnePerPressAndNothingLeftOfAFailure) {
   PersonWorld p;
-  auto first = p.download("web-0", "blob:https://jobs.acme.test/0d1e", 3, kTabPage, kTabPage);
+  auto first =
+      p.download("web-0", "blob:https://jobs.acme.test/0d1e", 3, "", kTabPage);  // no Referer, as the engine sends
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(p.download("web-0", "data:text/plain,x", 3, kTabPage, kTabPage), nullptr);
   EXPECT_EQ(p.download("web-0", "data:text/plain,x", 2, kTabPage, kTabPage), nullptr);  // an earlier press

@@ -221,6 +221,9 @@ Result<void> GtkShell::show_notice(const std::string& label, const Notice& notic
   gtk_widget_show_all(box);
   GtkRequisition size{};
   gtk_widget_get_preferred_size(box, nullptr, &size);
+  // The layout gives a child its minimum size, which for a label that may shorten itself is the
+  // ellipsis alone: the notice asks for its natural size (at most kNoticeMaxChars wide).
+  gtk_widget_set_size_request(box, size.width, size.height);
   int x = static_cast<int>(view->position.x), y = static_cast<int>(view->position.y);
   int width = static_cast<int>(view->size.width), height = static_cast<int>(view->size.height);
   if (view->fills_window) gtk_window_get_size(window->widget, &width, &height);
