@@ -160,7 +160,9 @@ describe('the native bridge', () => {
         window.__zorvelHookToken = 'feedfacefeedfacefeedfacefeedface';
         const p = R.nativeCall('type', document.getElementById('a'), { text: '示例 text' });
         Element.prototype.attachShadow = attach;
-        const frame = roots.length ? roots[0].querySelector('iframe') : null;
+        // Other parts of the client draw in closed roots of their own too (a geometry probe): the
+        // bridge's is the one that holds its frame.
+        const frame = roots.map((r) => r.querySelector('iframe')).find(Boolean) || null;
         const src = frame && frame.getAttribute('src');
         const bar = !!document.getElementById('zorvel-native-notice');
         window.__zorvelNativeDone(99, true, 'stray');  // an id that is not pending is ignored
