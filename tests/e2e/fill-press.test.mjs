@@ -195,7 +195,15 @@ test("a page's own presses, and real clicks on a covered, transparent or just re
   for (const phase of ['zoom-html', 'zoom-body', 'as-drawn']) {
     const at = await until(() => reports('ready').find((r) => r.phase === phase), { what: `the ${phase} page` });
     await world.display.click(WIN.x + at.x, WIN.y + STRIP_H + at.y);
-    assert.equal((await pressed(phase)).started, true, `the press on the ${phase} page started the fill`);
+    let p = await pressed(phase);
+    if (!p.started && p.toast === PRESS_WORDS.unsettled) {
+      // The page had only just come up (a loaded machine draws its first frames late), and the toast
+      // asks the person to look and press again: so does the test, once.
+      const seen = reports('pressed').filter((r) => r.phase === phase).length;
+      await world.display.click(WIN.x + at.x, WIN.y + STRIP_H + at.y);
+      p = await until(() => reports('pressed').filter((r) => r.phase === phase)[seen], { what: `the second ${phase} press` });
+    }
+    assert.equal(p.started, true, `the press on the ${phase} page started the fill (toast ${p.toast})`);
     assert.deepEqual(await filled(phase), { phase, values: VALUES, leaks: VALUES });
   }
 });

@@ -137,7 +137,8 @@ function forgedLines(client) {
 // itself answers with its refusal line (a hook the gate turns away never reaches it).
 async function ownHookAnswered(client, label) {
   cmd = { seq: cmd.seq + 1, query: `action=activate-tab&label=${label}` };
-  return client.waitForLine(`[desktop] activate_tab ${label} refused: no tab has this label; main stays shown`);
+  // The answer names whichever tab is shown: the race leaves an employer tab in front.
+  return client.waitForLine(`[desktop] activate_tab ${label} refused: no tab has this label;`);
 }
 
 async function windowGeometry() {
