@@ -15,6 +15,7 @@ import path from 'node:path';
 import { startDemoStandins } from '../../support/demo-standins.mjs';
 import { VARS_LIGHT } from '../../../web/fill/attach/tables.js';
 import { COLORS } from '../../../web/fill/shared/review-states.js';
+import { COLOR_OK } from '../../../web/fill/entry/tables.js';
 import { startClient, until } from './client.mjs';
 import { isColour, waitForScreen } from './screen.mjs';
 
@@ -302,7 +303,9 @@ export async function runJourney({ display, demo, client, files, step = async ()
   await click(onMain(page().at.job));
   const button = await until(() => tab()?.button?.at && tab().button, { what: 'the 一键填写 button' });
   facts.employerTab = { tabs: page().tabs.map((t) => t.label), button: button.text };
-  const fillButton = () => ({ what: 'the 一键填写 button', box: tabBox(tab().button?.at), colour: tab().button?.colour,
+  // The button is drawn in a closed root of the client's own, which the page's reporter cannot
+  // look into: its colour is the one the client draws it in.
+  const fillButton = () => ({ what: 'the 一键填写 button', box: tabBox(tab().button?.at), colour: COLOR_OK,
     atLeast: 200, tolerance: 6 });
   await shown('employer', facts.employerTab, () => [viewChanged(pictures.attachments, 'the employer\'s page'), fillButton()]);
 
