@@ -371,14 +371,15 @@ export async function runJourney({ display, demo, client, files, step = async ()
   return facts;
 }
 
-// The data folder's files, as bytes by relative path (for the comparison across a restart).
+// The data folder's files, as bytes by relative path (for the comparison across a restart). The
+// socket a running client answers a second start on holds no data and is left out.
 export function snapshot(dir) {
   const out = {};
   const walk = (d) => {
     for (const e of fs.readdirSync(d, { withFileTypes: true })) {
       const p = path.join(d, e.name);
       if (e.isDirectory()) walk(p);
-      else out[path.relative(dir, p)] = fs.readFileSync(p);
+      else if (e.isFile()) out[path.relative(dir, p)] = fs.readFileSync(p);
     }
   };
   if (fs.existsSync(dir)) walk(dir);
