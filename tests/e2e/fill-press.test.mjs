@@ -179,12 +179,13 @@ test("a page's own presses, and real clicks on a covered, transparent or just re
   const ready = await until(() => reports('ready').find((r) => r.phase === 'keyboard'), { what: 'the keyboard page' });
   await world.display.click(WIN.x + WIN.width - 200, WIN.y + STRIP_H + 300);
   // A Tab may also pass through the window's own controls, which the page does not see.
-  for (let i = 0; i < 20 && reports('focus').at(-1)?.id !== 'zorvel-fill-btn'; i++) {
-    const seen = reports('focus').length;
+  // Tab is pressed again while the focus has not reached the button; the wait fails loudly with
+  // where the focus last was.
+  await until(async () => {
+    if (reports('focus').at(-1)?.id === 'zorvel-fill-btn') return true;
     await world.display.key('Tab');
-    await until(() => reports('focus').length > seen, { what: 'the focus to move on a Tab', timeoutMs: 3000 }).catch(() => null);
-  }
-  assert.equal(reports('focus').at(-1)?.id, 'zorvel-fill-btn', 'Tab reached the button');
+    return false;
+  }, { what: 'Tab presses to bring the focus to 一键填写', timeoutMs: 60000, intervalMs: 700 });
   assert.ok(ready);
   await world.display.key('Return');
   const keyed = await until(() => reports('pressed').find((p) => p.phase === 'keyboard'), { what: 'the keyboard press', timeoutMs: 20000 })
