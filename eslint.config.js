@@ -3,11 +3,11 @@
 // never used, and a name declared twice.
 //
 // The part files of web/fill are ES modules in syntax: each imports what it uses of other parts and
-// exports what it offers (web/fill/join.mjs checks that the two agree and strips both). A module's
-// head.js is its prologue inside the join's function wrapper, so it may end the module with a
-// top-level `return`: those are linted as scripts with a global return. The other page scripts run
-// as plain scripts in the page (tab-shell.js, tab-shortcuts.js, fill-page-world.js, the inline
-// scripts of the two pages).
+// exports what it offers (web/fill/join.mjs checks that the two agree and strips both), and none
+// holds a top-level return: a module's head.js says when the module does nothing with its
+// `skipModule()`, which the join's wrapper calls. No part assigns to a name it imports: the part that
+// declares a name is its one writer. The other page scripts run as plain scripts in the page
+// (tab-shell.js, tab-shortcuts.js, fill-page-world.js, the inline scripts of the two pages).
 import globals from 'globals';
 import html from 'eslint-plugin-html';
 
@@ -29,29 +29,17 @@ const rules = {
   'no-undef': 'error',
   'no-unused-vars': ['error', { args: 'none', caughtErrors: 'none' }],
   'no-redeclare': 'error',
+  'no-import-assign': 'error',
 };
 
 export default [
   {
     linterOptions: { reportUnusedDisableDirectives: 'error' },
   },
-  // ai/head.js exports the core's handle and returns when there is none: neither a script nor a
-  // module can hold both, so the join's own checks are all it gets.
-  { ignores: ['web/fill/ai/head.js'] },
   {
     files: ['web/fill/**/*.js'],
-    ignores: ['web/fill/*/head.js', 'web/fill/fill-page-world.js'],
+    ignores: ['web/fill/fill-page-world.js'],
     languageOptions: { ecmaVersion: 2022, sourceType: 'module', globals: browser },
-    rules,
-  },
-  {
-    files: ['web/fill/*/head.js'],
-    languageOptions: {
-      ecmaVersion: 2022,
-      sourceType: 'script',
-      parserOptions: { ecmaFeatures: { globalReturn: true } },
-      globals: browser,
-    },
     rules,
   },
   {

@@ -68,7 +68,7 @@ test('a part that would continue the statement of the part before it is refused'
 test('a module is its parts in one function: the head comment above it, strict mode and guard inside', () => {
   const dir = tempBundle({
     'fill-core': [
-      '// fill-core: the header comment.\n//\n// Second paragraph.\n\'use strict\';\nif (window.__seen) return;\n',
+      '// fill-core: the header comment.\n//\n// Second paragraph.\n\'use strict\';\nexport function skipModule() { return !!window.__seen; }\n',
       '\n\nfunction twice(x) {\n  return 2 * x;\n}\n\n\n',
       'var strict = (function () { return this === undefined; })();\n',
       'window.__seen = { twice: twice(21), strict: strict };\n',
@@ -76,7 +76,7 @@ test('a module is its parts in one function: the head comment above it, strict m
   });
   const text = joinBundle({ dir });
   assert.equal(text, "// fill-core: the header comment.\n//\n// Second paragraph.\n(function () {\n  'use strict';\n" +
-    '  if (window.__seen) return;\n\n  function twice(x) {\n    return 2 * x;\n  }\n\n' +
+    '  function skipModule() { return !!window.__seen; }\n\n  if (skipModule()) return;\n\n  function twice(x) {\n    return 2 * x;\n  }\n\n' +
     '  var strict = (function () { return this === undefined; })();\n\n  window.__seen = { twice: twice(21), strict: strict };\n})();\n;\n');
   // The parts share the module's scope, and nothing of it leaks onto the page.
   const ctx = runJoined(text);
@@ -85,6 +85,16 @@ test('a module is its parts in one function: the head comment above it, strict m
   // The guard in the head stops a second run.
   const again = runJoined(text + text.replace('twice(21)', 'twice(1)'));
   assert.equal(again.__seen.twice, 42);
+});
+
+test('no part holds a top-level return, the head neither: the guard is the wrapper\'s', () => {
+  for (const [head, part] of [['if (window.__seen) return;\n', 'var a = 1;\n'], ['', 'if (window.x) return;\nvar a = 1;\n']]) {
+    const dir = tempBundle({ 'fill-core': [head, part, ''] });
+    assert.throws(() => joinBundle({ dir }), (err) => err instanceof SyntaxError && /fill-core\/(head|part1)\.js/.test(err.stack), head || part);
+  }
+  // A return inside a function of a part is the function's own.
+  const fine = tempBundle({ 'fill-core': ['', 'function f() {\n  return 1;\n}\nwindow.f = f;\n', ''] });
+  assert.doesNotThrow(() => joinBundle({ dir: fine }));
 });
 
 test('a part with a syntax error fails the join and is named with its line', () => {

@@ -12,11 +12,14 @@
 // The source of a module is a list of part files, one role each, named in manifest.json beside this
 // file. The join wraps a module's parts into one function expression that runs at once: its first
 // part, head.js, opens with the module's header comment (which the join puts above the function)
-// followed by strict mode and the module's guard; its last part publishes what the module offers.
+// followed by strict mode; its last part publishes what the module offers. A module that runs only
+// under a condition says so in its head with a function `skipModule()` (true: do nothing); the join
+// puts the one early return of the wrapper right after the head, `if (skipModule()) return;`, so
+// that no part holds a top-level return and each part is a module to ESLint as well.
 // Parts are written flush left; inside the function the join indents them by two spaces and puts
 // one blank line between two parts. A module the manifest does not name is left out; nothing stands
-// in for it. The join adds no code of its own beyond the wrapper and a separator that keeps one
-// module's last line from running into the next one.
+// in for it. The join adds no code of its own beyond the wrapper (with its guard) and a separator
+// that keeps one module's last line from running into the next one.
 //
 // The test build (joinBundle({ test: true }), --test) appends to a module, after its publication,
 // the parts test-reach.json names for it: they hand the tests the module's internals. The shipped
@@ -35,6 +38,10 @@ export const TEST_MANIFEST = 'test-reach.json';
 export const MODULES = ['fill-core', 'fill-ai', 'fill-agent', 'fill-exec', 'fill-attach', 'fill-entry'];
 
 const INDENT = '  ';
+
+// The head's guard: a top-level function of this name in head.js.
+export const GUARD = 'skipModule';
+const GUARD_RE = new RegExp('^function\\s+' + GUARD + '\\s*\\(', 'm');
 
 /** The manifest of `dir`: module name -> its part files, relative to `dir`. */
 export function readManifest(dir = HERE) {
@@ -107,8 +114,9 @@ function readPart(file) {
   const text = stripModuleSyntax(fs.readFileSync(file, 'utf8')).replace(/\s+$/, '').replace(/^(?:[ \t]*\n)+/, '');
   // Each part is compiled on its own first, in strict mode as inside its module, so that a syntax
   // error names its part file and line instead of surfacing as a broken bundle at injection time.
-  // The wrapper stays on the part's first line: line numbers are the file's own.
-  new vm.Script('(function () { "use strict"; ' + text + '\n});', { filename: file });
+  // The prefix stays on the part's first line: line numbers are the file's own. It is compiled as a
+  // script body, not a function's, so a top-level return (which no module may hold) is refused too.
+  new vm.Script('"use strict"; ' + text + '\n', { filename: file });
   // A part joins the one before it without a separator: opening with a bracket or a template it
   // would continue that part's last statement when it lacks its semicolon.
   const first = text.split('\n').find((line) => line.trim() && !line.trim().startsWith('//'));
@@ -232,6 +240,7 @@ export function importFaults(dir = HERE, floors = FLOORS) {
   for (const [rel, { exports }] of info) {
     if (testParts.has(rel)) continue;
     for (const n of exports) {
+      if (n === GUARD && isFrame(rel)) continue; // the join's wrapper calls it
       if (!used.has(rel + ' ' + n)) faults.push(`${rel}: exports ${n}, which no part imports; drop the export (or the name, when nothing uses it)`);
     }
   }
@@ -253,7 +262,8 @@ export function joinModule(module) {
   let n = 0;
   while (n < lines.length && lines[n].startsWith('//')) n++;
   const comment = lines.slice(0, n).join('\n');
-  const body = [lines.slice(n).join('\n').replace(/^\s+/, ''), ...rest].map(indented).join('\n\n');
+  const guard = GUARD_RE.test(head) ? ['if (' + GUARD + '()) return;'] : [];
+  const body = [lines.slice(n).join('\n').replace(/^\s+/, ''), ...guard, ...rest].map(indented).join('\n\n');
   const text = (comment ? comment + '\n' : '') + '(function () {\n' + body + '\n})();\n';
   new vm.Script(text, { filename: module.name + '.js' });
   return text;

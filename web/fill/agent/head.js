@@ -13,4 +13,4 @@
 // page objects; the rest observes the page and acts on it. Publishes `window.__zorvelAgent`.
 'use strict';
 // An own property only: a page element named after it shows on window too (shared/globals.js).
-if (Object.prototype.hasOwnProperty.call(window, '__zorvelAgent')) return;
+export function skipModule() { return Object.prototype.hasOwnProperty.call(window, '__zorvelAgent'); }

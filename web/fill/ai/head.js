@@ -9,4 +9,4 @@ import { ownModule } from '../shared/globals.js';
 // the final leak check of a payload, and the merge of an accepted plan with the rules.
 'use strict';
 export var C = ownModule('__zorvelCore');
-if (!C) return;
+export function skipModule() { return !C; }

@@ -11,4 +11,4 @@
 // not a module) and runs when injected alone.
 'use strict';
 // An own property only: a page element named after it shows on window too (shared/globals.js).
-if (Object.prototype.hasOwnProperty.call(window, '__zorvelAttachFill')) return;
+export function skipModule() { return Object.prototype.hasOwnProperty.call(window, '__zorvelAttachFill'); }

@@ -5,7 +5,8 @@ import { BTN_ID, BUTTON_HOST_LOOK, BUTTON_INLINE, BUTTON_LOOK, BUTTON_SHEET, MOU
 import { styleOf } from './elements.js';
 import { currentProfile, isObject } from './profile-intake.js';
 import { toast } from './toast.js';
-import { dialogCount, dialogLog, markFilling, running } from './page-dialogs.js';
+import { markFilling } from './page-dialogs.js';
+import { dialogRows, endFill, fillRunning, logFailure, startFill } from './running.js';
 import { looksLikeForm } from './form-page.js';
 import { appendDialogRows } from './review-additions.js';
 
@@ -29,7 +30,7 @@ function makeButton() {
   var b = document.createElement('button');
   b.type = 'button';
   var label = root ? host : b;
-  label.textContent = running ? TEXT.running : TEXT.button;
+  label.textContent = fillRunning() ? TEXT.running : TEXT.button;
   labels.set(host, label);
   if (root) {
     var sheet = document.createElement('style');
@@ -46,9 +47,9 @@ function makeButton() {
   // inline style as we set it (to measure an untouched copy against).
   var drawn = {
     host: host, look: BUTTON_LOOK, hostLook: BUTTON_HOST_LOOK, label: label, twin: root ? null : b.style.cssText,
-    words: function () { return running ? TEXT.running : TEXT.button; },
+    words: function () { return fillRunning() ? TEXT.running : TEXT.button; },
     // While a fill runs a press starts nothing, and looking at the button would only slow the fill.
-    paused: function () { return running; },
+    paused: function () { return fillRunning(); },
     anew: mounts > 0,
   };
   // A page that moves the button onto the spot where a person is about to click, or shows it there
@@ -60,7 +61,7 @@ function makeButton() {
     ev.preventDefault();
     ev.stopPropagation();
     // A press while a fill runs is ignored, as is the second click of the double click that started it.
-    if (running) return;
+    if (fillRunning()) return;
     var verdict = pressVerdict(ev, b, drawn);
     if (verdict.ok) {
       press();
@@ -109,12 +110,10 @@ function errorText(e) { return String(e && e.message != null ? e.message : e).sl
 async function press() {
   var profile = currentProfile();
   if (!isObject(profile) || !Object.keys(profile).length) { toast(TEXT.noProfile, 'error'); return; }
-  if (running) return;
+  if (fillRunning()) return;
   var exec = ownModule('__zorvelExec');
   if (!exec || typeof exec.fillPage !== 'function') { toast(TEXT.noExec, 'error'); return; }
-  running = true;
-  dialogLog = [];
-  dialogCount = 0;
+  startFill();
   markFilling(true);
   setLabel(TEXT.running);
   try {
@@ -133,11 +132,11 @@ async function press() {
         }
       } catch (e) {
         toast(TEXT.attachFailed + errorText(e), 'error');
-        dialogCount++;
-        dialogLog.push({ kind: 'alert', text: TEXT.attachFailed + errorText(e) });
+        logFailure(TEXT.attachFailed + errorText(e));
       }
     }
-    appendDialogRows(dialogLog, dialogCount);
+    var rows = dialogRows();
+    appendDialogRows(rows.log, rows.count);
     var filled = counts['已填'] || 0;
     var msg = '已填 ' + filled + ' 项，需补充 ' + (counts['需补充'] || 0) + '，不确定 ' + (counts['不确定'] || 0) +
       (attached != null ? '；附件 ' + attached + ' 个已放入' + (unsure ? '，' + unsure + ' 个待确认' : '') + '，请检查' : '') +
@@ -146,7 +145,7 @@ async function press() {
   } catch (e) {
     toast(TEXT.failed + errorText(e), 'error');
   } finally {
-    running = false;
+    endFill();
     markFilling(false);
     setLabel(TEXT.button);
   }

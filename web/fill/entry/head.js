@@ -10,4 +10,4 @@
 // whole bundle.
 'use strict';
 // The true the bundle set: a page element with the id __ZORVEL_FILL__ shows on window too.
-if (window.__ZORVEL_FILL__ === true) return;
+export function skipModule() { return window.__ZORVEL_FILL__ === true; }

@@ -1,5 +1,6 @@
 import { rootNode } from '../shared/dom.js';
 import { toast } from './toast.js';
+import { logDialog } from './running.js';
 
 // ---- Page dialogs -----------------------------------------------------------------------------
 
@@ -11,15 +12,10 @@ import { toast } from './toast.js';
 // that the text was shown.
 var DIALOG_EVENT = 'zorvel-page-dialog';
 var DIALOG_KINDS = { alert: true, confirm: true, prompt: true };
-// What one event may show, and how many rows one fill lists (the head still counts them all).
+// What one event may show (how many rows one fill lists is the fill's own, running.js).
 var DIALOG_TEXT_MAX = 300;
-var DIALOG_ROWS_MAX = 20;
 // Set on the document element while a fill runs: the page world's confirm then answers false.
 var FILLING_ATTR = 'data-zorvel-filling';
-
-export var running = false;
-export var dialogLog = [];
-export var dialogCount = 0;
 
 function showDialog(message) {
   try {
@@ -27,11 +23,6 @@ function showDialog(message) {
   } catch (e) {
     try { console.log(message); } catch (e2) { /* nothing left to show it with */ }
   }
-}
-function logDialog(kind, message) {
-  if (!running) return;
-  dialogCount++;
-  if (dialogLog.length < DIALOG_ROWS_MAX) dialogLog.push({ kind: kind, text: message });
 }
 
 function pageDialog(ev) {

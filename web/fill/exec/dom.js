@@ -4,8 +4,9 @@ import { ownModule } from '../shared/globals.js';
 
 // ---- Module state -------------------------------------------------------------------------------
 
-// One page-wide counter numbers wids and region names; it only grows.
-export var seq = 0;
+// One page-wide counter numbers wids and region names; it only grows, and only here.
+var seq = 0;
+export function nextSeq() { return ++seq; }
 
 export function core() { return ownModule('__zorvelCore'); }
 

@@ -9,4 +9,6 @@
 // run published it) or when fill-core (`__zorvelCore`) is missing. fill-core is read at call time.
 'use strict';
 // Own properties only: a page element named after a module shows on window too (shared/globals.js).
-if (Object.prototype.hasOwnProperty.call(window, '__zorvelExec') || !Object.prototype.hasOwnProperty.call(window, '__zorvelCore')) return;
+export function skipModule() {
+  return Object.prototype.hasOwnProperty.call(window, '__zorvelExec') || !Object.prototype.hasOwnProperty.call(window, '__zorvelCore');
+}

@@ -121,3 +121,11 @@ export function settleUntil(cond, quiet, max, changeFirst) {
     check();
   });
 }
+
+// The test build's seam: it wraps the three waits to count where a fill's time goes
+// (test-reach/timing.js); every part's calls then reach the wrappers. Nothing else writes them.
+export function wrapWaits(wrap) {
+  sleep = wrap.sleep(sleep);
+  waitUntil = wrap.waitUntil(waitUntil);
+  settleUntil = wrap.settleUntil(settleUntil);
+}

@@ -12,7 +12,7 @@ import { classKind, kindOf, placeholderDateFormat } from '../exec/scan/kinds.js'
 import { parseSection } from '../exec/scan/entries.js';
 import { REASON, isBlocked } from '../exec/runner/reasons.js';
 import { STEP_BUDGET } from '../exec/runner/tables.js';
-import { abortLatched, clearAbort, nativeOff, setRawProfile } from '../exec/runner/state.js';
+import { abortLatched, clearAbort, nativeOffReason, setRawProfile } from '../exec/runner/state.js';
 import { clickRefusal } from '../exec/runner/click-guard.js';
 import { enterSafe, escapeSafe, keyJS, setText, synthClick } from '../exec/runner/input.js';
 import { cleanupField, nativeCall, nativeClickClean } from '../exec/runner/native.js';
@@ -59,7 +59,7 @@ Object.assign(window.__zorvelExec, {
     addStep: addStep, saveDialogEntry: saveDialogEntry, isPresentText: isPresentText, tickPresent: tickPresent,
     tickPresentInline: tickPresentInline, verifyPass: verifyPass, nativeDateFill: nativeDateFill,
     setRawProfile: setRawProfile, clearAbort: clearAbort, abortLatched: abortLatched,
-    nativeUnavailable: function () { return nativeOff; },
+    nativeUnavailable: function () { return nativeOffReason(); },
   },
   // The AI bridge and the agent glue.
   aiCall: aiCall, agentTaskFor: agentTaskFor, agentRoot: agentRoot, agentEnv: agentEnv, inLoginBox: inLoginBox,

@@ -1,11 +1,11 @@
 import { txt } from '../shared/text.js';
-import { scan } from '../exec/scan/scan.js';
-import { cleanupField } from '../exec/runner/native.js';
-import { waitForInputs } from '../exec/runner/steps.js';
-import { tickPresentInline } from '../exec/runner/present.js';
-import { verifyPass } from '../exec/runner/verify.js';
-import { run } from '../exec/runner/run.js';
-import { PageFill, fillPage } from '../exec/fill-page/fill-page.js';
+import { scan, wrapScan } from '../exec/scan/scan.js';
+import { wrapCleanupField } from '../exec/runner/native.js';
+import { wrapWaitForInputs } from '../exec/runner/steps.js';
+import { wrapTickPresentInline } from '../exec/runner/present.js';
+import { wrapVerifyPass } from '../exec/runner/verify.js';
+import { run, wrapRun } from '../exec/runner/run.js';
+import { PageFill, fillPage, wrapFillPage } from '../exec/fill-page/fill-page.js';
 import { timingBook, timingSpan, timingWait } from './timing.js';
 
 // ---- The whole fill's steps in the timing book (test build only) --------------------------------
@@ -14,25 +14,26 @@ import { timingBook, timingSpan, timingWait } from './timing.js';
 
 function timingInstallExec() {
   var kindOf = function (a) { a = a || {}; return txt(a.op) + ':' + (txt(a.field && a.field.kind) || txt(a.kind) || '-'); };
-  scan = timingSpan(scan, 'scan');
-  waitForInputs = timingWait(waitForInputs, function (r) { return r.grew; });
-  run = timingSpan(run, function (a) { return 'action ' + kindOf(a); });
-  verifyPass = timingSpan(verifyPass, 'step verify pass');
-  cleanupField = timingSpan(cleanupField, 'cleanup after a failed field');
-  tickPresentInline = timingSpan(tickPresentInline, 'step present boxes');
+  wrapScan(function (plain) { return timingSpan(plain, 'scan'); });
+  wrapWaitForInputs(function (plain) { return timingWait(plain, function (r) { return r.grew; }); });
+  wrapRun(function (plain) { return timingSpan(plain, function (a) { return 'action ' + kindOf(a); }); });
+  wrapVerifyPass(function (plain) { return timingSpan(plain, 'step verify pass'); });
+  wrapCleanupField(function (plain) { return timingSpan(plain, 'cleanup after a failed field'); });
+  wrapTickPresentInline(function (plain) { return timingSpan(plain, 'step present boxes'); });
   var P = PageFill.prototype;
   P.merge = timingSpan(P.merge, 'plan');
   P.runAgent = timingSpan(P.runAgent, function (t) { return 'agent ' + txt(t && t.task && t.task.kind); });
   ['planPage', 'expand', 'addEntries', 'afterAdds', 'mainPass'].forEach(function (name) {
     P[name] = timingSpan(P[name], 'step ' + name);
   });
-  var plainFill = fillPage;
-  fillPage = async function (profile) {
-    var b = timingBook();
-    b.ms = 0; b.spans = {}; b.sleeps = {}; b.waits = {};
-    var t0 = performance.now();
-    try { return await plainFill(profile); } finally { b.fills++; b.ms = performance.now() - t0; }
-  };
+  wrapFillPage(function (plainFill) {
+    return async function (profile) {
+      var b = timingBook();
+      b.ms = 0; b.spans = {}; b.sleeps = {}; b.waits = {};
+      var t0 = performance.now();
+      try { return await plainFill(profile); } finally { b.fills++; b.ms = performance.now() - t0; }
+    };
+  });
   Object.assign(window.__zorvelExec, {
     scan: scan, run: run, fillPage: fillPage,
     _timing: function () {

@@ -1,4 +1,4 @@
-import { settleUntil, sleep, waitUntil } from '../shared/dom.js';
+import { wrapWaits } from '../shared/dom.js';
 
 // ---- Where a fill's time goes (test build only) -------------------------------------------------
 // Joined into the modules that wait (fill-agent, fill-exec) in the test build only; the shipped
@@ -29,21 +29,6 @@ function timingAdd(table, key, ms, extra) {
   if (extra) { row.limit++; row.limitMs += ms; }
 }
 
-// The join gives a module's parts one scope: the assignments to sleep, waitUntil and settleUntil
-// replace the module's own, which its other parts call (as ES modules they would be writes to
-// imports, which ESLint counts as unused).
-// eslint-disable-next-line no-unused-vars
-sleep = (function (plain) {
-  return async function (ms) {
-    var b = timingBook();
-    if (b.inWait) return plain(ms);
-    var site = timingSite();
-    var t0 = performance.now();
-    await plain(ms);
-    timingAdd(b.sleeps, site, performance.now() - t0);
-  };
-})(sleep);
-
 // A condition wait counted under its caller: held(result) says whether its condition came true.
 export function timingWait(plain, held) {
   return async function () {
@@ -59,10 +44,23 @@ export function timingWait(plain, held) {
   };
 }
 
-// eslint-disable-next-line no-unused-vars
-waitUntil = timingWait(waitUntil, function (held) { return held; });
-// eslint-disable-next-line no-unused-vars
-settleUntil = timingWait(settleUntil, function (r) { return r.how !== 'timeout'; });
+// Every fixed sleep counted under its caller (one inside a condition wait counts as the wait's).
+function timingSleep(plain) {
+  return async function (ms) {
+    var b = timingBook();
+    if (b.inWait) return plain(ms);
+    var site = timingSite();
+    var t0 = performance.now();
+    await plain(ms);
+    timingAdd(b.sleeps, site, performance.now() - t0);
+  };
+}
+
+wrapWaits({
+  sleep: timingSleep,
+  waitUntil: function (plain) { return timingWait(plain, function (held) { return held; }); },
+  settleUntil: function (plain) { return timingWait(plain, function (r) { return r.how !== 'timeout'; }); },
+});
 
 // Wraps a function so that its calls are counted under key(args...) in the spans; an async one
 // is counted until its promise settles.

@@ -11,7 +11,7 @@ export function loginBoxed(el) { return !!el && inLoginBox(el); }
 
 // What a control shows for the agent's before-and-after comparison.
 export function agentShown(input) {
-  try { return typeof ownDisplay === 'function' ? String(ownDisplay(input) || '') : String(input.value || ''); } catch (e) { return ''; }
+  try { return String(ownDisplay(input) || ''); } catch (e) { return ''; }
 }
 
 // After a failed agent run: a control that shows something new is emptied again. The words to add
@@ -20,7 +20,7 @@ export async function undoAgentValue(input, before) {
   var now = agentShown(input);
   if (!now || now === before) return '';
   var ok = false;
-  try { ok = typeof clearPick === 'function' ? !!(await clearPick(input)) : false; } catch (e) { ok = false; }
+  try { ok = !!(await clearPick(input)); } catch (e) { ok = false; }
   var left = agentShown(input);
   return ok && (!left || left === before) ? FILL_TEXT.cleared : FILL_TEXT.leftValue;
 }

@@ -56,7 +56,7 @@ export function PageFill(profile) {
   this.AI = ownModule('__zorvelAI');
   this.agent = ownModule('__zorvelAgent');
   this.aiOn = aiSwitchedOn();
-  this.askPlan = typeof requestPlan === 'function' ? requestPlan : null;
+  this.askPlan = requestPlan;
   // The AI info: the plan request's, with the counts of the supplementary requests added.
   this.ai = { state: 'off', calls: 0, 'in': 0, out: 0, hit: 0, cost: 0, cached: false, model: '', reason: '' };
   // The latest scan of the page, and the plan of its fields.
@@ -202,9 +202,8 @@ PageFill.prototype.setUpAgent = function () {
     var why = ai.reason || ai.state || '';
     if (DEAD_MODEL_RE.test(why)) this.stats.disabled = ai.reason || FILL_TEXT.aiUnavailable;
   }
-  var aiStep = typeof aiCall === 'function' ? aiCall : null;
-  if (this.aiOn && this.agent && memberFn('makeHybridDecide', this.agent) && aiStep) {
-    this.decide = this.agent.makeHybridDecide(function (req) { return aiStep(Object.assign({ op: 'step' }, req)); },
+  if (this.aiOn && this.agent && memberFn('makeHybridDecide', this.agent)) {
+    this.decide = this.agent.makeHybridDecide(function (req) { return aiCall(Object.assign({ op: 'step' }, req)); },
       { budget: { left: STEP_BUDGET }, timeoutMs: AGENT_STEP_MS, stats: this.stats });
   }
 };
@@ -222,7 +221,7 @@ PageFill.prototype.runAgent = async function (taskInfo, action) {
   try {
     r = await this.agent.runField(task, {
       decide: stats.disabled ? null : this.decide,
-      env: typeof agentEnv === 'function' ? agentEnv() : undefined,
+      env: agentEnv(),
       onStep: function (st) { agentTrace(Object.assign({ fieldId: action.fieldId, kind: task && task.kind }, st)); },
     });
   } catch (e) {
@@ -266,7 +265,7 @@ PageFill.prototype.fillOne = async function (action) {
     return { fieldId: action.fieldId, op: action.op, ok: false, covered: true, coveredBy: describeCover(cover), reason: FILL_TEXT.covered };
   }
   var taskInfo = null;
-  if (this.agent && memberFn('runField', this.agent) && typeof agentTaskFor === 'function') {
+  if (this.agent && memberFn('runField', this.agent)) {
     try { taskInfo = agentTaskFor(action, this.raw); } catch (e) { taskInfo = null; }
   }
   var r;
@@ -542,3 +541,7 @@ PageFill.prototype.finish = function (summary) {
     agent: { steps: stats.calls, calls: stats.calls, cost: stats.cost, disabled: stats.disabled, fields: this.counts.fields, ok: this.counts.ok },
   };
 };
+
+// The test build's seam: it wraps fillPage to count its time (test-reach/timing-exec.js); the
+// part's own callers then call the wrapper. Nothing else writes the name.
+export function wrapFillPage(wrap) { fillPage = wrap(fillPage); }

@@ -8,7 +8,7 @@ import { MARK } from '../scan/tables.js';
 import { describe, inputOf } from '../dom.js';
 import { LATCH_REASONS, NO_NATIVE_REASON, NO_NATIVE_REASONS, REASON } from './reasons.js';
 import { NOTICE_ID, NOTICE_STYLE, NOTICE_TEXT, WAIT } from './tables.js';
-import { NATIVE_REQUESTS, abortReason, nativeOff, noticeDepth } from './state.js';
+import { NATIVE_REQUESTS, abortLatched, latchAbort, latchNativeOff, nativeOffReason, stepNoticeDepth } from './state.js';
 import { clickRefusal } from './click-guard.js';
 import { enterSafe, escapeSafe, setText } from './input.js';
 
@@ -19,15 +19,15 @@ window.__zorvelNativeDone = function (id, ok, message) {
 };
 
 function nativeAnswer(r) {
-  if (!r.ok && LATCH_REASONS.indexOf(r.msg) >= 0) abortReason = r.msg;
-  else if (!r.ok && NO_NATIVE_REASONS.indexOf(r.msg) >= 0) nativeOff = r.msg;
+  if (!r.ok && LATCH_REASONS.indexOf(r.msg) >= 0) latchAbort(r.msg);
+  else if (!r.ok && NO_NATIVE_REASONS.indexOf(r.msg) >= 0) latchNativeOff(r.msg);
   return r;
 }
 
 export function nativeCall(op, el, extra) {
   extra = extra || {};
-  if (abortReason) return Promise.resolve({ ok: false, msg: abortReason });
-  if (nativeOff) return Promise.resolve({ ok: false, msg: nativeOff });
+  if (abortLatched()) return Promise.resolve({ ok: false, msg: abortLatched() });
+  if (nativeOffReason()) return Promise.resolve({ ok: false, msg: nativeOffReason() });
   var q = [['action', 'native'], ['id', NATIVE_REQUESTS.nextId()], ['op', op]];
   if (el) {
     try { el.scrollIntoView({ block: 'center', inline: 'center' }); } catch (err) { /* detached */ }
@@ -61,16 +61,16 @@ export function nativeCall(op, el, extra) {
 }
 
 export function notice(on) {
-  noticeDepth = Math.max(0, noticeDepth + (on ? 1 : -1));
+  var depth = stepNoticeDepth(on);
   var bar = document.getElementById(NOTICE_ID);
-  if (noticeDepth > 0 && !bar) {
+  if (depth > 0 && !bar) {
     bar = document.createElement('div');
     bar.id = NOTICE_ID;
     bar.setAttribute(MARK.ui, '1');
     bar.setAttribute('style', NOTICE_STYLE);
     bar.textContent = NOTICE_TEXT;
     (document.documentElement || document.body).appendChild(bar);
-  } else if (noticeDepth === 0 && bar) bar.remove();
+  } else if (depth === 0 && bar) bar.remove();
 }
 
 async function withNotice(fn) {
@@ -113,3 +113,7 @@ export async function nativeClickClean(e, allow) {
   }
   return r;
 }
+
+// The test build's seam: it wraps cleanupField to count its time (test-reach/timing-exec.js); the
+// part's own callers then call the wrapper. Nothing else writes the name.
+export function wrapCleanupField(wrap) { cleanupField = wrap(cleanupField); }

@@ -79,3 +79,7 @@ export async function tickPresentInline() {
   });
   return Promise.all(jobs);
 }
+
+// The test build's seam: it wraps tickPresentInline to count its time (test-reach/timing-exec.js); the
+// part's own callers then call the wrapper. Nothing else writes the name.
+export function wrapTickPresentInline(wrap) { tickPresentInline = wrap(tickPresentInline); }

@@ -103,3 +103,7 @@ async function runKey(action) {
   var ok = n.ok && checkVerify(action.verify) !== false;
   return result(action, { ok: ok, method: 'native', reason: ok ? '' : n.msg || REASON.VERIFY_FAILED });
 }
+
+// The test build's seam: it wraps run to count its time (test-reach/timing-exec.js); the
+// part's own callers then call the wrapper. Nothing else writes the name.
+export function wrapRun(wrap) { run = wrap(run); }

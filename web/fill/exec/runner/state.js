@@ -6,9 +6,9 @@ import { pendingRequests } from '../../shared/pending.js';
 
 // Native requests waiting for their answer, by request number.
 export var NATIVE_REQUESTS = pendingRequests('');
-export var abortReason = '';
-export var nativeOff = '';
-export var noticeDepth = 0;
+var abortReason = '';
+var nativeOff = '';
+var noticeDepth = 0;
 export var rawProfileRef = {};
 // The profile handed to the action in hand (an option text found for it is validated against it).
 export var currentProfile = {};
@@ -26,6 +26,13 @@ export function setCurrentProfile(p) { currentProfile = p; }
 // A fill starts with a clear latch and asks the native side afresh.
 export function clearAbort() { abortReason = ''; nativeOff = ''; }
 export function abortLatched() { return abortReason; }
+// A refusal that ends the whole fill latches; one that says the native side is off keeps every
+// later native call from asking again. Both hold until the next fill clears them.
+export function latchAbort(reason) { abortReason = reason; }
+export function latchNativeOff(reason) { nativeOff = reason; }
+export function nativeOffReason() { return nativeOff; }
+// The notice bar stays while any native action is running; the depth it returns says how many.
+export function stepNoticeDepth(on) { noticeDepth = Math.max(0, noticeDepth + (on ? 1 : -1)); return noticeDepth; }
 export async function withSelftest(fn) {
   selftestDepth++;
   try { return await fn(); } finally { selftestDepth--; }

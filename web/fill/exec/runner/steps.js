@@ -57,7 +57,7 @@ function liveInputs() {
 
 // Until more inputs show than count, at most ms; a page that has not changed at all for
 // WAIT.addIdle did not answer the click (one that shows a loading state gets the whole ms).
-export function waitForInputs(count, ms) {
+function waitForInputs(count, ms) {
   return new Promise(function (resolve) {
     var changed = false;
     var done = false;
@@ -185,3 +185,7 @@ export async function saveDialogEntry(dlg, count, before) {
   if (closed && rose) return { ok: true, state: '已填', method: r.method, reason: '' };
   return { ok: false, state: '不确定', method: r.method, closed: closed, reason: '保存结果未确认' };
 }
+
+// The test build's seam: it wraps waitForInputs to count its time (test-reach/timing-exec.js); the
+// part's own callers then call the wrapper. Nothing else writes the name.
+export function wrapWaitForInputs(wrap) { waitForInputs = wrap(waitForInputs); }

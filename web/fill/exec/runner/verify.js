@@ -285,3 +285,7 @@ export function judgedOnly(results, skip) {
   }
   return results;
 }
+
+// The test build's seam: it wraps verifyPass to count its time (test-reach/timing-exec.js); the
+// part's own callers then call the wrapper. Nothing else writes the name.
+export function wrapVerifyPass(wrap) { verifyPass = wrap(verifyPass); }

@@ -6,7 +6,7 @@ import {
   LIVE_INPUT_SEL, MARK, NON_LIST_SCOPES, SELECT_TRIGGER_SEL, SKIP_INPUT_TYPES, STYLED_INPUT_TYPES, TRIGGER_DISABLED_RE,
   UNSEEN_SIZE, WIDGET_DEPTH, WIDGET_MIN_SIZE, WIDGET_ROLES,
 } from './tables.js';
-import { core, seq } from '../dom.js';
+import { core, nextSeq } from '../dom.js';
 import { classKind } from './kinds.js';
 import { labelOf } from './labels.js';
 
@@ -18,7 +18,7 @@ export function widOf(e, seen) {
   var id = e.getAttribute(MARK.id);
   if (seen.has(e)) return id;
   if (!id || seen.ids.has(id)) {
-    id = 'w' + (++seq);
+    id = 'w' + nextSeq();
     e.setAttribute(MARK.id, id);
   }
   seen.add(e);
@@ -140,7 +140,7 @@ export function fieldUnseen(e) { return isHoneypot(e); }
 export function regionOf(e) {
   var r = e.closest('[' + MARK.entry + ']');
   if (!r) return null;
-  if (!r.getAttribute(MARK.region)) r.setAttribute(MARK.region, 'r' + (++seq));
+  if (!r.getAttribute(MARK.region)) r.setAttribute(MARK.region, 'r' + nextSeq());
   var n = parseInt(r.getAttribute(MARK.entry), 10);
   return { name: r.getAttribute(MARK.region), entry: isNaN(n) ? 0 : n };
 }

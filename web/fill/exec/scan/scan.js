@@ -322,3 +322,7 @@ export function scan(opts) {
   orderByAddButtons(fields, b);
   return { fields: fields, page: { entries: entries, addButtons: b.addButtons, buttons: b.buttons } };
 }
+
+// The test build's seam: it wraps scan to count its time (test-reach/timing-exec.js); the
+// part's own callers then call the wrapper. Nothing else writes the name.
+export function wrapScan(wrap) { scan = wrap(scan); }
