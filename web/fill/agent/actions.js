@@ -1,6 +1,6 @@
 import { arr, normText, txt } from '../shared/text.js';
 import { cls, inUi, ownText, settleUntil, visAnyOpacity, waitUntil } from '../shared/dom.js';
-import { BUTTON_LIKE_SEL, SUBMIT_LIKE, WAIT } from './tables.js';
+import { BUTTON_LIKE_SEL, CHOSEN_CLASS_RE, SUBMIT_LIKE, WAIT } from './tables.js';
 import { AGENT_REASON } from './reasons.js';
 import { dateParts, isMulti } from './values.js';
 import { optionMatches } from './matching.js';
@@ -8,7 +8,6 @@ import { itemsOf, singleValue } from './plans.js';
 import { inputIn, isButtonish } from './page.js';
 import { candidateText, findCandidates } from './candidates.js';
 import { observe } from './observe.js';
-import { optionChosen } from './cleanup.js';
 
 // ---- Actions and read-back ----------------------------------------------------------------------
 
@@ -214,4 +213,12 @@ export async function execAction(action, c) {
   }
   if (op === 'give_up') return { ok: false, reason: action.reason || 'give_up' };
   return { ok: false, reason: AGENT_REASON.UNKNOWN_OP };
+}
+
+// An option the control marks as chosen: its own class or aria state, or its two nearest parents'.
+export function optionChosen(o) {
+  for (var a = o, i = 0; a && i < 3; i++, a = a.parentElement) {
+    if (CHOSEN_CLASS_RE.test(cls(a)) || a.getAttribute('aria-selected') === 'true' || a.getAttribute('aria-checked') === 'true') return true;
+  }
+  return false;
 }

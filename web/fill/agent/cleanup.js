@@ -5,19 +5,10 @@ import { isMulti } from './values.js';
 import { inputIn, snapshotVisible, watchAdded } from './page.js';
 import { findCandidates } from './candidates.js';
 import { observe, tagEls } from './observe.js';
-import { emptyInput, settled, submitLikeEl } from './actions.js';
+import { emptyInput, optionChosen, settled, submitLikeEl } from './actions.js';
 
 var CLOSE_MARK_SEL = '[class*="close"],[class*="Close"],[class*="remove"],[class*="Remove"],[class*="delete"],' +
   '[aria-label*="删除"],[aria-label*="移除"],[aria-label*="remove"],[aria-label*="close"]';
-var CHOSEN_CLASS_RE = /(?:^|[\s_-])(?:selected|is-selected|checked|is-checked)(?:$|\s)|-selected(?:$|\s)/;
-
-// An option the control marks as chosen: its own class or aria state, or its two nearest parents'.
-export function optionChosen(o) {
-  for (var a = o, i = 0; a && i < 3; i++, a = a.parentElement) {
-    if (CHOSEN_CLASS_RE.test(cls(a)) || a.getAttribute('aria-selected') === 'true' || a.getAttribute('aria-checked') === 'true') return true;
-  }
-  return false;
-}
 
 // What a closed control shows: its tags, its own text and its input's value, normalised.
 export function shownHay(root, task) {

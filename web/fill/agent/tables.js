@@ -52,3 +52,6 @@ export var TAG_CLASS_RE = /tag|Tag|selection-item-content/;
 export var SELECTED_ITEM_RE = /tag|Tag|selection-item|selected-item|chip|Chip|overflow-item/;
 export var PANEL_CLASS_RE = /popper|panel|dropdown|popup/i;
 export var CLASS_SOURCE_RE = /popper|dropdown|popup|panel|select-menu|suggest|autocomplete/i;
+
+// The classes by which a list marks an option as chosen (on the option or its two nearest parents).
+export var CHOSEN_CLASS_RE = /(?:^|[\s_-])(?:selected|is-selected|checked|is-checked)(?:$|\s)|-selected(?:$|\s)/;

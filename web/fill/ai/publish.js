@@ -1,5 +1,6 @@
 import { ENUMS, FORMATS } from './tables.js';
-import { profileSchema, profileValues } from './profile-schema.js';
+import { profileSchema } from './profile-schema.js';
+import { profileValues } from './profile-values.js';
 import { redactor } from './redaction.js';
 import { buildOutline, fingerprint, outlineFingerprint } from './outline.js';
 import { acceptPlan, validatePlan } from './plan-check.js';

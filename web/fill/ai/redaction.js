@@ -4,7 +4,7 @@ import {
   DATE_RE, DIGITS_RE, EMAIL_RE, FULLWIDTH_RE, ID15_RE, ID17_RE, ID_SPACED_RE, MARK, MAX, PHONE_RE,
   PHONE_SPACED_RE, SPACED_DIGITS_MIN, SPACED_DIGITS_RE,
 } from './tables.js';
-import { profileValues } from './profile-schema.js';
+import { profileValues } from './profile-values.js';
 
 // ---------------------------------------------------------------------------------------
 // Redaction

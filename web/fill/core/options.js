@@ -1,9 +1,9 @@
 import { txt } from '../shared/text.js';
 import { classHas } from '../shared/class-words.js';
 import { SYN_GROUPS, VALUE_HINTS } from './vocabulary-tables.js';
-import { DROPDOWN_KINDS, NEGATION_RE } from './value-tables.js';
+import { DROPDOWN_KINDS } from './value-tables.js';
 import { leafKey } from './classify.js';
-import { canon, holdsHint, synGroupOf, synNorm } from './synonyms.js';
+import { canon, holdsHint, negatedFor, synGroupOf, synNorm } from './synonyms.js';
 
 // The synonym step of option matching: null when the value has no synonym group, else the
 // match (strict when no option shares the group).
@@ -40,11 +40,6 @@ function groupShare(group, n) {
     }
   });
   return covered.filter(Boolean).length / n.length;
-}
-
-// Whether the option holds a negation that the value does not (the value 未婚 may take 未婚).
-export function negatedFor(value, option) {
-  return NEGATION_RE.test(txt(option)) && !NEGATION_RE.test(txt(value));
 }
 
 // The options that may stand for the value (negatedFor).

@@ -1,8 +1,7 @@
 import { txt } from '../shared/text.js';
 import { SYN_GROUPS, VALUE_HINTS } from './vocabulary-tables.js';
-import { SYN_STRIP_RE } from './value-tables.js';
+import { NEGATION_RE, SYN_STRIP_RE } from './value-tables.js';
 import { leafKey } from './classify.js';
-import { negatedFor } from './options.js';
 
 export function synNorm(s) { return txt(s).normalize('NFKC').toLowerCase().replace(SYN_STRIP_RE, ''); }
 
@@ -75,4 +74,9 @@ export function canon(ref, value) {
 export function hintMatch(ref, value, option) {
   if (negatedFor(value, option)) return false;
   return holdsHint(leafKey(ref), canon(ref, value), option) || synSameGroup(ref, value, option);
+}
+
+// Whether the option holds a negation that the value does not (the value 未婚 may take 未婚).
+export function negatedFor(value, option) {
+  return NEGATION_RE.test(txt(option)) && !NEGATION_RE.test(txt(value));
 }

@@ -5,7 +5,8 @@ import { valueOf } from '../runner/input.js';
 import { iconAddCount } from '../scan/buttons.js';
 import { scan } from '../scan/scan.js';
 import { ADD_WAIT_MS, ARIA_DIALOG_SEL, WAIT } from '../runner/tables.js';
-import { dialogRoot, layerRoot, modalSaveButton, saveDialogEntry } from '../runner/steps.js';
+import { dialogRoot, layerRoot, saveDialogEntry } from '../runner/steps.js';
+import { modalSaveButton } from '../runner/click-guard.js';
 import { inside, noteReason } from './plan-notes.js';
 
 // ---- Adds and their dialogs ---------------------------------------------------------------------

@@ -1,11 +1,15 @@
-import { tight } from '../../shared/text.js';
+import { arr, tight } from '../../shared/text.js';
 import { SUBMIT_ALLOW_RE, isSubmitLike } from '../../shared/submit-like.js';
-import { inUi, ownText } from '../../shared/dom.js';
+import { cls, inUi, ownText, vis } from '../../shared/dom.js';
+import { inLoginBox } from '../../shared/login-box.js';
 import { SAVE_LIKE_RE } from '../scan/tables.js';
 import { describe } from '../dom.js';
 import { REASON } from './reasons.js';
-import { BUTTON_LIKE_SEL, CLICK_REFUSE_RE, PANEL_CONFIRM_RE, POPUP_SEL } from './tables.js';
-import { modalSaveButton } from './steps.js';
+import {
+  BUTTON_LIKE_SEL, CLICK_REFUSE_RE, MODAL_BUTTON_SEL, MODAL_PRIMARY_RE, MODAL_SAVE_NOT_RE, MODAL_SAVE_TEXTS, PANEL_CONFIRM_RE,
+  POPUP_SEL,
+} from './tables.js';
+import { outermost } from './state.js';
 import { DPANEL_SEL } from '../dates/tables.js';
 
 // ---- The click guard ----------------------------------------------------------------------------
@@ -45,4 +49,24 @@ export function clickRefusal(e, allow) {
   // A multi-choice popup's own confirm (its list of check boxes keeps the choice only then).
   if (allow && allow.list && isListConfirm(e)) return '';
   return SAVE_LIKE_RE.test(t) ? REASON.BLOCKED_SAVE : REASON.BLOCKED_SUBMIT;
+}
+
+export function modalSaveButton(dlg) {
+  if (!dlg || inLoginBox(dlg) || dlg.querySelector('input[type=password]')) return null;
+  var cands = arr(dlg.querySelectorAll(MODAL_BUTTON_SEL)).filter(function (b) {
+    if (inUi(b) || !vis(b)) return false;
+    var t = tight(ownText(b));
+    if (MODAL_SAVE_TEXTS.indexOf(t.toLowerCase()) < 0 && MODAL_SAVE_TEXTS.indexOf(t) < 0) return false;
+    var d = describe(b);
+    d.type = '';
+    d.text = tight(d.text);
+    if (isSubmitLike(d) || MODAL_SAVE_NOT_RE.test(t)) return false;
+    return (b.getAttribute('type') || '').toLowerCase() !== 'submit';
+  });
+  cands = cands.filter(function (b) {
+    return b.tagName === 'BUTTON' || !cands.some(function (o) { return o !== b && b.contains(o); });
+  });
+  cands = outermost(cands);
+  var primary = cands.filter(function (b) { return MODAL_PRIMARY_RE.test(cls(b)); });
+  return primary.length ? primary[primary.length - 1] : cands[cands.length - 1] || null;
 }

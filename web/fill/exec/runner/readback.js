@@ -107,3 +107,5 @@ export function radioChecked(host) {
   })[0];
   return c ? ownText(c.closest('label') || c) : '';
 }
+
+export function verifySaysFalse(action) { return checkVerify(action.verify) === false; }

@@ -20,8 +20,6 @@ function result(action, r) {
   return Object.assign({ fieldId: action.fieldId, op: action.op, ok: false, method: 'js', reason: '' }, r);
 }
 
-export function verifySaysFalse(action) { return checkVerify(action.verify) === false; }
-
 export async function run(action, profile) {
   action = action || {};
   try { return await runAction(action, profile); }

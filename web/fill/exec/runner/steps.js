@@ -1,16 +1,9 @@
-import { arr, tight, txt } from '../../shared/text.js';
-import { isSubmitLike } from '../../shared/submit-like.js';
-import { cls, inUi, ownText, settleUntil, vis, waitUntil } from '../../shared/dom.js';
-import { inLoginBox } from '../../shared/login-box.js';
+import { arr, txt } from '../../shared/text.js';
+import { inUi, ownText, settleUntil, vis, waitUntil } from '../../shared/dom.js';
 import { MARK, SAVE_LIKE_RE } from '../scan/tables.js';
-import { describe } from '../dom.js';
 import { REASON } from './reasons.js';
-import {
-  ADD_WAIT_MS, ARIA_DIALOG_SEL, DIALOG_ROOT_SEL, MODAL_BUTTON_SEL, MODAL_PRIMARY_RE, MODAL_SAVE_NOT_RE,
-  MODAL_SAVE_TEXTS, WAIT,
-} from './tables.js';
-import { outermost } from './state.js';
-import { clickRefusal } from './click-guard.js';
+import { ADD_WAIT_MS, ARIA_DIALOG_SEL, DIALOG_ROOT_SEL, WAIT } from './tables.js';
+import { clickRefusal, modalSaveButton } from './click-guard.js';
 import { synthClick } from './input.js';
 import { takeLateLists } from './commit-text.js';
 import { nativeClickClean } from './native.js';
@@ -146,26 +139,6 @@ export function layerRoot(fresh, btn) {
     if (pos === 'fixed' || (pos === 'absolute' && a.parentElement === document.body)) return modalSaveButton(a) ? a : null;
   }
   return null;
-}
-
-export function modalSaveButton(dlg) {
-  if (!dlg || inLoginBox(dlg) || dlg.querySelector('input[type=password]')) return null;
-  var cands = arr(dlg.querySelectorAll(MODAL_BUTTON_SEL)).filter(function (b) {
-    if (inUi(b) || !vis(b)) return false;
-    var t = tight(ownText(b));
-    if (MODAL_SAVE_TEXTS.indexOf(t.toLowerCase()) < 0 && MODAL_SAVE_TEXTS.indexOf(t) < 0) return false;
-    var d = describe(b);
-    d.type = '';
-    d.text = tight(d.text);
-    if (isSubmitLike(d) || MODAL_SAVE_NOT_RE.test(t)) return false;
-    return (b.getAttribute('type') || '').toLowerCase() !== 'submit';
-  });
-  cands = cands.filter(function (b) {
-    return b.tagName === 'BUTTON' || !cands.some(function (o) { return o !== b && b.contains(o); });
-  });
-  cands = outermost(cands);
-  var primary = cands.filter(function (b) { return MODAL_PRIMARY_RE.test(cls(b)); });
-  return primary.length ? primary[primary.length - 1] : cands[cands.length - 1] || null;
 }
 
 // Stores a dialog's entry with its own save button. The save counts only when the list's entry

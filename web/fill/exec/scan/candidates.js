@@ -3,10 +3,10 @@ import { unseenWhy } from '../../shared/seen.js';
 import {
   ARIA_CHECKBOX_SEL, DRAWN_SELECT_DEPTH, FIELD_SEEN, FOCUS_BOX_CLIMB, FOCUS_BOX_DISABLED_RE, FOCUS_BOX_INNER_SEL,
   FOCUS_BOX_MAX_HEIGHT, FOCUS_BOX_MAX_TEXT, FOCUS_BOX_MIN_HEIGHT, FOCUS_BOX_MIN_WIDTH, FOCUS_BOX_SEL,
-  LIVE_INPUT_SEL, MARK, NON_LIST_SCOPES, SELECT_TRIGGER_SEL, SKIP_INPUT_TYPES, STYLED_INPUT_TYPES, TRIGGER_DISABLED_RE,
+  LIVE_INPUT_SEL, MARK, SELECT_TRIGGER_SEL, SKIP_INPUT_TYPES, STYLED_INPUT_TYPES, TRIGGER_DISABLED_RE,
   UNSEEN_SIZE, WIDGET_DEPTH, WIDGET_MIN_SIZE, WIDGET_ROLES,
 } from './tables.js';
-import { core, nextSeq } from '../dom.js';
+import { nextSeq } from '../dom.js';
 import { classKind } from './kinds.js';
 import { labelOf } from './labels.js';
 
@@ -143,10 +143,4 @@ export function regionOf(e) {
   if (!r.getAttribute(MARK.region)) r.setAttribute(MARK.region, 'r' + nextSeq());
   var n = parseInt(r.getAttribute(MARK.entry), 10);
   return { name: r.getAttribute(MARK.region), entry: isNaN(n) ? 0 : n };
-}
-
-export function isListScope(scope) { return !!scope && NON_LIST_SCOPES.indexOf(scope) < 0; }
-
-export function sectionScope(section) {
-  return core().classifyField({ section: section, label: '' }).scope;
 }

@@ -1,8 +1,7 @@
 import { SECTION_NUM, sectionNumber } from '../../shared/section-number.js';
 import { MARK, UNCOUNTED_ENTRY } from './tables.js';
 import { core } from '../dom.js';
-import { collectHeadings, headingOf, precedes } from './headings.js';
-import { isListScope, sectionScope } from './candidates.js';
+import { collectHeadings, headingOf, isListScope, precedes, sectionScope } from './headings.js';
 
 // ---- Page scan: entry renumbering -----------------------------------------------------------
 

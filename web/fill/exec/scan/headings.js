@@ -4,9 +4,9 @@ import {
   BUTTON_TEXT_SEL, CELL_SEL, FORM_ITEM_SEL, HEADING_CLASS_RE, HEADING_CONTROL_SEL, HEADING_MARK_RE,
   HEADING_ROLES, HEADING_SEL, HEADING_TAG_RE, HEADING_TRAIL_RE, HINT_MAX, INPUT_SEL, INSTRUCTION_MAX, ITEM_LABEL_RE,
   LEGEND_BLOCK_SEL, LIBRARY_HEADING_RE, LOOK_BOLD, LOOK_CLIMB, LOOK_GROUP_MIN, LOOK_INLINE_TAGS,
-  LOOK_LABEL_END_RE, LOOK_LARGER, MARK, STRUCT_HEADING_RE,
+  LOOK_LABEL_END_RE, LOOK_LARGER, MARK, NON_LIST_SCOPES, STRUCT_HEADING_RE,
 } from './tables.js';
-import { isListScope, sectionScope } from './candidates.js';
+import { core } from '../dom.js';
 import { sectionNumber } from '../../shared/section-number.js';
 
 // ---- Page scan: headings ----------------------------------------------------------------------
@@ -170,4 +170,10 @@ export function headingOf(e, headings) {
     if (precedes(list[mid].el, e)) lo = mid + 1; else hi = mid;
   }
   return lo ? list[lo - 1].text : '';
+}
+
+export function isListScope(scope) { return !!scope && NON_LIST_SCOPES.indexOf(scope) < 0; }
+
+export function sectionScope(section) {
+  return core().classifyField({ section: section, label: '' }).scope;
 }

@@ -8,10 +8,10 @@ import {
 } from './tables.js';
 import { core, describe, domDesc } from '../dom.js';
 import { isSplitDate } from './split-dates.js';
-import { collectHeadings } from './headings.js';
+import { collectHeadings, isListScope, sectionScope } from './headings.js';
 import { choiceText, columnLabel, itemLabelOf, labelOf } from './labels.js';
 import { dateFormatOf, isRequired, kindOf } from './kinds.js';
-import { hiddenSelectDrawnBy, isCandidate, isListScope, newSeen, regionOf, sectionScope, widOf } from './candidates.js';
+import { hiddenSelectDrawnBy, isCandidate, newSeen, regionOf, widOf } from './candidates.js';
 import { renumberEntries, sectionOf } from './entries.js';
 import { buttonText, iconAddCount } from './buttons.js';
 import { noteHeadings, noteNamed, noteScanned } from './scanned.js';
