@@ -266,7 +266,12 @@ test('the import lines are checked as a linker checks them: each fault refused w
       faults: [/x\/low\.js: exports unused, which no part imports; drop the export/] },
     { why: 'an import that runs up a floor',
       parts: { 'x/low.js': "import { hi } from './high.js';\nexport function lo() { return hi(); }\n", 'x/high.js': "import { lo } from './low.js';\nexport function hi() { return 2; }\nwindow.a = lo;\n" },
-      faults: [/x\/low\.js: import from '\.\/high\.js': runs up from the floor "low" to "high"; move what it uses down/] },
+      faults: [/x\/low\.js: import from '\.\/high\.js': runs up from the floor "low" to "high"; move what it uses down/,
+        /x\/low\.js: import from a circle x\/high\.js -> x\/low\.js -> x\/high\.js/] },
+    { why: 'a circle of imports on one floor, however far round',
+      parts: { 'x/a.js': "import { c } from './c.js';\nexport function a() { return c(); }\n", 'x/b.js': "import { a } from './a.js';\nexport function b() { return a(); }\n",
+        'x/c.js': "import { b } from './b.js';\nexport function c() { return 1; }\nwindow.b = b;\n" },
+      faults: [/x\/b\.js: import from a circle x\/a\.js -> x\/c\.js -> x\/b\.js -> x\/a\.js; move the helper/] },
   ];
   for (const c of cases) {
     const dir = partsAt({ 'fill-core': Object.assign({ 'x/head.js': HEAD }, c.parts, { 'x/publish.js': c.parts['x/publish.js'] || 'void 0;\n' }) }, c.extra);

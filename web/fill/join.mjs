@@ -196,11 +196,41 @@ function exportedNames(text) {
 
 function isFrame(rel) { return /(?:^|\/)(?:head|publish)\.js$/.test(rel); }
 
+// Parts that import each other, however far round, cannot be read one after the other, and a floor
+// table would let the circle stand when its parts share a floor: every circle is a fault, named by
+// its parts in import order. `info` is the graph (part -> its imports); outside(rel) leaves out the
+// frames and the test build's parts, which import from anything.
+function circleFaults(info, outside) {
+  const edges = new Map();
+  for (const [rel, { imports }] of info) {
+    if (outside(rel)) continue;
+    const to = imports.map(({ from }) => path.posix.normalize(path.posix.join(path.posix.dirname(rel), from)));
+    edges.set(rel, [...new Set(to)].filter((t) => info.has(t) && !outside(t)));
+  }
+  const faults = [];
+  const state = new Map(); // rel -> 1 while on the path, 2 once done
+  const trail = [];
+  const visit = (rel) => {
+    state.set(rel, 1);
+    trail.push(rel);
+    for (const t of edges.get(rel)) {
+      if (state.get(t) === 1) {
+        const circle = trail.slice(trail.indexOf(t)).concat([t]);
+        faults.push(`${rel}: import from a circle ${circle.join(' -> ')}; move the helper the circle hangs on into a part below both`);
+      } else if (!state.has(t)) visit(t);
+    }
+    trail.pop();
+    state.set(rel, 2);
+  };
+  for (const rel of [...edges.keys()].sort()) if (!state.has(rel)) visit(rel);
+  return faults;
+}
+
 /**
  * The faults of the import lines of the parts in `dir` (manifest and test build), each as a message
  * that says what to do; empty when every import is sound. A fault is an imported name that the
  * imported part does not export, an import of a part that a module holding the importer does not
- * list, an export that no part imports, or an import that runs up a floor.
+ * list, an export that no part imports, an import that runs up a floor, or a circle of imports.
  */
 export function importFaults(dir = HERE, floors = FLOORS) {
   const manifest = readManifest(dir);
@@ -237,6 +267,7 @@ export function importFaults(dir = HERE, floors = FLOORS) {
       else if (b > a) faults.push(`${where}: runs up from the floor "${floors[a][0]}" to "${floors[b][0]}"; move what it uses down, or the importer up`);
     }
   }
+  faults.push(...circleFaults(info, (rel) => isFrame(rel) || testParts.has(rel)));
   for (const [rel, { exports }] of info) {
     if (testParts.has(rel)) continue;
     for (const n of exports) {
