@@ -161,8 +161,8 @@ function checkDeclarations(module, texts) {
 export const FLOORS = [
   ['shared', ['shared/']],
   ['tables', ['core/vocabulary-tables.js', 'core/value-tables.js', 'core/plan-tables.js', 'ai/tables.js',
-    'agent/tables.js', 'attach/tables.js', 'entry/tables.js', 'exec/scan/tables.js', 'exec/runner/tables.js',
-    'exec/runner/reasons.js', 'exec/dates/tables.js', 'exec/fill-page/tables.js', 'exec/texts.js']],
+    'agent/tables.js', 'attach/tables.js', 'entry/tables.js', 'exec/tables/scan.js', 'exec/tables/runner.js',
+    'exec/tables/reasons.js', 'exec/tables/dates.js', 'exec/tables/fill-page.js', 'exec/tables/texts.js']],
   ['exec dom', ['exec/dom.js']],
   ['scan', ['exec/scan/']],
   ['runner primitives', ['exec/runner/state.js', 'exec/runner/click-guard.js', 'exec/runner/input.js',

@@ -1,9 +1,9 @@
 import { arr, txt } from '../shared/text.js';
 import { cls, inUi, isHiddenInput, ownText, settleUntil } from '../shared/dom.js';
 import { NO_RESULT_RE } from '../shared/suggest-words.js';
-import { ITEM_BOUND_RE, LIVE_INPUT_SEL } from './scan/tables.js';
+import { ITEM_BOUND_RE, LIVE_INPUT_SEL } from './tables/scan.js';
 import { core, elOfField, inputOf } from './dom.js';
-import { WAIT } from './runner/tables.js';
+import { WAIT } from './tables/runner.js';
 import { rawProfileRef } from './runner/state.js';
 import { setText, valueOf } from './runner/input.js';
 import { nativeType } from './runner/native.js';

@@ -3,8 +3,8 @@ import { leakCheck, stepLeakValues } from '../shared/leak-check.js';
 import { bridgeIframe } from '../shared/hook-frame.js';
 import { pendingRequests } from '../shared/pending.js';
 import { TEST_HOOKS, ownGlobal, ownModule } from '../shared/globals.js';
-import { FILL_TEXT, errMsg } from './texts.js';
-import { REASON } from './runner/reasons.js';
+import { FILL_TEXT, errMsg } from './tables/texts.js';
+import { REASON } from './tables/reasons.js';
 import { rawProfileRef } from './runner/state.js';
 
 // ---- AI bridge: plan requests ----------------------------------------------------------------------

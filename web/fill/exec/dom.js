@@ -1,5 +1,5 @@
 import { cls, ownText, vis } from '../shared/dom.js';
-import { ACTING_SEL, DATA_TEXT_TAGS, MARK, VALUE_CONTROL_SEL } from './scan/tables.js';
+import { ACTING_SEL, DATA_TEXT_TAGS, MARK, VALUE_CONTROL_SEL } from './tables/scan.js';
 import { ownModule } from '../shared/globals.js';
 
 // ---- Module state -------------------------------------------------------------------------------

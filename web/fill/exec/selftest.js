@@ -1,4 +1,4 @@
-import { FILL_TEXT, errMsg } from './texts.js';
+import { FILL_TEXT, errMsg } from './tables/texts.js';
 import { withSelftest } from './runner/state.js';
 import { run } from './runner/run.js';
 import { fillPage } from './fill-page/fill-page.js';

@@ -3,15 +3,15 @@ import { cls, isHiddenInput, ownText, vis } from '../shared/dom.js';
 import { inLoginBox } from '../shared/login-box.js';
 import {
   HEADING_CLASS_RE, ICON_ADD_RE, ITEM_BOUND_RE, SAVE_LIKE_RE, SEARCH_RE, STRUCT_HEADING_RE, TEXT_ADD_RE,
-} from '../exec/scan/tables.js';
+} from '../exec/tables/scan.js';
 import { domDesc, inputOf } from '../exec/dom.js';
 import { isSplitDate } from '../exec/scan/split-dates.js';
 import { collectHeadings, headingOf } from '../exec/scan/headings.js';
 import { cleanLabel, labelOf } from '../exec/scan/labels.js';
 import { classKind, kindOf, placeholderDateFormat } from '../exec/scan/kinds.js';
 import { parseSection } from '../exec/scan/entries.js';
-import { REASON, isBlocked } from '../exec/runner/reasons.js';
-import { STEP_BUDGET } from '../exec/runner/tables.js';
+import { REASON, isBlocked } from '../exec/tables/reasons.js';
+import { STEP_BUDGET } from '../exec/tables/runner.js';
 import { abortLatched, clearAbort, nativeOffReason, setRawProfile } from '../exec/runner/state.js';
 import { clickRefusal } from '../exec/runner/click-guard.js';
 import { enterSafe, escapeSafe, keyJS, setText, synthClick } from '../exec/runner/input.js';

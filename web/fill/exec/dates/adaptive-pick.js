@@ -1,11 +1,11 @@
 import { txt } from '../../shared/text.js';
 import { waitUntil } from '../../shared/dom.js';
 import { core, find, inputOf } from '../dom.js';
-import { WAIT } from '../runner/tables.js';
+import { WAIT } from '../tables/runner.js';
 import { currentProfile, rawProfileRef } from '../runner/state.js';
 import { dateShownOk, ownDisplay } from '../runner/shown-date.js';
 import { blurAndSettle, popupOptions } from '../runner/options.js';
-import { SHOWN_DATE_RE, numsOf } from './tables.js';
+import { SHOWN_DATE_RE, numsOf } from '../tables/dates.js';
 import { datePartsOf } from './parts.js';
 import { clearPick } from './shown.js';
 import { datePanels, unitsOf } from './panels.js';

@@ -4,8 +4,8 @@ import {
   cls, isHiddenInput, ownText, settleUntil, sleep, vis, visAnyOpacity, waitUntil,
 } from '../../shared/dom.js';
 import { core, describe } from '../dom.js';
-import { REASON } from '../runner/reasons.js';
-import { BUTTON_LIKE_SEL, POPUP_SEL, WAIT } from '../runner/tables.js';
+import { REASON } from '../tables/reasons.js';
+import { BUTTON_LIKE_SEL, POPUP_SEL, WAIT } from '../tables/runner.js';
 import { allVisible, currentProfile, innermost, outermost, rawProfileRef } from '../runner/state.js';
 import { editableInput, escapeSafe, pressOutside, setText, synthClick, valueOf } from '../runner/input.js';
 import { dateShownOk } from '../runner/shown-date.js';
@@ -15,7 +15,7 @@ import {
   COLUMN_WORD_RE, DATE_ROOT_SEL, DPANEL_SEL, DWAIT, GENERIC_PAGER_SEL, GENERIC_PAGES, GENERIC_TRIES,
   NO_DAY_REASON, NO_MONTH_REASON, ONE_BOX_RANGE_SEL, PAGER_TEXT_RE, PANEL_CANCEL_RE, PANEL_CLASS_RE,
   PICKER_BOX_SEL, RANGE_ONE_END, RANGE_PH_RE, RANGE_SEL, RANGE_SEP_RE,
-} from './tables.js';
+} from '../tables/dates.js';
 import { datePanels } from './panels.js';
 
 // ---- Generic pick -------------------------------------------------------------------------------

@@ -2,12 +2,12 @@ import { tight } from '../../shared/text.js';
 import { isSubmitLike } from '../../shared/submit-like.js';
 import { ownText, settleUntil } from '../../shared/dom.js';
 import { describe } from '../dom.js';
-import { BUTTON_LIKE_SEL, PANEL_CONFIRM_RE, WAIT } from '../runner/tables.js';
+import { BUTTON_LIKE_SEL, PANEL_CONFIRM_RE, WAIT } from '../tables/runner.js';
 import { allVisible } from '../runner/state.js';
 import { panelClick } from '../runner/input.js';
 import { nativeClickClean } from '../runner/native.js';
 import { changeProbe } from '../runner/readback.js';
-import { DWAIT, NO_DAY_REASON, PANEL_MAX_CLICKS, PANEL_STUCK, YEAR_TEXT_RE } from './tables.js';
+import { DWAIT, NO_DAY_REASON, PANEL_MAX_CLICKS, PANEL_STUCK, YEAR_TEXT_RE } from '../tables/dates.js';
 import {
   cellFor, cellOut, datePanels, monthOf, monthRun, panelCells, panelHeads, panelPager, panelView, pickUnit,
 } from './panels.js';

@@ -5,7 +5,7 @@ import { allVisible, innermost, outermost } from '../runner/state.js';
 import {
   BACK_RE, CALENDAR_MIN_CELLS, DCELL_SEL, DPANEL_SEL, DUNIT_SEL, D_OUT_RE, FWD_RE, HEAD_OUT_SEL, HEAD_SEL, PAGER_SEL,
   YEAR_MONTH_HEAD_RE, YEAR_STEP_RE, YEAR_TEXT_RE,
-} from './tables.js';
+} from '../tables/dates.js';
 
 // ---- Panels -------------------------------------------------------------------------------------
 

@@ -3,7 +3,7 @@ import { inputOf } from '../dom.js';
 import { isSplitDate } from '../scan/split-dates.js';
 import {
   DAY_FMT_RE, MONTH_FMT_RE, SINGLE_PART_PH_RE, WHOLE_DATE_WORD_RE, YEAR_FMT_RE, numsOf,
-} from './tables.js';
+} from '../tables/dates.js';
 import { inRange } from './generic-pick.js';
 
 // ---- Date action and parts ----------------------------------------------------------------------

@@ -1,10 +1,10 @@
 import { arr } from '../../shared/text.js';
 import { cls, settleUntil, vis } from '../../shared/dom.js';
 import { inputOf } from '../dom.js';
-import { WAIT } from '../runner/tables.js';
+import { WAIT } from '../tables/runner.js';
 import { clickRefusal } from '../runner/click-guard.js';
 import { escapeSafe, panelClick, setText, valueOf } from '../runner/input.js';
-import { CLEAR_SEL, DWAIT, NOT_CLEAR_RE } from './tables.js';
+import { CLEAR_SEL, DWAIT, NOT_CLEAR_RE } from '../tables/dates.js';
 import { dateSettled } from './generic-pick.js';
 
 // ---- What the control shows ---------------------------------------------------------------------

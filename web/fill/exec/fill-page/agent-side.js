@@ -1,8 +1,8 @@
 import { inLoginBox } from '../../shared/login-box.js';
-import { FILL_TEXT } from '../texts.js';
+import { FILL_TEXT } from '../tables/texts.js';
 import { ownDisplay } from '../runner/shown-date.js';
 import { clearPick } from '../dates/shown.js';
-import { AGENT_TRACE_MAX } from './tables.js';
+import { AGENT_TRACE_MAX } from '../tables/fill-page.js';
 import { TEST_HOOKS } from '../../shared/globals.js';
 
 // ---- The agent's side of a fill ---------------------------------------------------------------

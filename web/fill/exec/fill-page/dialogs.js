@@ -1,10 +1,10 @@
 import { inUi, isHiddenInput, vis, waitUntil } from '../../shared/dom.js';
-import { FILL_TEXT } from '../texts.js';
+import { FILL_TEXT } from '../tables/texts.js';
 import { core, elOfField, find } from '../dom.js';
 import { valueOf } from '../runner/input.js';
 import { iconAddCount } from '../scan/buttons.js';
 import { scan } from '../scan/scan.js';
-import { ADD_WAIT_MS, ARIA_DIALOG_SEL, WAIT } from '../runner/tables.js';
+import { ADD_WAIT_MS, ARIA_DIALOG_SEL, WAIT } from '../tables/runner.js';
 import { dialogRoot, layerRoot, saveDialogEntry } from '../runner/steps.js';
 import { modalSaveButton } from '../runner/click-guard.js';
 import { inside, noteReason } from './plan-notes.js';

@@ -1,23 +1,23 @@
 import { settleUntil } from '../../shared/dom.js';
-import { MARK } from '../scan/tables.js';
-import { FILL_TEXT, errMsg } from '../texts.js';
+import { MARK } from '../tables/scan.js';
+import { FILL_TEXT, errMsg } from '../tables/texts.js';
 import { core, elOfField, find, inputOf } from '../dom.js';
 import { scan } from '../scan/scan.js';
-import { isBlocked } from '../runner/reasons.js';
-import { STEP_BUDGET, WAIT } from '../runner/tables.js';
+import { isBlocked } from '../tables/reasons.js';
+import { STEP_BUDGET, WAIT } from '../tables/runner.js';
 import { abortLatched, clearAbort, setRawProfile } from '../runner/state.js';
 import { cleanupField } from '../runner/native.js';
 import { tickPresent, tickPresentInline } from '../runner/present.js';
 import { judgedOnly, noteSeen, verifyPass } from '../runner/verify.js';
 import { labelShownNow, meaningDrift } from '../runner/meaning.js';
-import { MEANING_TEXT } from '../runner/tables.js';
+import { MEANING_TEXT } from '../tables/runner.js';
 import { coveringElement, describeCover, openedWatch } from '../runner/covers.js';
 import { run } from '../runner/run.js';
 import { takeLateLists } from '../runner/commit-text.js';
 import { readPresets, withPresets } from '../runner/committed.js';
 import { aiCall, aiSwitchedOn, requestPlan } from '../ai-bridge.js';
 import { agentEnv, agentTaskFor } from '../agent-glue.js';
-import { AGENT_FAIL_LIMIT, AGENT_STEP_MS, DEAD_MODEL_RE, FILL_WAIT } from './tables.js';
+import { AGENT_FAIL_LIMIT, AGENT_STEP_MS, DEAD_MODEL_RE, FILL_WAIT } from '../tables/fill-page.js';
 import {
   aiLine, itemOfRef, listOfRef, memberFn, noteReason, pauseLine, planProfileOf, reliableSection,
   supplementNote,

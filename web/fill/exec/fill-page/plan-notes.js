@@ -1,6 +1,6 @@
-import { FILL_TEXT } from '../texts.js';
+import { FILL_TEXT } from '../tables/texts.js';
 import { core } from '../dom.js';
-import { PAUSE_WORDS } from './tables.js';
+import { PAUSE_WORDS } from '../tables/fill-page.js';
 
 export function memberFn(name, holder) { return holder && typeof holder[name] === 'function' ? holder[name] : null; }
 

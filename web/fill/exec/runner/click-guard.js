@@ -2,15 +2,15 @@ import { arr, tight } from '../../shared/text.js';
 import { SUBMIT_ALLOW_RE, isSubmitLike } from '../../shared/submit-like.js';
 import { cls, inUi, ownText, vis } from '../../shared/dom.js';
 import { inLoginBox } from '../../shared/login-box.js';
-import { SAVE_LIKE_RE } from '../scan/tables.js';
+import { SAVE_LIKE_RE } from '../tables/scan.js';
 import { describe } from '../dom.js';
-import { REASON } from './reasons.js';
+import { REASON } from '../tables/reasons.js';
 import {
   BUTTON_LIKE_SEL, CLICK_REFUSE_RE, MODAL_BUTTON_SEL, MODAL_PRIMARY_RE, MODAL_SAVE_NOT_RE, MODAL_SAVE_TEXTS, PANEL_CONFIRM_RE,
   POPUP_SEL,
-} from './tables.js';
+} from '../tables/runner.js';
 import { outermost } from './state.js';
-import { DPANEL_SEL } from '../dates/tables.js';
+import { DPANEL_SEL } from '../tables/dates.js';
 
 // ---- The click guard ----------------------------------------------------------------------------
 

@@ -1,11 +1,11 @@
 import { normText } from '../../shared/text.js';
 import { ownText, settleUntil, vis, waitUntil } from '../../shared/dom.js';
-import { COMMIT_TEXT, WAIT, WHOLE_VALUE_RE } from './tables.js';
+import { COMMIT_TEXT, WAIT, WHOLE_VALUE_RE } from '../tables/runner.js';
 import { escapeSafe, pressOutside, setText, synthClick, valueOf } from './input.js';
 import { ownDisplay } from './shown-date.js';
 import { displayOf } from './readback.js';
 import { blurAndSettle, listAgainst, matchSuggest, popupHost, popupOptions } from './options.js';
-import { DPANEL_SEL } from '../dates/tables.js';
+import { DPANEL_SEL } from '../tables/dates.js';
 import { companionsOf, noteListed, notePick } from './committed.js';
 
 // ---- Committing typed text ----------------------------------------------------------------------

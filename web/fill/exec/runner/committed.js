@@ -1,8 +1,8 @@
 import { arr, normText, txt } from '../../shared/text.js';
 import { cls, vis } from '../../shared/dom.js';
 import { find, inputOf } from '../dom.js';
-import { ITEM_BOUND_RE } from '../scan/tables.js';
-import { CHOICE_TEXT_RE, COMMIT_TEXT, PLACEHOLDER_WORDS_RE, PICK_HOST_SEL, PRESET_KINDS, SELECTED_CLASS_RE, WHOLE_VALUE_RE } from './tables.js';
+import { ITEM_BOUND_RE } from '../tables/scan.js';
+import { CHOICE_TEXT_RE, COMMIT_TEXT, PLACEHOLDER_WORDS_RE, PICK_HOST_SEL, PRESET_KINDS, SELECTED_CLASS_RE, WHOLE_VALUE_RE } from '../tables/runner.js';
 import { setText, valueOf } from './input.js';
 import { radioChecked } from './readback.js';
 import { isDateLike, ownDisplay } from './shown-date.js';

@@ -2,7 +2,7 @@ import { cls, inUi, isHiddenInput, sleep, vis } from '../../shared/dom.js';
 import {
   COVER_ALPHA, COVER_CLOSE_MS, COVER_DRAWN_TAGS, COVER_MASK_RE, COVER_OPACITY, COVER_POLL_MS, COVER_POPUP_RE,
   COVER_WIDGET_DEPTH, LIVE_INPUT_SEL,
-} from '../scan/tables.js';
+} from '../tables/scan.js';
 import { escapeSafe, pressOutside, synthClick } from './input.js';
 import { pressAllElements, pressForceHits } from '../../shared/press.js';
 import { alphaOf, drawnEffect, pseudoDraws, shadowOver, viewRect } from '../../shared/seen.js';

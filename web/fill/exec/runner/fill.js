@@ -1,15 +1,15 @@
 import { normText, txt } from '../../shared/text.js';
 import { settleUntil, sleep } from '../../shared/dom.js';
 import { core, domDesc, find, inputOf } from '../dom.js';
-import { NO_NATIVE_REASONS, REASON } from './reasons.js';
-import { WAIT } from './tables.js';
+import { NO_NATIVE_REASONS, REASON } from '../tables/reasons.js';
+import { WAIT } from '../tables/runner.js';
 import { enterSafe, keyJS, setText, synthClick, typeKeys, valueOf } from './input.js';
 import { nativeType } from './native.js';
 import { dateShownOk, isDateLike } from './shown-date.js';
 import { blurAndSettle, suggestWait, visibleSet } from './options.js';
 import { commitText } from './commit-text.js';
 import { displayOf, verifySaysFalse } from './readback.js';
-import { DPANEL_SEL, NO_DAY_REASON, SHOWN_DATE_RE, numsOf } from '../dates/tables.js';
+import { DPANEL_SEL, NO_DAY_REASON, SHOWN_DATE_RE, numsOf } from '../tables/dates.js';
 import { clearPick } from '../dates/shown.js';
 import { closePanels, dateSettled, focusPicker, textRange } from '../dates/generic-pick.js';
 import { datePanels, panelView, pickUnit } from '../dates/panels.js';

@@ -1,9 +1,9 @@
 import { txt } from '../../shared/text.js';
 import { cls } from '../../shared/dom.js';
 import { viewRect } from '../../shared/seen.js';
-import { STYLED_INPUT_TYPES } from '../scan/tables.js';
+import { STYLED_INPUT_TYPES } from '../tables/scan.js';
 import { inputOf } from '../dom.js';
-import { ARIA_DIALOG_SEL, DIALOG_SEL, ENTER_SAFE_CLASS_RE } from './tables.js';
+import { ARIA_DIALOG_SEL, DIALOG_SEL, ENTER_SAFE_CLASS_RE } from '../tables/runner.js';
 import { allVisible } from './state.js';
 import { clickRefusal } from './click-guard.js';
 

@@ -1,11 +1,11 @@
 import { arr, tight } from '../../shared/text.js';
 import { isSubmitLike } from '../../shared/submit-like.js';
 import { cls, inUi, ownText, vis } from '../../shared/dom.js';
-import { MARK } from '../scan/tables.js';
+import { MARK } from '../tables/scan.js';
 import { describe } from '../dom.js';
 import {
   BUTTON_LIKE_SEL, LAYER_BUSY_CLASS_RE, LAYER_BUSY_TEXT_RE, LAYER_CLOSE_RE, OPTION_MAX_TEXT, PANEL_CONFIRM_RE,
-} from './tables.js';
+} from '../tables/runner.js';
 import { allVisible, outermost } from './state.js';
 import { panelClick } from './input.js';
 import { listOptions } from './options.js';

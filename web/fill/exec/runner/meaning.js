@@ -6,11 +6,11 @@ import { labelOf } from '../scan/labels.js';
 import { collectHeadings, headingsStillAround } from '../scan/headings.js';
 import { fieldSection } from '../scan/scan.js';
 import { fieldUnseen, isCandidate } from '../scan/candidates.js';
-import { FIELD_SEEN, ITEM_BOUND_RE, MARK } from '../scan/tables.js';
+import { FIELD_SEEN, ITEM_BOUND_RE, MARK } from '../tables/scan.js';
 import { cls } from '../../shared/dom.js';
 import { unseenWhy } from '../../shared/seen.js';
 import { controlType, noteHeadings, scannedHeadings, scannedOf } from '../scan/scanned.js';
-import { MEANING_TEXT } from './tables.js';
+import { MEANING_TEXT } from '../tables/runner.js';
 
 // ---- What made a field the field it is ------------------------------------------------------------
 //

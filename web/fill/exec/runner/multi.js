@@ -2,11 +2,11 @@ import { normText, tight, txt } from '../../shared/text.js';
 import { isSubmitLike } from '../../shared/submit-like.js';
 import { cls, ownText, settleUntil, vis, waitUntil } from '../../shared/dom.js';
 import { core, describe, inputOf } from '../dom.js';
-import { REASON } from './reasons.js';
+import { REASON } from '../tables/reasons.js';
 import {
   BUTTON_LIKE_SEL, CASCADE_MAX_BRANCHES, CASCADE_MAX_LEVELS, FOLDED_TAGS_RE, MULTI_CLASS_RE, MULTI_LIST_SEL,
   MULTI_SEP_RE, PANEL_CONFIRM_RE, REGION_SUFFIX_RE, SELECTED_CLASS_RE, WAIT,
-} from './tables.js';
+} from '../tables/runner.js';
 import { allVisible, currentProfile } from './state.js';
 import { escapeSafe, pressOutside } from './input.js';
 import { displayOf } from './readback.js';

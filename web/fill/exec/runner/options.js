@@ -5,9 +5,9 @@ import { core, describe, domDesc } from '../dom.js';
 import {
   BUTTON_LIKE_SEL, OPTION_MAX_TEXT, OPTION_SEL, PANEL_CONFIRM_RE, POPUP_SEL, SUFFIX_ASCII_RE,
   LIST_GAP, LIST_VALUE_REFS, SUFFIX_BRACKET_RE, SUFFIX_CAMPUS_RE, SUGGEST_CLUE_RE, WAIT, WHOLE_VALUE_RE,
-} from './tables.js';
+} from '../tables/runner.js';
 import { allVisible } from './state.js';
-import { DPANEL_SEL } from '../dates/tables.js';
+import { DPANEL_SEL } from '../tables/dates.js';
 import { hiddenSelectDrawing } from '../scan/candidates.js';
 
 // ---- Option lists -------------------------------------------------------------------------------

@@ -1,9 +1,9 @@
 import { arr, txt } from '../../shared/text.js';
 import { cls, inUi, ownText, vis } from '../../shared/dom.js';
-import { INPUT_SEL } from '../scan/tables.js';
+import { INPUT_SEL } from '../tables/scan.js';
 import { core } from '../dom.js';
 import { headingOf } from '../scan/headings.js';
-import { INLINE_HEADING_SEL, PRESENT_BOX_SEL, PRESENT_TEXTS, WAIT } from './tables.js';
+import { INLINE_HEADING_SEL, PRESENT_BOX_SEL, PRESENT_TEXTS, WAIT } from '../tables/runner.js';
 import { allVisible, rawProfileRef } from './state.js';
 import { clickStep, dialogRoot } from './steps.js';
 

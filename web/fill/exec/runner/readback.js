@@ -1,8 +1,8 @@
 import { arr, txt } from '../../shared/text.js';
 import { cls, inUi, ownText } from '../../shared/dom.js';
-import { ITEM_BOUND_RE } from '../scan/tables.js';
+import { ITEM_BOUND_RE } from '../tables/scan.js';
 import { find, inputOf } from '../dom.js';
-import { CHECKED_CLASS_RE, DISPLAY_HOST_RE, LABEL_TEXT_SEL, SHOWN_SKIP_SEL } from './tables.js';
+import { CHECKED_CLASS_RE, DISPLAY_HOST_RE, LABEL_TEXT_SEL, SHOWN_SKIP_SEL } from '../tables/runner.js';
 import { valueOf } from './input.js';
 
 // ---- Checks and read-back -----------------------------------------------------------------------

@@ -1,10 +1,10 @@
 import { txt } from '../../shared/text.js';
 import { isSubmitLike } from '../../shared/submit-like.js';
 import { ownText, sleep } from '../../shared/dom.js';
-import { SAVE_LIKE_RE } from '../scan/tables.js';
+import { SAVE_LIKE_RE } from '../tables/scan.js';
 import { core, describe, domDesc, find, inputOf } from '../dom.js';
-import { REASON } from './reasons.js';
-import { WAIT } from './tables.js';
+import { REASON } from '../tables/reasons.js';
+import { WAIT } from '../tables/runner.js';
 import { selftestDepth, setCurrentProfile } from './state.js';
 import { keyJS } from './input.js';
 import { nativeKey } from './native.js';

@@ -1,8 +1,8 @@
 import { arr, txt } from '../../shared/text.js';
 import { cls, ownText, settleUntil, sleep, vis, waitUntil } from '../../shared/dom.js';
 import { core, find, inputOf } from '../dom.js';
-import { REASON } from './reasons.js';
-import { ACTIVE_BRANCH_RE, CASCADER_SEL, WAIT } from './tables.js';
+import { REASON } from '../tables/reasons.js';
+import { ACTIVE_BRANCH_RE, CASCADER_SEL, WAIT } from '../tables/runner.js';
 import { currentProfile } from './state.js';
 import { editableInput, escapeSafe, setText, valueOf } from './input.js';
 import { nativeClickClean, nativeType } from './native.js';

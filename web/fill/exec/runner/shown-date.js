@@ -1,9 +1,9 @@
 import { arr, txt } from '../../shared/text.js';
 import { cls } from '../../shared/dom.js';
-import { ITEM_BOUND_RE } from '../scan/tables.js';
+import { ITEM_BOUND_RE } from '../tables/scan.js';
 import { core, inputOf } from '../dom.js';
 import { shownText } from './readback.js';
-import { DATE_REF_SEGS, FIRST_DATE_RE, numsOf } from '../dates/tables.js';
+import { DATE_REF_SEGS, FIRST_DATE_RE, numsOf } from '../tables/dates.js';
 import { valueOf } from './input.js';
 
 // ---- What a date control shows ----------------------------------------------------------------

@@ -1,8 +1,8 @@
 import { arr, txt } from '../../shared/text.js';
 import { inUi, ownText, settleUntil, vis, waitUntil } from '../../shared/dom.js';
-import { MARK, SAVE_LIKE_RE } from '../scan/tables.js';
-import { REASON } from './reasons.js';
-import { ADD_WAIT_MS, ARIA_DIALOG_SEL, DIALOG_ROOT_SEL, WAIT } from './tables.js';
+import { MARK, SAVE_LIKE_RE } from '../tables/scan.js';
+import { REASON } from '../tables/reasons.js';
+import { ADD_WAIT_MS, ARIA_DIALOG_SEL, DIALOG_ROOT_SEL, WAIT } from '../tables/runner.js';
 import { clickRefusal, modalSaveButton } from './click-guard.js';
 import { synthClick } from './input.js';
 import { takeLateLists } from './commit-text.js';

@@ -2,7 +2,7 @@ import { cls, ownText, vis } from '../../shared/dom.js';
 import {
   CARD_SEL, EMPTY_SEL, EMPTY_TEXT_RE, LIST_ITEM_CLASS_RE, LIST_SEL, LIVE_INPUT_SEL, MODULE_CLIMB,
   TITLE_CLASS_RE,
-} from './tables.js';
+} from '../tables/scan.js';
 
 // ---- Page scan: buttons -----------------------------------------------------------------------
 

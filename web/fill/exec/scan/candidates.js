@@ -5,7 +5,7 @@ import {
   FOCUS_BOX_MAX_HEIGHT, FOCUS_BOX_MAX_TEXT, FOCUS_BOX_MIN_HEIGHT, FOCUS_BOX_MIN_WIDTH, FOCUS_BOX_SEL,
   LIVE_INPUT_SEL, MARK, SELECT_TRIGGER_SEL, SKIP_INPUT_TYPES, STYLED_INPUT_TYPES, TRIGGER_DISABLED_RE,
   UNSEEN_SIZE, WIDGET_DEPTH, WIDGET_MIN_SIZE, WIDGET_ROLES,
-} from './tables.js';
+} from '../tables/scan.js';
 import { nextSeq } from '../dom.js';
 import { classKind } from './kinds.js';
 import { labelOf } from './labels.js';

@@ -1,5 +1,5 @@
 import { SECTION_NUM, sectionNumber } from '../../shared/section-number.js';
-import { MARK, UNCOUNTED_ENTRY } from './tables.js';
+import { MARK, UNCOUNTED_ENTRY } from '../tables/scan.js';
 import { core } from '../dom.js';
 import { collectHeadings, headingOf, isListScope, precedes, sectionScope } from './headings.js';
 

@@ -5,7 +5,7 @@ import {
   HEADING_ROLES, HEADING_SEL, HEADING_TAG_RE, HEADING_TRAIL_RE, HINT_MAX, INPUT_SEL, INSTRUCTION_MAX, ITEM_LABEL_RE,
   LEGEND_BLOCK_SEL, LIBRARY_HEADING_RE, LOOK_BOLD, LOOK_CLIMB, LOOK_GROUP_MIN, LOOK_INLINE_TAGS,
   LOOK_LABEL_END_RE, LOOK_LARGER, MARK, NON_LIST_SCOPES, STRUCT_HEADING_RE,
-} from './tables.js';
+} from '../tables/scan.js';
 import { core } from '../dom.js';
 import { sectionNumber } from '../../shared/section-number.js';
 

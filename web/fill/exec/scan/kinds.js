@@ -3,7 +3,7 @@ import { cls, ownText } from '../../shared/dom.js';
 import {
   ANCESTOR_DEPTH, CLASS_DATE_DEPTH, CLASS_DATE_FORMATS, DEFAULT_DATE_FORMAT, ITEM_LABEL_RE, KIND_CLASS_RULES, LABEL_LEAD_STAR_RE,
   PLACEHOLDER_DATE_FORMATS, REQUIRED_CLASS_DEPTH, REQUIRED_CLASS_RE, STAR_RE, STYLED_INPUT_TYPES,
-} from './tables.js';
+} from '../tables/scan.js';
 import { core, domDesc } from '../dom.js';
 
 // ---- Page scan: kinds, date formats, required marks ----------------------------------------

@@ -3,7 +3,7 @@ import {
   ANCESTOR_DEPTH, ARIA_CHECKBOX_TEXT_MAX, BUTTON_TEXT_SEL, CELL_SEL, CONTROL_TAG_RE, HEADER_CELL_SEL, INPUT_SEL, ITEM_LABEL_RE,
   LABEL_LEAD_STAR_RE, LABEL_NEAR_SEL, LABEL_TRAIL_COLON_RE, LABEL_TRAIL_STAR_RE, LEAD_DEPTH, ORDINAL_TEXT_RE,
   PLACEHOLDER_CLASS_RE, RANGE_WORD_RE, ROW_SEL, TABLE_HEADER_CLIMB, TABLE_SEL,
-} from './tables.js';
+} from '../tables/scan.js';
 import { core } from '../dom.js';
 import { holdsInput } from './headings.js';
 import { classKind } from './kinds.js';

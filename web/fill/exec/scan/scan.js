@@ -5,7 +5,7 @@ import {
   ARIA_CHECKBOX_SEL, ARIA_RADIO_GROUP_SEL, ARIA_RADIO_SEL, BUTTON_SEL, DRAWN_SELECT_DEPTH, EXPAND_TEXTS, FOCUS_BOX_SEL, ICON_ADD_RE, INPUT_SEL,
   MAX_BUTTONS, RADIO_GROUP_SEL, SAVE_LIKE_RE, SEARCH_RE, SELECT_TRIGGER_SEL, TABLE_SEL, TEXT_ADD_MAX, TEXT_ADD_RE,
   TRIGGER_PLACEHOLDER_SEL,
-} from './tables.js';
+} from '../tables/scan.js';
 import { core, describe, domDesc } from '../dom.js';
 import { isSplitDate } from './split-dates.js';
 import { collectHeadings, isListScope, sectionScope } from './headings.js';

@@ -1,5 +1,5 @@
 import { cls } from '../../shared/dom.js';
-import { ITEM_BOUND_RE } from './tables.js';
+import { ITEM_BOUND_RE } from '../tables/scan.js';
 
 // ---- Date controls: split boxes -------------------------------------------------------------
 

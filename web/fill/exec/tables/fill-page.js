@@ -1,4 +1,4 @@
-import { REASON } from '../runner/reasons.js';
+import { REASON } from './reasons.js';
 
 // ---- Whole-page fill and review panel ---------------------------------------------------------
 //
