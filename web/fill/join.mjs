@@ -170,7 +170,7 @@ export const FLOORS = [
     'exec/runner/committed.js', 'exec/runner/commit-text.js', 'exec/runner/steps.js', 'exec/runner/present.js',
     'exec/runner/covers.js']],
   ['dates', ['exec/dates/']],
-  ['runner ops', ['exec/runner/']],
+  ['runner ops', ['exec/ops/']],
   ['glue', ['exec/ai-bridge.js', 'exec/agent-glue.js']],
   ['fill-page', ['exec/fill-page/', 'exec/review-panel.js', 'exec/selftest.js']],
   ['module code', ['core/', 'ai/', 'agent/', 'attach/', 'entry/']],

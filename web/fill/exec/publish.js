@@ -5,7 +5,7 @@ import { notice } from './runner/native.js';
 import { dialogRoot } from './runner/steps.js';
 import { modalSaveButton } from './runner/click-guard.js';
 import { presentBoxes } from './runner/present.js';
-import { run } from './runner/run.js';
+import { run } from './ops/run.js';
 import { datePartsOf } from './dates/parts.js';
 import { datePanels, panelCells, panelHeads, panelView, pickUnit } from './dates/panels.js';
 import { panelPick } from './dates/panel-pick.js';

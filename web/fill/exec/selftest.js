@@ -1,6 +1,6 @@
 import { FILL_TEXT, errMsg } from './tables/texts.js';
 import { withSelftest } from './runner/state.js';
-import { run } from './runner/run.js';
+import { run } from './ops/run.js';
 import { fillPage } from './fill-page/fill-page.js';
 
 // A scripted case: the whole fill, or a list of actions run one by one; check is a script text

@@ -3,8 +3,8 @@ import { scan, wrapScan } from '../exec/scan/scan.js';
 import { wrapCleanupField } from '../exec/runner/native.js';
 import { wrapWaitForInputs } from '../exec/runner/steps.js';
 import { wrapTickPresentInline } from '../exec/runner/present.js';
-import { wrapVerifyPass } from '../exec/runner/verify.js';
-import { run, wrapRun } from '../exec/runner/run.js';
+import { wrapVerifyPass } from '../exec/ops/verify.js';
+import { run, wrapRun } from '../exec/ops/run.js';
 import { PageFill, fillPage, wrapFillPage } from '../exec/fill-page/fill-page.js';
 import { timingBook, timingSpan, timingWait } from './timing.js';
 

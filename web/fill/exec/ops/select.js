@@ -3,16 +3,16 @@ import { cls, ownText, settleUntil, sleep, vis, waitUntil } from '../../shared/d
 import { core, find, inputOf } from '../dom.js';
 import { REASON } from '../tables/reasons.js';
 import { ACTIVE_BRANCH_RE, CASCADER_SEL, WAIT } from '../tables/runner.js';
-import { currentProfile } from './state.js';
-import { editableInput, escapeSafe, setText, valueOf } from './input.js';
-import { nativeClickClean, nativeType } from './native.js';
-import { checkVerify, displayOf, radioChecked } from './readback.js';
-import { dateShownOk, isDateLike, ownDisplay } from './shown-date.js';
+import { currentProfile } from '../runner/state.js';
+import { editableInput, escapeSafe, setText, valueOf } from '../runner/input.js';
+import { nativeClickClean, nativeType } from '../runner/native.js';
+import { checkVerify, displayOf, radioChecked } from '../runner/readback.js';
+import { dateShownOk, isDateLike, ownDisplay } from '../runner/shown-date.js';
 import {
   blurAndSettle, findOption, panelConfirmOf, popupOptions, suggestWait, visibleSet,
-} from './options.js';
-import { clickStep } from './steps.js';
-import { layerBusy, layerClose, layerConfirmOf, layerOptions, layerSearch, layerWatch } from './layers.js';
+} from '../runner/options.js';
+import { clickStep } from '../runner/steps.js';
+import { layerBusy, layerClose, layerConfirmOf, layerOptions, layerSearch, layerWatch } from '../runner/layers.js';
 import { currentInput } from './fill.js';
 import { cascadePath, closePopup, isMultiSelect, optionsShown, pickMany } from './multi.js';
 import { dateAdaptivePick } from '../dates/adaptive-pick.js';

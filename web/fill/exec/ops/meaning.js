@@ -1,7 +1,7 @@
 import { normText, txt } from '../../shared/text.js';
 import { core, find, inputOf } from '../dom.js';
-import { choiceOf } from './readback.js';
-import { valueOf } from './input.js';
+import { choiceOf } from '../runner/readback.js';
+import { valueOf } from '../runner/input.js';
 import { labelOf } from '../scan/labels.js';
 import { collectHeadings, headingsStillAround } from '../scan/headings.js';
 import { fieldSection } from '../scan/scan.js';

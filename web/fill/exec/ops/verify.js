@@ -3,16 +3,16 @@ import { visAnyOpacity } from '../../shared/dom.js';
 import { core, find, inputOf } from '../dom.js';
 import { scan } from '../scan/scan.js';
 import { MEANING_TEXT, PATH_STEP_RE, PLACEHOLDER_WORDS_RE, VERIFY_TEXT } from '../tables/runner.js';
-import { choiceOf, radioChecked } from './readback.js';
-import { dateShownOk, isDateLike } from './shown-date.js';
+import { choiceOf, radioChecked } from '../runner/readback.js';
+import { dateShownOk, isDateLike } from '../runner/shown-date.js';
 import { numsOf } from '../tables/dates.js';
 import { clearPick } from '../dates/shown.js';
-import { setText, valueOf } from './input.js';
-import { blurAndSettle } from './options.js';
+import { setText, valueOf } from '../runner/input.js';
+import { blurAndSettle } from '../runner/options.js';
 import { meaningDrift } from './meaning.js';
 import { noteSuccessor, scannedOf } from '../scan/scanned.js';
 import { MARK } from '../tables/scan.js';
-import { uncommitted } from './committed.js';
+import { uncommitted } from '../runner/committed.js';
 
 // ---- Verification pass --------------------------------------------------------------------------
 //

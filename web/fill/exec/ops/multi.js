@@ -7,12 +7,12 @@ import {
   BUTTON_LIKE_SEL, CASCADE_MAX_BRANCHES, CASCADE_MAX_LEVELS, FOLDED_TAGS_RE, MULTI_CLASS_RE, MULTI_LIST_SEL,
   MULTI_SEP_RE, PANEL_CONFIRM_RE, REGION_SUFFIX_RE, SELECTED_CLASS_RE, WAIT,
 } from '../tables/runner.js';
-import { allVisible, currentProfile } from './state.js';
-import { escapeSafe, pressOutside } from './input.js';
-import { displayOf } from './readback.js';
-import { blurAndSettle, findOption, popupHost, popupOptions } from './options.js';
-import { clickStep } from './steps.js';
-import { layerBusy, layerOptions, layerSearch } from './layers.js';
+import { allVisible, currentProfile } from '../runner/state.js';
+import { escapeSafe, pressOutside } from '../runner/input.js';
+import { displayOf } from '../runner/readback.js';
+import { blurAndSettle, findOption, popupHost, popupOptions } from '../runner/options.js';
+import { clickStep } from '../runner/steps.js';
+import { layerBusy, layerOptions, layerSearch } from '../runner/layers.js';
 import { currentInput } from './fill.js';
 
 // ---- Multi-selects and cascaders -----------------------------------------------------------------

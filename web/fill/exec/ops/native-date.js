@@ -1,8 +1,8 @@
 import { txt } from '../../shared/text.js';
 import { core } from '../dom.js';
-import { rawProfileRef } from './state.js';
-import { setText, valueOf } from './input.js';
-import { blurAndSettle } from './options.js';
+import { rawProfileRef } from '../runner/state.js';
+import { setText, valueOf } from '../runner/input.js';
+import { blurAndSettle } from '../runner/options.js';
 
 // ---- Native date inputs -------------------------------------------------------------------------
 
