@@ -171,8 +171,8 @@ export const FLOORS = [
     'exec/runner/covers.js']],
   ['dates', ['exec/dates/']],
   ['runner ops', ['exec/ops/']],
-  ['glue', ['exec/ai-bridge.js', 'exec/agent-glue.js']],
-  ['fill-page', ['exec/fill-page/', 'exec/review-panel.js', 'exec/selftest.js']],
+  ['glue', ['exec/glue/ai-bridge.js', 'exec/glue/agent-glue.js']],
+  ['fill-page', ['exec/fill-page/', 'exec/fill-page/review-panel.js', 'exec/fill-page/selftest.js']],
   ['module code', ['core/', 'ai/', 'agent/', 'attach/', 'entry/']],
 ];
 

@@ -10,10 +10,10 @@ import { datePartsOf } from './dates/parts.js';
 import { datePanels, panelCells, panelHeads, panelView, pickUnit } from './dates/panels.js';
 import { panelPick } from './dates/panel-pick.js';
 import { findDatePager } from './dates/generic-pick.js';
-import { requestPlan } from './ai-bridge.js';
+import { requestPlan } from './glue/ai-bridge.js';
 import { fillPage } from './fill-page/fill-page.js';
-import { renderReview } from './review-panel.js';
-import { selftest } from './selftest.js';
+import { renderReview } from './fill-page/review-panel.js';
+import { selftest } from './fill-page/selftest.js';
 
 // ---- What the module publishes ----------------------------------------------------------------
 

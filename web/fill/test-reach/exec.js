@@ -27,8 +27,8 @@ import { nativeDateFill } from '../exec/ops/native-date.js';
 import { clearPick } from '../exec/dates/shown.js';
 import { panelPager } from '../exec/dates/panels.js';
 import { dateAdaptivePick } from '../exec/dates/adaptive-pick.js';
-import { aiCall } from '../exec/ai-bridge.js';
-import { agentEnv, agentRoot, agentTaskFor } from '../exec/agent-glue.js';
+import { aiCall } from '../exec/glue/ai-bridge.js';
+import { agentEnv, agentRoot, agentTaskFor } from '../exec/glue/agent-glue.js';
 
 // ---- Reach-ins for the bundle's tests -----------------------------------------------------------
 // Joined after the module's publication in the test build only (join.mjs --test); the shipped

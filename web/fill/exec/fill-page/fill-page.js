@@ -15,8 +15,8 @@ import { coveringElement, describeCover, openedWatch } from '../runner/covers.js
 import { run } from '../ops/run.js';
 import { takeLateLists } from '../runner/commit-text.js';
 import { readPresets, withPresets } from '../runner/committed.js';
-import { aiCall, aiSwitchedOn, requestPlan } from '../ai-bridge.js';
-import { agentEnv, agentTaskFor } from '../agent-glue.js';
+import { aiCall, aiSwitchedOn, requestPlan } from '../glue/ai-bridge.js';
+import { agentEnv, agentTaskFor } from '../glue/agent-glue.js';
 import { AGENT_FAIL_LIMIT, AGENT_STEP_MS, DEAD_MODEL_RE, FILL_WAIT } from '../tables/fill-page.js';
 import {
   aiLine, itemOfRef, listOfRef, memberFn, noteReason, pauseLine, planProfileOf, reliableSection,
@@ -24,7 +24,7 @@ import {
 } from './plan-notes.js';
 import { agentShown, agentTrace, loginBoxed, undoAgentValue } from './agent-side.js';
 import { dialogEntries, dialogScan, openEntryDialog, saveDialog, shownEntries } from './dialogs.js';
-import { renderReview } from '../review-panel.js';
+import { renderReview } from './review-panel.js';
 import { ownModule } from '../../shared/globals.js';
 
 // ---- The one-click fill -----------------------------------------------------------------------

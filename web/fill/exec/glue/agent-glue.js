@@ -1,15 +1,15 @@
-import { arr, txt } from '../shared/text.js';
-import { cls, inUi, isHiddenInput, ownText, settleUntil } from '../shared/dom.js';
-import { NO_RESULT_RE } from '../shared/suggest-words.js';
-import { ITEM_BOUND_RE, LIVE_INPUT_SEL } from './tables/scan.js';
-import { core, elOfField, inputOf } from './dom.js';
-import { WAIT } from './tables/runner.js';
-import { rawProfileRef } from './runner/state.js';
-import { setText, valueOf } from './runner/input.js';
-import { nativeType } from './runner/native.js';
-import { blurAndSettle } from './runner/options.js';
-import { clickStep } from './runner/steps.js';
-import { ownModule } from '../shared/globals.js';
+import { arr, txt } from '../../shared/text.js';
+import { cls, inUi, isHiddenInput, ownText, settleUntil } from '../../shared/dom.js';
+import { NO_RESULT_RE } from '../../shared/suggest-words.js';
+import { ITEM_BOUND_RE, LIVE_INPUT_SEL } from '../tables/scan.js';
+import { core, elOfField, inputOf } from '../dom.js';
+import { WAIT } from '../tables/runner.js';
+import { rawProfileRef } from '../runner/state.js';
+import { setText, valueOf } from '../runner/input.js';
+import { nativeType } from '../runner/native.js';
+import { blurAndSettle } from '../runner/options.js';
+import { clickStep } from '../runner/steps.js';
+import { ownModule } from '../../shared/globals.js';
 
 // ---- Per-field agent glue -----------------------------------------------------------------------
 // Which planned fills and selects go to the per-field agent (fill-agent), with which root and

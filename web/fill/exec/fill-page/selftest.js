@@ -1,7 +1,7 @@
-import { FILL_TEXT, errMsg } from './tables/texts.js';
-import { withSelftest } from './runner/state.js';
-import { run } from './ops/run.js';
-import { fillPage } from './fill-page/fill-page.js';
+import { FILL_TEXT, errMsg } from '../tables/texts.js';
+import { withSelftest } from '../runner/state.js';
+import { run } from '../ops/run.js';
+import { fillPage } from './fill-page.js';
 
 // A scripted case: the whole fill, or a list of actions run one by one; check is a script text
 // the case brings and that the page evaluates, its JSON answer parsed.

@@ -1,11 +1,11 @@
-import { COLORS } from '../shared/review-states.js';
-import { REVIEW_ID, inReviewOrder, reviewPanel } from '../shared/review-panel.js';
-import { withoutInstructions } from '../shared/instructions.js';
-import { MARK } from './tables/scan.js';
-import { FILL_TEXT } from './tables/texts.js';
-import { find } from './dom.js';
-import { REVIEW_HOST_SEL } from './tables/fill-page.js';
-import { pressVerdict } from '../shared/press.js';
+import { COLORS } from '../../shared/review-states.js';
+import { REVIEW_ID, inReviewOrder, reviewPanel } from '../../shared/review-panel.js';
+import { withoutInstructions } from '../../shared/instructions.js';
+import { MARK } from '../tables/scan.js';
+import { FILL_TEXT } from '../tables/texts.js';
+import { find } from '../dom.js';
+import { REVIEW_HOST_SEL } from '../tables/fill-page.js';
+import { pressVerdict } from '../../shared/press.js';
 
 // The section each item's row shows: its heading without the instructions the fill read into it
 // (an order phrase from a hint line, （选填）). Rows that would read alike, the same section and

@@ -1,11 +1,11 @@
-import { txt } from '../shared/text.js';
-import { leakCheck, stepLeakValues } from '../shared/leak-check.js';
-import { bridgeIframe } from '../shared/hook-frame.js';
-import { pendingRequests } from '../shared/pending.js';
-import { TEST_HOOKS, ownGlobal, ownModule } from '../shared/globals.js';
-import { FILL_TEXT, errMsg } from './tables/texts.js';
-import { REASON } from './tables/reasons.js';
-import { rawProfileRef } from './runner/state.js';
+import { txt } from '../../shared/text.js';
+import { leakCheck, stepLeakValues } from '../../shared/leak-check.js';
+import { bridgeIframe } from '../../shared/hook-frame.js';
+import { pendingRequests } from '../../shared/pending.js';
+import { TEST_HOOKS, ownGlobal, ownModule } from '../../shared/globals.js';
+import { FILL_TEXT, errMsg } from '../tables/texts.js';
+import { REASON } from '../tables/reasons.js';
+import { rawProfileRef } from '../runner/state.js';
 
 // ---- AI bridge: plan requests ----------------------------------------------------------------------
 // Requests go to the native side as the hook action "ai-plan", the payload in the URL fragment, so
