@@ -160,7 +160,7 @@ function checkDeclarations(module, texts) {
 // epilogue of a module, and the test build's parts stand outside the table.
 export const FLOORS = [
   ['shared', ['shared/']],
-  ['tables', ['core/vocabulary-tables.js', 'core/value-tables.js', 'core/plan-tables.js', 'ai/tables.js',
+  ['tables', ['core/tables/vocabulary-tables.js', 'core/tables/value-tables.js', 'core/tables/plan-tables.js', 'ai/tables.js',
     'agent/tables.js', 'attach/tables.js', 'entry/tables.js', 'exec/tables/scan.js', 'exec/tables/runner.js',
     'exec/tables/reasons.js', 'exec/tables/dates.js', 'exec/tables/fill-page.js', 'exec/tables/texts.js']],
   ['exec dom', ['exec/dom.js']],

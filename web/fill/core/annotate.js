@@ -1,10 +1,10 @@
 import { norm, txt } from '../shared/text.js';
 import { sectionNumber } from '../shared/section-number.js';
-import { LANGUAGE_CHOICE_RE } from './vocabulary-tables.js';
+import { LANGUAGE_CHOICE_RE } from './tables/vocabulary-tables.js';
 import {
   DATE_SIDE, GROUP_FMT, LABEL_NUM_RE, LINKED_SUFFIXES, ONE_SIDE_ROLES, RANGE_LISTS, RANGE_ROLES, SEG_KEYS,
   SINGLE_ROLES,
-} from './plan-tables.js';
+} from './tables/plan-tables.js';
 import { own } from './basics.js';
 import { bestKey, classifyField, sectionEntry } from './classify.js';
 import { dateish } from './hard-rules.js';

@@ -3,7 +3,7 @@ import { SECTION_NUM } from '../shared/section-number.js';
 import {
   EXCLUDE, FREE_TEXT_RE, HEAD_BONUS, HEAD_FAMILIES, ID_LABEL_RE, LABEL_SCOPE, LIST_TITLE_LABELS, NUMBER_KEYS,
   NUMBER_LABEL_RE, OTHER_PERSON_RE, SECTIONS, SELF_KEYS, TOPIC_JOIN_RE, TOPIC_KEYS,
-} from './vocabulary-tables.js';
+} from './tables/vocabulary-tables.js';
 
 // ---------------------------------------------------------------------------------------
 // Vocabulary and classification

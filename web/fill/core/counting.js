@@ -1,7 +1,7 @@
 import { norm, txt } from '../shared/text.js';
 import { sectionNumber } from '../shared/section-number.js';
 import { withoutInstructions } from '../shared/instructions.js';
-import { SEG_KEYS } from './plan-tables.js';
+import { SEG_KEYS } from './tables/plan-tables.js';
 import { sectionEntry } from './classify.js';
 import { sectionLevel } from './plan-levels.js';
 import { labelNumbers } from './annotate.js';

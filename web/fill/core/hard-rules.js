@@ -1,9 +1,9 @@
 import { norm, txt } from '../shared/text.js';
 import {
   ID_LABEL_RE, NUMBER_LABEL_RE, OTHER_PERSON_RE, PERSON_LISTS, SYN_GROUPS, VALUE_HINTS,
-} from './vocabulary-tables.js';
-import { AREA_CODE_RE } from './value-tables.js';
-import { DATEISH_RE, MONTH_OPTION_RE, RULE, YEAR_OPTION_RE } from './plan-tables.js';
+} from './tables/vocabulary-tables.js';
+import { AREA_CODE_RE } from './tables/value-tables.js';
+import { DATEISH_RE, MONTH_OPTION_RE, RULE, YEAR_OPTION_RE } from './tables/plan-tables.js';
 import { labelOrPlaceholder } from './basics.js';
 import {
   excluded, isFreeTextQuestion, keyQualifier, leafKey, present, qualifiedText, refWords, sectionByList,

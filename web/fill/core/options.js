@@ -1,7 +1,7 @@
 import { txt } from '../shared/text.js';
 import { classHas } from '../shared/class-words.js';
-import { SYN_GROUPS, VALUE_HINTS } from './vocabulary-tables.js';
-import { DROPDOWN_KINDS } from './value-tables.js';
+import { SYN_GROUPS, VALUE_HINTS } from './tables/vocabulary-tables.js';
+import { DROPDOWN_KINDS } from './tables/value-tables.js';
 import { leafKey } from './classify.js';
 import { canon, holdsHint, negatedFor, synGroupOf, synNorm } from './synonyms.js';
 

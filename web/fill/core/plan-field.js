@@ -1,5 +1,5 @@
 import { txt } from '../shared/text.js';
-import { SEGMENT_FMT, SEGMENT_NUM_FMT } from './plan-tables.js';
+import { SEGMENT_FMT, SEGMENT_NUM_FMT } from './tables/plan-tables.js';
 import { own, required } from './basics.js';
 import { classifyField, isFreeTextQuestion, leafKey, present } from './classify.js';
 import { deriveProfile, derivedLow, resolveRef } from './profile.js';

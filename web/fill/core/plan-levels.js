@@ -1,6 +1,6 @@
 import { withoutInstructions } from '../shared/instructions.js';
-import { SYN_GROUPS } from './vocabulary-tables.js';
-import { LEVEL_FIELDS, RULE } from './plan-tables.js';
+import { SYN_GROUPS } from './tables/vocabulary-tables.js';
+import { LEVEL_FIELDS, RULE } from './tables/plan-tables.js';
 import { labelOrPlaceholder, own } from './basics.js';
 import { present } from './classify.js';
 import { ITEM_REF_RE, resolveRef } from './profile.js';

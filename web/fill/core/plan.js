@@ -1,7 +1,7 @@
 import { norm, txt } from '../shared/text.js';
 import { isSubmitLike } from '../shared/submit-like.js';
-import { APPLICANT_SECTION_RE, ONE_PERSON_KEYS, OTHER_PERSON_RE } from './vocabulary-tables.js';
-import { ADD_SKIP } from './plan-tables.js';
+import { APPLICANT_SECTION_RE, ONE_PERSON_KEYS, OTHER_PERSON_RE } from './tables/vocabulary-tables.js';
+import { ADD_SKIP } from './tables/plan-tables.js';
 import { own } from './basics.js';
 import { answeringKey, classifyField, leafKey, present } from './classify.js';
 import { ITEM_REF_RE, customMatch, deriveProfile, resolveRef } from './profile.js';

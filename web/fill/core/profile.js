@@ -1,6 +1,6 @@
 import { txt } from '../shared/text.js';
 import { DERIVED_MARK, isHint } from '../shared/profile-marks.js';
-import { CUSTOM_STRIP, CUSTOM_SYN, MAINLAND_ID_RE } from './vocabulary-tables.js';
+import { CUSTOM_STRIP, CUSTOM_SYN, MAINLAND_ID_RE } from './tables/vocabulary-tables.js';
 import { isPlainObject, labelOrPlaceholder, own, pad2 } from './basics.js';
 import { isFreeTextQuestion, leafKey, present } from './classify.js';
 

@@ -1,7 +1,7 @@
 import { isSubmitLike } from '../shared/submit-like.js';
 import { COLORS } from '../shared/review-states.js';
-import { CUSTOM_SYN, NATIVE, SECTIONS, SYN_GROUPS, VALUE_HINTS } from './vocabulary-tables.js';
-import { FIXED_KEYS } from './plan-tables.js';
+import { CUSTOM_SYN, NATIVE, SECTIONS, SYN_GROUPS, VALUE_HINTS } from './tables/vocabulary-tables.js';
+import { FIXED_KEYS } from './tables/plan-tables.js';
 import { classifyField, isFreeTextQuestion, leafKey, present } from './classify.js';
 import { customEntries, customMatch, customNorm, deriveProfile, resolveRef } from './profile.js';
 import { canon, hintMatch, synNorm, synSameGroup } from './synonyms.js';

@@ -1,6 +1,6 @@
 import { txt } from '../shared/text.js';
-import { SYN_GROUPS, VALUE_HINTS } from './vocabulary-tables.js';
-import { NEGATION_RE, SYN_STRIP_RE } from './value-tables.js';
+import { SYN_GROUPS, VALUE_HINTS } from './tables/vocabulary-tables.js';
+import { NEGATION_RE, SYN_STRIP_RE } from './tables/value-tables.js';
 import { leafKey } from './classify.js';
 
 export function synNorm(s) { return txt(s).normalize('NFKC').toLowerCase().replace(SYN_STRIP_RE, ''); }

@@ -1,7 +1,7 @@
 import { txt } from '../shared/text.js';
 import { isSubmitLike } from '../shared/submit-like.js';
-import { VALUE_HINTS } from './vocabulary-tables.js';
-import { AREA_CODE_RE, CHECK } from './value-tables.js';
+import { VALUE_HINTS } from './tables/vocabulary-tables.js';
+import { AREA_CODE_RE, CHECK } from './tables/value-tables.js';
 import { own } from './basics.js';
 import { isFreeTextQuestion, leafKey, present } from './classify.js';
 import { deriveProfile, resolveRef } from './profile.js';

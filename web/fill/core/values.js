@@ -2,7 +2,7 @@ import { txt } from '../shared/text.js';
 import { CN_DIGIT } from '../shared/section-number.js';
 import {
   DATE_FORMATS, DATE_PARSE_RE, DATE_TOKEN_RE, DATE_VALUE_RE, EN_MONTHS, MONTH_ABBR,
-} from './value-tables.js';
+} from './tables/value-tables.js';
 import { own, pad2 } from './basics.js';
 
 // ---------------------------------------------------------------------------------------

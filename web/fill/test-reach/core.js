@@ -7,9 +7,9 @@ import { entryOrder, orderPhrase, withoutInstructions } from '../shared/instruct
 import {
   EXCLUDE, FREE_TEXT_RE, LABEL_SCOPE, MAINLAND_ID_RE, NUMBER_KEYS, NUMBER_LABEL_RE, OTHER_PERSON_RE,
   SELF_KEYS, THING_NAME_RE,
-} from '../core/vocabulary-tables.js';
-import { AREA_CODE_RE, DATE_FORMATS } from '../core/value-tables.js';
-import { GROUP_FMT, SEG_KEYS } from '../core/plan-tables.js';
+} from '../core/tables/vocabulary-tables.js';
+import { AREA_CODE_RE, DATE_FORMATS } from '../core/tables/value-tables.js';
+import { GROUP_FMT, SEG_KEYS } from '../core/tables/plan-tables.js';
 import { bestKey, excluded } from '../core/classify.js';
 import { derivedLow, latestEduEnd } from '../core/profile.js';
 import { synGroupOf } from '../core/synonyms.js';
