@@ -6,7 +6,10 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import vm from 'node:vm';
-import { joinBundle, presentModules, partFiles, MODULES, importFaults, stripModuleSyntax } from '../../web/fill/join.mjs';
+import { fileURLToPath } from 'node:url';
+import {
+  joinBundle, presentModules, partFiles, MODULES, importFaults, stripModuleSyntax, readManifest, splitImports, floorOf,
+} from '../../web/fill/join.mjs';
 import { loadFillModule } from './support/load.mjs';
 
 // A bundle source in a temporary folder: for each module its parts in order (head.js first,
@@ -302,6 +305,23 @@ test('the join refuses unsound import lines, and strips sound ones to the parts 
 
 test('the repository\'s parts have sound import lines', () => {
   assert.deepEqual(importFaults(), []);
+});
+
+test('fill-exec\'s folders are its floors: one floor per folder, and no arrow between folders runs back', () => {
+  const dir = path.join(path.dirname(fileURLToPath(import.meta.url)), '../../web/fill');
+  const parts = readManifest(dir)['fill-exec'].filter((rel) => !/(?:^|\/)(?:head|publish)\.js$/.test(rel));
+  const floors = new Map(); // folder -> the floors its parts stand on
+  const arrows = new Set();
+  for (const rel of parts) {
+    const folder = path.posix.dirname(rel);
+    floors.set(folder, (floors.get(folder) || new Set()).add(floorOf(rel)));
+    for (const { from } of splitImports(fs.readFileSync(path.join(dir, rel), 'utf8')).imports) {
+      const to = path.posix.dirname(path.posix.normalize(path.posix.join(folder, from)));
+      if (to !== folder && to.startsWith('exec')) arrows.add(folder + ' ' + to);
+    }
+  }
+  for (const [folder, on] of floors) assert.equal(on.size, 1, `${folder} holds parts of ${on.size} floors`);
+  for (const arrow of arrows) assert.ok(!arrows.has(arrow.split(' ').reverse().join(' ')), `both ways: ${arrow}`);
 });
 
 test('fill-exec does nothing without fill-core', () => {

@@ -152,27 +152,23 @@ function checkDeclarations(module, texts) {
 
 // The floors of the parts, lowest first. A part imports only from its own floor or those below it,
 // so the arrows between parts point down: text and DOM basics, then each module's tables, then the
-// code that reads them. In fill-exec the scan reads the page and never acts on it; the runner's
-// primitives (one click, one key, one read-back) act; the date pickers are driven with those
-// primitives; the runner's ops (one planned action) use the pickers; the AI bridge and the agent
-// glue use the ops; the whole-page fill and its review panel sit on top. A part is on the first
+// code that reads them. In fill-exec each floor is a folder: the scan (scan/) reads the page and
+// never acts on it; the runner's primitives (runner/: one click, one key, one read-back) act; the
+// date pickers (dates/) are driven with those primitives; the runner's ops (ops/: one planned
+// action, and its verification) use the pickers; the AI bridge and the agent glue (glue/) use the
+// ops; the whole-page fill and its review panel (fill-page/) sit on top. A part is on the first
 // floor that names its file or a folder above it. head.js and publish.js, the prologue and
 // epilogue of a module, and the test build's parts stand outside the table.
 export const FLOORS = [
   ['shared', ['shared/']],
-  ['tables', ['core/tables/vocabulary-tables.js', 'core/tables/value-tables.js', 'core/tables/plan-tables.js', 'ai/tables.js',
-    'agent/tables.js', 'attach/tables.js', 'entry/tables.js', 'exec/tables/scan.js', 'exec/tables/runner.js',
-    'exec/tables/reasons.js', 'exec/tables/dates.js', 'exec/tables/fill-page.js', 'exec/tables/texts.js']],
+  ['tables', ['core/tables/', 'exec/tables/', 'ai/tables.js', 'agent/tables.js', 'attach/tables.js', 'entry/tables.js']],
   ['exec dom', ['exec/dom.js']],
   ['scan', ['exec/scan/']],
-  ['runner primitives', ['exec/runner/state.js', 'exec/runner/click-guard.js', 'exec/runner/input.js',
-    'exec/runner/native.js', 'exec/runner/readback.js', 'exec/runner/shown-date.js', 'exec/runner/options.js', 'exec/runner/layers.js',
-    'exec/runner/committed.js', 'exec/runner/commit-text.js', 'exec/runner/steps.js', 'exec/runner/present.js',
-    'exec/runner/covers.js']],
+  ['runner primitives', ['exec/runner/']],
   ['dates', ['exec/dates/']],
   ['runner ops', ['exec/ops/']],
-  ['glue', ['exec/glue/ai-bridge.js', 'exec/glue/agent-glue.js']],
-  ['fill-page', ['exec/fill-page/', 'exec/fill-page/review-panel.js', 'exec/fill-page/selftest.js']],
+  ['glue', ['exec/glue/']],
+  ['fill-page', ['exec/fill-page/']],
   ['module code', ['core/', 'ai/', 'agent/', 'attach/', 'entry/']],
 ];
 
