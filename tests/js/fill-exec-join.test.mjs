@@ -285,6 +285,22 @@ test('the import lines are checked as a linker checks them: each fault refused w
   }
 });
 
+test('a part that assigns to a name it imports is refused; reads, members and look-alikes in text are not', () => {
+  const low = 'export var seq = 0;\nexport function bump() { return ++seq; }\n';
+  const rows = [
+    ['seq = 1;', true], ['++seq;', true], ['seq++;', true], ['seq += 2;', true], ['if (x) seq ??= 3;', true],
+    ['o.seq = 1;', false], ['var n = seq === 1 ? seq : bump();', false], ["// seq = 1\nvar t = 'seq = 1';", false],
+    ['var f = (seq) => seq;', false], ['var o = { seq: 1 };', false], ['var n = o. seq++;', false],
+  ];
+  for (const [code, refused] of rows) {
+    const dir = partsAt({ 'fill-core': { 'x/head.js': HEAD, 'x/low.js': low,
+      'x/high.js': "import { bump, seq } from './low.js';\n\nvar x = 1, o = {};\n" + code + '\nwindow.a = [bump, seq, x, o];\n', 'x/publish.js': 'void 0;\n' } });
+    const faults = importFaults(dir, FLOOR_TABLE);
+    if (refused) assert.deepEqual(faults, ['x/high.js:4: assigns to seq, which it imports; write it through a function of the part that declares it'], code);
+    else assert.deepEqual(faults, [], code);
+  }
+});
+
 test('the join refuses unsound import lines, and strips sound ones to the parts as they were', () => {
   const bad = partsAt({ 'fill-core': { 'core/head.js': HEAD, 'core/a.js': "import { gone } from './b.js';\nwindow.a = gone;\n", 'core/b.js': 'var x = 1;\n', 'core/publish.js': 'void 0;\n' } });
   assert.throws(() => joinBundle({ dir: bad }), /core\/b\.js exports no gone/);

@@ -192,6 +192,29 @@ function exportedNames(text) {
 
 function isFrame(rel) { return /(?:^|\/)(?:head|publish)\.js$/.test(rel); }
 
+// A part assigns to no name it imports: the part that declares a name is its one writer (a real
+// module refuses the write; inside the joined module it would silently change every other part's
+// value). Read from the part's text with its comments and literals blanked out, so a local variable
+// that shadows an imported name and is assigned counts as well: rename the local.
+function blanked(text) {
+  return text.replace(/\/\*[\s\S]*?\*\/|\/\/[^\n]*|'(?:[^'\\\n]|\\.)*'|"(?:[^"\\\n]|\\.)*"|`(?:[^`\\]|\\.)*`/g, (m) => m.replace(/[^\n]/g, ' '));
+}
+const ASSIGN_OPS = '(?:[-+*/%&|^]|\\*\\*|<<|>>>?|&&|\\|\\||\\?\\?)?=(?![=>])';
+
+function importWrites(rel, text, imports) {
+  const body = blanked(splitImports(text).rest);
+  const faults = [];
+  for (const n of imports.flatMap((i) => i.names)) {
+    const name = n.replace(/\$/g, '\\$');
+    const free = '(?<![\\w$]|\\.\\s*)' + name + '(?![\\w$])';
+    const m = new RegExp(free + '\\s*' + ASSIGN_OPS + '|(?:\\+\\+|--)\\s*' + free + '|' + free + '\\s*(?:\\+\\+|--)').exec(body);
+    if (!m) continue;
+    const line = body.slice(0, m.index).split('\n').length + text.split('\n').length - splitImports(text).rest.split('\n').length;
+    faults.push(`${rel}:${line}: assigns to ${n}, which it imports; write it through a function of the part that declares it`);
+  }
+  return faults;
+}
+
 // Parts that import each other, however far round, cannot be read one after the other, and a floor
 // table would let the circle stand when its parts share a floor: every circle is a fault, named by
 // its parts in import order. `info` is the graph (part -> its imports); outside(rel) leaves out the
@@ -226,7 +249,8 @@ function circleFaults(info, outside) {
  * The faults of the import lines of the parts in `dir` (manifest and test build), each as a message
  * that says what to do; empty when every import is sound. A fault is an imported name that the
  * imported part does not export, an import of a part that a module holding the importer does not
- * list, an export that no part imports, an import that runs up a floor, or a circle of imports.
+ * list, an export that no part imports, an import that runs up a floor, a circle of imports, or an
+ * assignment to an imported name.
  */
 export function importFaults(dir = HERE, floors = FLOORS) {
   const manifest = readManifest(dir);
@@ -238,11 +262,13 @@ export function importFaults(dir = HERE, floors = FLOORS) {
     for (const p of parts) modulesOf.set(p, (modulesOf.get(p) || []).concat([parts]));
   }
   const info = new Map();
+  const faults = [];
   for (const rel of modulesOf.keys()) {
     const text = fs.readFileSync(path.join(dir, rel), 'utf8');
-    info.set(rel, { imports: splitImports(text).imports, exports: exportedNames(text) });
+    const { imports } = splitImports(text);
+    info.set(rel, { imports, exports: exportedNames(text) });
+    faults.push(...importWrites(rel, text, imports));
   }
-  const faults = [];
   const used = new Set();
   for (const [rel, { imports }] of info) {
     for (const { names, from } of imports) {
