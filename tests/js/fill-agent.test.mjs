@@ -4,9 +4,10 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { loadFillModule } from './support/load.mjs';
+import { partsOf } from './support/parts.mjs';
 
-const win = loadFillModule('fill-agent', { setTimeout, clearTimeout });
-const G = win.__zorvelAgent;
+// The parts themselves, as node imports them.
+const G = await partsOf('fill-agent');
 const plain = (v) => JSON.parse(JSON.stringify(v));
 
 test('parseQuantity', () => {

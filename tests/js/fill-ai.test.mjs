@@ -3,9 +3,10 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { loadFillModule } from './support/load.mjs';
+import { partsOf } from './support/parts.mjs';
 
-const win = loadFillModule(['fill-core', 'fill-ai']);
-const A = win.__zorvelAI;
+// The parts themselves, as node imports them (fill-core published first, as the bundle has it).
+const A = await partsOf('fill-ai');
 const plain = (v) => JSON.parse(JSON.stringify(v));
 
 const PROFILE = {
@@ -51,7 +52,7 @@ test('profile schema: structure only, never a value', () => {
   // A custom name is a label the model matches against, redacted and capped.
   assert.deepEqual(plain(full.custom), ['紧急联系人电话 ‹手机›']);
   const text = JSON.stringify(full);
-  for (const v of A.profileValues(PROFILE)) assert.ok(!A.normText(text).includes(A.normText(v)), v);
+  for (const v of A.profileValues(PROFILE)) assert.ok(!A.foldText(text).includes(A.foldText(v)), v);
   assert.equal(A.profileSchema({ Bad: 'x', ok_key: 'y', ['a'.repeat(33)]: 'z' }).fields.ok_key, 'text');
   assert.deepEqual(Object.keys(A.profileSchema({ Bad: 'x', ok_key: 'y', ['a'.repeat(33)]: 'z' }).fields), ['ok_key']);
 });
@@ -62,7 +63,7 @@ test('profile values', () => {
     assert.ok(v.includes(want), want);
   for (const not of ['本科', '男', '紧急联系人电话 13900001111'])
     assert.ok(!v.includes(not), not);
-  assert.ok(v.every((t, i) => i === 0 || A.normText(v[i - 1]).length >= A.normText(t).length), 'longest first');
+  assert.ok(v.every((t, i) => i === 0 || A.foldText(v[i - 1]).length >= A.foldText(t).length), 'longest first');
   // Derived values count: the nationality from a mainland ID number.
   assert.ok(A.profileValues({ idcard: '11010119990307123X' }).includes('中国'));
 });
@@ -175,7 +176,7 @@ test('final leak check', () => {
   for (const [extra, hit] of cases) {
     const p = structuredClone(base);
     Object.assign(p.outline.fields[0], extra);
-    assert.equal(A.leakCheck(p, values), A.normText(hit), JSON.stringify(extra));
+    assert.equal(A.leakCheck(p, values), A.foldText(hit), JSON.stringify(extra));
   }
   const put = { ...structuredClone(base), op: 'cache-put', plan: { fields: [{ ref: 'f1', op: 'select', src: 'city', map: { 本科: '杭州' } }] } };
   assert.equal(A.leakCheck(put, values), '杭州', 'an option map value of a plan is checked too');
@@ -204,7 +205,7 @@ test('short values with a unit or trailing zeros are the value; short digits els
     ['175cms以上', '175cms以上', ''],
   ];
   const got = cases.map(([text]) => [text, red(text), A.leakCheck({ outline: { fields: [{ label: text }] } }, values)]);
-  assert.deepEqual(got, cases.map(([text, masked, found]) => [text, masked, A.normText(found)]));
+  assert.deepEqual(got, cases.map(([text, masked, found]) => [text, masked, A.foldText(found)]));
 });
 
 // An outline of a small form and a matching schema for the plan checks.

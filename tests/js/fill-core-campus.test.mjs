@@ -3,9 +3,10 @@
 // must do with them; a field that cannot be settled stays empty.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { loadFillModule } from './support/load.mjs';
+import { partsOf } from './support/parts.mjs';
 
-const C = loadFillModule('fill-core').__zorvelCore;
+// The parts themselves, as node imports them.
+const C = await partsOf('fill-core');
 const plain = (v) => JSON.parse(JSON.stringify(v));
 
 const field = (id, label, extra = {}) => ({ id, label, placeholder: '', section: '', kind: 'text', required: false, ...extra });

@@ -3,13 +3,15 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { loadFillModule } from './support/load.mjs';
+import { partsOf } from './support/parts.mjs';
 
-const win = loadFillModule('fill-core');
-const C = win.__zorvelCore;
+// The parts themselves, as node imports them; the joined module where its publication is tested.
+const C = await partsOf('fill-core');
 // Objects made inside the module's context have another Object.prototype; compare plain copies.
 const plain = (v) => JSON.parse(JSON.stringify(v));
 
 test('module publishes only __zorvelCore and republishes on every run', () => {
+  const win = loadFillModule('fill-core');
   const names = Object.keys(win).filter((k) => !['URL', 'URLSearchParams', 'console', 'window'].includes(k));
   assert.deepEqual(names, ['__zorvelCore']);
   const twice = loadFillModule(['fill-core', 'fill-core']);
@@ -17,9 +19,9 @@ test('module publishes only __zorvelCore and republishes on every run', () => {
   for (const name of ['SELF_KEYS', 'SECTIONS', 'VALUE_HINTS', 'SYN_GROUPS', 'CUSTOM_SYN', 'NATIVE', 'COLORS', 'FIXED_KEYS',
     'isSubmitLike', 'classifyField', 'resolveRef', 'present', 'deriveProfile', 'formatDate', 'matchOptionEx',
     'validateAction', 'mappedValue', 'buildPlan', 'planField', 'hardRuleConflict', 'reviewSummary']) {
-    assert.ok(name in C, name);
+    assert.ok(name in win.__zorvelCore, name);
   }
-  assert.deepEqual(plain(C.NATIVE), { FOCUS_WAIT_MS: 250, KEY_INTERVAL_MS: 70, KEY_DOWN_UP_MS: 15 });
+  assert.deepEqual(plain(win.__zorvelCore.NATIVE), { FOCUS_WAIT_MS: 250, KEY_INTERVAL_MS: 70, KEY_DOWN_UP_MS: 15 });
 });
 
 test('isSubmitLike', async (t) => {

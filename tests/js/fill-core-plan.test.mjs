@@ -3,9 +3,10 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { loadFillModule } from './support/load.mjs';
+import { partsOf } from './support/parts.mjs';
 
-const win = loadFillModule('fill-core');
-const C = win.__zorvelCore;
+// The parts themselves, as node imports them; the joined module where its publication is tested.
+const C = await partsOf('fill-core');
 const plain = (v) => JSON.parse(JSON.stringify(v));
 
 const EDU = '教育经历';

@@ -2,9 +2,10 @@
 // read-back comparison and format check.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { loadFillModule } from './support/load.mjs';
+import { partsOf } from './support/parts.mjs';
 
-const C = loadFillModule('fill-core').__zorvelCore;
+// The parts themselves, as node imports them.
+const C = await partsOf('fill-core');
 const plain = (v) => JSON.parse(JSON.stringify(v));
 
 test('formatDate: every format on 2020-09-01', () => {
