@@ -1,3 +1,5 @@
+import { CN_MONTH } from '../shared/cn-numerals.js';
+
 // ---- Tables -----------------------------------------------------------------------------------
 
 export var ACTIONS = ['open', 'type', 'clear', 'wait_candidates', 'read_options', 'read_panel', 'click_option',
@@ -55,3 +57,8 @@ export var CLASS_SOURCE_RE = /popper|dropdown|popup|panel|select-menu|suggest|au
 
 // The classes by which a list marks an option as chosen (on the option or its two nearest parents).
 export var CHOSEN_CLASS_RE = /(?:^|[\s_-])(?:selected|is-selected|checked|is-checked)(?:$|\s)|-selected(?:$|\s)/;
+
+// An option text that starts with a month's Chinese numeral (十一月, 三月份), and one that reads
+// as a month by its month word (3月, 三月): a day grid's bare 3 is no month.
+export var CN_MONTH_START_RE = new RegExp('^(' + CN_MONTH + ')');
+export var MONTH_WORD_RE = new RegExp('^(?:\\d{1,2}|' + CN_MONTH + ')月$');

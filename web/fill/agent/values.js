@@ -1,5 +1,6 @@
 import { normText, txt } from '../shared/text.js';
-import { EN_MONTHS, MONEY_UNIT, MULTI_KINDS } from './tables.js';
+import { cnNumber } from '../shared/cn-numerals.js';
+import { CN_MONTH_START_RE, EN_MONTHS, MONEY_UNIT, MONTH_WORD_RE, MULTI_KINDS } from './tables.js';
 import { AGENT_REASON } from './reasons.js';
 
 // ---- Text helpers -----------------------------------------------------------------------------
@@ -146,8 +147,6 @@ export function dateParts(text) {
   return out;
 }
 
-var CN_MONTHS = [['十一', 11], ['十二', 12], ['十', 10], ['一', 1], ['二', 2], ['三', 3], ['四', 4], ['五', 5],
-  ['六', 6], ['七', 7], ['八', 8], ['九', 9]];
 export function dateNumOf(text, part) {
   var s = txt(text).normalize('NFKC');
   var m;
@@ -156,7 +155,7 @@ export function dateNumOf(text, part) {
   var n = normText(s);
   m = /^(\d{1,2})(?!\d)/.exec(n);
   if (m) return Number(m[1]);
-  for (var i = 0; i < CN_MONTHS.length; i++) if (n.indexOf(CN_MONTHS[i][0]) === 0) return CN_MONTHS[i][1];
+  if ((m = CN_MONTH_START_RE.exec(n))) return cnNumber(m[1]);
   for (var j = 0; j < EN_MONTHS.length; j++) if (n.indexOf(EN_MONTHS[j]) === 0) return j + 1;
   return null;
 }
@@ -172,7 +171,7 @@ export function monthView(options) {
   var n = 0;
   (options || []).forEach(function (o) {
     var t = normText(o.text);
-    if (/^(?:\d{1,2}|十一|十二|十|[一二三四五六七八九])月$/.test(t) || EN_MONTHS.some(function (m) { return t.indexOf(m) === 0; })) n++;
+    if (MONTH_WORD_RE.test(t) || EN_MONTHS.some(function (m) { return t.indexOf(m) === 0; })) n++;
   });
   return n >= 10;
 }

@@ -1,7 +1,7 @@
 import { txt } from '../shared/text.js';
-import { CN_DIGIT } from '../shared/section-number.js';
+import { cnNumber } from '../shared/cn-numerals.js';
 import {
-  DATE_FORMATS, DATE_PARSE_RE, DATE_TOKEN_RE, DATE_VALUE_RE, EN_MONTHS, MONTH_ABBR,
+  CN_DAY_TEXT_RE, CN_MONTH_TEXT_RE, DATE_FORMATS, DATE_PARSE_RE, DATE_TOKEN_RE, DATE_VALUE_RE, EN_MONTHS, MONTH_ABBR,
 } from './tables/value-tables.js';
 import { own, pad2 } from './basics.js';
 
@@ -46,14 +46,11 @@ export function dateNumEquiv(num, part, text) {
     if ((m = /^((?:19|20)\d{2})年?$/.exec(t))) got = Number(m[1]);
   } else if (part === 'm') {
     if ((m = /^(\d{1,2})月?$/.exec(t))) got = Number(m[1]);
-    else if ((m = /^([一二三四五六七八九])月$/.exec(t))) got = CN_DIGIT[m[1]];
-    else if ((m = /^十([一二])?月$/.exec(t))) got = 10 + (m[1] ? CN_DIGIT[m[1]] : 0);
+    else if ((m = CN_MONTH_TEXT_RE.exec(t))) got = cnNumber(m[1]);
     else if (/^[a-z]+$/.test(t) && own(EN_MONTHS, t)) got = EN_MONTHS[t];
   } else if (part === 'd') {
     if ((m = /^(\d{1,2})[日号]?$/.exec(t))) got = Number(m[1]);
-    else if ((m = /^([一二三四五六七八九])[日号]$/.exec(t))) got = CN_DIGIT[m[1]];
-    else if ((m = /^(十|二十)([一二三四五六七八九])?[日号]$/.exec(t))) got = (m[1] === '十' ? 10 : 20) + (m[2] ? CN_DIGIT[m[2]] : 0);
-    else if ((m = /^三十(一)?[日号]$/.exec(t))) got = m[1] ? 31 : 30;
+    else if ((m = CN_DAY_TEXT_RE.exec(t))) got = cnNumber(m[1]);
   }
   return got !== null && got === n;
 }

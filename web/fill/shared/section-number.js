@@ -1,9 +1,7 @@
 import { txt } from './text.js';
+import { cnNumber } from './cn-numerals.js';
 
 // ---- Numbered sections ------------------------------------------------------------------------
-
-// The Chinese digits.
-export var CN_DIGIT = { '一': 1, '二': 2, '三': 3, '四': 4, '五': 5, '六': 6, '七': 7, '八': 8, '九': 9 };
 
 // Numbered entry headings: the heading's base and the entry's number. Sites that give every
 // entry its own heading show one list across several sections of one base. First match wins;
@@ -38,8 +36,5 @@ export function sectionNumber(sec) {
 function numberOf(s) {
   s = txt(s);
   if (/^\d+$/.test(s)) return parseInt(s, 10);
-  var m = /^([二三四五六七八九]?)(十?)([一二三四五六七八九]?)$/.exec(s);
-  if (!m || !s) return null;
-  if (!m[2]) return m[1] && m[3] ? null : CN_DIGIT[m[1] || m[3]] || null;
-  return (m[1] ? CN_DIGIT[m[1]] : 1) * 10 + (m[3] ? CN_DIGIT[m[3]] : 0);
+  return cnNumber(s);
 }

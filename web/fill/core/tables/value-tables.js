@@ -1,3 +1,5 @@
+import { CN_MONTH } from '../../shared/cn-numerals.js';
+
 // Negations in an option (四六级均未通过, 非团员, 无, 不限, 没有): such an option never stands for a
 // value that holds none of them itself, whatever words of the value it also holds.
 export var NEGATION_RE = /未|无|没有|非|不|(?:^|[^a-z])(?:none|not|no|never|without)(?![a-z])/i;
@@ -41,3 +43,8 @@ export var CHECK = {
     /^\s*\d{1,2}\s*月?\s*$/, /^[A-Z][a-z]{2}$/],
   dateLeaves: ['start', 'end', 'date', 'birth']
 };
+
+// A month or a day named in Chinese (三月, 十二月; 九日, 二十三号, 三十一日), its numeral for
+// cnNumber: the months 一 to 十二, the days 一 to 三十一.
+export var CN_MONTH_TEXT_RE = new RegExp('^(' + CN_MONTH + ')月$');
+export var CN_DAY_TEXT_RE = /^(二?十[一二三四五六七八九]?|三十一?|[一二三四五六七八九])[日号]$/;
