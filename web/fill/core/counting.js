@@ -1,13 +1,13 @@
 import { norm, txt } from '../shared/text.js';
 import { sectionNumber } from '../shared/section-number.js';
 import { withoutInstructions } from '../shared/instructions.js';
-import { SEG_KEYS } from './tables/plan-tables.js';
+import { FIRST_EDU_FLAT_RE, SEG_KEYS } from './tables/plan-tables.js';
 import { sectionEntry } from './classify.js';
 import { sectionLevel } from './plan-levels.js';
 import { labelNumbers } from './annotate.js';
 
 export function canonRef(ref) {
-  var m = /^education\[0\]\.(school|major|degree|gpa)$/.exec(txt(ref));
+  var m = FIRST_EDU_FLAT_RE.exec(txt(ref));
   return m ? m[1] : txt(ref);
 }
 

@@ -1,5 +1,5 @@
 import { txt } from '../shared/text.js';
-import { SEGMENT_FMT, SEGMENT_NUM_FMT } from './tables/plan-tables.js';
+import { ENTRY_DATE_RE, FIRST_EDU_FLAT_RE, SEGMENT_FMT, SEGMENT_NUM_FMT } from './tables/plan-tables.js';
 import { own, required } from './basics.js';
 import { classifyField, isFreeTextQuestion, leafKey, present } from './classify.js';
 import { deriveProfile, derivedLow, resolveRef } from './profile.js';
@@ -50,9 +50,9 @@ export function planField(f, c, profile, opt) {
   if (!c.ref) return empty(c.reason || '档案里没有对应项');
 
   var ref = c.ref;
-  var flat = /^education\[0\]\.(school|major|degree|gpa)$/.exec(ref);
+  var flat = FIRST_EDU_FLAT_RE.exec(ref);
   if (flat && !present(resolveRef(dp, ref)) && present(resolveRef(dp, flat[1]))) ref = flat[1];
-  var dated = /^([A-Za-z0-9_-]+\[\d+\])\.date$/.exec(ref);
+  var dated = ENTRY_DATE_RE.exec(ref);
   if (dated && !present(resolveRef(dp, ref)) && present(resolveRef(dp, dated[1] + '.year'))) ref = dated[1] + '.year';
   var level = levelRef(f, ref, dp);
   if (level && level.ref) ref = level.ref;

@@ -94,3 +94,9 @@ export var ADD_SKIP = {
 
 // Numbered id/code fields beside a name field (专业名称 beside 专业代码).
 export var LINKED_SUFFIXES = ['id', '代码', '编码', '编号'];
+
+// The keys of the first education entry that the profile keeps flat as well (education[0].school
+// is school): a plan falls back to the flat key, and the segment count takes the two as one.
+export var FIRST_EDU_FLAT_RE = /^education\[0\]\.(school|major|degree|gpa)$/;
+// An entry's date key (work[1].date), whose entry may hold a year only.
+export var ENTRY_DATE_RE = /^([A-Za-z0-9_-]+\[\d+\])\.date$/;
