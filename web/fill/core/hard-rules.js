@@ -3,7 +3,9 @@ import {
   ID_LABEL_RE, NUMBER_LABEL_RE, OTHER_PERSON_RE, PERSON_LISTS, SYN_GROUPS, VALUE_HINTS,
 } from './tables/vocabulary-tables.js';
 import { AREA_CODE_RE } from './tables/value-tables.js';
-import { DATEISH_RE, MONTH_OPTION_RE, RULE, YEAR_OPTION_RE } from './tables/plan-tables.js';
+import {
+  DATEISH_RE, MONTH_OPTION_RE, NUMBER_FIELD_RE, RANGE_ROLE_RE, RULE, SPLIT_DATE_ROLE_RE, YEAR_OPTION_RE,
+} from './tables/plan-tables.js';
 import { labelOrPlaceholder } from './basics.js';
 import {
   excluded, isFreeTextQuestion, keyQualifier, leafKey, present, qualifiedText, refWords, sectionByList,
@@ -111,12 +113,12 @@ export var HARD_RULES = [
   { id: 'date-group', check: function (c) {
     var g = c.f.dateGroup;
     var role = txt(g && g.role);
-    if (g && /^(?:start|end)/.test(role)) {
+    if (g && RANGE_ROLE_RE.test(role)) {
       var side = role.indexOf('start') === 0 ? 'start' : 'end';
       return c.leaf !== side || c.index === undefined || Number(c.index) !== g.idx
         ? '起止成对的日期框：这里应是第 ' + (g.idx + 1) + ' 段的 ' + side : '';
     }
-    if (g && /^(?:year|month|day)$/.test(role)) {
+    if (g && SPLIT_DATE_ROLE_RE.test(role)) {
       if (RULE.singleDateLeaves.indexOf(c.leaf) < 0) return '单日期拆框（年/月/日）：这里应填日期键，不是 ' + c.leaf;
       return c.index !== undefined && Number(c.index) !== g.idx ? '单日期拆框：这里应是第 ' + (g.idx + 1) + ' 条的日期' : '';
     }
@@ -166,7 +168,7 @@ export var HARD_RULES = [
         !(list === 'education' && levelNamed(c.L) && levelNamed(c.L) === itemLevel(c.profile, i))) {
       return '条目序号不符（第 ' + (entryIndex + 1) + ' 段 ≠ ' + list + '[' + i + ']）';
     }
-    if (NUMBER_LABEL_RE.test(c.L) && !ID_LABEL_RE.test(c.L) && !/(?:number|no|phone|code)$/.test(itemField)) return '编号类标签≠' + itemField;
+    if (NUMBER_LABEL_RE.test(c.L) && !ID_LABEL_RE.test(c.L) && !NUMBER_FIELD_RE.test(itemField)) return '编号类标签≠' + itemField;
     return '';
   } },
 ];

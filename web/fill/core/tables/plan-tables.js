@@ -100,3 +100,9 @@ export var LINKED_SUFFIXES = ['id', '代码', '编码', '编号'];
 export var FIRST_EDU_FLAT_RE = /^education\[0\]\.(school|major|degree|gpa)$/;
 // An entry's date key (work[1].date), whose entry may hold a year only.
 export var ENTRY_DATE_RE = /^([A-Za-z0-9_-]+\[\d+\])\.date$/;
+
+// The roles of a date box in a group: one end of a start/end pair, one part of a date split in
+// three boxes; and the item fields that a number-like label may stand for.
+export var RANGE_ROLE_RE = /^(?:start|end)/;
+export var SPLIT_DATE_ROLE_RE = /^(?:year|month|day)$/;
+export var NUMBER_FIELD_RE = /(?:number|no|phone|code)$/;

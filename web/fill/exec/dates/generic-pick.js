@@ -12,9 +12,9 @@ import { dateShownOk } from '../runner/shown-date.js';
 import { panelConfirmOf, popupOptions } from '../runner/options.js';
 import { clickStep } from '../runner/steps.js';
 import {
-  COLUMN_WORD_RE, DATE_ROOT_SEL, DPANEL_SEL, DWAIT, GENERIC_PAGER_SEL, GENERIC_PAGES, GENERIC_TRIES,
-  NO_DAY_REASON, NO_MONTH_REASON, ONE_BOX_RANGE_SEL, PAGER_TEXT_RE, PANEL_CANCEL_RE, PANEL_CLASS_RE,
-  PICKER_BOX_SEL, RANGE_ONE_END, RANGE_PH_RE, RANGE_SEL, RANGE_SEP_RE,
+  COLUMN_WORD_RE, DATE_ROOT_SEL, DPANEL_SEL, DWAIT, GENERIC_PAGER_SEL, GENERIC_PAGES, GENERIC_TRIES, NO_DAY_REASON,
+  NO_MONTH_REASON, ONE_BOX_RANGE_SEL, PAGER_CLUE_RE, PAGER_TEXT_RE, PANEL_CANCEL_RE, PANEL_CLASS_RE, PICKER_BOX_SEL,
+  RANGE_ONE_END, RANGE_PH_RE, RANGE_SEL, RANGE_SEP_RE,
 } from '../tables/dates.js';
 import { datePanels } from './panels.js';
 
@@ -34,8 +34,8 @@ export function findDatePager(targetYear, preOpen, near) {
       var t = ownText(e);
       if (t.length > 6) return;
       var clue = (cls(e) + ' ' + (e.getAttribute('aria-label') || '')).toLowerCase();
-      if (!(t && PAGER_TEXT_RE.test(t)) && !/prev|next|previous/.test(clue)) return;
-      if (!t && !/prev|next|previous/.test(clue)) return;
+      if (!(t && PAGER_TEXT_RE.test(t)) && !PAGER_CLUE_RE.test(clue)) return;
+      if (!t && !PAGER_CLUE_RE.test(clue)) return;
       cands.push(e);
     });
   });

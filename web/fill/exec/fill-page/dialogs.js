@@ -8,6 +8,7 @@ import { ADD_WAIT_MS, ARIA_DIALOG_SEL, WAIT } from '../tables/runner.js';
 import { dialogRoot, layerRoot, saveDialogEntry } from '../runner/steps.js';
 import { modalSaveButton } from '../runner/click-guard.js';
 import { inside, noteReason } from './plan-notes.js';
+import { UNTYPED_INPUT_RE } from '../tables/fill-page.js';
 
 // ---- Adds and their dialogs ---------------------------------------------------------------------
 
@@ -74,7 +75,7 @@ export async function saveDialog(dlg, count, countBefore) {
 export function openEntryDialog(btn) {
   if (!btn) return null;
   var boxes = Array.prototype.filter.call(document.querySelectorAll('input,textarea'), function (x) {
-    return !inUi(x) && vis(x) && !isHiddenInput(x) && !/^(checkbox|radio|button|submit|file)$/i.test(x.type || '') && valueOf(x).trim() !== '';
+    return !inUi(x) && vis(x) && !isHiddenInput(x) && !UNTYPED_INPUT_RE.test(x.type || '') && valueOf(x).trim() !== '';
   });
   for (var i = 0; i < boxes.length; i++) {
     var d = dialogRoot(boxes[i]) || layerRoot([boxes[i]], btn);
@@ -86,7 +87,7 @@ export function openEntryDialog(btn) {
 
 function entryFields(d) {
   return Array.prototype.filter.call(d.querySelectorAll('input,textarea,select'), function (x) {
-    return !isHiddenInput(x) && vis(x) && !/^(checkbox|radio|button|submit|file)$/i.test(x.type || '');
+    return !isHiddenInput(x) && vis(x) && !UNTYPED_INPUT_RE.test(x.type || '');
   }).length;
 }
 

@@ -2,7 +2,7 @@ import { normText, txt } from '../../shared/text.js';
 import { visAnyOpacity } from '../../shared/dom.js';
 import { core, find, inputOf } from '../dom.js';
 import { scan } from '../scan/scan.js';
-import { MEANING_TEXT, PATH_STEP_RE, PLACEHOLDER_WORDS_RE, VERIFY_TEXT } from '../tables/runner.js';
+import { CHOICE_KIND_RE, MEANING_TEXT, PATH_STEP_RE, PLACEHOLDER_WORDS_RE, VERIFY_TEXT } from '../tables/runner.js';
 import { choiceOf, radioChecked } from '../runner/readback.js';
 import { dateShownOk, isDateLike } from '../runner/shown-date.js';
 import { numsOf } from '../tables/dates.js';
@@ -79,7 +79,7 @@ function holdsPlanned(a, r, now) {
   var placed = r && r.items && r.items.length ? r.items : null;
   if (placed) return placed.every(function (it) { return hay.indexOf(normText(it)) >= 0; });
   if (r && r.picked && hay.indexOf(normText(r.picked)) >= 0) return true;
-  var kind = /select|cascader|radio|popup/.test(actionKinds(a)) || a.op === 'select' ? 'select' : a.kind;
+  var kind = CHOICE_KIND_RE.test(actionKinds(a)) || a.op === 'select' ? 'select' : a.kind;
   return core().readBackMatches(value, now, kind === a.kind ? typedKind(a) : kind) || (!!value && hay === normText(value));
 }
 

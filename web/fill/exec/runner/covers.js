@@ -1,7 +1,7 @@
 import { cls, inUi, isHiddenInput, sleep, vis } from '../../shared/dom.js';
 import {
   COVER_ALPHA, COVER_CLOSE_MS, COVER_DRAWN_TAGS, COVER_MASK_RE, COVER_OPACITY, COVER_POLL_MS, COVER_POPUP_RE,
-  COVER_WIDGET_DEPTH, LIVE_INPUT_SEL,
+  COVER_POPUP_ROLE_RE, COVER_WIDGET_DEPTH, LIVE_INPUT_SEL,
 } from '../tables/scan.js';
 import { escapeSafe, pressOutside, synthClick } from './input.js';
 import { pressAllElements, pressForceHits } from '../../shared/press.js';
@@ -128,7 +128,7 @@ export function openedWatch() {
 function popupOf(el) {
   var top = null;
   for (var a = el, i = 0; a && a !== document.body && i < 12; a = a.parentElement, i++) {
-    if (COVER_POPUP_RE.test(cls(a)) || /^(?:listbox|menu|tooltip)$/.test(a.getAttribute('role') || '')) top = a;
+    if (COVER_POPUP_RE.test(cls(a)) || COVER_POPUP_ROLE_RE.test(a.getAttribute('role') || '')) top = a;
   }
   return top;
 }

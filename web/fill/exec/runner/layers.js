@@ -4,7 +4,8 @@ import { cls, inUi, ownText, vis } from '../../shared/dom.js';
 import { MARK } from '../tables/scan.js';
 import { describe } from '../dom.js';
 import {
-  BUTTON_LIKE_SEL, LAYER_BUSY_CLASS_RE, LAYER_BUSY_TEXT_RE, LAYER_CLOSE_RE, OPTION_MAX_TEXT, PANEL_CONFIRM_RE,
+  BUTTON_LIKE_SEL, CHOICE_INPUT_RE, LAYER_BUSY_CLASS_RE, LAYER_BUSY_TEXT_RE, LAYER_CLOSE_RE, OPTION_MAX_TEXT,
+  PANEL_CONFIRM_RE,
 } from '../tables/runner.js';
 import { allVisible, outermost } from './state.js';
 import { panelClick } from './input.js';
@@ -140,7 +141,7 @@ function rootOf(e, roots) { return (roots || []).filter(function (r) { return r.
 function holdsForm(root) {
   if (root.querySelector('[' + MARK.id + '],textarea,select')) return true;
   return arr(root.querySelectorAll('input')).filter(function (x) {
-    return !/^(?:radio|checkbox|hidden)$/i.test(x.getAttribute('type') || '');
+    return !CHOICE_INPUT_RE.test(x.getAttribute('type') || '');
   }).length > 1;
 }
 

@@ -37,6 +37,8 @@ export var MONTH_FMT_RE = /M{1,2}月?|Mon/;
 export var YEAR_FMT_RE = /Y{2,4}/;
 export var DAY_FMT_RE = /D{1,2}/;
 export var PAGER_TEXT_RE = /^(?:«|»|‹|›|‹‹|»»|<|>|上一页|下一页|prev|next|previous)$/i;
+// A pager's words in its class or aria-label (lower-cased), for a pager that shows no text of its own.
+export var PAGER_CLUE_RE = /prev|next|previous/;
 export var YEAR_TEXT_RE = /^((?:19|20)\d{2})\s*年?$/;
 export var YEAR_MONTH_HEAD_RE = /^((?:19|20)\d{2})(?:年(\d{1,2})月|[-/.](\d{1,2}))$/;
 export var YEAR_STEP_RE = /super|d-arrow|double|fast|«|»|上一年|下一年|前一年|后一年|prev-year|next-year|decade/;

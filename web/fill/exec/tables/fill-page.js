@@ -19,3 +19,6 @@ export var REVIEW_HOST_SEL = '[class*="form-item"], [class*="formItem"], [class*
 export var PAUSE_WORDS = {
   [REASON.TAB_NOT_ACTIVE]: '目标标签不是当前标签', [REASON.WINDOW_NOT_FRONT]: '窗口没在最前', [REASON.FOCUS_LOST]: '中途切换了窗口',
 };
+
+// The input types that hold no typed text: an entry dialog's fields are its other inputs.
+export var UNTYPED_INPUT_RE = /^(checkbox|radio|button|submit|file)$/i;

@@ -145,3 +145,9 @@ export var PATH_STEP_RE = /[/／>＞]/;
 export var SUFFIX_BRACKET_RE = /^[(（[【].*[)）\]】]$/;
 export var SUFFIX_ASCII_RE = /^[\x21-\x7e]+$/;
 export var SUFFIX_CAMPUS_RE = /校区|campus/i;
+
+// The input types of a layer that are no form of its own to fill: its choices and hidden values.
+export var CHOICE_INPUT_RE = /^(?:radio|checkbox|hidden)$/i;
+
+// The action kinds whose read-back is a choice's, compared as a select's shown text.
+export var CHOICE_KIND_RE = /select|cascader|radio|popup/;

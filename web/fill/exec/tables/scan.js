@@ -208,6 +208,8 @@ export var COVER_ALPHA = 0.5;
 export var COVER_WIDGET_DEPTH = 8;
 export var COVER_DRAWN_TAGS = /^(?:IMG|VIDEO|CANVAS|IFRAME|SVG|OBJECT|EMBED|INPUT|TEXTAREA|SELECT|BUTTON)$/i;
 export var COVER_POPUP_RE = /popper|dropdown|popup|popover|picker-panel|overlay|mask|select-menu/i;
+// The roles of a popup-like element, beside its classes.
+export var COVER_POPUP_ROLE_RE = /^(?:listbox|menu|tooltip)$/;
 export var COVER_MASK_RE = /overlay|mask/i;
 export var COVER_CLOSE_MS = 1000;
 export var COVER_POLL_MS = 50;
