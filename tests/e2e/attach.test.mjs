@@ -282,7 +282,8 @@ test('a résumé uploaded through the service page reaches an employer form byte
     // The hostile tab is active first, then the employer's form opens in front of it.
     await until(() => probe(hostile, 'attach-watch').length, { what: 'the hostile tab\'s world probe' });
     const button = await until(() => reportOf(employer, 'button'), { what: 'the 一键填写 button' });
-    await sleep(1500);  // the injection hands the tab its profile 0.7 s after the navigation started
+    // The injection hands the tab its profile a moment after the navigation started.
+    await until(() => probe(employer, 'profile-given').length, { what: 'the profile handed to the employer tab' });
     await display.click(WIN.x + button.x, WIN.y + STRIP_H + button.y);
 
     // The card: the world's scripted clicks on 用这个上传 and the page's clicks on the host left it open.
