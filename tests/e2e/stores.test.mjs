@@ -11,7 +11,7 @@ import path from 'node:path';
 
 import { SERVICE_PORT, SERVICE_ORIGIN } from '../support/ports.mjs';
 import { startDisplay, startClient, startFixedStandin, until, seedLibrary } from './support/client.mjs';
-import { waitForScreen, isColour } from './support/screen.mjs';
+import { waitForScreen, isColour, inputTopAt } from './support/screen.mjs';
 
 const WIN = { x: 320, y: 120, width: 1280, height: 840 };
 // The profile page's inputs: their border and their text (web/profile.html).
@@ -182,15 +182,9 @@ test('uploads and the profile tab in the real client', async (t) => {
     // of the page. Typed into an empty page, the save would lose the keys it does not show.
     const column = WIN.x + WIN.width / 2;
     const view = { left: WIN.x, top: WIN.y + 42, right: WIN.x + WIN.width, bottom: WIN.y + WIN.height };
-    const inputTop = (picture) => {
-      for (let y = view.top; y < view.bottom - 4; y++) {
-        if (isColour(picture, column, y, PROFILE_INPUT.border) && isColour(picture, column, y + 3, '#ffffff')) return y;
-      }
-      return null;
-    };
     await waitForScreen(display.display, () => [{ what: 'the stored name in the 姓名 input', box: view,
       found: (picture) => {
-        const top = inputTop(picture);
+        const top = inputTopAt(picture, column, view, PROFILE_INPUT.border);
         if (top === null) return false;
         let ink = 0; // the page's column is 520 px wide; the text starts at the input's left
         for (let y = top + 4; y < top + 34; y++) {
