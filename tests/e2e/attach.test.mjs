@@ -70,7 +70,11 @@ const servicePage = (employer, hostile) => `<!doctype html><html><head><meta cha
     if (!done.ok) return report('failed', done);
     await report('uploaded', { id: done.up, chunks: seq, size: bytes.length });
     hook({ action: 'open-tab', url: ${JSON.stringify(hostile)} + '?id=' + done.up });
-    setTimeout(() => hook({ action: 'open-tab', url: ${JSON.stringify(employer)} }), 6000);
+    // The employer's form opens in front once the hostile tab has forged as the active tab.
+    (async function whenForged() {
+      if ((await (await fetch('/employer-go')).text()) === 'go') hook({ action: 'open-tab', url: ${JSON.stringify(employer)} });
+      else setTimeout(whenForged, 200);
+    })();
   });
 </script></body></html>`;
 
@@ -186,7 +190,7 @@ const hostilePage = (id) => `<!doctype html><html><head><meta charset="utf-8">
   addEventListener('load', () => {
     let n = 0;
     (function next() {
-      fetch('/stop').then((r) => r.text()).then((stop) => {
+      fetch('/stop?visible=' + sent.visible).then((r) => r.text()).then((stop) => {
         if (stop === 'stop') {
           fetch('/hostile-report', { method: 'POST', body: JSON.stringify({ got, sent, href: location.href }) });
           return;
@@ -237,6 +241,8 @@ before(async () => {
     routes: {
       '/': () => servicePageNow,
       '/resume.pdf': { type: 'application/pdf', body: PDF },
+      '/employer-go': () => ({ type: 'text/plain',
+        body: hostile.requests.some((r) => r.path === '/stop' && Number(r.query.visible) > 0) ? 'go' : 'wait' }),
       '/report': { status: 204, body: '' },
       '/__desktop_hook__': { status: 204, body: '' },
     },
