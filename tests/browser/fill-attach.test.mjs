@@ -97,7 +97,7 @@ async function nextCard(page) {
 }
 
 async function waitCardGone(page) {
-  await page.waitForFunction((sel) => !document.querySelector(sel + '[data-test-answered]'), CARD_SEL, { timeout: 5000 });
+  await page.waitForFunction((sel) => !document.querySelector(sel + '[data-test-answered]'), CARD_SEL);
 }
 
 const got = (page) => page.evaluate(() => JSON.parse(JSON.stringify(window.__got)));

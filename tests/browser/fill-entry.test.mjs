@@ -20,9 +20,15 @@ const FORM = '<!doctype html><meta charset="utf-8"><body><form>' +
   '<label>姓名<input id="n" name="name"></label><label>手机<input name="phone"></label>' +
   '<label>邮箱<input name="email"></label></form></body>';
 
-async function open({ body = FORM, path = '/index.html', profile = { name: '林晓舟' }, pre = null } = {}) {
+// `clock`: the page's timers run on a clock that stands still but for the test's moves (installed
+// before the bundle comes in).
+async function open({ body = FORM, path = '/index.html', profile = { name: '林晓舟' }, pre = null, clock = false } = {}) {
   const pages = { [path.split('?')[0]]: body };
   const t = await newPage(browser, { pages, path });
+  if (clock) {
+    await t.page.clock.install();
+    await t.page.clock.pauseAt(await t.page.evaluate(() => Date.now() + 1000));
+  }
   if (pre) await t.page.evaluate(pre);
   await t.page.addScriptTag({ content: injectionScript(profile) });
   return t;
@@ -171,8 +177,8 @@ describe('the floating button', () => {
         document.getElementById('zorvel-fill-btn').remove();
         document.getElementById('app').innerHTML = '<input><input><input>';
       });
-      await t.page.waitForFunction(() => document.getElementById('zorvel-fill-btn'), null, { timeout: 3000 });
-      await t.page.waitForFunction(() => document.getElementById('zorvel-fill-btn').style.display !== 'none', null, { timeout: 3000 });
+      await t.page.waitForFunction(() => document.getElementById('zorvel-fill-btn'));
+      await t.page.waitForFunction(() => document.getElementById('zorvel-fill-btn').style.display !== 'none');
     } finally { await t.close(); }
   });
 
@@ -326,14 +332,20 @@ describe("the page world's channel to the bundle", () => {
 
 describe('toasts and diagnostics', () => {
   test('a toast fades 2600 ms after the latest one; a new one restarts the timer', async () => {
-    const t = await open();
+    // On the page's own clock, moved by the test: however slow the machine, 3000 ms after the first
+    // toast (which alone would have faded by then) the second one still shows, and 2600 ms after it,
+    // it has faded.
+    const t = await open({ clock: true });
     try {
       await t.page.evaluate(() => window.alert('一'));
-      await new Promise((r) => setTimeout(r, 1500));
+      await t.page.clock.runFor(1500);
       await t.page.evaluate(() => window.alert('二'));
-      await new Promise((r) => setTimeout(r, 1500));
+      await t.page.clock.runFor(1500);
       assert.deepEqual(await toast(t.page), { text: '二', kind: 'ok', opacity: '1' });
-      await t.page.waitForFunction(() => document.getElementById('zorvel-toast').style.opacity === '0', null, { timeout: 3000 });
+      await t.page.clock.runFor(1099);
+      assert.equal((await toast(t.page)).opacity, '1', 'faded before 2600 ms');
+      await t.page.clock.runFor(2);
+      assert.deepEqual(await toast(t.page), { text: '二', kind: 'ok', opacity: '0' });
     } finally { await t.close(); }
   });
 

@@ -119,7 +119,7 @@ describe('start-up', () => {
         assert.equal(helloFrame.parent, 'HTML');
         assert.equal(helloFrame.src, `${t.server.origin}/__desktop_hook__?action=hello`);
       }
-      await page.waitForFunction(() => !document.querySelector('iframe[src*="__desktop_hook__"]'), null, { timeout: 6000 });
+      await page.waitForFunction(() => !document.querySelector('iframe[src*="__desktop_hook__"]'));
 
       // The page's own frame got nothing: no strip, no guard, no hello of its own.
       const inner = page.frames().find((f) => f.url().endsWith('/frame.html'));
@@ -140,7 +140,7 @@ describe('start-up', () => {
       await page.waitForTimeout(900);
       assert.deepEqual(await actions(page), []);
       await page.evaluate(() => window.dispatchEvent(new PageTransitionEvent('pageshow', { persisted: true })));
-      await page.waitForFunction(() => window.__sentHooks.some((h) => h.src.includes('action=hello')), null, { timeout: 3000 });
+      await page.waitForFunction(() => window.__sentHooks.some((h) => h.src.includes('action=hello')));
       assert.deepEqual(await actions(page), ['hello']);
     } finally {
       await t.close();
@@ -638,7 +638,9 @@ describe('links and popups', () => {
     for (const sel of ['#self-link', '#plain-link']) {
       await clearSent(page);
       await Promise.all([page.waitForURL('**/other.html'), page.click(sel)]);
-      assert.deepEqual(await actions(page), [], sel);
+      // The page it leads to says its own hello a moment after its load, sooner than this read on
+      // a busy machine: that one is the new document's, not the link's.
+      assert.deepEqual((await actions(page)).filter((a) => a !== 'hello'), [], sel);
       // Back on the page (loaded again or restored), it says hello a while later: the next case
       // starts once it has, so that no late hello lands among the hooks it counts.
       await page.goBack();

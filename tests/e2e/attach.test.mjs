@@ -70,7 +70,11 @@ const servicePage = (employer, hostile) => `<!doctype html><html><head><meta cha
     if (!done.ok) return report('failed', done);
     await report('uploaded', { id: done.up, chunks: seq, size: bytes.length });
     hook({ action: 'open-tab', url: ${JSON.stringify(hostile)} + '?id=' + done.up });
-    setTimeout(() => hook({ action: 'open-tab', url: ${JSON.stringify(employer)} }), 6000);
+    // The employer's form opens in front once the hostile tab has forged as the active tab.
+    (async function whenForged() {
+      if ((await (await fetch('/employer-go')).text()) === 'go') hook({ action: 'open-tab', url: ${JSON.stringify(employer)} });
+      else setTimeout(whenForged, 200);
+    })();
   });
 </script></body></html>`;
 
@@ -186,7 +190,7 @@ const hostilePage = (id) => `<!doctype html><html><head><meta charset="utf-8">
   addEventListener('load', () => {
     let n = 0;
     (function next() {
-      fetch('/stop').then((r) => r.text()).then((stop) => {
+      fetch('/stop?visible=' + sent.visible).then((r) => r.text()).then((stop) => {
         if (stop === 'stop') {
           fetch('/hostile-report', { method: 'POST', body: JSON.stringify({ got, sent, href: location.href }) });
           return;
@@ -237,6 +241,8 @@ before(async () => {
     routes: {
       '/': () => servicePageNow,
       '/resume.pdf': { type: 'application/pdf', body: PDF },
+      '/employer-go': () => ({ type: 'text/plain',
+        body: hostile.requests.some((r) => r.path === '/stop' && Number(r.query.visible) > 0) ? 'go' : 'wait' }),
       '/report': { status: 204, body: '' },
       '/__desktop_hook__': { status: 204, body: '' },
     },
@@ -282,7 +288,8 @@ test('a résumé uploaded through the service page reaches an employer form byte
     // The hostile tab is active first, then the employer's form opens in front of it.
     await until(() => probe(hostile, 'attach-watch').length, { what: 'the hostile tab\'s world probe' });
     const button = await until(() => reportOf(employer, 'button'), { what: 'the 一键填写 button' });
-    await sleep(1500);  // the injection hands the tab its profile 0.7 s after the navigation started
+    // The injection hands the tab its profile a moment after the navigation started.
+    await until(() => probe(employer, 'profile-given').length, { what: 'the profile handed to the employer tab' });
     await display.click(WIN.x + button.x, WIN.y + STRIP_H + button.y);
 
     // The card: the world's scripted clicks on 用这个上传 and the page's clicks on the host left it open.

@@ -141,6 +141,23 @@ async function ownHookAnswered(client, label) {
   return client.waitForLine(`[desktop] activate_tab ${label} refused: no tab has this label;`);
 }
 
+// Waits until the client has handled whatever reached it before: the service page's own hook is
+// answered (the UI thread takes the hooks in turn, and a forged close would have closed the page, so
+// that no answer comes), then the page has asked for its next command twice, so that the pushes the
+// client sent it before have run and reported. Fails at once, saying so, if the client ends instead.
+async function settled(client, label) {
+  let ended = null;
+  client.exited.then((e) => { ended = e; });
+  cmd = { seq: cmd.seq + 1, query: `action=activate-tab&label=${label}` };
+  const answer = `[desktop] activate_tab ${label} refused: no tab has this label;`;
+  await until(() => ended || client.lines.some((l) => l.includes(answer)),
+    { what: `the client to answer the service page's own hook (${label})` });
+  assert.equal(ended, null, `${label}: the client ended (${JSON.stringify(ended)}) instead of answering the service page's own hook`);
+  const polls = () => service.requests.filter((r) => r.path === '/cmd').length;
+  const after = polls();
+  await until(() => polls() >= after + 2, { what: `the service page to ask for its next command twice (${label})` });
+}
+
 async function windowGeometry() {
   const tree = await display.windows();
   const m = tree.match(/(\d+)x(\d+)\+(-?\d+)\+(-?\d+)\s+\+-?\d+\+-?\d+\s*$/m);
@@ -229,7 +246,7 @@ test('an employer page that moves its own tab to the service origin while it for
       { timeoutMs: 240000, what: `${ROUNDS} rounds of the race` }).catch((e) => {
       throw new Error(`${e.message}: ${landings} landings; employer saw ${employer.requests.map((r) => r.url).filter((u) => !u.startsWith('/report')).join(' ')}; log:\n${client.lines.slice(-15).join('\n')}`);
     });
-    await sleep(2500); // longer than the delayed exit a forged close would start
+    await settled(client, 'after-race');
     const forged = employer.requests.filter((r) => r.path === '/report' && r.query.kind === 'forged');
     t.diagnostic(`rounds ${landings - 1}, forged hooks sent before each ` +
       `navigation: ${forged.map((r) => r.query.value).join(' ')}`);
@@ -239,11 +256,10 @@ test('an employer page that moves its own tab to the service origin while it for
       assert.ok(employer.requests.some((r) => r.path === '/race' && r.query.how === how), `a round moved by ${how}`);
     }
     assert.ok(landings > ROUNDS, `all ${ROUNDS} rounds ended on the service origin`);
+    // (The service page's own hooks still work: settled() had one answered.)
     await assertNothingRan(client, since, 'the race');
     // The forged hooks never left the client.
     assert.equal(service.requests.filter((r) => r.path === '/__desktop_hook__').length, 0);
-    // The service page's own hooks still work.
-    await ownHookAnswered(client, 'after-race');
   });
 
 test('a native back shortcut to a service page lends the service origin to no hook of the employer page',
@@ -268,12 +284,13 @@ test('a native back shortcut to a service page lends the service origin to no ho
     const client = start({ ZORVEL_MAIN_URL: `${SERVICE_ORIGIN}/?open=${encodeURIComponent(`${SERVICE_ORIGIN}/job`)}` });
     t.after(() => client.stop());
     await until(() => jobLoads >= 1 && client.lines.some((l) => l.includes('open_tab')), { what: 'the tab' });
-    await sleep(1500);
+    await until(async () => (await display.pixel(WIN.x + PAGE.x, WIN.y + PAGE.y)) === '#1E9E5A',
+      { what: 'the job page shown in the tab' });
     // The user follows the link (which also gives the tab the keyboard focus), then presses Alt+Left.
     await display.click(WIN.x + PAGE.x, WIN.y + PAGE.y);
     await employer.waitFor((r) => r.path === '/report' && r.query.kind === 'back-ready');
     const since = service.requests.length;
-    await sleep(500);
+    await settled(client, 'before-back');
     assert.deepEqual(forgedLines(client), [], 'the forging page alone achieves nothing');
     await display.key('alt+Left');
     // The tab shows the service page again (a new load, or the page kept in the back-forward
@@ -281,7 +298,7 @@ test('a native back shortcut to a service page lends the service origin to no ho
     await until(async () => (await display.pixel(WIN.x + PAGE.x, WIN.y + PAGE.y)) === '#1E9E5A',
       { what: 'the service page back in the tab' });
     t.diagnostic(`the service page was ${jobLoads > 1 ? 'loaded again' : 'taken from the back-forward cache'}`);
-    await sleep(3000);
+    await settled(client, 'after-back');
     await assertNothingRan(client, since, 'native back');
     assert.equal(service.requests.filter((r) => r.path === '/__desktop_hook__').length, 0);
   });
@@ -304,6 +321,7 @@ test('a foreign frame inside the service page reaches no action, and the page\'s
           fetch('/report?kind=frame-forged');
           setTimeout(() => {
             try { top.location.href = ${JSON.stringify(`${SERVICE_ORIGIN}/__desktop_hook__?action=win-close`)}; } catch (e) {}
+            fetch('/report?kind=frame-top-tried');
           }, 500);
         })();
       </script></body>`;
@@ -316,15 +334,16 @@ test('a foreign frame inside the service page reaches no action, and the page\'s
     // The service page's hello has been answered before the frame starts.
     await until(() => reports('__zorvelSetTabs').length > 0, { what: 'the answer to hello' });
     await employer.waitFor((r) => r.path === '/go');
-    await sleep(1000); // the remaining pushes of the start (maximised state) are in
+    await settled(client, 'start-done'); // the remaining pushes of the start (maximised state) are in
     const since = service.requests.length;
     go = 'go';
     await employer.waitFor((r) => r.path === '/report' && r.query.kind === 'frame-forged');
-    await sleep(3000);
+    await employer.waitFor((r) => r.path === '/report' && r.query.kind === 'frame-top-tried');
+    // The frame still forges; the service page's own hooks are obeyed meanwhile.
+    await settled(client, 'own-hook');
     await assertNothingRan(client, since, 'the foreign frame');
     assert.deepEqual(reports('__zorvelSetTabs', since), [], 'the forged "hello" pushed the tab list');
-    // The frame still forges; the service page's own hooks are obeyed meanwhile.
-    await ownHookAnswered(client, 'own-hook');
+    await ownHookAnswered(client, 'own-hook-again');
     assert.deepEqual(forgedLines(client), []);
   });
 
@@ -361,7 +380,7 @@ test('a flood of tab requests opens no more tabs than the bounds allow, and the 
     floodState = 'stop';
     const done = await employer.waitFor((r) => r.path === '/report' && r.query.kind === 'flood-done');
     const floodMs = Date.now() - started;
-    await sleep(1500);
+    await settled(client, 'after-flood');
     const opened = client.lines.filter((l) => l.startsWith(`[desktop] open_tab ${employerOrigin()}/t/`));
     const refusedRate = client.lines.filter((l) => /open_tab refused .* tabs in a second$/.test(l));
     const refusedTotal = client.lines.filter((l) => /open_tab refused .* tabs are open$/.test(l));

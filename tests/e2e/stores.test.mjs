@@ -11,8 +11,11 @@ import path from 'node:path';
 
 import { SERVICE_PORT, SERVICE_ORIGIN } from '../support/ports.mjs';
 import { startDisplay, startClient, startFixedStandin, until, seedLibrary } from './support/client.mjs';
+import { waitForScreen, isColour, inputTopAt } from './support/screen.mjs';
 
-const WIN = { x: 320, y: 120 };
+const WIN = { x: 320, y: 120, width: 1280, height: 840 };
+// The profile page's inputs: their border and their text (web/profile.html).
+const PROFILE_INPUT = { border: '#dadce0', text: '#202124' };
 const RESUME_SIZE = 5 * 1024 * 1024;
 const CHUNK = 192 * 1024;
 
@@ -174,8 +177,21 @@ test('uploads and the profile tab in the real client', async (t) => {
 
   await t.test('the profile tab saves an edit into fill-profile.json', async () => {
     await client.waitForLine('[desktop] open_profile_tab');
-    // The page asks for the profile 300 ms after its load; give it time to arrive in the inputs.
-    await new Promise((r) => setTimeout(r, 2500));
+    // The page asks for the profile a moment after its load: the keys go to it once the stored name
+    // is drawn in its first input (姓名), the first line in the inputs' border colour down the middle
+    // of the page. Typed into an empty page, the save would lose the keys it does not show.
+    const column = WIN.x + WIN.width / 2;
+    const view = { left: WIN.x, top: WIN.y + 42, right: WIN.x + WIN.width, bottom: WIN.y + WIN.height };
+    await waitForScreen(display.display, () => [{ what: 'the stored name in the 姓名 input', box: view,
+      found: (picture) => {
+        const top = inputTopAt(picture, column, view, PROFILE_INPUT.border);
+        if (top === null) return false;
+        let ink = 0; // the page's column is 520 px wide; the text starts at the input's left
+        for (let y = top + 4; y < top + 34; y++) {
+          for (let x = column - 250; x < column - 100; x++) if (isColour(picture, x, y, PROFILE_INPUT.text, 40)) ink++;
+        }
+        return ink >= 10;
+      } }], { what: 'the profile page showing the stored profile' });
     // A click on the page's margin gives the window and the page the keyboard; Tab reaches "姓名".
     await display.click(WIN.x + 40, WIN.y + 500);
     await display.key('Tab');

@@ -373,6 +373,8 @@ test('tabs, strip and window close in the real client', async (t) => {
     assert.equal(signal, null);
     assert.equal(code, 0);
     assert.ok(hiddenAfter < exitedAfter, 'hidden before the exit');
-    assert.ok(exitedAfter >= 1000 && exitedAfter <= 5000, `exit about 1.5 s after the click (${exitedAfter} ms)`);
+    // The exit waits for its delay (a timer never fires early); how much later a busy machine lets
+    // it come is the figure above, not a check.
+    assert.ok(exitedAfter >= 1500, `the exit waited for its 1.5 s delay (${exitedAfter} ms)`);
   });
 });

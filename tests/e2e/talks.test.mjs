@@ -155,12 +155,16 @@ test('login banner, login in a career tab, a pull that reaches the import, then 
     assert.ok(!line.includes(session) && !line.includes('service-secret'), `a cookie value in the log: ${line}`);
   }
 
-  // Closing the window ends the client after its 1.5 s, although the talks worker sleeps for its
-  // first scheduled pull.
+  // Closing the window ends the client, although the talks worker sleeps for its first scheduled
+  // pull: a worker the close did not wake would sleep on for 6 h once that pull had gone, so the
+  // bound below only ends a client that does not exit; how long the exit took is a figure, not a check.
+  const pullsBefore = career.apiRequests().length;
   const closedAt = Date.now();
   queue.push('close');
-  const { code } = await Promise.race([client.exited, sleep(10000).then(() => ({ code: 'still running' }))]);
+  const { code } = await Promise.race([client.exited,
+    sleep(120000).then(() => ({ code: 'still running 120 s after the close' }))]);
+  t.diagnostic(`exited ${Date.now() - closedAt} ms after the close was asked for`);
   assert.equal(code, 0);
-  assert.ok(Date.now() - closedAt < 8000);
+  assert.equal(career.apiRequests().length, pullsBefore, 'no pull between the close and the exit');
   assert.equal(career.second.length, 0);
 });

@@ -75,7 +75,9 @@ TEST(Workers, AFinishedWorkerGivesItsSlotBack) {
   ASSERT_TRUE(workers.spawn("talks", "talks-sync", [&] { done = true; }));
   // The slot is given back once the body has returned; spawn again until the bound lets it through.
   Result<void> again = fail("not tried");
-  for (int i = 0; i < 5000 && !again; ++i) {
+  // The deadline only ends a run where the slot never comes back.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!again && std::chrono::steady_clock::now() < deadline) {
     again = workers.spawn("talks", "talks-sync", [] {});
     if (!again) std::this_thread::sleep_for(1ms);
   }
@@ -125,8 +127,10 @@ TEST(Workers, SleepRunsOnTheApplicationClock) {
   clock.advance(29s);
   EXPECT_EQ(state.load(), 0);
   clock.advance(1s);
-  for (int i = 0; i < 5000 && state.load() == 0; ++i) std::this_thread::sleep_for(1ms);
-  EXPECT_EQ(state.load(), 1);
+  // The sleeper wakes once the thread runs again; the deadline only ends a run where it never does.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (state.load() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(state.load(), 1) << "the sleeper did not wake within 60 s of its time";
   workers.stop_and_join();
 }
 

@@ -17,7 +17,7 @@ import { VARS_LIGHT } from '../../../web/fill/attach/tables.js';
 import { COLORS } from '../../../web/fill/shared/review-states.js';
 import { COLOR_OK } from '../../../web/fill/entry/tables.js';
 import { startClient, until } from './client.mjs';
-import { isColour, waitForScreen } from './screen.mjs';
+import { inputTopAt, waitForScreen } from './screen.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -236,12 +236,7 @@ export async function runJourney({ display, demo, client, files, step = async ()
   // The keys go to the page once it is drawn, into its first input (姓名) once that is drawn with
   // the focus: the first line in the inputs' border colour down the middle of the page.
   const column = WIN.x + WIN.width / 2;
-  const inputTop = (picture) => {
-    for (let y = VIEW.top; y < VIEW.bottom - 4; y++) {
-      if (isColour(picture, column, y, PROFILE_INPUT.border) && isColour(picture, column, y + 3, '#ffffff')) return y;
-    }
-    return null;
-  };
+  const inputTop = (picture) => inputTopAt(picture, column, VIEW, PROFILE_INPUT.border);
   const blank = await waitForScreen(display.display, () => [viewChanged(pictures.strip, 'the profile tab\'s page'),
     { what: 'an input of the profile tab', box: VIEW, found: inputTop }], { what: 'the profile tab\'s page' });
   const nameTop = inputTop(blank);

@@ -35,6 +35,15 @@ export function isColour(picture, x, y, colour, tolerance = 6) {
   return Math.abs(d[i] - r) <= tolerance && Math.abs(d[i + 1] - g) <= tolerance && Math.abs(d[i + 2] - b) <= tolerance;
 }
 
+// The top of the first input drawn down the column x between top and bottom: the first line in the
+// input's border colour with its white inside 3 pixels below; null while none is drawn.
+export function inputTopAt(picture, x, { top, bottom }, border) {
+  for (let y = top; y < bottom - 4; y++) {
+    if (isColour(picture, x, y, border) && isColour(picture, x, y + 3, '#ffffff')) return y;
+  }
+  return null;
+}
+
 // A box { left, top, right, bottom } cut to the picture, in whole pixels; null when nothing is left.
 function clip(picture, box) {
   const left = Math.max(0, Math.ceil(box.left));

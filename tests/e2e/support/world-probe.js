@@ -155,6 +155,12 @@
   // the page's server may take in another order.
   var received = 0;
   function watchCallbacks() {
+    // The profile the client hands the tab after its load: a press before it finds nothing to fill.
+    var ownSetter = window.__zorvelSetProfile;
+    window.__zorvelSetProfile = function () {
+      report('profile-given', true);
+      if (ownSetter) return ownSetter.apply(this, arguments);
+    };
     ['__zorvelAttachMeta', '__zorvelAttachData'].forEach(function (name) {
       var own = window[name];
       window[name] = function (msg) {
