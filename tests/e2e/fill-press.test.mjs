@@ -200,10 +200,5 @@ test("a page's own presses, and real clicks on a covered, transparent or just re
     assert.equal(p.started, true, `the press on the ${phase} page started the fill (toast ${p.toast})`);
     assert.deepEqual(await filled(phase), { phase, values: VALUES, leaks: VALUES });
   };
-  for (const phase of ['zoom-body', 'as-drawn']) await pressFills(phase);
-  // Known to fail in this engine: under html{zoom} the stillness watch never sees the button come
-  // into sight (the engine's intersection ratio is taken in other units than the box), so every
-  // press is refused as just shown.
-  await t.test('html{zoom:0.8}: a real click on the button as drawn fills', { todo: 'the stillness watch under a zoomed root in WebKit' },
-    () => pressFills('zoom-html'));
+  for (const phase of ['zoom-body', 'as-drawn', 'zoom-html']) await pressFills(phase);
 });
