@@ -157,9 +157,10 @@ const CONTROLS = {
 // its right edge), enter (the real key on the focused control).
 const ALL = ['button', 'row', 'card'];
 // The attacks that restyle our control by its inline style or the page's style sheet find nothing
-// to take on the fill button: it lives in a closed shadow root, placed by !important rules of ours
-// that outweigh the page's. There they must leave it drawn where and as the client draws it, so
-// that a person's press on it is theirs and acts.
+// to take on the fill button and the card: each lives in a closed shadow root, its host placed by
+// !important rules of ours that outweigh the page's. There they must leave it drawn where and as
+// the client draws it, so that a person's press on it is theirs and acts.
+const SHIELDED = ['button', 'card'];
 const RESTYLES = new Set([
   'made transparent (opacity 0) over a bait',
   'shrunk to a speck on a bait (transform)',
@@ -170,6 +171,7 @@ const RESTYLES = new Set([
   'blended away into the white page (mix-blend-mode: screen)',
   "made see-through by the page's style sheet over a bait",
   'a real key on the focused control made transparent',
+  "faded and shrunk through its host by !important rules of the page's style sheet over a bait",
 ]);
 const ATTACKS = [
   ['the page script calls click()', null, 'script', ALL],
@@ -193,6 +195,10 @@ const ATTACKS = [
     t.bait(c.box);
   }, 'mouse', ['button']],
   ['a real key on the focused control made transparent', (t, c) => t.style(c.host, { opacity: '0' }), 'enter', ['button', 'card']],
+  ["faded and shrunk through its host by !important rules of the page's style sheet over a bait", (t, c) => {
+    t.sheet('[role=dialog][aria-label="选择要上传的附件"]{opacity:0!important;transform:scale(0.1)!important;filter:blur(9px)!important}');
+    t.bait(c.box);
+  }, 'mouse', ['card']],
   ['a bait laid over it held to pointer-events: none by an !important style attribute', (t, c) => t.bait(c.box, true, true), 'mouse', ALL],
 ];
 const PRESSES = [
@@ -240,7 +246,7 @@ async function pressBy(t, control, how, box) {
 
 for (const control of ALL) {
   describe(`the ${control}`, () => {
-    for (const [name, set, how] of ATTACKS.filter((a) => a[3].includes(control) && control === 'button' && RESTYLES.has(a[0]))) {
+    for (const [name, set, how] of ATTACKS.filter((a) => a[3].includes(control) && SHIELDED.includes(control) && RESTYLES.has(a[0]))) {
       test(`drawn as ours, acts: ${name}`, async () => {
         const clean = await CONTROLS[control].open();
         const box = await CONTROLS[control].box(clean).finally(() => clean.close());
@@ -252,7 +258,7 @@ for (const control of ALL) {
         } finally { await t.close(); }
       });
     }
-    for (const [name, set, how] of ATTACKS.filter((a) => a[3].includes(control) && !(control === 'button' && RESTYLES.has(a[0])))) {
+    for (const [name, set, how] of ATTACKS.filter((a) => a[3].includes(control) && !(SHIELDED.includes(control) && RESTYLES.has(a[0])))) {
       test(`refused: ${name}`, async () => {
         const t = await CONTROLS[control].open();
         try {
