@@ -381,7 +381,7 @@ describe('moved under the pointer, or partly covered: a press counts only on a c
   // or on the fill button's own place, which the page hides it from until the pointer is there
   // (the button cannot be moved: it would not be drawn where the client puts it).
   const SPOT = { x: 600, y: 300 };
-  const spotOf = (control, box, how) => (control === 'button' || how === 'sheet' ? { x: box.left + box.width / 2, y: box.top + box.height / 2 } : SPOT);
+  const spotOf = (control, box, how) => (how === 'move' ? SPOT : { x: box.left + box.width / 2, y: box.top + box.height / 2 });
   // The page's script: its button at `spot`; once the pointer rests on it for 100 ms (or on its
   // first click) our control is moved so that its centre lies on the spot, or shown again there.
   // `box` is the control's box, `sel` our element the page can move.
@@ -446,7 +446,9 @@ describe('moved under the pointer, or partly covered: a press counts only on a c
       }, true);
     }
   };
-  const arm = async (t, control, when, how = control === 'button' ? 'cover' : 'move') => {
+  // Neither control can be moved by the page any more (each host is held in place by rules of its
+  // own shadow root), so each is shown on its own place by taking away a cover by default.
+  const arm = async (t, control, when, how = 'cover') => {
     const c = CONTROLS[control];
     const box = await c.box(t);
     const spot = spotOf(control, box, how);
@@ -459,28 +461,36 @@ describe('moved under the pointer, or partly covered: a press counts only on a c
   const POPOVER = `(() => { const p = document.createElement('div'); p.id = 'zv-pop'; p.setAttribute('popover', 'manual');
     p.style.cssText = 'position:fixed;inset:0;width:auto;height:auto;margin:0;border:0;background:#fff;pointer-events:none';
     document.body.appendChild(p); p.showPopover(); })()`;
-  // The page's style sheet that hides the card from the start.
+  // The page's style sheet that hides the card from the start: its rules on the card's host cannot
+  // take, so it lays a white layer of its own root's ::after over the card, letting clicks through.
   const HIDE_CARD = `(() => { const s = document.createElement('style'); s.id = 'zv-hide';
-    s.textContent = '[role=dialog][aria-label="选择要上传的附件"]{visibility:hidden!important}'; document.head.appendChild(s); })()`;
+    s.textContent = 'html::after{content:"";position:fixed;right:0;bottom:0;width:480px;height:70vh;background:#fff;' +
+      'z-index:2147483647;pointer-events:none}'; document.head.appendChild(s); })()`;
   // [case, controls, what the person does, whether it acts]
   const cases = [
-    ['moved (the button: shown) onto the spot where the pointer rests, then a click', ['button', 'card'], async (t, control) => {
+    ['shown on its spot (a cover of the page\'s taken away) where the pointer rests, then a click', ['button', 'card'], async (t, control) => {
       const spot = await arm(t, control, 'rest');
       await t.page.mouse.move(spot.x, spot.y);
       await moved(t);
       await t.page.mouse.click(spot.x, spot.y);
     }, false],
-    ['moved (the button: shown) onto the spot between the two clicks of a double click', ['button', 'card'], async (t, control) => {
+    ['shown on its spot (a cover of the page\'s taken away) between the two clicks of a double click', ['button', 'card'], async (t, control) => {
       const spot = await arm(t, control, 'click');
       await t.page.mouse.dblclick(spot.x, spot.y);
     }, false],
-    ['moved (the button: shown) onto the spot, then left standing there a good while before the click', ['button', 'card'], async (t, control) => {
+    ['shown on its spot (a cover of the page\'s taken away), then left standing there a good while before the click', ['button', 'card'], async (t, control) => {
       const spot = await arm(t, control, 'rest');
       await t.page.mouse.move(spot.x, spot.y);
       await moved(t);
       await t.page.waitForFunction(() => performance.now() - window.__movedAt > 1500);
       await t.page.mouse.click(spot.x, spot.y);
     }, true],
+    ["moved by its host's inline style onto the spot where the pointer rests: it stays where the client put it, then a click", ['card'], async (t, control) => {
+      const spot = await arm(t, control, 'rest', 'move');
+      await t.page.mouse.move(spot.x, spot.y);
+      await moved(t);
+      await t.page.mouse.click(spot.x, spot.y);
+    }, false],
     ['not a form until the pointer rests where the button shows, then a click', ['button'], async (t, control) => {
       const spot = await arm(t, control, 'rest', 'form');
       await t.page.mouse.move(spot.x, spot.y);
