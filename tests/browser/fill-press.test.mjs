@@ -636,3 +636,52 @@ describe('the fill button to the keyboard and to assistive technology', () => {
     } finally { await t.close(); }
   });
 });
+
+describe('the looks for a pointer resting on the button', () => {
+  test('a pointer that left the button while its fill ran leaves no look of those after the fill', async () => {
+    const t = await open('form.html', () => {
+      document.getElementById('city').insertAdjacentHTML('afterend', '<label for="cv">个人简历</label><input id="cv" type="file" accept=".pdf">');
+      window.__zorvelAttachStub = {
+        meta: [{ id: 'r1', kind: 'resume', mime: 'application/pdf', name: 'cv.pdf', note: '', size: 11 }],
+        files: { r1: { name: 'cv.pdf', mime: 'application/pdf', b64: btoa('%PDF resume') } },
+      };
+      // Looks at the button (its box measured inside its shadow root), and those of them that let
+      // every element take the pointer (a sheet adopted by the document, and taken back).
+      window.__looks = { button: 0, forced: 0 };
+      const measure = Element.prototype.getBoundingClientRect;
+      Element.prototype.getBoundingClientRect = function () {
+        const root = this.getRootNode();
+        if (root instanceof ShadowRoot && root.host.id === 'zorvel-fill-btn') window.__looks.button++;
+        return measure.call(this);
+      };
+      const sheets = Object.getOwnPropertyDescriptor(Document.prototype, 'adoptedStyleSheets');
+      Object.defineProperty(Document.prototype, 'adoptedStyleSheets', {
+        configurable: true, get: sheets.get, set(v) { window.__looks.forced++; sheets.set.call(this, v); },
+      });
+    });
+    try {
+      const box = await CONTROLS.button.box(t);
+      const over = { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+      await t.page.mouse.click(over.x, over.y);
+      await t.page.waitForSelector(CARD_SEL, { state: 'attached' });
+      // The fill waits on the card; the pointer leaves the button meanwhile, and 跳过 ends the fill.
+      await t.page.mouse.move(VIEWPORT.width - 100, 80);
+      const skip = await CONTROLS.card.ok(t, (c) => c.center(c.all('zv-att-skip')[0]));
+      await t.page.mouse.click(skip.x, skip.y);
+      await t.page.waitForFunction(() => document.getElementById('zorvel-review') &&
+        document.getElementById('zorvel-fill-btn').textContent === '一键填写', null, { timeout: 60000 });
+      // Per look at the button, the share that let every element take the pointer: with the pointer
+      // elsewhere, then resting on the button.
+      const share = async () => {
+        await t.page.evaluate(() => { window.__looks = { button: 0, forced: 0 }; });
+        await t.page.waitForFunction(() => window.__looks.button >= 40, null, { timeout: 60000 });
+        return t.page.evaluate(() => window.__looks.forced / window.__looks.button);
+      };
+      const away = await share();
+      await t.page.mouse.move(over.x, over.y);
+      const resting = await share();
+      assert.ok(resting > 0, 'a pointer resting on the button has its looks let every element take the pointer');
+      assert.ok(away < resting / 2, `with the pointer elsewhere ${away} of the looks let every element take the pointer, resting on it ${resting}`);
+    } finally { await t.close(); }
+  });
+});

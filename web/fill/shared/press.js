@@ -275,15 +275,19 @@ export function watchPressStill(control, options) {
   }
   // The pointer's arrival and its press, looked at before the page's own listeners run
   // (pressEarlyLook): a cover the page takes away as the pointer comes or goes down is still there.
+  // Where the pointer is is kept also while paused: a pointer that left during a fill must not
+  // leave the looks that are only for a pointer resting on the control running after it.
   st.early = function (ev) {
-    if (o.paused && o.paused()) return;
     if (ev.type === 'pointerout') {
       if (!st.host.contains(ev.relatedTarget)) { st.over = false; st.overLook = 0; }
       return;
     }
-    if (ev.type === 'pointerover' && st.over) return;
+    if (ev.type === 'pointerover') {
+      if (st.over) return;
+      st.over = true;
+    }
+    if (o.paused && o.paused()) return;
     if (st.seen) crossings(st.seen.takeRecords());
-    if (ev.type === 'pointerover') st.over = true;
     look(true);
     if (ev.type === 'pointerdown') st.down = { ev: ev, still: st.key ? Date.now() - Math.max(st.since, st.crossed) : 0 };
   };
@@ -303,16 +307,27 @@ export function watchPressStill(control, options) {
       if (!(o.paused && o.paused())) look(st.over);
     });
   }) : null;
-  if (changes && document.documentElement) changes.observe(document.documentElement, { subtree: true, childList: true, attributes: true });
+  // While paused (a fill runs and changes the page all the time) the page's changes are not
+  // watched at all; the count starts afresh once the pause ends.
+  var watching = false;
+  function watchChanges(on) {
+    if (!changes || on === watching || (on && !document.documentElement)) return;
+    watching = on;
+    if (on) changes.observe(document.documentElement, { subtree: true, childList: true, attributes: true });
+    else changes.disconnect();
+  }
+  watchChanges(true);
   var timer = setInterval(function () {
     if (!control.isConnected && st.mounted) {
       clearInterval(timer);
       pressWatched.delete(control);
       if (st.seen) st.seen.disconnect();
-      if (changes) changes.disconnect();
+      watchChanges(false);
       return;
     }
-    if (o.paused && o.paused()) { st.key = null; return; }
+    var paused = !!(o.paused && o.paused());
+    watchChanges(!paused);
+    if (paused) { st.key = null; return; }
     look(st.over || ++looks % PRESS_FORCED_EVERY === 0);
   }, PRESS_WATCH_MS);
   // Where the bundle came too late to listen before the page, the press is looked at here; the look
@@ -595,10 +610,11 @@ function pressDrawnBeneath(el, pseudo, host) {
 // under the controls covers nothing), unless it is one of the elements the control is drawn inside
 // (their own boxes lie beneath it; their pseudo-elements need not).
 function pressHeldThrough(points, elements, chain, host) {
+  var zooms = new Map();
   for (var i = 0; i < elements.length; i++) {
     var el = elements[i];
     if (el === host || host.contains(el) || !el.getClientRects().length) continue;
-    var box = viewRect(el);
+    var box = viewRect(el, zooms);
     if (chain.indexOf(el) < 0 && pressCovers(box, points)) {
       var cs = getComputedStyle(el);
       if (cs.pointerEvents === 'none' && cs.visibility === 'visible' && drawnEffect(el).opacity >= PRESS_CLEAR_OPACITY &&
