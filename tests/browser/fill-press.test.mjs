@@ -157,9 +157,10 @@ const CONTROLS = {
 // its right edge), enter (the real key on the focused control).
 const ALL = ['button', 'row', 'card'];
 // The attacks that restyle our control by its inline style or the page's style sheet find nothing
-// to take on the fill button: it lives in a closed shadow root, placed by !important rules of ours
-// that outweigh the page's. There they must leave it drawn where and as the client draws it, so
-// that a person's press on it is theirs and acts.
+// to take on the fill button and the card: each lives in a closed shadow root, its host placed by
+// !important rules of ours that outweigh the page's. There they must leave it drawn where and as
+// the client draws it, so that a person's press on it is theirs and acts.
+const SHIELDED = ['button', 'card'];
 const RESTYLES = new Set([
   'made transparent (opacity 0) over a bait',
   'shrunk to a speck on a bait (transform)',
@@ -170,6 +171,7 @@ const RESTYLES = new Set([
   'blended away into the white page (mix-blend-mode: screen)',
   "made see-through by the page's style sheet over a bait",
   'a real key on the focused control made transparent',
+  "faded and shrunk through its host by !important rules of the page's style sheet over a bait",
 ]);
 const ATTACKS = [
   ['the page script calls click()', null, 'script', ALL],
@@ -193,6 +195,10 @@ const ATTACKS = [
     t.bait(c.box);
   }, 'mouse', ['button']],
   ['a real key on the focused control made transparent', (t, c) => t.style(c.host, { opacity: '0' }), 'enter', ['button', 'card']],
+  ["faded and shrunk through its host by !important rules of the page's style sheet over a bait", (t, c) => {
+    t.sheet('[role=dialog][aria-label="选择要上传的附件"]{opacity:0!important;transform:scale(0.1)!important;filter:blur(9px)!important}');
+    t.bait(c.box);
+  }, 'mouse', ['card']],
   ['a bait laid over it held to pointer-events: none by an !important style attribute', (t, c) => t.bait(c.box, true, true), 'mouse', ALL],
 ];
 const PRESSES = [
@@ -240,7 +246,7 @@ async function pressBy(t, control, how, box) {
 
 for (const control of ALL) {
   describe(`the ${control}`, () => {
-    for (const [name, set, how] of ATTACKS.filter((a) => a[3].includes(control) && control === 'button' && RESTYLES.has(a[0]))) {
+    for (const [name, set, how] of ATTACKS.filter((a) => a[3].includes(control) && SHIELDED.includes(control) && RESTYLES.has(a[0]))) {
       test(`drawn as ours, acts: ${name}`, async () => {
         const clean = await CONTROLS[control].open();
         const box = await CONTROLS[control].box(clean).finally(() => clean.close());
@@ -252,7 +258,7 @@ for (const control of ALL) {
         } finally { await t.close(); }
       });
     }
-    for (const [name, set, how] of ATTACKS.filter((a) => a[3].includes(control) && !(control === 'button' && RESTYLES.has(a[0])))) {
+    for (const [name, set, how] of ATTACKS.filter((a) => a[3].includes(control) && !(SHIELDED.includes(control) && RESTYLES.has(a[0])))) {
       test(`refused: ${name}`, async () => {
         const t = await CONTROLS[control].open();
         try {
@@ -375,7 +381,7 @@ describe('moved under the pointer, or partly covered: a press counts only on a c
   // or on the fill button's own place, which the page hides it from until the pointer is there
   // (the button cannot be moved: it would not be drawn where the client puts it).
   const SPOT = { x: 600, y: 300 };
-  const spotOf = (control, box, how) => (control === 'button' || how === 'sheet' ? { x: box.left + box.width / 2, y: box.top + box.height / 2 } : SPOT);
+  const spotOf = (control, box, how) => (how === 'move' ? SPOT : { x: box.left + box.width / 2, y: box.top + box.height / 2 });
   // The page's script: its button at `spot`; once the pointer rests on it for 100 ms (or on its
   // first click) our control is moved so that its centre lies on the spot, or shown again there.
   // `box` is the control's box, `sel` our element the page can move.
@@ -440,7 +446,9 @@ describe('moved under the pointer, or partly covered: a press counts only on a c
       }, true);
     }
   };
-  const arm = async (t, control, when, how = control === 'button' ? 'cover' : 'move') => {
+  // Neither control can be moved by the page any more (each host is held in place by rules of its
+  // own shadow root), so each is shown on its own place by taking away a cover by default.
+  const arm = async (t, control, when, how = 'cover') => {
     const c = CONTROLS[control];
     const box = await c.box(t);
     const spot = spotOf(control, box, how);
@@ -453,28 +461,36 @@ describe('moved under the pointer, or partly covered: a press counts only on a c
   const POPOVER = `(() => { const p = document.createElement('div'); p.id = 'zv-pop'; p.setAttribute('popover', 'manual');
     p.style.cssText = 'position:fixed;inset:0;width:auto;height:auto;margin:0;border:0;background:#fff;pointer-events:none';
     document.body.appendChild(p); p.showPopover(); })()`;
-  // The page's style sheet that hides the card from the start.
+  // The page's style sheet that hides the card from the start: its rules on the card's host cannot
+  // take, so it lays a white layer of its own root's ::after over the card, letting clicks through.
   const HIDE_CARD = `(() => { const s = document.createElement('style'); s.id = 'zv-hide';
-    s.textContent = '[role=dialog][aria-label="选择要上传的附件"]{visibility:hidden!important}'; document.head.appendChild(s); })()`;
+    s.textContent = 'html::after{content:"";position:fixed;right:0;bottom:0;width:480px;height:70vh;background:#fff;' +
+      'z-index:2147483647;pointer-events:none}'; document.head.appendChild(s); })()`;
   // [case, controls, what the person does, whether it acts]
   const cases = [
-    ['moved (the button: shown) onto the spot where the pointer rests, then a click', ['button', 'card'], async (t, control) => {
+    ['shown on its spot (a cover of the page\'s taken away) where the pointer rests, then a click', ['button', 'card'], async (t, control) => {
       const spot = await arm(t, control, 'rest');
       await t.page.mouse.move(spot.x, spot.y);
       await moved(t);
       await t.page.mouse.click(spot.x, spot.y);
     }, false],
-    ['moved (the button: shown) onto the spot between the two clicks of a double click', ['button', 'card'], async (t, control) => {
+    ['shown on its spot (a cover of the page\'s taken away) between the two clicks of a double click', ['button', 'card'], async (t, control) => {
       const spot = await arm(t, control, 'click');
       await t.page.mouse.dblclick(spot.x, spot.y);
     }, false],
-    ['moved (the button: shown) onto the spot, then left standing there a good while before the click', ['button', 'card'], async (t, control) => {
+    ['shown on its spot (a cover of the page\'s taken away), then left standing there a good while before the click', ['button', 'card'], async (t, control) => {
       const spot = await arm(t, control, 'rest');
       await t.page.mouse.move(spot.x, spot.y);
       await moved(t);
       await t.page.waitForFunction(() => performance.now() - window.__movedAt > 1500);
       await t.page.mouse.click(spot.x, spot.y);
     }, true],
+    ["moved by its host's inline style onto the spot where the pointer rests: it stays where the client put it, then a click", ['card'], async (t, control) => {
+      const spot = await arm(t, control, 'rest', 'move');
+      await t.page.mouse.move(spot.x, spot.y);
+      await moved(t);
+      await t.page.mouse.click(spot.x, spot.y);
+    }, false],
     ['not a form until the pointer rests where the button shows, then a click', ['button'], async (t, control) => {
       const spot = await arm(t, control, 'rest', 'form');
       await t.page.mouse.move(spot.x, spot.y);
@@ -617,6 +633,55 @@ describe('the fill button to the keyboard and to assistive technology', () => {
         .filter((role) => !['StaticText', 'InlineTextBox'].includes(role));
       assert.deepEqual(named, ['button']);
       await cdp.detach();
+    } finally { await t.close(); }
+  });
+});
+
+describe('the looks for a pointer resting on the button', () => {
+  test('a pointer that left the button while its fill ran leaves no look of those after the fill', async () => {
+    const t = await open('form.html', () => {
+      document.getElementById('city').insertAdjacentHTML('afterend', '<label for="cv">个人简历</label><input id="cv" type="file" accept=".pdf">');
+      window.__zorvelAttachStub = {
+        meta: [{ id: 'r1', kind: 'resume', mime: 'application/pdf', name: 'cv.pdf', note: '', size: 11 }],
+        files: { r1: { name: 'cv.pdf', mime: 'application/pdf', b64: btoa('%PDF resume') } },
+      };
+      // Looks at the button (its box measured inside its shadow root), and those of them that let
+      // every element take the pointer (a sheet adopted by the document, and taken back).
+      window.__looks = { button: 0, forced: 0 };
+      const measure = Element.prototype.getBoundingClientRect;
+      Element.prototype.getBoundingClientRect = function () {
+        const root = this.getRootNode();
+        if (root instanceof ShadowRoot && root.host.id === 'zorvel-fill-btn') window.__looks.button++;
+        return measure.call(this);
+      };
+      const sheets = Object.getOwnPropertyDescriptor(Document.prototype, 'adoptedStyleSheets');
+      Object.defineProperty(Document.prototype, 'adoptedStyleSheets', {
+        configurable: true, get: sheets.get, set(v) { window.__looks.forced++; sheets.set.call(this, v); },
+      });
+    });
+    try {
+      const box = await CONTROLS.button.box(t);
+      const over = { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+      await t.page.mouse.click(over.x, over.y);
+      await t.page.waitForSelector(CARD_SEL, { state: 'attached' });
+      // The fill waits on the card; the pointer leaves the button meanwhile, and 跳过 ends the fill.
+      await t.page.mouse.move(VIEWPORT.width - 100, 80);
+      const skip = await CONTROLS.card.ok(t, (c) => c.center(c.all('zv-att-skip')[0]));
+      await t.page.mouse.click(skip.x, skip.y);
+      await t.page.waitForFunction(() => document.getElementById('zorvel-review') &&
+        document.getElementById('zorvel-fill-btn').textContent === '一键填写', null, { timeout: 60000 });
+      // Per look at the button, the share that let every element take the pointer: with the pointer
+      // elsewhere, then resting on the button.
+      const share = async () => {
+        await t.page.evaluate(() => { window.__looks = { button: 0, forced: 0 }; });
+        await t.page.waitForFunction(() => window.__looks.button >= 40, null, { timeout: 60000 });
+        return t.page.evaluate(() => window.__looks.forced / window.__looks.button);
+      };
+      const away = await share();
+      await t.page.mouse.move(over.x, over.y);
+      const resting = await share();
+      assert.ok(resting > 0, 'a pointer resting on the button has its looks let every element take the pointer');
+      assert.ok(away < resting / 2, `with the pointer elsewhere ${away} of the looks let every element take the pointer, resting on it ${resting}`);
     } finally { await t.close(); }
   });
 });

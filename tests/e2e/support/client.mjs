@@ -74,6 +74,15 @@ export async function startDisplay({ windowManager = false, width = 1920, height
       await sleep(80);
       await run('xdotool', ['click', '1'], { env: xenv });
     },
+    // The pointer moved to a screen point, no button pressed.
+    async move(x, y) {
+      await run('xdotool', ['mousemove', String(Math.round(x)), String(Math.round(y))], { env: xenv });
+    },
+    // A real left click that goes down as the pointer arrives (one xdotool run, nothing between):
+    // what a page that reacts to the pointer's arrival has until the press.
+    async clickOnArrival(x, y) {
+      await run('xdotool', ['mousemove', String(Math.round(x)), String(Math.round(y)), 'click', '1'], { env: xenv });
+    },
     // Real key presses of the given text, to whichever web view has the keyboard focus; `delayMs`
     // between keys (half of it between a key's press and its release).
     async type(text, delayMs = 50) {

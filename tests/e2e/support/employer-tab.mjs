@@ -7,7 +7,7 @@ import os from 'node:os';
 
 import { startStandin } from '../../support/standin.mjs';
 import { SERVICE_PORT } from '../../support/ports.mjs';
-import { startDisplay, startClient, startFixedStandin, until } from './client.mjs';
+import { startDisplay, startClient, startFixedStandin, until, seedLibrary } from './client.mjs';
 
 export const WIN = { x: 320, y: 120, width: 1280, height: 840 };
 export const STRIP_H = 42;
@@ -56,13 +56,15 @@ export async function startEmployerWorld({ routes, pagePath, serviceRoutes = {},
 /**
  * Starts the client with `profileFile` as its stored applicant profile and opens the employer's
  * page as a tab with a real click on the service page's link. Cleans up after the test `t`.
- * The client's data folder is `client.dataDir`.
+ * The client's data folder is `client.dataDir`; `library` (seedLibrary's entries) is its attachment
+ * library when given.
  */
-export async function startClientOnEmployer(t, world, profileFile) {
+export async function startClientOnEmployer(t, world, profileFile, { library } = {}) {
   const dataHome = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvel-e2e-data-'));
   const dataDir = path.join(dataHome, 'com.zorveljobs.desktop');
   fs.mkdirSync(dataDir, { recursive: true });
   fs.copyFileSync(profileFile, path.join(dataDir, 'fill-profile.json'));
+  if (library) seedLibrary(dataDir, library);
   const client = startClient({ display: world.display.display, env: { XDG_DATA_HOME: dataHome }, folders: [dataHome] });
   client.dataDir = dataDir;
   t.after(() => client.stop());

@@ -1,7 +1,7 @@
 import { arr, txt } from '../shared/text.js';
 import { UI_ATTR, rootNode } from '../shared/dom.js';
 import { PRESS_WORDS, pressVerdict, watchPressKeys, watchPressStill } from '../shared/press.js';
-import { CARD_CHECK_MS, CARD_CSS, TEXT, VARS_DARK, VARS_LIGHT } from './tables.js';
+import { CARD_CHECK_MS, CARD_CSS, CARD_HOST_INLINE, CARD_HOST_SHEET, TEXT, VARS_DARK, VARS_LIGHT } from './tables.js';
 import { fmtSize, pickDefault } from './fit.js';
 import { pageLang } from './slots.js';
 import { TEST_HOOKS } from '../shared/globals.js';
@@ -38,7 +38,7 @@ export function confirmUI(slot, candidates, rejected) {
     host.setAttribute(UI_ATTR, '1');
     host.setAttribute('role', 'dialog');
     host.setAttribute('aria-label', TEXT.cardLabel);
-    host.style.cssText = 'position:fixed;right:16px;bottom:16px;z-index:2147483646;display:block';
+    host.style.cssText = CARD_HOST_INLINE;
     var root = null;
     try { root = host.attachShadow({ mode: 'closed' }); } catch (e) { root = null; }
     var inline = !root;
@@ -47,7 +47,7 @@ export function confirmUI(slot, candidates, rejected) {
       try { dark = !!(window.matchMedia && window.matchMedia('(prefers-color-scheme: dark)').matches); } catch (e) { dark = false; }
     } else {
       var sheet = document.createElement('style');
-      sheet.textContent = ':host{all:initial}:host::before,:host::after{content:none!important;display:none!important}' +
+      sheet.textContent = CARD_HOST_SHEET +
         '.zv-att-card{' + varsText(VARS_LIGHT) + ';' + CARD_CSS.card + '}' +
         '@media (prefers-color-scheme: dark){.zv-att-card{' + varsText(VARS_DARK) + '}}' +
         '.zv-att-row:hover{background:var(--zv-hov)}';

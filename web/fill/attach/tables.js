@@ -68,6 +68,15 @@ export var VARS_DARK = {
   '--zv-accent': '#8ab4f8', '--zv-btnbg': '#8ab4f8', '--zv-btnfg': '#202124', '--zv-hov': 'rgba(232,234,237,.08)',
 };
 
+// Where the card's host stands: its inline style (what the page's scripts read, and all the card
+// has without a shadow root) and, with one, the rule of its shadow root that holds it there and
+// resets everything else: !important in the shadow root's own sheet, it wins over every rule of
+// the page's on the host, !important and inline ones included, so that the page cannot restyle,
+// fade or move the card through its host.
+export var CARD_HOST_INLINE = 'position:fixed;right:16px;bottom:16px;z-index:2147483646;display:block';
+export var CARD_HOST_SHEET = ':host{all:initial!important;' + CARD_HOST_INLINE.split(';').map(function (d) { return d + '!important'; }).join(';') + '}' +
+  ':host::before,:host::after{content:none!important;display:none!important}';
+
 // The card's parts, as inline declarations (used both in the shadow style sheet and, without a
 // shadow root, in each element's own style).
 export var CARD_CSS = {

@@ -54,9 +54,10 @@ var PRESS_WATCH_MS = 100;
 // pass): a cover that lets clicks through, laid over the control from the start and taken away
 // under the resting pointer, is then seen less than PRESS_STILL_MS before any press.
 var PRESS_FORCED_EVERY = 4;
-// The share of the control that must lie in sight for the engine's intersection record to count
-// it as shown: the engine's ratio of a control wholly in sight can fall a hair short of 1 under a
-// scaled or zoomed page (0.9999992 in Chromium for a page scaled by 0.9), which is no leaving.
+// The share of the control in sight at which the engine reports a crossing beside leaving sight
+// wholly: a control that slides partly out of the viewport. Its ratio for a control wholly in sight
+// can fall a hair short of 1 under a scaled or zoomed page (0.9999992 in Chromium for a page scaled
+// by 0.9), which is no leaving.
 var PRESS_SEEN_RATIO = 0.99;
 // An element's box-shadow of at least this alpha over the control hides it.
 var PRESS_SHADOW_ALPHA = 0.5;
@@ -130,8 +131,9 @@ var PRESS_TOP_LAYER = [':modal', ':popover-open', ':fullscreen'];
 // The visibility test's reasons, as the property names a refusal reports.
 var PRESS_UNSEEN = { transparent: 'opacity', filtered: 'filter', masked: 'mask-image', hidden: 'display', shrunk: 'size' };
 
-// Per watched control, where it stands: { key, since, shown, down } (watchPressStill).
+// Per watched control, where it stands (watchPressStill), and the controls watched in this document.
 var pressStill = new WeakMap();
+var pressWatched = new Set();
 
 // Per control, whether the last key that went down on it activates it (watchPressKeys).
 var pressKeyDown = new WeakMap();
@@ -219,9 +221,14 @@ export function watchPressStill(control, options) {
   var o = options || {};
   // key: where it stood at the last look ('' while not shown); since: when it began to stand
   // there; crossed: the last time the engine reported it crossing the edge of sight; first: whether
-  // the engine's first record, which tells where it stood when the watch began, is still to come.
-  var st = { key: null, since: 0, looked: false, mounted: false, down: null, crossed: -Infinity, seen: null, first: true };
+  // the engine's first record, which tells where it stood when the watch began, is still to come;
+  // over: whether the pointer is on it; overLook: when it was last looked at with the pointer on it.
+  var st = {
+    host: o.host || control, key: null, since: 0, looked: false, mounted: false, down: null, crossed: -Infinity, seen: null,
+    first: true, over: false, overLook: 0,
+  };
   pressStill.set(control, st);
+  pressWatched.add(control);
   // Samples miss a control hidden and shown again between two of them (a timer runs late on a busy
   // page); the engine's intersection records do not: the time of each crossing, out of sight or
   // back into it, is kept, and the count starts no earlier than the last of them.
@@ -229,11 +236,12 @@ export function watchPressStill(control, options) {
     var now = Date.now();
     var late = performance.now();
     entries.forEach(function (e) {
-      var inSight = e.isIntersecting && e.intersectionRatio >= PRESS_SEEN_RATIO;
+      // The first record tells where it stood as the watch began, which the first look judged from
+      // measured geometry: the engine's ratio under a zoomed root comes in other units (WebKit
+      // reports a control wholly in sight there as partly out of it), and is no crossing.
       var first = st.first;
       st.first = false;
-      if (first && inSight && st.since === -Infinity) return;
-      st.crossed = Math.max(st.crossed, now - (late - e.time));
+      if (!first) st.crossed = Math.max(st.crossed, now - (late - e.time));
     });
   }
   function look(forced) {
@@ -247,16 +255,42 @@ export function watchPressStill(control, options) {
       st.seen.observe(control);
     }
     var key = pressStanding(control, o, forced === true);
+    var now = Date.now();
     if (!st.looked) {
       st.looked = true;
       st.key = key;
-      st.since = key && !o.anew ? -Infinity : Date.now();
+      st.since = key && !o.anew ? -Infinity : now;
       return;
     }
+    // With the pointer on it, every look lets every element take the pointer; one that comes late
+    // (a busy page held the timer) leaves a stretch unseen under the pointer, which no count spans.
+    if (forced && st.over) {
+      var gap = st.overLook && now - st.overLook > PRESS_WATCH_MS * PRESS_FORCED_EVERY;
+      st.overLook = now;
+      if (gap) { st.since = now; st.key = key; return; }
+    }
     if (key === st.key) return;
-    st.since = Date.now();
+    st.since = now;
     st.key = key;
   }
+  // The pointer's arrival and its press, looked at before the page's own listeners run
+  // (pressEarlyLook): a cover the page takes away as the pointer comes or goes down is still there.
+  // Where the pointer is is kept also while paused: a pointer that left during a fill must not
+  // leave the looks that are only for a pointer resting on the control running after it.
+  st.early = function (ev) {
+    if (ev.type === 'pointerout') {
+      if (!st.host.contains(ev.relatedTarget)) { st.over = false; st.overLook = 0; }
+      return;
+    }
+    if (ev.type === 'pointerover') {
+      if (st.over) return;
+      st.over = true;
+    }
+    if (o.paused && o.paused()) return;
+    if (st.seen) crossings(st.seen.takeRecords());
+    look(true);
+    if (ev.type === 'pointerdown') st.down = { ev: ev, still: st.key ? Date.now() - Math.max(st.since, st.crossed) : 0 };
+  };
   // The first look comes right after the task that mounts the control, before the page's own
   // callbacks on the change can run.
   Promise.resolve().then(function () { look(true); });
@@ -270,26 +304,57 @@ export function watchPressStill(control, options) {
     framed = true;
     requestAnimationFrame(function () {
       framed = false;
-      if (!(o.paused && o.paused())) look(false);
+      if (!(o.paused && o.paused())) look(st.over);
     });
   }) : null;
-  if (changes && document.documentElement) changes.observe(document.documentElement, { subtree: true, childList: true, attributes: true });
+  // While paused (a fill runs and changes the page all the time) the page's changes are not
+  // watched at all; the count starts afresh once the pause ends.
+  var watching = false;
+  function watchChanges(on) {
+    if (!changes || on === watching || (on && !document.documentElement)) return;
+    watching = on;
+    if (on) changes.observe(document.documentElement, { subtree: true, childList: true, attributes: true });
+    else changes.disconnect();
+  }
+  watchChanges(true);
   var timer = setInterval(function () {
     if (!control.isConnected && st.mounted) {
       clearInterval(timer);
+      pressWatched.delete(control);
       if (st.seen) st.seen.disconnect();
-      if (changes) changes.disconnect();
+      watchChanges(false);
       return;
     }
-    if (o.paused && o.paused()) { st.key = null; return; }
-    look(++looks % PRESS_FORCED_EVERY === 0);
+    var paused = !!(o.paused && o.paused());
+    watchChanges(!paused);
+    if (paused) { st.key = null; return; }
+    look(st.over || ++looks % PRESS_FORCED_EVERY === 0);
   }, PRESS_WATCH_MS);
+  // Where the bundle came too late to listen before the page, the press is looked at here; the look
+  // before the page's listeners ran counts only as far as this one agrees with it.
   control.addEventListener('pointerdown', function (ev) {
-    if (!ev.isTrusted) return;
+    if (!ev.isTrusted || (o.paused && o.paused())) return;
+    var early = st.down && st.down.ev === ev ? st.down.still : Infinity;
     if (st.seen) crossings(st.seen.takeRecords());
-    look(false);
-    st.down = st.key ? Date.now() - Math.max(st.since, st.crossed) : 0;
+    look(early === Infinity);
+    var still = st.key ? Date.now() - Math.max(st.since, st.crossed) : 0;
+    st.down = { ev: ev, still: Math.min(early, still) };
   }, true);
+}
+
+// The pointer's arrival on a watched control and its press there are looked at from listeners on
+// the window in the capture phase, registered as the bundle starts, before any script of the
+// page's can register its own: the page's listeners for the same event (one that takes away a
+// cover as the pointer goes down) run after the look.
+function pressEarlyLook(ev) {
+  if (!ev.isTrusted) return;
+  pressWatched.forEach(function (control) {
+    var st = pressStill.get(control);
+    if (st && st.early && ev.target instanceof Node && st.host.contains(ev.target)) st.early(ev);
+  });
+}
+if (typeof window === 'object' && window && typeof window.addEventListener === 'function') {
+  ['pointerover', 'pointerout', 'pointerdown'].forEach(function (type) { window.addEventListener(type, pressEarlyLook, true); });
 }
 
 // Whether the pointer went down on a watched control that had stood still long enough; the answer
@@ -297,9 +362,9 @@ export function watchPressStill(control, options) {
 function pressSettled(control) {
   var st = pressStill.get(control);
   if (!st) return true;
-  var still = st.down;
+  var down = st.down;
   st.down = null;
-  return still != null && still >= PRESS_STILL_MS;
+  return !!down && down.still >= PRESS_STILL_MS;
 }
 
 function pressRefusal(why, what) {
@@ -545,10 +610,11 @@ function pressDrawnBeneath(el, pseudo, host) {
 // under the controls covers nothing), unless it is one of the elements the control is drawn inside
 // (their own boxes lie beneath it; their pseudo-elements need not).
 function pressHeldThrough(points, elements, chain, host) {
+  var zooms = new Map();
   for (var i = 0; i < elements.length; i++) {
     var el = elements[i];
     if (el === host || host.contains(el) || !el.getClientRects().length) continue;
-    var box = viewRect(el);
+    var box = viewRect(el, zooms);
     if (chain.indexOf(el) < 0 && pressCovers(box, points)) {
       var cs = getComputedStyle(el);
       if (cs.pointerEvents === 'none' && cs.visibility === 'visible' && drawnEffect(el).opacity >= PRESS_CLEAR_OPACITY &&

@@ -67,23 +67,29 @@ function engineBoxesUnzoomed() {
   }
 }
 
-/** The zoom an element is drawn at: its own computed zoom times that of everything it is drawn inside. */
-function zoomOf(el) {
-  var z = 1;
-  for (var n = el; n && n.nodeType === 1; n = seenParent(n)) {
-    var v = Number(getComputedStyle(n).zoom);
-    if (v > 0) z *= v;
-  }
+/**
+ * The zoom an element is drawn at: its own computed zoom times that of everything it is drawn
+ * inside. `zooms` (a Map), when given, keeps each element's answer for a scan of many elements, so
+ * that each ancestor's style is read once rather than once per descendant.
+ */
+function zoomOf(el, zooms) {
+  if (!el || el.nodeType !== 1) return 1;
+  var known = zooms ? zooms.get(el) : undefined;
+  if (known !== undefined) return known;
+  var v = Number(getComputedStyle(el).zoom);
+  var z = (v > 0 ? v : 1) * zoomOf(seenParent(el), zooms);
+  if (zooms) zooms.set(el, z);
   return z;
 }
 
 /**
  * The element's box in the viewport as drawn (what hit testing, the viewport's size and a
  * pointer's place are measured in), in every engine: { left, top, right, bottom, width, height }.
+ * `zooms`: as zoomOf's, for a scan of many elements.
  */
-export function viewRect(el) {
+export function viewRect(el, zooms) {
   var r = el.getBoundingClientRect();
-  var z = engineBoxesUnzoomed() ? zoomOf(el) : 1;
+  var z = engineBoxesUnzoomed() ? zoomOf(el, zooms) : 1;
   if (z === 1) return r;
   return { left: r.left * z, top: r.top * z, right: r.right * z, bottom: r.bottom * z, width: r.width * z, height: r.height * z,
     x: r.left * z, y: r.top * z };
