@@ -16,14 +16,21 @@ import { hiddenSelectDrawing } from '../scan/candidates.js';
 // given (a radio group's host).
 export function listOptions(near, root) {
   // Within a radio group, ARIA radios built of divs (vant's van-radio) are its options too.
+  var texts = [];
   var list = arr((root || document).querySelectorAll(root ? OPTION_SEL + ',[role=radio]' : OPTION_SEL)).filter(function (e) {
     if (inUi(e) || (near && near.contains(e)) || !vis(e)) return false;
-    var n = ownText(e).length;
-    return n >= 1 && n <= OPTION_MAX_TEXT;
-  });
-  return list.filter(function (e) {
     var t = ownText(e);
-    return !list.some(function (o) { return o !== e && e.contains(o) && ownText(o) === t; });
+    if (t.length < 1 || t.length > OPTION_MAX_TEXT) return false;
+    texts.push(t);
+    return true;
+  });
+  // The list is in document order, so the elements inside e are the ones right after it: the look
+  // for an inner element of the same text stops at the first element outside e.
+  return list.filter(function (e, i) {
+    for (var j = i + 1; j < list.length && e.contains(list[j]); j++) {
+      if (texts[j] === texts[i]) return false;
+    }
+    return true;
   });
 }
 
