@@ -22,6 +22,9 @@ export function inPass(fn) {
   try { return fn(); } finally { passMemo = null; }
 }
 
+/** Whether a pass runs. */
+export function passOpen() { return !!passMemo; }
+
 /** compute(), kept under (table, key) while a pass runs. */
 export function passMemoized(table, key, compute) {
   if (!passMemo) return compute();

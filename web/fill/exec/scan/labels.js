@@ -4,7 +4,7 @@ import {
   LABEL_LEAD_STAR_RE, LABEL_NEAR_SEL, LABEL_TRAIL_COLON_RE, LABEL_TRAIL_STAR_RE, LEAD_DEPTH, ORDINAL_TEXT_RE,
   PLACEHOLDER_CLASS_RE, RANGE_WORD_RE, ROW_SEL, TABLE_HEADER_CLIMB, TABLE_SEL,
 } from './tables.js';
-import { core, passMemoized } from '../dom.js';
+import { core, passMemoized, passOpen } from '../dom.js';
 import { holdsInput } from './headings.js';
 import { classKind } from './kinds.js';
 
@@ -187,6 +187,7 @@ export function itemLabelChildren(a) {
 
 // The first label of the document whose for names id (the pass indexes them all at once).
 function labelFor(id) {
+  if (!passOpen()) return document.querySelector('label[for="' + CSS.escape(id) + '"]');
   var index = passMemoized(labelFor, document, function () {
     var byFor = new Map();
     document.querySelectorAll('label[for]').forEach(function (l) {
