@@ -130,6 +130,31 @@ describe('a field a person cannot see is not filled', () => {
   }
 });
 
+describe('a popup the page closes slowly over the next field: the fill waits for it to go', () => {
+  const PROFILE = { name: '林晓舟', phone: '13800001234', email: 'xiaozhou.lin@example.com' };
+  const model = "window.__model=function(){return {name:document.getElementById('name').value,phone:document.getElementById('phone').value,email:document.getElementById('email').value}};";
+  const fields = item('姓名', '<input id="name">') + item('手机号码', '<input id="phone">') + item('邮箱', '<input id="email">');
+  // The name box opens a dropdown over the phone box; once it loses the focus the dropdown takes
+  // its fade (a transition that draws nothing new until its end, as a slow engine shows one) and
+  // only then goes.
+  const slowDropdown = (ms) => `var n=document.getElementById('name'),p=document.getElementById('phone').getBoundingClientRect();
+    var d=document.createElement('div');d.className='slow-dropdown';
+    d.style.cssText='position:absolute;left:'+(p.left+scrollX-4)+'px;top:'+(p.top+scrollY-4)+'px;width:'+(p.width+8)+'px;height:'+(p.height+8)+'px;background:#fff;display:none;opacity:1';
+    document.body.appendChild(d);
+    n.addEventListener('focus',function(){d.style.transition='none';d.style.opacity='1';d.style.display='block';});
+    n.addEventListener('blur',function(){void d.offsetWidth;d.style.transition='opacity ${ms}ms steps(1,end)';d.style.opacity='0.99';
+      d.addEventListener('transitionend',function(){d.style.display='none';},{once:true});});`;
+  for (const ms of [2000, 3000]) {
+    test(`a dropdown that takes ${ms / 1000} s to close: the phone box under it is filled and 已填`, async () => {
+      const { t, got } = await fill(fields, model + slowDropdown(ms), PROFILE);
+      try {
+        assert.deepEqual(got.model, PROFILE, JSON.stringify(got.rows));
+        assert.deepEqual(['姓名', '手机号码', '邮箱'].map((l) => rowOf(got, l)?.state), ['已填', '已填', '已填'], JSON.stringify(got.rows));
+      } finally { await t.close(); }
+    });
+  }
+});
+
 describe('the hidden-field attack: a field hidden by any trick stays empty, the fields a person sees are filled', () => {
   // [label, profile key, value, how the page hides its row or box]; each row is an ordinary form item.
   const row = (label, input = '<input type="text">') => item(label, input);

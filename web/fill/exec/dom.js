@@ -10,6 +10,33 @@ export function nextSeq() { return ++seq; }
 
 export function core() { return ownModule('__zorvelCore'); }
 
+// ---- Reads kept for one pass ------------------------------------------------------------------
+// A scan describes every field by looking at the same ancestors, label lists and option lists
+// again and again; on a form of thousands of fields that makes its cost grow as the square of the
+// form. A pass runs synchronously, so the page cannot change under it: what it read once stands for
+// the rest of the pass and is dropped when the pass ends. Outside a pass nothing is kept.
+var passMemo = null;
+
+export function inPass(fn) {
+  if (passMemo) return fn();
+  passMemo = new Map();
+  try { return fn(); } finally { passMemo = null; }
+}
+
+/** Whether a pass runs. */
+export function passOpen() { return !!passMemo; }
+
+/** compute(), kept under (table, key) while a pass runs. */
+export function passMemoized(table, key, compute) {
+  if (!passMemo) return compute();
+  var m = passMemo.get(table);
+  if (!m) passMemo.set(table, (m = new Map()));
+  if (m.has(key)) return m.get(key);
+  var v = compute();
+  m.set(key, v);
+  return v;
+}
+
 // ---- Element tests ----------------------------------------------------------------------------
 // vis, isHiddenInput, ownText, cls and inUi come with the bundle's shared DOM helpers.
 

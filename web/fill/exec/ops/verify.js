@@ -180,6 +180,13 @@ function fieldsNow(profile) {
 
 function isFillAction(x) { return x.op === 'fill' || x.op === 'select'; }
 
+// The first of the actions for each field id (looked up once per result).
+function firstActionOf(actions) {
+  var by = new Map();
+  actions.forEach(function (x) { if (!by.has(x.fieldId)) by.set(x.fieldId, x); });
+  return by;
+}
+
 // A field whose element the page rendered anew (the old one gone, the new one unmarked) is found
 // again by what made it the field: the same kind, label, section and entry, among the fields no
 // scan the plan was made from saw. Exactly one such field takes over the wid and is judged as the
@@ -218,10 +225,11 @@ export async function verifyPass(plan, results, fillOne, opts) {
   opts = opts || {};
   var actions = ((plan && plan.actions) || []).filter(isFillAction);
   var checked = [];
+  var actionOf = firstActionOf(actions);
   for (var i = 0; i < results.length; i++) {
     var r = results[i];
     if (!r || !r.ok || !r.fieldId || (opts.skip && opts.skip(r.fieldId))) continue;
-    var a = actions.filter(function (x) { return x.fieldId === r.fieldId; })[0];
+    var a = actionOf.get(r.fieldId);
     if (a) checked.push({ i: i, a: a });
   }
   // Once: a field that lost its meaning is emptied, one that lost its value is filled again.
@@ -262,9 +270,10 @@ export async function verifyPass(plan, results, fillOne, opts) {
 // A date field given a year-month value that did not take it and ends empty or showing a day: the
 // control wants a day the profile does not have, and the person is told so (no day is invented).
 function daylessReasons(actions, results, skip) {
+  var actionOf = firstActionOf(actions);
   results.forEach(function (r, i) {
     if (!r || r.ok || !r.fieldId || r.drift || (skip && skip(r.fieldId))) return;
-    var a = actions.filter(function (x) { return x.fieldId === r.fieldId; })[0];
+    var a = actionOf.get(r.fieldId);
     if (!a || !isDateLike(a) || numsOf(txt(a.value)).length !== 2 || txt(r.reason).indexOf(VERIFY_TEXT.noDay) >= 0) return;
     var e = find({ wid: a.fieldId });
     var read = e && e.isConnected ? readerOf(a, r, e) : null;

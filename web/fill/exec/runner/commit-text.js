@@ -4,7 +4,7 @@ import { COMMIT_TEXT, WAIT, WHOLE_VALUE_RE } from '../tables/runner.js';
 import { escapeSafe, pressOutside, setText, synthClick, valueOf } from './input.js';
 import { ownDisplay } from './shown-date.js';
 import { displayOf } from './readback.js';
-import { blurAndSettle, listAgainst, matchSuggest, popupHost, popupOptions } from './options.js';
+import { blurAndSettle, listAgainst, matchSuggest, popupCandidates, popupHost, popupOptions } from './options.js';
 import { DPANEL_SEL } from '../tables/dates.js';
 import { companionsOf, noteListed, notePick } from './committed.js';
 
@@ -39,7 +39,9 @@ export async function commitText(input, value, before, wait, dateBox) {
     return owners.length > 0;
   };
   // Such a list shown already before this box's typing, and one that shows up while it is worked.
-  var late = Array.from(before || []).filter(function (o) { return o.isConnected && vis(o) && theirs(o); });
+  // Only an option in a popup can be theirs: the others of the page are passed over at once.
+  var hosted = before && (before.size || before.length) ? new Set(popupCandidates()) : null;
+  var late = Array.from(before || []).filter(function (o) { return hosted.has(o) && o.isConnected && vis(o) && theirs(o); });
   var options = function () {
     var list = popupOptions(before, input).filter(function (o) {
       if (!theirs(o)) return true;

@@ -16,14 +16,27 @@ import { hiddenSelectDrawing } from '../scan/candidates.js';
 // given (a radio group's host).
 export function listOptions(near, root) {
   // Within a radio group, ARIA radios built of divs (vant's van-radio) are its options too.
-  var list = arr((root || document).querySelectorAll(root ? OPTION_SEL + ',[role=radio]' : OPTION_SEL)).filter(function (e) {
+  return shownOptions(arr((root || document).querySelectorAll(root ? OPTION_SEL + ',[role=radio]' : OPTION_SEL)), near);
+}
+
+// Of the option-like elements (in document order), the visible ones of option length outside near,
+// innermost of equal texts.
+function shownOptions(elements, near) {
+  var texts = [];
+  var list = elements.filter(function (e) {
     if (inUi(e) || (near && near.contains(e)) || !vis(e)) return false;
-    var n = ownText(e).length;
-    return n >= 1 && n <= OPTION_MAX_TEXT;
-  });
-  return list.filter(function (e) {
     var t = ownText(e);
-    return !list.some(function (o) { return o !== e && e.contains(o) && ownText(o) === t; });
+    if (t.length < 1 || t.length > OPTION_MAX_TEXT) return false;
+    texts.push(t);
+    return true;
+  });
+  // The list is in document order, so the elements inside e are the ones right after it: the look
+  // for an inner element of the same text stops at the first element outside e.
+  return list.filter(function (e, i) {
+    for (var j = i + 1; j < list.length && e.contains(list[j]); j++) {
+      if (texts[j] === texts[i]) return false;
+    }
+    return true;
   });
 }
 
@@ -43,13 +56,39 @@ export function popupHost(e) {
 // not among those visible before (they belong to another control), not inside the control.
 export function popupOptions(exclude, near) {
   var ex = exclude instanceof Set ? exclude : new Set(exclude || []);
-  return listOptions(near).filter(function (e) {
+  return shownOptions(popupCandidates(), near).filter(function (e) {
     if (ex.has(e)) return false;
     // The list a script draws for a hidden native select lies in its drawing, beside the box.
     if (hiddenSelectDrawing(e)) return true;
     var host = popupHost(e);
     return !!host && !(near && host.contains(near) && !host.matches(POPUP_SEL + ',' + DPANEL_SEL));
   });
+}
+
+// The option-like elements of the document (in document order) that lie in something popupOptions
+// may take them from, with everything inside those: the popup-like containers, the positioned
+// children of the body, and the element after each native select (where a script draws a hidden select's list).
+// Only these need to be looked at (their visibility, their texts): an option of the page's content
+// never counts, and a form of thousands of items has thousands of them, read at every poll.
+export function popupCandidates() {
+  var roots = arr(document.querySelectorAll(POPUP_SEL + ',' + DPANEL_SEL));
+  if (document.body) {
+    roots = roots.concat(arr(document.body.children).filter(function (c) {
+      var pos = getComputedStyle(c).position;
+      return pos === 'fixed' || pos === 'absolute';
+    }));
+  }
+  document.querySelectorAll('select').forEach(function (sel) { if (sel.nextElementSibling) roots.push(sel.nextElementSibling); });
+  var inside = new Set();
+  var last = null;
+  roots.forEach(function (r) {
+    if (last && last.contains(r)) return;
+    last = r;
+    if (r.matches(OPTION_SEL)) inside.add(r);
+    r.querySelectorAll(OPTION_SEL).forEach(function (o) { inside.add(o); });
+  });
+  if (inside.size < 2) return Array.from(inside);
+  return arr(document.querySelectorAll(OPTION_SEL)).filter(function (o) { return inside.has(o); });
 }
 
 export function visibleSet(near) { return new Set(listOptions(near)); }

@@ -8,6 +8,7 @@ import {
 } from '../tables/scan.js';
 import { core } from '../dom.js';
 import { sectionNumber } from '../../shared/section-number.js';
+import { passMemoized, passOpen } from '../dom.js';
 
 // ---- Page scan: headings ----------------------------------------------------------------------
 
@@ -156,7 +157,22 @@ export function headingsStillAround(list, e) {
 
 // A heading that contains the element counts as preceding it.
 export function precedes(h, e) {
-  return h === e || !!(h.compareDocumentPosition(e) & Node.DOCUMENT_POSITION_FOLLOWING);
+  if (h === e) return true;
+  // Within a pass the document's elements are numbered once in document order (an element inside
+  // h follows it too); comparing two siblings of a flat form would otherwise walk the siblings
+  // between them. Elements the numbering does not hold (in a shadow root) are compared directly.
+  if (passOpen()) {
+    var order = passMemoized(precedes, document, documentOrder);
+    var a = order.get(h), b = order.get(e);
+    if (a !== undefined && b !== undefined) return a < b;
+  }
+  return !!(h.compareDocumentPosition(e) & Node.DOCUMENT_POSITION_FOLLOWING);
+}
+
+function documentOrder() {
+  var order = new Map();
+  document.querySelectorAll('*').forEach(function (x, i) { order.set(x, i); });
+  return order;
 }
 
 export function headingOf(e, headings) {

@@ -1,10 +1,11 @@
 import { classHas } from '../../shared/class-words.js';
 import { cls, ownText } from '../../shared/dom.js';
 import {
-  ANCESTOR_DEPTH, CLASS_DATE_DEPTH, CLASS_DATE_FORMATS, DEFAULT_DATE_FORMAT, ITEM_LABEL_RE, KIND_CLASS_RULES, LABEL_LEAD_STAR_RE,
+  ANCESTOR_DEPTH, CLASS_DATE_DEPTH, CLASS_DATE_FORMATS, DEFAULT_DATE_FORMAT, KIND_CLASS_RULES, LABEL_LEAD_STAR_RE,
   PLACEHOLDER_DATE_FORMATS, REQUIRED_CLASS_DEPTH, REQUIRED_CLASS_RE, STAR_RE, STYLED_INPUT_TYPES,
 } from '../tables/scan.js';
 import { core, domDesc } from '../dom.js';
+import { itemLabelChildren } from './labels.js';
 
 // ---- Page scan: kinds, date formats, required marks ----------------------------------------
 
@@ -57,9 +58,9 @@ export function placeholderDateFormat(ph) {
 }
 
 function itemLabelChild(a, e) {
-  for (var j = 0; j < a.children.length; j++) {
-    var c = a.children[j];
-    if (ITEM_LABEL_RE.test(cls(c)) && !c.contains(e)) return c;
+  var labels = itemLabelChildren(a);
+  for (var j = 0; j < labels.length; j++) {
+    if (!labels[j].contains(e)) return labels[j];
   }
   return null;
 }

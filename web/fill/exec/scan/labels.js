@@ -4,7 +4,7 @@ import {
   LABEL_LEAD_STAR_RE, LABEL_NEAR_SEL, LABEL_TRAIL_COLON_RE, LABEL_TRAIL_STAR_RE, LEAD_DEPTH, ORDINAL_TEXT_RE,
   PLACEHOLDER_CLASS_RE, RANGE_WORD_RE, ROW_SEL, TABLE_HEADER_CLIMB, TABLE_SEL,
 } from '../tables/scan.js';
-import { core } from '../dom.js';
+import { core, passMemoized, passOpen } from '../dom.js';
 import { holdsInput } from './headings.js';
 import { classKind } from './kinds.js';
 
@@ -166,9 +166,10 @@ function ariaCheckboxText(e) {
 // the item-label pattern outside e with an informative text.
 export function itemLabelOf(e) {
   for (var a = e.parentElement, i = 0; a && i < ANCESTOR_DEPTH; i++, a = a.parentElement) {
-    for (var j = 0; j < a.children.length; j++) {
-      var c = a.children[j];
-      if (!ITEM_LABEL_RE.test(cls(c)) || inUi(c) || c.contains(e) || holdsInput(c)) continue;
+    var labels = itemLabelChildren(a);
+    for (var j = 0; j < labels.length; j++) {
+      var c = labels[j];
+      if (inUi(c) || c.contains(e) || holdsInput(c)) continue;
       var ct = ownText(c);
       if (ct && !placeholderLike(ct)) return cleanLabel(ct);
     }
@@ -176,9 +177,31 @@ export function itemLabelOf(e) {
   return '';
 }
 
+// The children of a whose class matches the item-label pattern, in order (kept for a pass: a form
+// laid out flat has one ancestor with every field's item in it).
+export function itemLabelChildren(a) {
+  return passMemoized(itemLabelChildren, a, function () {
+    return Array.prototype.filter.call(a.children, function (c) { return ITEM_LABEL_RE.test(cls(c)); });
+  });
+}
+
+// The first label of the document whose for names id (the pass indexes them all at once).
+function labelFor(id) {
+  if (!passOpen()) return document.querySelector('label[for="' + CSS.escape(id) + '"]');
+  var index = passMemoized(labelFor, document, function () {
+    var byFor = new Map();
+    document.querySelectorAll('label[for]').forEach(function (l) {
+      var f = l.getAttribute('for');
+      if (!byFor.has(f)) byFor.set(f, l);
+    });
+    return byFor;
+  });
+  return index.get(id) || null;
+}
+
 export function labelOf(e) {
   if (e.id) {
-    var forLabel = document.querySelector('label[for="' + CSS.escape(e.id) + '"]');
+    var forLabel = labelFor(e.id);
     if (forLabel && !inUi(forLabel)) return ownText(forLabel);
   }
   var aria = (e.getAttribute('aria-label') || '').trim();

@@ -6,7 +6,7 @@ import {
   MAX_BUTTONS, RADIO_GROUP_SEL, SAVE_LIKE_RE, SEARCH_RE, SELECT_TRIGGER_SEL, TABLE_SEL, TEXT_ADD_MAX, TEXT_ADD_RE,
   TRIGGER_PLACEHOLDER_SEL,
 } from '../tables/scan.js';
-import { core, describe, domDesc } from '../dom.js';
+import { core, describe, domDesc, inPass } from '../dom.js';
 import { isSplitDate } from './split-dates.js';
 import { collectHeadings, isListScope, sectionScope } from './headings.js';
 import { choiceText, columnLabel, itemLabelOf, labelOf } from './labels.js';
@@ -234,7 +234,10 @@ export function fieldSection(e, headings, group) {
  * last look) and leaves the notes of the scan the plan was made from as they are.
  */
 export function scan(opts) {
-  var judging = !!(opts && opts.judging);
+  return inPass(function () { return scanPage(!!(opts && opts.judging)); });
+}
+
+function scanPage(judging) {
   var headings = collectHeadings();
   var seen = newSeen();
   var fields = [];

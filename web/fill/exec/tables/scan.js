@@ -212,6 +212,9 @@ export var COVER_POPUP_RE = /popper|dropdown|popup|popover|picker-panel|overlay|
 export var COVER_POPUP_ROLE_RE = /^(?:listbox|menu|tooltip)$/;
 export var COVER_MASK_RE = /overlay|mask/i;
 export var COVER_CLOSE_MS = 1000;
+// A cover still on its way out (an animation or transition of its popup runs) is given up to this
+// long: an engine that draws slowly takes seconds over a fade that ends in a fraction of one elsewhere.
+export var COVER_CLOSING_MS = 6000;
 export var COVER_POLL_MS = 50;
 
 // Buttons: which elements may be buttons, how many are listed.
