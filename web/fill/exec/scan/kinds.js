@@ -2,10 +2,9 @@ import { classHas } from '../../shared/class-words.js';
 import { cls, ownText } from '../../shared/dom.js';
 import {
   ANCESTOR_DEPTH, CLASS_DATE_DEPTH, CLASS_DATE_FORMATS, DEFAULT_DATE_FORMAT, KIND_CLASS_RULES, LABEL_LEAD_STAR_RE,
-  PLACEHOLDER_DATE_FORMATS, REQUIRED_CLASS_DEPTH, REQUIRED_CLASS_RE, STAR_RE, STYLED_INPUT_TYPES,
+  ITEM_LABEL_RE, PLACEHOLDER_DATE_FORMATS, REQUIRED_CLASS_DEPTH, REQUIRED_CLASS_RE, STAR_RE, STYLED_INPUT_TYPES,
 } from '../tables/scan.js';
-import { core, domDesc } from '../dom.js';
-import { itemLabelChildren } from './labels.js';
+import { core, domDesc, passMemoized } from '../dom.js';
 
 // ---- Page scan: kinds, date formats, required marks ----------------------------------------
 
@@ -78,4 +77,12 @@ export function isRequired(e, label) {
     if (a.getAttribute('aria-required') === 'true') return true;
   }
   return !!e.required || e.getAttribute('aria-required') === 'true';
+}
+
+// The children of a whose class matches the item-label pattern, in order (kept for a pass: a form
+// laid out flat has one ancestor with every field's item in it).
+export function itemLabelChildren(a) {
+  return passMemoized(itemLabelChildren, a, function () {
+    return Array.prototype.filter.call(a.children, function (c) { return ITEM_LABEL_RE.test(cls(c)); });
+  });
 }

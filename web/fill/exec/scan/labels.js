@@ -1,12 +1,12 @@
 import { cls, inUi, ownText } from '../../shared/dom.js';
 import {
-  ANCESTOR_DEPTH, ARIA_CHECKBOX_TEXT_MAX, BUTTON_TEXT_SEL, CELL_SEL, CONTROL_TAG_RE, HEADER_CELL_SEL, INPUT_SEL, ITEM_LABEL_RE,
+  ANCESTOR_DEPTH, ARIA_CHECKBOX_TEXT_MAX, BUTTON_TEXT_SEL, CELL_SEL, CONTROL_TAG_RE, HEADER_CELL_SEL, INPUT_SEL,
   LABEL_LEAD_STAR_RE, LABEL_NEAR_SEL, LABEL_TRAIL_COLON_RE, LABEL_TRAIL_STAR_RE, LEAD_DEPTH, ORDINAL_TEXT_RE,
   PLACEHOLDER_CLASS_RE, RANGE_WORD_RE, ROW_SEL, TABLE_HEADER_CLIMB, TABLE_SEL,
 } from '../tables/scan.js';
 import { core, passMemoized, passOpen } from '../dom.js';
 import { holdsInput } from './headings.js';
-import { classKind } from './kinds.js';
+import { classKind, itemLabelChildren } from './kinds.js';
 
 // ---- Page scan: labels ------------------------------------------------------------------------
 
@@ -175,14 +175,6 @@ export function itemLabelOf(e) {
     }
   }
   return '';
-}
-
-// The children of a whose class matches the item-label pattern, in order (kept for a pass: a form
-// laid out flat has one ancestor with every field's item in it).
-export function itemLabelChildren(a) {
-  return passMemoized(itemLabelChildren, a, function () {
-    return Array.prototype.filter.call(a.children, function (c) { return ITEM_LABEL_RE.test(cls(c)); });
-  });
 }
 
 // The first label of the document whose for names id (the pass indexes them all at once).
