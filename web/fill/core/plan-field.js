@@ -9,6 +9,9 @@ import { mapEntryFits, matchOptionEx } from './options.js';
 import { attachModuleLoaded, hardRuleHit } from './hard-rules.js';
 import { levelRef } from './plan-levels.js';
 
+// Why a derived key's value is marked for checking, per key (deriveProfile).
+var DERIVED_WHY = { nationality: '由身份证推断为「中国」', graduation: '取最高学历段的毕业时间', college: '取毕业院校那段教育经历的学院' };
+
 function placeholderFormat(f) {
   var ph = txt(f.placeholder).trim();
   if (f.splitDate === false && !/^[年月日]$/.test(ph)) return null;
@@ -146,8 +149,9 @@ export function planField(f, c, profile, opt) {
   appendReason(st, c.note);
 
   var lowWhy = '';
-  if (c.customSyn) lowWhy = '按自定义条目「' + txt(c.customName) + '」同义匹配';
-  else if (derivedLow(ref, dp)) lowWhy = leafKey(ref) === 'nationality' ? '由身份证推断为「中国」' : '取最高学历段的毕业时间';
+  if (f.workAsIntern) lowWhy = '页面没有实习经历一栏，工作经历按实习经历填写';
+  else if (c.customSyn) lowWhy = '按自定义条目「' + txt(c.customName) + '」同义匹配';
+  else if (derivedLow(ref, dp)) lowWhy = DERIVED_WHY[leafKey(ref)] || DERIVED_WHY.graduation;
   else if (synonym) lowWhy = '按同义说法匹配选项';
   if (lowWhy) {
     st.confidence = 'low';

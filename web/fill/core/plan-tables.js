@@ -64,7 +64,7 @@ export var RULE = {
   title: /职称|专业技术(?:职务|资格|等级)|技术职务|职业资格等级|技术等级/,
   titleLeaves: ['title_name', 'professional_title', 'pro_title'],
   intern: /实习|intern/i,
-  workSection: /工作|work|职业/i,
+  workSection: /工作|work|职业|详细经历/i,
   typeLabel: /(?:类型|形式|方式|性质|类别)$/,
   typeLeaf: /(?:type|kind|form|mode|category)$/,
   ai: /(?<![a-z])ai(?![a-z])|人工智能|大模型|aigc/i,
@@ -73,7 +73,7 @@ export var RULE = {
   nowCity: /现居|当前|居住|现住|所在/,
   // Single keys that belong to one degree: a label naming a degree level (本科院校) is
   // about that degree, which need not be the highest one.
-  degreeBound: ['school', 'major', 'graduation', 'gpa']
+  degreeBound: ['school', 'major', 'graduation', 'gpa', 'college']
 };
 
 // A label naming a degree level (本科毕业院校, 硕士专业) asks for the education item of that

@@ -82,6 +82,18 @@ export function latestEduEnd(education) {
   return best;
 }
 
+// The college of the one education item at the profile's single school (and degree, when the
+// profile names one), or null: a bare 学院 asks for the college of that school, and two items
+// there (本科 and 硕士 at one university) leave it unknown.
+function schoolCollege(p) {
+  if (present(p.college) || !present(p.school) || !Array.isArray(p.education)) return null;
+  var school = txt(p.school).trim(), degree = txt(p.degree).trim();
+  var hits = p.education.filter(function (e) {
+    return isPlainObject(e) && txt(e.school).trim() === school && (!degree || !present(e.degree) || txt(e.degree).trim() === degree);
+  });
+  return hits.length === 1 && present(hits[0].college) && !isHint(hits[0].college) ? txt(hits[0].college) : null;
+}
+
 export function deriveProfile(profile) {
   if (!isPlainObject(profile)) return profile;
   var copy = Object.assign({}, profile);
@@ -91,6 +103,8 @@ export function deriveProfile(profile) {
     var end = latestEduEnd(copy.education);
     if (end != null) { copy.graduation = end; mark.graduation = true; }
   }
+  var college = schoolCollege(copy);
+  if (college !== null) { copy.college = college; mark.college = true; }
   if (!present(copy.nationality) && MAINLAND_ID_RE.test(txt(copy.idcard).trim())) {
     copy.nationality = '中国';
     mark.nationality = true;
@@ -102,7 +116,9 @@ export function deriveProfile(profile) {
   return copy;
 }
 
+// Whether the single key ref was derived (a list item's field of the same name was not).
 export function derivedLow(ref, profile) {
+  if (ITEM_REF_RE.test(txt(ref))) return false;
   var mark = profile && profile[DERIVED_MARK];
   return !!(mark && own(mark, leafKey(ref)) && mark[leafKey(ref)]);
 }

@@ -1,0 +1,98 @@
+// The fill's reach on classes of forms nobody here wrote, by a real press of the fill button in
+// Chromium: labels in other words, a work-experience section on a student's form, region controls,
+// options that name the value another way. Every case reads back what the page holds and what the
+// review panel says of it: a value the case wants is 已填 (★ where it is a reading of the profile,
+// not its own words), a field the case wants empty is never 已填.
+import { test, before, after, describe } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchBrowser, newPage } from '../support/chromium.mjs';
+import { injectionScript } from './support/fill-page.mjs';
+import { pressAndWait, NATIVE_STUB } from './support/fill-corpus.mjs';
+
+let browser;
+before(async () => { browser = await launchBrowser(); });
+after(async () => { await browser?.close(); });
+
+const PROFILE = {
+  name: '林晓舟', gender: '女', phone: '13800001234', email: 'xiaozhou.lin@example.com', marital: '未婚',
+  city: '杭州', expected_city: '上海', degree: '硕士', school: '示例大学', major: '计算机科学与技术',
+  education: [
+    { school: '示例大学', major: '计算机科学与技术', degree: '硕士', college: '信息学院', start: '2023-09', end: '2026-06' },
+    { school: '东湖理工学院', major: '软件工程', degree: '本科', college: '计算机学院', start: '2019-09', end: '2023-06' }],
+  internships: [{ company: '青禾科技有限公司', role: '后端开发实习生', start: '2025-07', end: '2025-09', desc: '负责订单服务接口开发与测试' }],
+};
+
+// Every control with an id is in the model: a check box or radio by whether it is checked, any
+// other by its value.
+const MODEL = `window.__clicks={submit:0,next:0};window.__model=function(){var m={};
+  document.querySelectorAll('input[id],select[id],textarea[id]').forEach(function(e){
+    m[e.id]=(e.type==='checkbox'||e.type==='radio')?e.checked:e.value;});return m;};`;
+const page = (body, script = '') => `<!doctype html><meta charset="utf-8"><style>
+  body{font:14px sans-serif;margin:20px} .form-item{display:flex;margin:6px 0} .form-item label{width:130px}
+</style><body>${body}<button type="button" onclick="__clicks.next++">下一步</button>
+<button type="submit" onclick="__clicks.submit++;return false">提交</button><script>${MODEL}${script}</script></body>`;
+const item = (label, id, input) => `<div class="form-item"><label for="${id}">${label}</label>${input || `<input type="text" id="${id}">`}</div>`;
+const select = (id, options) => `<select id="${id}"><option value="">请选择</option>${options.map((o) => `<option>${o}</option>`).join('')}</select>`;
+
+async function fill(body, profile = PROFILE, script = '') {
+  const t = await newPage(browser, { pages: { '/apply.html': page(body, script) }, path: '/apply.html' });
+  try {
+    await t.page.addScriptTag({ content: injectionScript(profile) + NATIVE_STUB });
+    return await pressAndWait(t.page, 60000);
+  } finally {
+    await t.close();
+  }
+}
+const rowLabel = (r) => r.text.replace(/^[★●] /, '').split(' — ')[0].split(' · ').pop();
+
+// Checks a case: `want` maps control ids to the values they must end with ('' or false: left
+// alone); `rows` maps labels to the row the panel must show: '已填', '★已填' (filled at low
+// confidence) or '!已填' (any state but 已填).
+function check(got, want, rows) {
+  const dump = JSON.stringify(got.rows);
+  for (const [id, v] of Object.entries(want)) assert.equal(got.model[id], v, `${id}: ${dump}`);
+  for (const [label, state] of Object.entries(rows)) {
+    const row = got.rows.find((r) => rowLabel(r) === label);
+    assert.ok(row, `a row for ${label}: ${dump}`);
+    if (state === '!已填') assert.notEqual(row.state, '已填', `${label}: ${row.text}`);
+    else {
+      assert.equal(row.state, '已填', `${label}: ${row.text}`);
+      assert.equal(row.text.startsWith('★'), state === '★已填', `${label} ★: ${row.text}`);
+    }
+  }
+  assert.deepEqual(got.clicks, { submit: 0, next: 0 });
+}
+
+describe('labels of one meaning name one key', () => {
+  // [name, body, the controls' values, the rows]
+  const cases = [
+    ['a bare 电话 beside 邮箱 is the phone; 婚姻状态 the marital status',
+      '<h3>基本信息</h3>' + item('姓名', 'n') + item('电话', 'p') + item('邮箱', 'e') + item('婚姻状态', 'ms', select('ms', ['未婚', '已婚'])),
+      { n: '林晓舟', p: '13800001234', e: 'xiaozhou.lin@example.com', ms: '未婚' }, { 电话: '已填', 婚姻状态: '已填' }],
+    ['an office line is not the applicant\'s phone', '<h3>基本信息</h3>' + item('姓名', 'n') + item('办公电话', 'op'),
+      { op: '' }, { 办公电话: '!已填' }],
+    ['工作地点 under 求职意向 is the wanted city; 现住址 the address box stays empty without an address',
+      '<h3>求职意向</h3>' + item('工作地点', 'wc') + '<h3>基本信息</h3>' + item('现住址', 'ad'),
+      { wc: '上海', ad: '' }, { 工作地点: '已填', 现住址: '!已填' }],
+    ['a bare 学院 is the college of the school\'s entry, read from the education list (★)',
+      '<h3>基本信息</h3>' + item('姓名', 'n') + item('毕业院校', 's') + item('学院', 'c'),
+      { s: '示例大学', c: '信息学院' }, { 学院: '★已填' }],
+    ['院系 inside an education entry is that entry\'s college',
+      '<h3>教育经历</h3>' + item('学校名称', 's0') + item('所在院系', 'c0'),
+      { s0: '示例大学', c0: '信息学院' }, { 所在院系: '已填' }],
+  ];
+  for (const [name, body, want, rows] of cases) test(name, async () => check(await fill(body), want, rows));
+});
+
+describe('work experience on a student\'s form: the internships answer it when no internship section exists', () => {
+  const work = (p) => `<h3>工作经历</h3>` + item('公司名称', p + 'c') + item('职位', p + 'r');
+  const intern = (p) => `<h3>实习经历</h3>` + item('实习单位', p + 'c') + item('实习岗位', p + 'r');
+  const cases = [
+    ['a work-experience section alone takes the internship, marked ★', item('姓名', 'n') + work('w'),
+      { wc: '青禾科技有限公司', wr: '后端开发实习生' }, { 公司名称: '★已填', 职位: '★已填' }],
+    ['both sections: each its own (the internship in its section, the work section left to the user)',
+      item('姓名', 'n') + intern('i') + work('w'),
+      { ic: '青禾科技有限公司', ir: '后端开发实习生', wc: '', wr: '' }, { 实习单位: '已填', 公司名称: '!已填', 职位: '!已填' }],
+  ];
+  for (const [name, body, want, rows] of cases) test(name, async () => check(await fill(body), want, rows));
+});
