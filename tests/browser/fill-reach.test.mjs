@@ -1,8 +1,8 @@
 // The fill's reach on classes of forms nobody here wrote, by a real press of the fill button in
-// Chromium: labels in other words, a work-experience section on a student's form, region controls,
-// options that name the value another way. Every case reads back what the page holds and what the
-// review panel says of it: a value the case wants is 已填 (★ where it is a reading of the profile,
-// not its own words), a field the case wants empty is never 已填.
+// Chromium: labels in other words, region controls, options that name the value another way.
+// Every case reads back what the page holds and what the review panel says of it: a value the case
+// wants is 已填 (★ where it is a reading of the profile, not its own words), a field the case wants
+// empty is never 已填.
 import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser, newPage } from '../support/chromium.mjs';
@@ -43,7 +43,7 @@ async function fill(body, profile = PROFILE, script = '') {
     await t.close();
   }
 }
-const rowLabel = (r) => r.text.replace(/^[★●] /, '').split(' — ')[0].split(' · ').pop();
+const rowLabel = (r) => r.text.replace(/^(?:[★●]\s*)+/, '').split(' — ')[0].split(' · ').pop();
 
 // Checks a case: `want` maps control ids to the values they must end with ('' or false: left
 // alone); `rows` maps labels to the row the panel must show: '已填', '★已填' (filled at low
@@ -84,15 +84,20 @@ describe('labels of one meaning name one key', () => {
   for (const [name, body, want, rows] of cases) test(name, async () => check(await fill(body), want, rows));
 });
 
-describe('work experience on a student\'s form: the internships answer it when no internship section exists', () => {
-  const work = (p) => `<h3>工作经历</h3>` + item('公司名称', p + 'c') + item('职位', p + 'r');
-  const intern = (p) => `<h3>实习经历</h3>` + item('实习单位', p + 'c') + item('实习岗位', p + 'r');
+describe('options that name the answer another way: taken only when exactly one fits', () => {
+  const BACHELOR = { name: '林晓舟', degree: '本科', education: [{ school: '东湖理工学院', degree: '本科', start: '2022-09', end: '2026-06' }] };
+  const GRADES = ['2021级', '2022级', '2023级', '研究生'];
+  // [name, body, profile, the controls' values, the rows]
   const cases = [
-    ['a work-experience section alone takes the internship, marked ★', item('姓名', 'n') + work('w'),
-      { wc: '青禾科技有限公司', wr: '后端开发实习生' }, { 公司名称: '★已填', 职位: '★已填' }],
-    ['both sections: each its own (the internship in its section, the work section left to the user)',
-      item('姓名', 'n') + intern('i') + work('w'),
-      { ic: '青禾科技有限公司', ir: '后端开发实习生', wc: '', wr: '' }, { 实习单位: '已填', 公司名称: '!已填', 职位: '!已填' }],
+    ['a degree range holds the degree (本科以上 holds 硕士), marked ★', item('学历', 'd', select('d', ['大专', '本科', '本科以上'])), PROFILE,
+      { d: '本科以上' }, { 学历: '★已填' }],
+    ['two ranges hold the degree: none is taken', item('学历', 'd', select('d', ['大专以上', '本科以上'])), PROFILE,
+      { d: '' }, { 学历: '!已填' }],
+    ['a grade list answers a graduate student by the degree\'s own option', item('年级', 'g', select('g', GRADES)), PROFILE,
+      { g: '研究生' }, { 年级: '★已填' }],
+    ['a grade list answers an undergraduate by the intake year', item('年级', 'g', select('g', GRADES)), BACHELOR,
+      { g: '2022级' }, { 年级: '★已填' }],
+    ['a grade text box is left to the applicant', item('年级', 'g'), BACHELOR, { g: '' }, { 年级: '!已填' }],
   ];
-  for (const [name, body, want, rows] of cases) test(name, async () => check(await fill(body), want, rows));
+  for (const [name, body, profile, want, rows] of cases) test(name, async () => check(await fill(body, profile), want, rows));
 });

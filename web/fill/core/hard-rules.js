@@ -133,7 +133,7 @@ export var HARD_RULES = [
   { id: 'category', check: function (c) {
     var L = c.L, leaf = c.leaf, list = c.list;
     if (RULE.title.test(L) && RULE.titleLeaves.indexOf(leaf) < 0) return '职称≠' + (list ? list + '.' + leaf : leaf);
-    if (list === 'internships' && !c.f.workAsIntern && L.indexOf('工作') >= 0 && !RULE.intern.test(L) && !RULE.intern.test(c.section)) return '工作经历≠实习经历';
+    if (list === 'internships' && L.indexOf('工作') >= 0 && !RULE.intern.test(L) && !RULE.intern.test(c.section)) return '工作经历≠实习经历';
     if (L.indexOf('实习') >= 0 && L.indexOf('工作') < 0 && list && ['internships', 'work', 'projects'].indexOf(list) < 0) return '实习字段≠' + list;
     // A text box whose label is a word of the key itself (联系方式 of phone) asks for the value.
     var named = (c.f.kind === 'text' || c.f.kind === 'textarea') && refWords(c.ref).some(function (w) { return norm(w) === c.nL; });
@@ -158,7 +158,7 @@ export var HARD_RULES = [
   { id: 'list-item', check: function (c) {
     var list = c.list, i = Number(c.item[2]), itemField = c.item[3];
     if (PERSON_LISTS.indexOf(list) >= 0 && !otherPersonContext(c.L, c.section)) return '本人字段≠' + list;
-    if (list === 'internships' && !c.f.workAsIntern && c.section.trim() && !RULE.intern.test(c.section) && RULE.workSection.test(c.section)) return '工作经历≠实习经历';
+    if (list === 'internships' && c.section.trim() && !RULE.intern.test(c.section) && RULE.workSection.test(c.section)) return '工作经历≠实习经历';
     var secEntry = sectionEntry(c.section);
     if (secEntry && secEntry.list !== list && sectionByList(list)) return '分区是' + secEntry.list + '，不是' + list;
     var entryIndex = Number.isInteger(c.f.entryIndex) ? c.f.entryIndex : 0;

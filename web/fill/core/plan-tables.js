@@ -64,7 +64,7 @@ export var RULE = {
   title: /职称|专业技术(?:职务|资格|等级)|技术职务|职业资格等级|技术等级/,
   titleLeaves: ['title_name', 'professional_title', 'pro_title'],
   intern: /实习|intern/i,
-  workSection: /工作|work|职业|详细经历/i,
+  workSection: /工作|work|职业/i,
   typeLabel: /(?:类型|形式|方式|性质|类别)$/,
   typeLeaf: /(?:type|kind|form|mode|category)$/,
   ai: /(?<![a-z])ai(?![a-z])|人工智能|大模型|aigc/i,

@@ -1,7 +1,7 @@
 import { norm, txt } from '../shared/text.js';
 import { isSubmitLike } from '../shared/submit-like.js';
 import { APPLICANT_SECTION_RE, ONE_PERSON_KEYS, OTHER_PERSON_RE } from './vocabulary-tables.js';
-import { ADD_SKIP, RULE } from './plan-tables.js';
+import { ADD_SKIP } from './plan-tables.js';
 import { own } from './basics.js';
 import { answeringKey, classifyField, leafKey, present } from './classify.js';
 import { ITEM_REF_RE, customMatch, deriveProfile, resolveRef } from './profile.js';
@@ -16,7 +16,6 @@ export function buildPlan(fields, profile, page) {
   var dp = deriveProfile(profile);
   var entries = page.entries || {};
   var addButtons = page.addButtons || {};
-  var workAsIntern = !internshipsAsked(fields, addButtons);
   var adds = [];
   Object.keys(entries).forEach(function (list) {
     var items = dp && Array.isArray(dp[list]) ? dp[list] : [];
@@ -26,8 +25,7 @@ export function buildPlan(fields, profile, page) {
     if (btn && isSubmitLike(btn)) return;
     if (btn && !btn.icon && (btn.sec || btn.afterId)) {
       var words = txt(btn.sec) + ' ' + txt(btn.text);
-      // A work-experience button serves the internships only under a work section that they answer.
-      if (list === 'internships' && !(workAsIntern && workSection(btn.sec)) && ADD_SKIP.work.test(words) && !ADD_SKIP.intern.test(words)) return;
+      if (list === 'internships' && ADD_SKIP.work.test(words) && !ADD_SKIP.intern.test(words)) return;
       if (list !== 'languages' && ADD_SKIP.language.test(words) && !ADD_SKIP.certificate.test(words)) return;
       have = countSegments(fields, btn, addButtons, list);
       if (have === null) return;
@@ -45,7 +43,6 @@ export function buildPlan(fields, profile, page) {
   annotateFields(fields, dp).forEach(function (f) {
     if (f.kind === 'file' && attachOn) return;
     var c = answeringKey(f, classifyField(f), function (ref) { return present(resolveRef(dp, ref)); });
-    if (workAsIntern && c.scope === 'internships' && workSection(f.section)) f = Object.assign({}, f, { workAsIntern: true });
     if (c.wholeList) c = wholeListItem(c, dp);
     if (!c.freeText && c.scope !== 'hidden' && (!c.ref || !present(resolveRef(dp, c.ref)))) {
       var m = customMatch(f, dp);
@@ -59,21 +56,6 @@ export function buildPlan(fields, profile, page) {
     status.push(r.st);
   });
   return onePersonPerKey(dedupeSameSection({ actions: adds.concat(actions), status: status }));
-}
-
-// Whether the page asks for internships by name: a section, a label or an add button saying 实习.
-// A page that does not lets its work-experience section take the internships (a student's work
-// experience is what they did as an intern), at low confidence.
-function internshipsAsked(fields, addButtons) {
-  return fields.some(function (f) { return f && (RULE.intern.test(txt(f.section)) || RULE.intern.test(txt(f.label))); }) ||
-    Object.keys(addButtons).some(function (list) {
-      var b = addButtons[list];
-      return b && RULE.intern.test(txt(b.sec) + ' ' + txt(b.text));
-    });
-}
-function workSection(section) {
-  var s = txt(section);
-  return !!s.trim() && RULE.workSection.test(s) && !RULE.intern.test(s);
 }
 
 // A text box that stands for a whole list (获奖经历) takes the list's item only when the profile has

@@ -1,6 +1,7 @@
 import { txt } from '../shared/text.js';
 import { DERIVED_MARK, isHint } from '../shared/profile-marks.js';
-import { CUSTOM_STRIP, CUSTOM_SYN, MAINLAND_ID_RE } from './vocabulary-tables.js';
+import { CUSTOM_STRIP, CUSTOM_SYN, DEGREE_RANK, MAINLAND_ID_RE } from './vocabulary-tables.js';
+import { canon } from './synonyms.js';
 import { isPlainObject, labelOrPlaceholder, own, pad2 } from './basics.js';
 import { isFreeTextQuestion, leafKey, present } from './classify.js';
 
@@ -94,6 +95,23 @@ function schoolCollege(p) {
   return hits.length === 1 && present(hits[0].college) && !isHint(hits[0].college) ? txt(hits[0].college) : null;
 }
 
+// The current education entry's intake year and degree ({year, level}), or null: the entry that
+// started last, when exactly one did and it names its degree.
+function currentGrade(p) {
+  if (present(p.grade) || !Array.isArray(p.education)) return null;
+  var best = null, bestKey = '', tie = false;
+  p.education.forEach(function (e) {
+    var m = isPlainObject(e) ? /(\d{4})\D(\d{1,2})/.exec(txt(e.start)) : null;
+    if (!m) return;
+    var key = m[1] + pad2(Number(m[2]));
+    if (key > bestKey) { bestKey = key; best = { e: e, year: m[1] }; tie = false; }
+    else if (key === bestKey) tie = true;
+  });
+  if (!best || tie || !present(best.e.degree)) return null;
+  var level = canon('degree', best.e.degree);
+  return DEGREE_RANK[level] ? { year: best.year, level: level } : null;
+}
+
 export function deriveProfile(profile) {
   if (!isPlainObject(profile)) return profile;
   var copy = Object.assign({}, profile);
@@ -102,6 +120,12 @@ export function deriveProfile(profile) {
   if (!present(copy.graduation)) {
     var end = latestEduEnd(copy.education);
     if (end != null) { copy.graduation = end; mark.graduation = true; }
+  }
+  // The grade as {year, level} rides along unenumerated: the option match reads it, nothing else.
+  var grade = profile.gradeOf || currentGrade(copy);
+  if (grade) {
+    if (!profile.gradeOf) { copy.grade = grade.year + '级'; mark.grade = true; }
+    Object.defineProperty(copy, 'gradeOf', { value: grade, enumerable: false, writable: true, configurable: true });
   }
   var college = schoolCollege(copy);
   if (college !== null) { copy.college = college; mark.college = true; }

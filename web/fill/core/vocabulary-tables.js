@@ -36,6 +36,9 @@ export var SELF_KEYS = [
   // The college of the education entry the single school names (deriveProfile).
   { key: 'college', words: ['学院', '院系', '所在学院', '所在院系', '学院名称', '院系名称', '系别', '所在系'] },
   { key: 'gpa', words: ['绩点', 'gpa'] },
+  // The year group of the current education entry (deriveProfile), answered from a list of
+  // options only (OPTION_ONLY_KEYS).
+  { key: 'grade', words: ['年级', '所在年级', '当前年级', '就读年级'] },
   // 工作地点 alone: on an application the place the applicant wants to work (an internship's place
   // is read inside its section, by the list's own words).
   { key: 'expected_city', words: ['意向工作城市', '期望工作城市', '意向城市', '期望城市', '期望工作地点', '意向工作地点', '期望地点', '意向地点',
@@ -97,7 +100,7 @@ export var SECTIONS = [
     { key: 'end', words: ['结束时间', '毕业时间', '毕业年月', '毕业日期', '毕业年份', '结束日期', '结束年月', '截止时间', '离校时间', 'end'] },
     { key: 'rank_pct', words: ['专业排名', '成绩排名', '绩点排名', '排名', '名次'] },
     { key: 'gpa', words: ['绩点', 'gpa'] }] },
-  { list: 'internships', heads: ['实习', '工作经历', '工作经验', '工作履历', '详细经历', 'internship', 'work'], fields: [
+  { list: 'internships', heads: ['实习', '工作经历', '工作经验', 'internship', 'work'], fields: [
     { key: 'company', words: ['公司名称', '单位名称', '公司', '单位', 'company'] },
     { key: 'role', words: ['职位名称', '职位', '岗位', '职务', 'title'] },
     { key: 'start', words: ['开始时间', '开始日期', '开始年月', '起始时间', '起始日期', '入职时间', '实习时间', '工作时间', '起止时间', 'start'] },
@@ -223,6 +226,19 @@ export var CUSTOM_SYN = [
   ['可实习时长', '实习时长', '每周实习天数'],
   ['期望薪资', '薪资要求', '期望薪酬']
 ];
+
+// Keys a text box never takes: their value is a reading of the profile that only an option list
+// can confirm (a 年级 box may want 研二, 2023, 2023级 or 大三).
+export var OPTION_ONLY_KEYS = ['grade'];
+
+// Options that name a range of degrees (本科及以上, 硕士以下): the degree word and the direction.
+// 以上 includes the degree itself, as the word does on an application (本科以上学历 admits 本科).
+export var DEGREE_RANGE_RE = /^(.+?)(?:及|或)?(以上|以下)(?:学历|学位)?$/;
+// Degrees by rank: for the ranges, and for the order of education entries.
+export var DEGREE_RANK = { '大专': 1, '本科': 2, '硕士': 3, '博士': 4 };
+
+// A grade option: an intake year (2023级, 23级; 2023届 is a graduation year and no grade).
+export var GRADE_YEAR_RE = /^(?:(\d{4})|(\d{2}))\s*级$/;
 
 // Canonical values of the enumerated keys with their hint words (in order: the first
 // canonical value whose hint a text holds is its canonical value). nationality has none on
