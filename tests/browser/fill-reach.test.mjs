@@ -101,3 +101,20 @@ describe('options that name the answer another way: taken only when exactly one 
   ];
   for (const [name, body, profile, want, rows] of cases) test(name, async () => check(await fill(body, profile), want, rows));
 });
+
+describe('region controls under an address label take the city when no street address is asked', () => {
+  const CITIES = ['北京市', '上海市', '杭州市', '南京市'];
+  // [name, body, the controls' values, the rows]
+  const cases = [
+    ['a city select labelled 所在地 takes the city (★)', item('姓名', 'n') + item('所在地', 'r', select('r', CITIES)),
+      { r: '杭州市' }, { 所在地: '★已填' }],
+    ['a city select labelled 地址 takes the city (★)', item('姓名', 'n') + item('地址', 'r', select('r', CITIES)),
+      { r: '杭州市' }, { 地址: '★已填' }],
+    ['beside a street box the select is part of the address: both stay empty', item('地址', 'r', select('r', CITIES)) + item('详细地址', 'st'),
+      { r: '', st: '' }, { 地址: '!已填', 详细地址: '!已填' }],
+    ['a street box labelled 地址 stays a street box', item('姓名', 'n') + item('地址', 'st'), { st: '' }, { 地址: '!已填' }],
+    ['a list of provinces has no option for the city: nothing', item('所在地', 'r', select('r', ['浙江省', '江苏省', '上海市'])),
+      { r: '' }, { 所在地: '!已填' }],
+  ];
+  for (const [name, body, want, rows] of cases) test(name, async () => check(await fill(body), want, rows));
+});

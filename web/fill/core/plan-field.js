@@ -153,7 +153,8 @@ export function planField(f, c, profile, opt) {
   appendReason(st, c.note);
 
   var lowWhy = '';
-  if (c.customSyn) lowWhy = '按自定义条目「' + txt(c.customName) + '」同义匹配';
+  if (c.regionCity) lowWhy = '地址一栏是地点选择，按现居城市选';
+  else if (c.customSyn) lowWhy = '按自定义条目「' + txt(c.customName) + '」同义匹配';
   else if (derivedLow(ref, dp)) lowWhy = DERIVED_WHY[leafKey(ref)] || DERIVED_WHY.graduation;
   else if (synonym) lowWhy = optionWhy || '按同义说法匹配选项';
   if (lowWhy) {

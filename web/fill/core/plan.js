@@ -1,6 +1,6 @@
 import { norm, txt } from '../shared/text.js';
 import { isSubmitLike } from '../shared/submit-like.js';
-import { APPLICANT_SECTION_RE, ONE_PERSON_KEYS, OTHER_PERSON_RE } from './vocabulary-tables.js';
+import { APPLICANT_SECTION_RE, ONE_PERSON_KEYS, OTHER_PERSON_RE, REGION_KINDS, REGION_LABELS } from './vocabulary-tables.js';
 import { ADD_SKIP } from './plan-tables.js';
 import { own } from './basics.js';
 import { answeringKey, classifyField, leafKey, present } from './classify.js';
@@ -9,6 +9,7 @@ import { attachModuleLoaded } from './hard-rules.js';
 import { annotateFields, orderedItem } from './annotate.js';
 import { canonRef, countSegments } from './counting.js';
 import { planField } from './plan-field.js';
+import { matchOption } from './options.js';
 
 export function buildPlan(fields, profile, page) {
   fields = Array.isArray(fields) ? fields : [];
@@ -40,9 +41,12 @@ export function buildPlan(fields, profile, page) {
   });
   var actions = [], status = [];
   var attachOn = attachModuleLoaded();
-  annotateFields(fields, dp).forEach(function (f) {
+  var annotated = annotateFields(fields, dp);
+  var street = streetAsked(annotated);
+  annotated.forEach(function (f) {
     if (f.kind === 'file' && attachOn) return;
     var c = answeringKey(f, classifyField(f), function (ref) { return present(resolveRef(dp, ref)); });
+    if (!street) c = regionCity(f, c, dp);
     if (c.wholeList) c = wholeListItem(c, dp);
     if (!c.freeText && c.scope !== 'hidden' && (!c.ref || !present(resolveRef(dp, c.ref)))) {
       var m = customMatch(f, dp);
@@ -56,6 +60,27 @@ export function buildPlan(fields, profile, page) {
     status.push(r.st);
   });
   return onePersonPerKey(dedupeSameSection({ actions: adds.concat(actions), status: status }));
+}
+
+// Whether the page asks a street address in a box (详细地址, 通讯地址 as text).
+function streetAsked(fields) {
+  return fields.some(function (f) {
+    return f && !f.hidden && (f.kind === 'text' || f.kind === 'textarea') && classifyField(f).ref === 'address';
+  });
+}
+
+// A choice among places under an address label (REGION_LABELS) is answered by the profile's city
+// when the profile holds no address of its own (regionCity marks it for checking: the page asks
+// where the applicant lives, the profile says the city). Only a list the scan has read, with an
+// option for the city: a picker whose levels are unknown (a province / city / district area
+// picker) would have to invent the district. c otherwise.
+function regionCity(f, c, dp) {
+  if (REGION_KINDS.indexOf(f.kind) < 0 || REGION_LABELS.indexOf(norm(f.label)) < 0) return c;
+  if (c.ref && c.ref !== 'address' && c.ref !== 'city') return c;
+  if (c.ref === 'address' && present(resolveRef(dp, 'address'))) return c;
+  var city = resolveRef(dp, 'city');
+  if (!present(city) || !Array.isArray(f.options) || matchOption('city', city, f.options) === null) return c;
+  return Object.assign({}, c, { ref: 'city', confidence: 'medium', scope: 'self', regionCity: c.ref !== 'city' });
 }
 
 // A text box that stands for a whole list (获奖经历) takes the list's item only when the profile has

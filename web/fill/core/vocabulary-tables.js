@@ -227,6 +227,15 @@ export var CUSTOM_SYN = [
   ['期望薪资', '薪资要求', '期望薪酬']
 ];
 
+// Labels of a place the applicant lives at, asked as a choice among places (a select of cities
+// labelled 地址 or 所在地): such a control takes the profile's city when the page asks no street
+// address in a box of its own. Whole labels, compared normalised; a home (家庭住址), registered
+// (户籍) or mailing address is another place.
+export var REGION_LABELS = ['地址', '住址', '现住址', '居住地址', '现居住地址', '现居地址', '现地址', '所在地', '现所在地', '所在地区',
+  '地区', '所在城市', '所在省市', '省市', '现居住地', '居住地'];
+// The control kinds that ask a place as a choice.
+export var REGION_KINDS = ['native_select', 'select_popup'];
+
 // Keys a text box never takes: their value is a reading of the profile that only an option list
 // can confirm (a 年级 box may want 研二, 2023, 2023级 or 大三).
 export var OPTION_ONLY_KEYS = ['grade'];
