@@ -118,3 +118,26 @@ describe('region controls under an address label take the city when no street ad
   ];
   for (const [name, body, want, rows] of cases) test(name, async () => check(await fill(body), want, rows));
 });
+
+describe('controls drawn without the usual parts', () => {
+  const ph = (id, placeholder) => `<input type="text" id="${id}" placeholder="${placeholder}">`;
+  const bareRadios = (name, opts) => `<span class="radios">${opts.map((o, k) => `<input type="radio" name="${name}" id="${name}${k}" value="${k}">${o}`).join(' ')}</span>`;
+  // [name, body, the controls' values, the rows]
+  const cases = [
+    ['a repeated label whose placeholder names another key is read by the placeholder (★)',
+      '<h3>基本信息</h3>' + item('姓名', 'n', ph('n', '请输入您的姓名')) + item('姓名', 'p', ph('p', '请输入您的电话号码')) + item('邮箱', 'e'),
+      { n: '林晓舟', p: '13800001234', e: 'xiaozhou.lin@example.com' }, {}],
+    ['radios whose option texts are bare text beside them', item('姓名', 'n') + `<div class="form-item"><label>性别</label>${bareRadios('g', ['男', '女'])}</div>`,
+      { g0: false, g1: true }, { 性别: '已填' }],
+  ];
+  for (const [name, body, want, rows] of cases) {
+    test(name, async () => {
+      const got = await fill(body);
+      check(got, want, rows);
+      if (/repeated label/.test(name)) {
+        const row = got.rows.find((r) => r.text.includes('请输入您的电话号码'));
+        assert.ok(row && row.state === '已填' && row.text.startsWith('★'), JSON.stringify(got.rows));
+      }
+    });
+  }
+});

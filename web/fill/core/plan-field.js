@@ -154,6 +154,7 @@ export function planField(f, c, profile, opt) {
 
   var lowWhy = '';
   if (c.regionCity) lowWhy = '地址一栏是地点选择，按现居城市选';
+  else if (c.placeholderRead) lowWhy = '标签与前一栏重复，按输入框提示「' + txt(f.placeholder).trim() + '」填写';
   else if (c.customSyn) lowWhy = '按自定义条目「' + txt(c.customName) + '」同义匹配';
   else if (derivedLow(ref, dp)) lowWhy = DERIVED_WHY[leafKey(ref)] || DERIVED_WHY.graduation;
   else if (synonym) lowWhy = optionWhy || '按同义说法匹配选项';

@@ -43,9 +43,10 @@ export function buildPlan(fields, profile, page) {
   var attachOn = attachModuleLoaded();
   var annotated = annotateFields(fields, dp);
   var street = streetAsked(annotated);
+  var repeated = repeatedLabels(annotated);
   annotated.forEach(function (f) {
     if (f.kind === 'file' && attachOn) return;
-    var c = answeringKey(f, classifyField(f), function (ref) { return present(resolveRef(dp, ref)); });
+    var c = answeringKey(f, placeholderSays(f, classifyField(f), repeated), function (ref) { return present(resolveRef(dp, ref)); });
     if (!street) c = regionCity(f, c, dp);
     if (c.wholeList) c = wholeListItem(c, dp);
     if (!c.freeText && c.scope !== 'hidden' && (!c.ref || !present(resolveRef(dp, c.ref)))) {
@@ -60,6 +61,28 @@ export function buildPlan(fields, profile, page) {
     status.push(r.st);
   });
   return onePersonPerKey(dedupeSameSection({ actions: adds.concat(actions), status: status }));
+}
+
+// The labels that occur more than once in one section: section + NUL + normalised label -> true.
+function repeatedLabels(fields) {
+  var seen = {}, twice = {};
+  fields.forEach(function (f) {
+    var k = txt(f && f.section) + '\u0000' + norm(f && f.label);
+    if (!norm(f && f.label)) return;
+    if (own(seen, k)) twice[k] = true;
+    seen[k] = true;
+  });
+  return twice;
+}
+
+// A label repeated in its section (a second 姓名 under 基本信息) whose box's placeholder names
+// another single key (请输入您的电话号码) is read by the placeholder: the label was copied from the
+// box before it, the placeholder says what this box takes. Marked for checking. c otherwise.
+function placeholderSays(f, c, repeated) {
+  if (!c || c.scope !== 'self' || !own(repeated, txt(f.section) + '\u0000' + norm(f.label)) || !txt(f.placeholder).trim()) return c;
+  var byPh = classifyField(Object.assign({}, f, { label: f.placeholder }));
+  if (!byPh.ref || byPh.ref === c.ref || byPh.scope !== 'self' || byPh.confidence === 'low') return c;
+  return Object.assign({}, byPh, { placeholderRead: true });
 }
 
 // Whether the page asks a street address in a box (详细地址, 通讯地址 as text).
