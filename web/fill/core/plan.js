@@ -99,7 +99,8 @@ function streetAsked(fields) {
 // picker) would have to invent the district. c otherwise.
 function regionCity(f, c, dp) {
   if (REGION_KINDS.indexOf(f.kind) < 0 || REGION_LABELS.indexOf(norm(f.label)) < 0) return c;
-  if (c.ref && c.ref !== 'address' && c.ref !== 'city') return c;
+  // The applicant's own place only: a family member's 地址 is theirs, a hidden or free-text field nobody's.
+  if (c.scope !== 'self' || c.freeText || (c.ref && c.ref !== 'address' && c.ref !== 'city')) return c;
   if (c.ref === 'address' && present(resolveRef(dp, 'address'))) return c;
   var city = resolveRef(dp, 'city');
   if (!present(city) || !Array.isArray(f.options) || matchOption('city', city, f.options) === null) return c;
