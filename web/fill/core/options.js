@@ -1,6 +1,6 @@
 import { txt } from '../shared/text.js';
 import { classHas } from '../shared/class-words.js';
-import { SYN_GROUPS, VALUE_HINTS } from './tables/vocabulary-tables.js';
+import { DEGREE_RANGE_RE, DEGREE_RANK, GRADE_YEAR_RE, SYN_GROUPS, VALUE_HINTS } from './tables/vocabulary-tables.js';
 import { DROPDOWN_KINDS } from './tables/value-tables.js';
 import { leafKey } from './classify.js';
 import { canon, holdsHint, negatedFor, synGroupOf, synNorm } from './synonyms.js';
@@ -56,11 +56,12 @@ export function matchOptionEx(ref, value, options) {
   var trimmed = opts.map(function (o) { return o.trim(); });
   var i = trimmed.indexOf(v);
   if (i >= 0) return { opt: opts[i], low: false, strict: false };
+  var key = leafKey(ref);
   opts = affirmativeOptions(v, opts);
   trimmed = opts.map(function (o) { return o.trim(); });
   var syn = synMatchEx(ref, v, opts);
+  if (syn && !syn.opt && key === 'degree') syn = degreeRangeEx(v, opts) || syn;
   if (syn) return syn;
-  var key = leafKey(ref);
   if (VALUE_HINTS[key]) {
     var c = canon(ref, v);
     for (i = 0; i < opts.length; i++) if (holdsHint(key, c, opts[i])) return { opt: opts[i], low: false, strict: false };
@@ -70,6 +71,46 @@ export function matchOptionEx(ref, value, options) {
     if (o.indexOf(v) >= 0 || (Array.from(o).length >= 2 && v.indexOf(o) >= 0)) hits.push(opts[k]);
   });
   return hits.length === 1 ? { opt: hits[0], low: false, strict: false } : none;
+}
+
+// The one option naming a range of degrees that holds the degree (本科及以上 holds 硕士), when no
+// option names the degree itself; null when none or several hold it (大专以上 and 本科以上 both
+// hold 硕士: which one the page means is a guess).
+function degreeRangeEx(value, options) {
+  var level = canon('degree', value);
+  var rank = DEGREE_RANK[level];
+  if (!rank) return null;
+  var hits = options.filter(function (o) {
+    var m = DEGREE_RANGE_RE.exec(synNorm(o));
+    var g = m && synGroupOf(SYN_GROUPS.degree, m[1]);
+    var r = g && DEGREE_RANK[g.value];
+    return !!r && (m[2] === '以上' ? rank >= r : rank <= r);
+  });
+  if (hits.length !== 1) return null;
+  return { opt: hits[0], low: true, strict: false, why: '选项「' + txt(hits[0]).trim() + '」是学历范围，含「' + level + '」' };
+}
+
+// The grade option of the current education entry (deriveProfile's grade, {year, level}): its
+// degree's own word as the whole option (研究生 for a 硕士), else its intake year (2023级, 23级).
+// Exactly one option must fit.
+export function gradeOptionEx(grade, options) {
+  var none = { opt: null, low: false, strict: false };
+  if (!grade || !grade.year || !Array.isArray(options)) return none;
+  var texts = options.map(function (o) { return txt(o).normalize('NFKC').trim(); });
+  // An option naming the degree (研究生 beside 2017级 … 2023级) is where that degree's students
+  // answer; the intake years are the others'.
+  var hits = options.filter(function (o, k) {
+    var g = synGroupOf(SYN_GROUPS.degree, texts[k]);
+    return !!g && g.value === grade.level && g.words.some(function (w) { return synNorm(w) === synNorm(texts[k]); });
+  });
+  if (!hits.length) {
+    hits = options.filter(function (o, k) {
+      var y = GRADE_YEAR_RE.exec(texts[k]);
+      return !!y && (y[1] ? y[1] === grade.year : y[2] === grade.year.slice(2));
+    });
+  }
+  if (hits.length !== 1) return none;
+  return { opt: hits[0], low: true, strict: false, why: '按当前教育经历（' + grade.year + ' 年入学，' + grade.level + '）选年级' };
 }
 
 export function matchOption(ref, value, options) { return matchOptionEx(ref, value, options).opt; }

@@ -5,9 +5,14 @@ import { classifyField, isFreeTextQuestion, leafKey, present } from './classify.
 import { deriveProfile, derivedLow, resolveRef } from './profile.js';
 import { canon, synSameGroup } from './synonyms.js';
 import { dateNumEquiv, formatDate, isDateValue, mappedValue, matchDateOption } from './values.js';
-import { mapEntryFits, matchOptionEx } from './options.js';
+import { gradeOptionEx, mapEntryFits, matchOptionEx } from './options.js';
+import { OPTION_ONLY_KEYS } from './tables/vocabulary-tables.js';
 import { attachModuleLoaded, hardRuleHit } from './hard-rules.js';
 import { levelRef } from './plan-levels.js';
+
+// Why a derived key's value is marked for checking, per key (deriveProfile).
+var DERIVED_WHY = { nationality: '由身份证推断为「中国」', graduation: '取最高学历段的毕业时间', college: '取毕业院校那段教育经历的学院',
+  grade: '按最近一段教育经历（入学年份与学历）选年级' };
 
 function placeholderFormat(f) {
   var ph = txt(f.placeholder).trim();
@@ -86,8 +91,9 @@ export function planField(f, c, profile, opt) {
     appendReason(st, 'AI 要的日期格式档案给不出，按页面格式 ' + f.dateFormat);
   }
 
-  var action = null, synonym = false;
+  var action = null, synonym = false, optionWhy = '';
   if (kind === 'text' || kind === 'textarea' || (kind === 'date' && f.typeable)) {
+    if (OPTION_ONLY_KEYS.indexOf(ref) >= 0 && derivedLow(ref, dp)) return empty('这一栏要按档案推断，只在有选项可核对时填写，请本人填写');
     var value = mappedValue(base, v);
     if (value === null) return unsure('日期格式无法映射');
     action = Object.assign({ op: 'fill', value: value }, base);
@@ -118,9 +124,10 @@ export function planField(f, c, profile, opt) {
     } else if (segmentOf(base.transform)) {
       chosen = segmentOption(v, segmentOf(base.transform), options);
     } else {
-      var m = matchOptionEx(ref, want, options);
+      var m = ref === 'grade' && derivedLow(ref, dp) ? gradeOptionEx(dp.gradeOf, options) : matchOptionEx(ref, want, options);
       chosen = m.opt;
       synonym = m.low;
+      optionWhy = m.why || '';
     }
     if (!action) {
       if (chosen === null) return unsure('选项里找不到「' + wanted + '」的对应项');
@@ -146,9 +153,11 @@ export function planField(f, c, profile, opt) {
   appendReason(st, c.note);
 
   var lowWhy = '';
-  if (c.customSyn) lowWhy = '按自定义条目「' + txt(c.customName) + '」同义匹配';
-  else if (derivedLow(ref, dp)) lowWhy = leafKey(ref) === 'nationality' ? '由身份证推断为「中国」' : '取最高学历段的毕业时间';
-  else if (synonym) lowWhy = '按同义说法匹配选项';
+  if (c.regionCity) lowWhy = '地址一栏是地点选择，按现居城市选';
+  else if (c.placeholderRead) lowWhy = '标签与前一栏重复，按输入框提示「' + txt(f.placeholder).trim() + '」填写';
+  else if (c.customSyn) lowWhy = '按自定义条目「' + txt(c.customName) + '」同义匹配';
+  else if (derivedLow(ref, dp)) lowWhy = DERIVED_WHY[leafKey(ref)] || DERIVED_WHY.graduation;
+  else if (synonym) lowWhy = optionWhy || '按同义说法匹配选项';
   if (lowWhy) {
     st.confidence = 'low';
     action.confidence = 'low';

@@ -1,5 +1,5 @@
 import { withoutInstructions } from '../shared/instructions.js';
-import { SYN_GROUPS } from './tables/vocabulary-tables.js';
+import { DEGREE_RANK, SYN_GROUPS } from './tables/vocabulary-tables.js';
 import { LEVEL_FIELDS, RULE } from './tables/plan-tables.js';
 import { labelOrPlaceholder, own } from './basics.js';
 import { present } from './classify.js';
@@ -44,7 +44,6 @@ export function levelRef(f, ref, profile) {
 // when every item has one, then by date (start, else end) when every item has one; other lists by
 // date. null when no such key holds for every item: a guessed order would fill wrong entries.
 // Equal keys keep the profile's order.
-var DEGREE_RANK = { '大专': 1, '本科': 2, '硕士': 3, '博士': 4 };
 export function itemOrder(profile, list, dir) {
   var items = profile && Array.isArray(profile[list]) ? profile[list] : [];
   var keys = items.map(function (it, j) {

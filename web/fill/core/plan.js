@@ -1,6 +1,6 @@
 import { norm, txt } from '../shared/text.js';
 import { isSubmitLike } from '../shared/submit-like.js';
-import { APPLICANT_SECTION_RE, ONE_PERSON_KEYS, OTHER_PERSON_RE } from './tables/vocabulary-tables.js';
+import { APPLICANT_SECTION_RE, ONE_PERSON_KEYS, OTHER_PERSON_RE, REGION_KINDS, REGION_LABELS } from './tables/vocabulary-tables.js';
 import { ADD_SKIP } from './tables/plan-tables.js';
 import { own } from './basics.js';
 import { answeringKey, classifyField, leafKey, present } from './classify.js';
@@ -9,6 +9,7 @@ import { attachModuleLoaded } from './hard-rules.js';
 import { annotateFields, orderedItem } from './annotate.js';
 import { canonRef, countSegments } from './counting.js';
 import { planField } from './plan-field.js';
+import { matchOption } from './options.js';
 
 export function buildPlan(fields, profile, page) {
   fields = Array.isArray(fields) ? fields : [];
@@ -40,9 +41,13 @@ export function buildPlan(fields, profile, page) {
   });
   var actions = [], status = [];
   var attachOn = attachModuleLoaded();
-  annotateFields(fields, dp).forEach(function (f) {
+  var annotated = annotateFields(fields, dp);
+  var street = streetAsked(annotated);
+  var repeated = repeatedLabels(annotated);
+  annotated.forEach(function (f) {
     if (f.kind === 'file' && attachOn) return;
-    var c = answeringKey(f, classifyField(f), function (ref) { return present(resolveRef(dp, ref)); });
+    var c = answeringKey(f, placeholderSays(f, classifyField(f), repeated), function (ref) { return present(resolveRef(dp, ref)); });
+    if (!street) c = regionCity(f, c, dp);
     if (c.wholeList) c = wholeListItem(c, dp);
     if (!c.freeText && c.scope !== 'hidden' && (!c.ref || !present(resolveRef(dp, c.ref)))) {
       var m = customMatch(f, dp);
@@ -56,6 +61,50 @@ export function buildPlan(fields, profile, page) {
     status.push(r.st);
   });
   return onePersonPerKey(dedupeSameSection({ actions: adds.concat(actions), status: status }));
+}
+
+// The labels that occur more than once in one section: section + NUL + normalised label -> true.
+function repeatedLabels(fields) {
+  var seen = {}, twice = {};
+  fields.forEach(function (f) {
+    var k = txt(f && f.section) + '\u0000' + norm(f && f.label);
+    if (!norm(f && f.label)) return;
+    if (own(seen, k)) twice[k] = true;
+    seen[k] = true;
+  });
+  return twice;
+}
+
+// A label repeated in its section (a second 姓名 under 基本信息) whose box's placeholder names
+// another single key (请输入您的电话号码) is read by the placeholder: the label was copied from the
+// box before it, the placeholder says what this box takes. Marked for checking. c otherwise.
+function placeholderSays(f, c, repeated) {
+  if (!c || c.scope !== 'self' || !own(repeated, txt(f.section) + '\u0000' + norm(f.label)) || !txt(f.placeholder).trim()) return c;
+  var byPh = classifyField(Object.assign({}, f, { label: f.placeholder }));
+  if (!byPh.ref || byPh.ref === c.ref || byPh.scope !== 'self' || byPh.confidence === 'low') return c;
+  return Object.assign({}, byPh, { placeholderRead: true });
+}
+
+// Whether the page asks a street address in a box (详细地址, 通讯地址 as text).
+function streetAsked(fields) {
+  return fields.some(function (f) {
+    return f && !f.hidden && (f.kind === 'text' || f.kind === 'textarea') && classifyField(f).ref === 'address';
+  });
+}
+
+// A choice among places under an address label (REGION_LABELS) is answered by the profile's city
+// when the profile holds no address of its own (regionCity marks it for checking: the page asks
+// where the applicant lives, the profile says the city). Only a list the scan has read, with an
+// option for the city: a picker whose levels are unknown (a province / city / district area
+// picker) would have to invent the district. c otherwise.
+function regionCity(f, c, dp) {
+  if (REGION_KINDS.indexOf(f.kind) < 0 || REGION_LABELS.indexOf(norm(f.label)) < 0) return c;
+  // The applicant's own place only: a family member's 地址 is theirs, a hidden or free-text field nobody's.
+  if (c.scope !== 'self' || c.freeText || (c.ref && c.ref !== 'address' && c.ref !== 'city')) return c;
+  if (c.ref === 'address' && present(resolveRef(dp, 'address'))) return c;
+  var city = resolveRef(dp, 'city');
+  if (!present(city) || !Array.isArray(f.options) || matchOption('city', city, f.options) === null) return c;
+  return Object.assign({}, c, { ref: 'city', confidence: 'medium', scope: 'self', regionCity: c.ref !== 'city' });
 }
 
 // A text box that stands for a whole list (获奖经历) takes the list's item only when the profile has

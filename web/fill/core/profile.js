@@ -1,6 +1,7 @@
 import { txt } from '../shared/text.js';
 import { DERIVED_MARK, isHint } from '../shared/profile-marks.js';
-import { CUSTOM_STRIP, CUSTOM_SYN, MAINLAND_ID_RE } from './tables/vocabulary-tables.js';
+import { CUSTOM_STRIP, CUSTOM_SYN, DEGREE_RANK, MAINLAND_ID_RE } from './tables/vocabulary-tables.js';
+import { canon } from './synonyms.js';
 import { isPlainObject, labelOrPlaceholder, own, pad2 } from './basics.js';
 import { isFreeTextQuestion, leafKey, present } from './classify.js';
 
@@ -82,6 +83,35 @@ export function latestEduEnd(education) {
   return best;
 }
 
+// The college of the one education item at the profile's single school (and degree, when the
+// profile names one), or null: a bare 学院 asks for the college of that school, and two items
+// there (本科 and 硕士 at one university) leave it unknown.
+function schoolCollege(p) {
+  if (present(p.college) || !present(p.school) || !Array.isArray(p.education)) return null;
+  var school = txt(p.school).trim(), degree = txt(p.degree).trim();
+  var hits = p.education.filter(function (e) {
+    return isPlainObject(e) && txt(e.school).trim() === school && (!degree || !present(e.degree) || txt(e.degree).trim() === degree);
+  });
+  return hits.length === 1 && present(hits[0].college) && !isHint(hits[0].college) ? txt(hits[0].college) : null;
+}
+
+// The current education entry's intake year and degree ({year, level}), or null: the entry that
+// started last, when exactly one did and it names its degree.
+function currentGrade(p) {
+  if (present(p.grade) || !Array.isArray(p.education)) return null;
+  var best = null, bestKey = '', tie = false;
+  p.education.forEach(function (e) {
+    var m = isPlainObject(e) ? /(\d{4})\D(\d{1,2})/.exec(txt(e.start)) : null;
+    if (!m) return;
+    var key = m[1] + pad2(Number(m[2]));
+    if (key > bestKey) { bestKey = key; best = { e: e, year: m[1] }; tie = false; }
+    else if (key === bestKey) tie = true;
+  });
+  if (!best || tie || !present(best.e.degree)) return null;
+  var level = canon('degree', best.e.degree);
+  return DEGREE_RANK[level] ? { year: best.year, level: level } : null;
+}
+
 export function deriveProfile(profile) {
   if (!isPlainObject(profile)) return profile;
   var copy = Object.assign({}, profile);
@@ -91,6 +121,14 @@ export function deriveProfile(profile) {
     var end = latestEduEnd(copy.education);
     if (end != null) { copy.graduation = end; mark.graduation = true; }
   }
+  // The grade as {year, level} rides along unenumerated: the option match reads it, nothing else.
+  var grade = profile.gradeOf || currentGrade(copy);
+  if (grade) {
+    if (!profile.gradeOf) { copy.grade = grade.year + '级'; mark.grade = true; }
+    Object.defineProperty(copy, 'gradeOf', { value: grade, enumerable: false, writable: true, configurable: true });
+  }
+  var college = schoolCollege(copy);
+  if (college !== null) { copy.college = college; mark.college = true; }
   if (!present(copy.nationality) && MAINLAND_ID_RE.test(txt(copy.idcard).trim())) {
     copy.nationality = '中国';
     mark.nationality = true;
@@ -102,7 +140,9 @@ export function deriveProfile(profile) {
   return copy;
 }
 
+// Whether the single key ref was derived (a list item's field of the same name was not).
 export function derivedLow(ref, profile) {
+  if (ITEM_REF_RE.test(txt(ref))) return false;
   var mark = profile && profile[DERIVED_MARK];
   return !!(mark && own(mark, leafKey(ref)) && mark[leafKey(ref)]);
 }

@@ -7,7 +7,7 @@ import { isFreeTextQuestion, leafKey, present } from './classify.js';
 import { deriveProfile, resolveRef } from './profile.js';
 import { canon } from './synonyms.js';
 import { formatDate, isDateValue, mappedValue, matchDateOption } from './values.js';
-import { isDropdownLike, mapEntryFits, matchOption } from './options.js';
+import { gradeOptionEx, isDropdownLike, mapEntryFits, matchOption } from './options.js';
 import { segmentOf, segmentOption } from './plan-field.js';
 
 function refuse(reason) { return { ok: false, reason: reason }; }
@@ -22,7 +22,8 @@ export function validateAction(action, profile) {
   if (op !== 'fill' && op !== 'select' && op !== 'add_entry') return { ok: true };
   var ref = action.source_ref;
   if (!ref) return refuse('missing-source_ref');
-  var v = resolveRef(deriveProfile(profile), ref);
+  var dp = deriveProfile(profile);
+  var v = resolveRef(dp, ref);
   if (op === 'add_entry') return v != null && typeof v === 'object' ? { ok: true } : refuse('source_ref-not-found');
   if (!present(v)) return refuse('source_ref-not-found');
   var want = mappedValue(action, v);
@@ -34,6 +35,8 @@ export function validateAction(action, profile) {
   if (fromMap || value === want || matchOption(ref, want, [value]) === value) return { ok: true };
   // A date option at its own precision (2019年 for 2019-09).
   if (isDateValue(want) && matchDateOption(want, [value]) === value) return { ok: true };
+  // A grade read from the current education entry (研究生 for its 硕士).
+  if (ref === 'grade' && dp && dp.gradeOf && gradeOptionEx(dp.gradeOf, [value]).opt === value) return { ok: true };
   // A one-segment box takes the option naming the same number (3月 for the month 03).
   var part = segmentOf(action.transform);
   if (part && segmentOption(v, part, [value]) === value) return { ok: true };

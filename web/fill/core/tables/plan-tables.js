@@ -73,7 +73,7 @@ export var RULE = {
   nowCity: /现居|当前|居住|现住|所在/,
   // Single keys that belong to one degree: a label naming a degree level (本科院校) is
   // about that degree, which need not be the highest one.
-  degreeBound: ['school', 'major', 'graduation', 'gpa']
+  degreeBound: ['school', 'major', 'graduation', 'gpa', 'college']
 };
 
 // A label naming a degree level (本科毕业院校, 硕士专业) asks for the education item of that

@@ -14,17 +14,18 @@ export var SELF_KEYS = [
   { key: 'gender', words: ['性别', '性別', 'gender', 'sex'] },
   { key: 'birth', words: ['出生日期', '出生年月', '生日', 'birth', 'date of birth'] },
   { key: 'nation', words: ['民族', 'ethnicity'] },
-  { key: 'political', words: ['政治面貌'] },
-  { key: 'marital', words: ['婚姻状况', '婚否', 'marital'] },
+  { key: 'political', words: ['政治面貌', '政治面目', '政治身份', 'political status'] },
+  { key: 'marital', words: ['婚姻状况', '婚姻状态', '婚姻情况', '婚姻', '婚否', 'marital'] },
   { key: 'idcard', words: ['身份证号', '身份证号码', '证件号码', '证件号', '身份证', 'id number'] },
   { key: 'native_place', words: ['籍贯'] },
   { key: 'hukou', words: ['户籍', '户口所在地', '户口'] },
   { key: 'nationality', words: ['国籍', 'nationality'] },
   { key: 'city', words: ['现居城市', '现居住城市', '现居住地', '居住城市', '当前城市', '居住地', '现居地', '常住地', 'current city'] },
   // 地址 alone: the head word of 现居住地址 and 居住地址 (see HEAD_FAMILIES).
-  { key: 'address', words: ['通讯地址', '联系地址', '详细地址', '家庭住址', '地址', 'address'] },
+  { key: 'address', words: ['通讯地址', '通信地址', '联系地址', '详细地址', '家庭住址', '现住址', '居住地址', '现居住地址', '住址', '地址', 'address'] },
   { key: 'postcode', words: ['邮编', '邮政编码', 'zip'] },
-  { key: 'phone', words: ['手机号码', '手机号', '手机', '联系电话', '移动电话', '联系手机', '电话号码', '联系方式', 'mobile', 'phone'] },
+  // 电话 alone: a form asks the applicant's number so (a landline, an office's number is excluded).
+  { key: 'phone', words: ['手机号码', '手机号', '手机', '联系电话', '移动电话', '联系手机', '电话号码', '联系方式', '电话', 'mobile', 'phone'] },
   { key: 'email', words: ['电子邮箱', '邮箱', '电子邮件', '邮件地址', 'email', 'e-mail'] },
   { key: 'wechat', words: ['微信号', '微信', 'wechat'] },
   { key: 'qq', words: ['qq号', 'qq'] },
@@ -32,8 +33,16 @@ export var SELF_KEYS = [
   { key: 'school', words: ['毕业院校', '最高学历毕业院校', '学校', '院校', 'school', 'university'] },
   { key: 'graduation', words: ['预计毕业时间', '预计毕业日期', '预计毕业年份', '毕业时间', '毕业日期', '毕业年份', '毕业年月', 'graduation', 'expected graduation'] },
   { key: 'major', words: ['专业', 'major'] },
+  // The college of the education entry the single school names (deriveProfile).
+  { key: 'college', words: ['学院', '院系', '所在学院', '所在院系', '学院名称', '院系名称', '系别', '所在系'] },
   { key: 'gpa', words: ['绩点', 'gpa'] },
-  { key: 'expected_city', words: ['意向工作城市', '期望工作城市', '意向城市', '期望城市', '期望工作地点', '意向工作地点', 'preferred location'] },
+  // The year group of the current education entry (deriveProfile), answered from a list of
+  // options only (OPTION_ONLY_KEYS).
+  { key: 'grade', words: ['年级', '所在年级', '当前年级', '就读年级'] },
+  // 工作地点 alone: on an application the place the applicant wants to work (an internship's place
+  // is read inside its section, by the list's own words).
+  { key: 'expected_city', words: ['意向工作城市', '期望工作城市', '意向城市', '期望城市', '期望工作地点', '意向工作地点', '期望地点', '意向地点',
+    '工作地点', '工作城市', '期望工作地', '意向工作地', '期望工作地区', '意向工作地区', 'preferred location'] },
   { key: 'expected_salary', words: ['期望月薪', '期望薪资', 'expected salary'] },
   { key: 'expected_position', words: ['意向岗位', '期望职位', '应聘职位'] },
   { key: 'availability', words: ['到岗时间', '可入职时间'] },
@@ -86,7 +95,7 @@ export var SECTIONS = [
     { key: 'school', words: ['学校名称', '学校', '院校', 'school'] },
     { key: 'major', words: ['专业名称', '专业', 'major'] },
     { key: 'degree', words: ['学历', '学位', '培养层次', '学习阶段', '教育阶段', '就读阶段', '阶段', 'degree'] },
-    { key: 'college', words: ['学院'] },
+    { key: 'college', words: ['学院', '院系', '所在学院', '所在院系', '学院名称', '院系名称', '系别', '所在系', 'college', 'department'] },
     { key: 'start', words: ['开始时间', '入学时间', '入学年月', '入学日期', '入学年份', '开始日期', '开始年月', '起始时间', '起始日期', '就读时间', '在校时间', '起止时间', 'start'] },
     { key: 'end', words: ['结束时间', '毕业时间', '毕业年月', '毕业日期', '毕业年份', '结束日期', '结束年月', '截止时间', '离校时间', 'end'] },
     { key: 'rank_pct', words: ['专业排名', '成绩排名', '绩点排名', '排名', '名次'] },
@@ -150,7 +159,7 @@ export var ID_LABEL_RE = /证件号码|身份证/;
 export var OTHER_PERSON_RE = /联系人|紧急|证明人|推荐人|介绍人|担保人|内推人|父亲|母亲|父母|配偶|丈夫|妻子|子女|兄弟|姐妹|亲属|家属|家庭成员|成员|导师|老师|reference|referee|referrer|emergency|contact person|spouse|father|mother/i;
 
 // Words of a thing's name: a 项目名称 or a Project name is no person's name.
-export var THING_NAME_RE = /项目|竞赛|比赛|大赛|证书|奖项|荣誉|单位|公司|学校|院校|课程|论文|专利|作品|社团|组织|活动|职位|岗位|机构|名称|project|competition|certificate|award|company|school|course/i;
+export var THING_NAME_RE = /项目|竞赛|比赛|大赛|证书|奖项|荣誉|单位|公司|学校|院校|学院|院系|课程|论文|专利|作品|社团|组织|活动|职位|岗位|机构|名称|project|competition|certificate|award|company|school|course/i;
 
 // Names that are not the applicant's Chinese name: 英文姓名, 姓名拼音, 曾用名. Such a label takes
 // english_name through its own words, or nothing (a pinyin spelling is not asked of the profile).
@@ -161,7 +170,8 @@ export var EXCLUDE = {
   name: [OTHER_PERSON_RE, THING_NAME_RE, OTHER_NAME_RE],
   english_name: [OTHER_PERSON_RE, THING_NAME_RE],
   // 备用手机, 其他联系方式, 家庭联系方式: another number than the applicant's own.
-  phone: [OTHER_PERSON_RE, /备用|其他|其它|家庭|家长/],
+  // 办公电话, 座机, 固定电话, 单位电话: a line that is not the applicant's own mobile.
+  phone: [OTHER_PERSON_RE, THING_NAME_RE, /备用|其他|其它|家庭|家长|办公|座机|固定|固话|传真/],
   // 备用邮箱, 其他邮箱: a second address, not the one the applicant is reached at.
   email: [OTHER_PERSON_RE, /备用|其他|其它/],
   gender: [OTHER_PERSON_RE],
@@ -216,6 +226,28 @@ export var CUSTOM_SYN = [
   ['可实习时长', '实习时长', '每周实习天数'],
   ['期望薪资', '薪资要求', '期望薪酬']
 ];
+
+// Labels of a place the applicant lives at, asked as a choice among places (a select of cities
+// labelled 地址 or 所在地): such a control takes the profile's city when the page asks no street
+// address in a box of its own. Whole labels, compared normalised; a home (家庭住址), registered
+// (户籍) or mailing address is another place.
+export var REGION_LABELS = ['地址', '住址', '现住址', '居住地址', '现居住地址', '现居地址', '现地址', '所在地', '现所在地', '所在地区',
+  '地区', '所在城市', '所在省市', '省市', '现居住地', '居住地'];
+// The control kinds that ask a place as a choice.
+export var REGION_KINDS = ['native_select', 'select_popup'];
+
+// Keys a text box never takes: their value is a reading of the profile that only an option list
+// can confirm (a 年级 box may want 研二, 2023, 2023级 or 大三).
+export var OPTION_ONLY_KEYS = ['grade'];
+
+// Options that name a range of degrees (本科及以上, 硕士以下): the degree word and the direction.
+// 以上 includes the degree itself, as the word does on an application (本科以上学历 admits 本科).
+export var DEGREE_RANGE_RE = /^(.+?)(?:及|或)?(以上|以下)(?:学历|学位)?$/;
+// Degrees by rank: for the ranges, and for the order of education entries.
+export var DEGREE_RANK = { '大专': 1, '本科': 2, '硕士': 3, '博士': 4 };
+
+// A grade option: an intake year (2023级, 23级; 2023届 is a graduation year and no grade).
+export var GRADE_YEAR_RE = /^(?:(\d{4})|(\d{2}))\s*级$/;
 
 // Canonical values of the enumerated keys with their hint words (in order: the first
 // canonical value whose hint a text holds is its canonical value). nationality has none on

@@ -9,7 +9,7 @@ import { nativeClickClean, nativeType } from '../runner/native.js';
 import { checkVerify, displayOf, radioChecked } from '../runner/readback.js';
 import { dateShownOk, isDateLike, ownDisplay } from '../runner/shown-date.js';
 import {
-  blurAndSettle, findOption, panelConfirmOf, popupOptions, suggestWait, visibleSet,
+  blurAndSettle, choiceOptionText, findOption, panelConfirmOf, popupOptions, suggestWait, visibleSet,
 } from '../runner/options.js';
 import { clickStep } from '../runner/steps.js';
 import { layerBusy, layerClose, layerConfirmOf, layerOptions, layerSearch, layerWatch } from '../runner/layers.js';
@@ -186,7 +186,7 @@ async function selectPopup(action, e, watch) {
     // A level whose branch is open already (the path search left it so): the next level's option
     // shows under the option marked as the active one, and a click would change nothing.
     if (!lastPart && !named && branchOpen(opt, parts[i + 1], e, before)) { last = ownText(opt); taken.push(last); continue; }
-    var optText = ownText(opt);
+    var optText = choiceOptionText(opt);
     if (!named && optText !== part) {
       var again = core().validateAction(Object.assign({}, action, { value: optText, transform: undefined, field: undefined }), currentProfile);
       if (!again.ok) { await shut(); return { ok: false, method: method, reason: 'option-' + again.reason }; }

@@ -9,14 +9,17 @@ import {
 import { allVisible } from './state.js';
 import { DPANEL_SEL } from '../tables/dates.js';
 import { hiddenSelectDrawing } from '../scan/candidates.js';
+import { bareChoiceText } from '../scan/labels.js';
 
 // ---- Option lists -------------------------------------------------------------------------------
 
 // Short option-like visible elements (innermost of equal texts), outside near; within root when
 // given (a radio group's host).
 export function listOptions(near, root) {
-  // Within a radio group, ARIA radios built of divs (vant's van-radio) are its options too.
-  return shownOptions(arr((root || document).querySelectorAll(root ? OPTION_SEL + ',[role=radio]' : OPTION_SEL)), near);
+  // Within a radio group, ARIA radios built of divs (vant's van-radio) are its options too, and
+  // so are radio inputs whose option text is bare text beside them.
+  var sel = root ? OPTION_SEL + ',[role=radio],input[type=radio]' : OPTION_SEL;
+  return shownOptions(arr((root || document).querySelectorAll(sel)), near);
 }
 
 // Of the option-like elements (in document order), the visible ones of option length outside near,
@@ -25,7 +28,7 @@ function shownOptions(elements, near) {
   var texts = [];
   var list = elements.filter(function (e) {
     if (inUi(e) || (near && near.contains(e)) || !vis(e)) return false;
-    var t = ownText(e);
+    var t = choiceOptionText(e);
     if (t.length < 1 || t.length > OPTION_MAX_TEXT) return false;
     texts.push(t);
     return true;
@@ -38,6 +41,11 @@ function shownOptions(elements, near) {
     }
     return true;
   });
+}
+
+// An option's text: its own, or for a radio input the bare text beside it.
+export function choiceOptionText(e) {
+  return e.tagName === 'INPUT' ? bareChoiceText(e) : ownText(e);
 }
 
 // The popup containers an option may lie in: a list, dropdown, popper or picker panel, or a
@@ -99,7 +107,7 @@ export function pickOption(text, near, ref, opt) {
   // The layer the fill opened for the control, where no popup of the known kinds lists options:
   // its rows are the options.
   if (opt.layer && !list.length) list = opt.layer();
-  var texts = list.map(ownText);
+  var texts = list.map(choiceOptionText);
   var want = txt(text).trim();
   var m = null;
   if (ref) {
@@ -112,7 +120,7 @@ export function pickOption(text, near, ref, opt) {
     hits = list.filter(function (e, i) { return texts[i].indexOf(want) >= 0 && texts[i].length <= want.length + 6; });
   }
   var el = hits[hits.length - 1];
-  return el ? { el: el, text: ownText(el) } : null;
+  return el ? { el: el, text: choiceOptionText(el) } : null;
 }
 
 export function findOption(text, near, ref, opt) {

@@ -1,6 +1,7 @@
 import { arr, txt } from '../../shared/text.js';
 import { cls, inUi, ownText } from '../../shared/dom.js';
 import { ITEM_BOUND_RE } from '../tables/scan.js';
+import { bareChoiceText } from '../scan/labels.js';
 import { find, inputOf } from '../dom.js';
 import { CHECKED_CLASS_RE, DISPLAY_HOST_RE, LABEL_TEXT_SEL, SHOWN_SKIP_SEL } from '../tables/runner.js';
 import { valueOf } from './input.js';
@@ -96,7 +97,7 @@ function inPicker(m, block) {
   return false;
 }
 
-function labelText(e) { return ownText(e.closest('label') || e.parentElement || e); }
+function labelText(e) { return bareChoiceText(e) || ownText(e.closest('label') || e.parentElement || e); }
 
 export function radioChecked(host) {
   if (!host) return '';

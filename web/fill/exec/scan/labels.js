@@ -1,6 +1,6 @@
 import { cls, inUi, ownText } from '../../shared/dom.js';
 import {
-  ANCESTOR_DEPTH, ARIA_CHECKBOX_TEXT_MAX, BUTTON_TEXT_SEL, CELL_SEL, CONTROL_TAG_RE, HEADER_CELL_SEL, INPUT_SEL,
+  ANCESTOR_DEPTH, ARIA_CHECKBOX_TEXT_MAX, BUTTON_TEXT_SEL, CHOICE_TEXT_MAX, CELL_SEL, CONTROL_TAG_RE, HEADER_CELL_SEL, INPUT_SEL,
   LABEL_LEAD_STAR_RE, LABEL_NEAR_SEL, LABEL_TRAIL_COLON_RE, LABEL_TRAIL_STAR_RE, LEAD_DEPTH, ORDINAL_TEXT_RE,
   PLACEHOLDER_CLASS_RE, RANGE_WORD_RE, ROW_SEL, TABLE_HEADER_CLIMB, TABLE_SEL,
 } from '../tables/scan.js';
@@ -147,9 +147,25 @@ export function choiceText(e) {
   var wrap = e.closest('label');
   var wt = wrap ? ownText(wrap) : '';
   if (wt) return wt;
+  var bare = bareChoiceText(e);
+  if (bare) return bare;
   var next = e.nextElementSibling;
   var nt = next && !holdsInput(next) && !CONTROL_TAG_RE.test(next.tagName) ? ownText(next) : '';
-  return nt && nt.length <= 24 ? nt : '';
+  return nt && nt.length <= CHOICE_TEXT_MAX ? nt : '';
+}
+
+// The bare text right after a radio or check box outside any label, that no element holds
+// (<input type=radio>男 <input type=radio>女): the next text before any element, up to
+// CHOICE_TEXT_MAX characters; '' when an element comes first.
+export function bareChoiceText(e) {
+  if (!e || e.closest('label')) return '';
+  for (var n = e.nextSibling; n; n = n.nextSibling) {
+    if (n.nodeType === 1) return '';
+    if (n.nodeType !== 3) continue;
+    var t = n.textContent.replace(/\s+/g, ' ').trim();
+    if (t) return t.length <= CHOICE_TEXT_MAX ? t : '';
+  }
+  return '';
 }
 
 // An ARIA check box's own words: the elements its aria-labelledby names, else its own text when

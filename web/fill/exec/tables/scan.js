@@ -183,6 +183,8 @@ export var FOCUS_BOX_DISABLED_RE = /(?:^|[\s_-])disabled(?:$|\s)/i;
 // named by its aria-labelledby element or its own text).
 export var ARIA_CHECKBOX_SEL = '[role=checkbox]:not(input)';
 export var ARIA_CHECKBOX_TEXT_MAX = 24;
+// The longest text read as a radio's or check box's option text beside it.
+export var CHOICE_TEXT_MAX = 24;
 
 // Honeypots: inputs a person cannot see, which bots fill and sites flag. An input is unseen by the
 // bundle's one visibility test (shared/seen.js) at a field's limits: drawn at less than
