@@ -273,8 +273,10 @@ test("a page's own presses, and real clicks on a covered, transparent or just re
     if (focusNow()?.id === 'zorvel-fill-btn') return true;
     const before = reports('focus').length;
     await world.display.key('Tab');
+    // No report within a while is an answer too: the Tab went through the window's own controls,
+    // and the next round presses again. Any other fault of the wait still fails the test.
     await until(() => reports('focus').length > before, { what: 'the page telling where Tab took the focus', timeoutMs: 5000 })
-      .catch(() => {});
+      .catch((e) => { if (!/^timed out waiting for/.test(e.message)) throw e; });
     return false;
   }, { what: 'Tab presses to bring the focus to 一键填写', timeoutMs: 90000, intervalMs: 300 })
     .catch((e) => assert.fail(`${e.message}; the focus last on ${JSON.stringify(focusNow())}`));
