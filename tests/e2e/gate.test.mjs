@@ -329,10 +329,12 @@ test('a foreign frame inside the service page reaches no action, and the page\'s
     routes['/go'] = () => go;
     t.after(() => { delete routes['/forge-frame']; delete routes['/go']; });
 
+    // (The stand-in outlives each client: the reports of the tests before this one are not counted.)
+    const begun = service.requests.length;
     const client = start({ ZORVEL_MAIN_URL: `${SERVICE_ORIGIN}/?frame=${encodeURIComponent(`${employerOrigin()}/forge-frame`)}` });
     t.after(() => client.stop());
     // The service page's hello has been answered before the frame starts.
-    await until(() => reports('__zorvelSetTabs').length > 0, { what: 'the answer to hello' });
+    await until(() => reports('__zorvelSetTabs', begun).length > 0, { what: 'the answer to hello' });
     await employer.waitFor((r) => r.path === '/go');
     await settled(client, 'start-done'); // the remaining pushes of the start (maximised state) are in
     const since = service.requests.length;
