@@ -134,6 +134,10 @@ describe('controls drawn without the usual parts', () => {
     ['an unnamed check-box group with bare option texts is one field with one row',
       item('姓名', 'n') + `<div class="form-item"><label>获取渠道</label><span class="checkbox-group">${boxes(['c0', 'c1', 'c2'], SOURCES, (b, o) => b + o)}</span></div>`,
       { c0: false, c1: false, c2: false }, sourceRows],
+    ['a picker\'s panel mounted hidden before an unlabelled box does not name it',
+      item('姓名', 'n') + '<div class="picker-panel" style="display:none"><div class="picker-head">手机号码</div><ul><li>09:00</li><li>10:00</li></ul></div>' +
+      '<div class="form-item"><input type="text" id="y"></div>',
+      { n: '林晓舟', y: '' }, { 手机号码: 'none' }],
     ['a repeated label whose placeholder names another key is read by the placeholder (★)',
       '<h3>基本信息</h3>' + item('姓名', 'n', ph('n', '请输入您的姓名')) + item('姓名', 'p', ph('p', '请输入您的电话号码')) + item('邮箱', 'e'),
       { n: '林晓舟', p: '13800001234', e: 'xiaozhou.lin@example.com' }, {}],

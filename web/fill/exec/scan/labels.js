@@ -135,6 +135,9 @@ export function columnLabel(e) {
 
 function labelCandidate(c, e, maxLen) {
   if (!c || inUi(c) || c.contains(e) || holdsInput(c) || PLACEHOLDER_CLASS_RE.test(cls(c)) || optionText(c)) return '';
+  // An element the page does not draw (a picker's panel mounted hidden beside the box) names
+  // nothing: its texts are the panel's, not the label of the box next to it.
+  if (!c.getClientRects().length) return '';
   var t = textWithoutButtons(c);
   if (!t || t.length > maxLen || placeholderLike(t)) return '';
   return cleanLabel(t);
