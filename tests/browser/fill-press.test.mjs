@@ -638,6 +638,26 @@ describe('the fill button to the keyboard and to assistive technology', () => {
 });
 
 describe('the looks for a pointer resting on the button', () => {
+  // On a page of many elements a look that lets every element take the pointer takes long; the
+  // page's clock here jumps while the sheet for it is laid and taken back (as a slow look's clock
+  // does), and no script of the page's could run within the look. Counting the look's own length as
+  // a stretch unseen under the pointer left the button never standing still long enough.
+  test('a mouse click acts when every look under the pointer takes longer than the looks\' spacing', async () => {
+    const t = await open('form.html', () => {
+      const real = Date.now;
+      let skew = 0;
+      Date.now = () => real() + skew;
+      const sheets = Object.getOwnPropertyDescriptor(Document.prototype, 'adoptedStyleSheets');
+      Object.defineProperty(Document.prototype, 'adoptedStyleSheets', {
+        configurable: true, get: sheets.get, set(v) { skew += 400; sheets.set.call(this, v); },
+      });
+    });
+    try {
+      await pressBy(t, 'button', 'mouse', await CONTROLS.button.box(t));
+      await CONTROLS.button.acted(t);
+    } finally { await t.close(); }
+  });
+
   test('a pointer that left the button while its fill ran leaves no look of those after the fill', async () => {
     const t = await open('form.html', () => {
       document.getElementById('city').insertAdjacentHTML('afterend', '<label for="cv">个人简历</label><input id="cv" type="file" accept=".pdf">');

@@ -47,12 +47,13 @@ const rowLabel = (r) => r.text.replace(/^(?:[★●]\s*)+/, '').split(' — ')[0
 
 // Checks a case: `want` maps control ids to the values they must end with ('' or false: left
 // alone); `rows` maps labels to the row the panel must show: '已填', '★已填' (filled at low
-// confidence) or '!已填' (any state but 已填).
+// confidence), '!已填' (any state but 已填) or 'none' (no row of that label).
 function check(got, want, rows) {
   const dump = JSON.stringify(got.rows);
   for (const [id, v] of Object.entries(want)) assert.equal(got.model[id], v, `${id}: ${dump}`);
   for (const [label, state] of Object.entries(rows)) {
     const row = got.rows.find((r) => rowLabel(r) === label);
+    if (state === 'none') { assert.equal(row, undefined, `no row for ${label}: ${dump}`); continue; }
     assert.ok(row, `a row for ${label}: ${dump}`);
     if (state === '!已填') assert.notEqual(row.state, '已填', `${label}: ${row.text}`);
     else {
@@ -122,8 +123,21 @@ describe('region controls under an address label take the city when no street ad
 describe('controls drawn without the usual parts', () => {
   const ph = (id, placeholder) => `<input type="text" id="${id}" placeholder="${placeholder}">`;
   const bareRadios = (name, opts) => `<span class="radios">${opts.map((o, k) => `<input type="radio" name="${name}" id="${name}${k}" value="${k}">${o}`).join(' ')}</span>`;
+  const boxes = (ids, opts, wrap) => opts.map((o, k) => wrap(`<input type="checkbox" id="${ids[k]}">`, o)).join(' ');
+  const SOURCES = ['校园宣讲', '招聘网站', '朋友推荐'];
+  const sourceRows = { 获取渠道: '!已填', 校园宣讲: 'none', 招聘网站: 'none', 朋友推荐: 'none' };
   // [name, body, the controls' values, the rows]
   const cases = [
+    ['a check-box group of one name, each box in its label, is one field with one row',
+      item('姓名', 'n') + `<div class="form-item"><label>获取渠道</label><span>${boxes(['c0', 'c1', 'c2'], SOURCES, (b, o) => `<label>${b.replace('<input', '<input name="src"')}${o}</label>`)}</span></div>`,
+      { c0: false, c1: false, c2: false }, sourceRows],
+    ['an unnamed check-box group with bare option texts is one field with one row',
+      item('姓名', 'n') + `<div class="form-item"><label>获取渠道</label><span class="checkbox-group">${boxes(['c0', 'c1', 'c2'], SOURCES, (b, o) => b + o)}</span></div>`,
+      { c0: false, c1: false, c2: false }, sourceRows],
+    ['a picker\'s panel mounted hidden before an unlabelled box does not name it',
+      item('姓名', 'n') + '<div class="picker-panel" style="display:none"><div class="picker-head">手机号码</div><ul><li>09:00</li><li>10:00</li></ul></div>' +
+      '<div class="form-item"><input type="text" id="y"></div>',
+      { n: '林晓舟', y: '' }, { 手机号码: 'none' }],
     ['a repeated label whose placeholder names another key is read by the placeholder (★)',
       '<h3>基本信息</h3>' + item('姓名', 'n', ph('n', '请输入您的姓名')) + item('姓名', 'p', ph('p', '请输入您的电话号码')) + item('邮箱', 'e'),
       { n: '林晓舟', p: '13800001234', e: 'xiaozhou.lin@example.com' }, {}],

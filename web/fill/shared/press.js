@@ -254,6 +254,7 @@ export function watchPressStill(control, options) {
       st.seen = new IntersectionObserver(crossings, { threshold: [0, PRESS_SEEN_RATIO] });
       st.seen.observe(control);
     }
+    var began = Date.now();
     var key = pressStanding(control, o, forced === true);
     var now = Date.now();
     if (!st.looked) {
@@ -264,8 +265,11 @@ export function watchPressStill(control, options) {
     }
     // With the pointer on it, every look lets every element take the pointer; one that comes late
     // (a busy page held the timer) leaves a stretch unseen under the pointer, which no count spans.
+    // The stretch runs from the end of the last look to the start of this one: no script of the
+    // page's runs while a look runs, so a look that takes long on a page of many elements leaves
+    // nothing unseen by itself (counting it made the button unpressable on long forms).
     if (forced && st.over) {
-      var gap = st.overLook && now - st.overLook > PRESS_WATCH_MS * PRESS_FORCED_EVERY;
+      var gap = st.overLook && began - st.overLook > PRESS_WATCH_MS * PRESS_FORCED_EVERY;
       st.overLook = now;
       if (gap) { st.since = now; st.key = key; return; }
     }

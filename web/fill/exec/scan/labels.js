@@ -2,7 +2,7 @@ import { cls, inUi, ownText } from '../../shared/dom.js';
 import {
   ANCESTOR_DEPTH, ARIA_CHECKBOX_TEXT_MAX, BUTTON_TEXT_SEL, CHOICE_TEXT_MAX, CELL_SEL, CONTROL_TAG_RE, HEADER_CELL_SEL, INPUT_SEL,
   LABEL_LEAD_STAR_RE, LABEL_NEAR_SEL, LABEL_TRAIL_COLON_RE, LABEL_TRAIL_STAR_RE, LEAD_DEPTH, ORDINAL_TEXT_RE,
-  PLACEHOLDER_CLASS_RE, RANGE_WORD_RE, ROW_SEL, TABLE_HEADER_CLIMB, TABLE_SEL,
+  LIBRARY_ARIA_LABEL_RE, PLACEHOLDER_CLASS_RE, RANGE_WORD_RE, ROW_SEL, TABLE_HEADER_CLIMB, TABLE_SEL,
 } from '../tables/scan.js';
 import { core, passMemoized, passOpen } from '../dom.js';
 import { holdsInput } from './headings.js';
@@ -135,6 +135,9 @@ export function columnLabel(e) {
 
 function labelCandidate(c, e, maxLen) {
   if (!c || inUi(c) || c.contains(e) || holdsInput(c) || PLACEHOLDER_CLASS_RE.test(cls(c)) || optionText(c)) return '';
+  // An element the page does not draw (a picker's panel mounted hidden beside the box) names
+  // nothing: its texts are the panel's, not the label of the box next to it.
+  if (!c.getClientRects().length) return '';
   var t = textWithoutButtons(c);
   if (!t || t.length > maxLen || placeholderLike(t)) return '';
   return cleanLabel(t);
@@ -213,7 +216,7 @@ export function labelOf(e) {
     if (forLabel && !inUi(forLabel)) return ownText(forLabel);
   }
   var aria = (e.getAttribute('aria-label') || '').trim();
-  if (aria) return aria;
+  if (aria && !LIBRARY_ARIA_LABEL_RE.test(aria)) return aria;
   if (e.tagName !== 'INPUT' && e.getAttribute('role') === 'checkbox') return ariaCheckboxText(e);
   var type = (e.type || '').toLowerCase();
   if (e.tagName === 'INPUT' && (type === 'checkbox' || type === 'radio')) {

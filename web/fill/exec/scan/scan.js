@@ -2,7 +2,7 @@ import { isSubmitLike } from '../../shared/submit-like.js';
 import { entryOrder, orderPhrase, withoutInstructions } from '../../shared/instructions.js';
 import { cls, inUi, ownText, vis } from '../../shared/dom.js';
 import {
-  ARIA_CHECKBOX_SEL, ARIA_RADIO_GROUP_SEL, ARIA_RADIO_SEL, BUTTON_SEL, DRAWN_SELECT_DEPTH, EXPAND_TEXTS, FOCUS_BOX_SEL, ICON_ADD_RE, INPUT_SEL,
+  ARIA_CHECKBOX_SEL, ARIA_RADIO_GROUP_SEL, CHECK_GROUP_SEL, ARIA_RADIO_SEL, BUTTON_SEL, DRAWN_SELECT_DEPTH, EXPAND_TEXTS, FOCUS_BOX_SEL, ICON_ADD_RE, INPUT_SEL,
   MAX_BUTTONS, RADIO_GROUP_SEL, SAVE_LIKE_RE, SEARCH_RE, SELECT_TRIGGER_SEL, TABLE_SEL, TEXT_ADD_MAX, TEXT_ADD_RE,
   TRIGGER_PLACEHOLDER_SEL,
 } from '../tables/scan.js';
@@ -83,6 +83,20 @@ function unnamedRadioKey(e) {
     if (a.querySelectorAll('input[type=radio]').length > 1) return a;
   }
   return e.closest(RADIO_GROUP_SEL) || e.parentElement;
+}
+
+// The group a native check box belongs to, when it is one of several answers to one question:
+// the boxes of one name, or unnamed boxes in one group-like container. A lone box (a consent box)
+// stays a field of its own.
+function checkGroupKey(e) {
+  if (e.tagName !== 'INPUT' || (e.getAttribute('type') || '').toLowerCase() !== 'checkbox') return null;
+  var name = e.getAttribute('name');
+  if (name) {
+    var same = document.querySelectorAll('input[type=checkbox][name="' + CSS.escape(name) + '"]');
+    return same.length > 1 ? 'checkbox\u0000' + name : null;
+  }
+  var host = e.closest(CHECK_GROUP_SEL);
+  return host && host.querySelectorAll('input[type=checkbox]').length > 1 ? host : null;
 }
 
 // ARIA radio groups without radio inputs, as the radio groups of the scan: {radios, host}.
@@ -256,6 +270,13 @@ function scanPage(judging) {
       g.radios.push(e);
       return;
     }
+    var boxKey = checkGroupKey(e);
+    if (boxKey) {
+      var cg = groupOf.get(boxKey);
+      if (!cg) { cg = { radios: [], kind: 'checkbox' }; groupOf.set(boxKey, cg); groups.push(cg); }
+      cg.radios.push(e);
+      return;
+    }
     var label = labelOf(e);
     var placeholder = placeholderOf(e);
     // The box of a select drawn over a hidden native one is that select, whatever its placeholder
@@ -286,7 +307,9 @@ function scanPage(judging) {
 
   groups = groups.concat(ariaRadioGroups(seen));
   groups.forEach(function (g) {
-    var labelHost = g.host || radioGroupHost(g.radios);
+    // A group of check boxes is one question: its label and options are read from the nearest
+    // element holding every box (each box may sit in a label of its own).
+    var labelHost = g.host || (g.kind === 'checkbox' ? radioOptionsRoot(g.radios, g.radios[0].parentElement) : radioGroupHost(g.radios));
     var label = labelOf(labelHost);
     var host = radioOptionsRoot(g.radios, labelHost);
     var region = regionOf(host);
@@ -296,7 +319,7 @@ function scanPage(judging) {
       required: g.radios.some(function (r) { return r.required || r.getAttribute('aria-required') === 'true'; }) || isRequired(labelHost, label),
       label: label,
       section: section,
-      kind: 'radio',
+      kind: g.kind || 'radio',
       // An input radio's text is its label's (else its parent's); an ARIA radio holds its own.
       options: g.radios.map(function (r) {
         return r.tagName === 'INPUT' ? choiceText(r) || ownText(r.parentElement) : ownText(r);

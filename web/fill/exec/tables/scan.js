@@ -150,6 +150,12 @@ export var ANCESTOR_DEPTH = 12;
 
 // Radio groups: the container that holds one group's radios.
 export var RADIO_GROUP_SEL = '[role=radiogroup],[class*="radio-group"],[class*="RadioGroup"]';
+// Check-box groups: the container that holds one question's boxes (Element's el-checkbox-group,
+// antd's ant-checkbox-group, an ARIA group).
+export var CHECK_GROUP_SEL = '[role=group],[class*="checkbox-group"],[class*="CheckboxGroup"]';
+// An aria-label a library writes on every group it draws (TDesign's checkbox-group): the widget's
+// name, not the question's, so the group's label is read from the form around it.
+export var LIBRARY_ARIA_LABEL_RE = /^(?:checkbox|radio)[-_ ]?group$/i;
 // Radio groups built of elements that are no inputs (vant's van-radio-group of divs): an ARIA
 // radio group whose radios are ARIA radios.
 export var ARIA_RADIO_GROUP_SEL = '[role=radiogroup]';
