@@ -300,7 +300,10 @@ test('a résumé uploaded through the service page reaches an employer form byte
     assert.equal(host.shadowRoot, true, 'the page sees no shadow root');
     assert.equal(card.title, '这个位置要上传「简历」，用哪个文件？');
     assert.deepEqual(card.rows, [{ name: PDF_NAME, checked: true }]);
-    await sleep(1000);
+    // Nothing so far has read or placed a file. A scripted click the card took would have asked for
+    // the file before the person's click below asks (the client answers the tab's hooks in turn), so
+    // the one read and the one placed file counted once the panel is up also show that no scripted click
+    // was taken, without waiting for a time in which it would have shown.
     assert.equal(reportOf(employer, 'file'), null, 'a scripted click placed a file');
     assert.deepEqual(probe(employer, 'attach-callback').filter((c) => c.name === '__zorvelAttachData'), [],
       'a scripted click read the file');
@@ -320,6 +323,11 @@ test('a résumé uploaded through the service page reaches an employer form byte
       .map((n) => Math.ceil(n / 3) * 4));
 
     const panel = await until(() => reportOf(employer, 'panel'), { what: 'the review panel' });
+    // The person's file was read and placed before the panel came: one read, one placed file.
+    assert.equal(employer.requests.filter((x) => x.path === '/report' && x.query.kind === 'file').length, 1,
+      'one file was placed: the person\'s');
+    assert.equal(probe(employer, 'attach-callback').filter((c) => c.name === '__zorvelAttachData').length, chunks.length,
+      'the file was read once');
     await display.screenshot(path.join(ROOT, 'build-e2e', 'e2e-attach-panel.png'));
     t.diagnostic(`headline: ${panel.headline}`);
     t.diagnostic(`toast: ${panel.toast}`);

@@ -170,8 +170,10 @@ test("the page's own dialogs and window.open are the client's replacements; the 
   await client.waitForLine(new RegExp(`^\\[desktop\\] open_tab http://localhost:${employer.port}/opened-by-link\\.html$`), 20000);
   await employer.waitFor((r) => r.path === '/opened-by-link.html');
 
-  // The forged "open" message and the tokenless hooks reached nothing.
-  await new Promise((r) => setTimeout(r, 1000));
+  // The forged "open" message and the tokenless hooks reached nothing. They were sent during the fill,
+  // before the two openings above, and the client takes a tab's hooks in turn: had one been taken, its
+  // line would stand before the second opening's.
+  assert.ok(!client.lines.some((l) => l.includes('/forged-open.html')), 'a forged message opened a tab');
   assert.ok(!employer.requests.some((r) => r.path === '/forged-open.html'), 'a forged message opened a tab');
   assert.ok(!client.lines.some((l) => l.startsWith('[native] ')), client.lines.filter((l) => l.startsWith('[native] ')).join('\n'));
   assert.ok(!client.lines.some((l) => /open_tab .*forged/.test(l)));

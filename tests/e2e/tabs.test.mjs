@@ -106,7 +106,15 @@ const forgePage = employerPage('forge', COLOUR.forge, `<script>
     setTimeout(() => {
       fetch('/report?kind=forged');
       location.href = ${JSON.stringify(`${SERVICE_ORIGIN}/__desktop_hook__?action=activate-tab&label=main`)};
-      setTimeout(() => fetch('/report?kind=still-here'), 1000);
+      setTimeout(() => {
+        fetch('/report?kind=still-here');
+        // Last, a hook any page may send: the client's answer to it comes after its answers to
+        // every hook above (it takes a tab's hooks in turn), so the test knows when they are in.
+        const f = document.createElement('iframe');
+        f.style.display = 'none';
+        f.src = '/__desktop_hook__?action=open-tab&url=' + encodeURIComponent('about:blank');
+        document.body.appendChild(f);
+      }, 1000);
     }, 200 * hooks.length + 300);
   });
 </script>`);
@@ -339,13 +347,14 @@ test('tabs, strip and window close in the real client', async (t) => {
 
     await employer.waitFor((r) => r.path === '/report' && r.query.kind === 'forged');
     await employer.waitFor((r) => r.path === '/report' && r.query.kind === 'still-here');
-    // Longer than the delayed exit that a close would have started.
-    await new Promise((r) => setTimeout(r, 2500));
+    // The page's last hook is answered: a forged close taken before it would have hidden the window.
+    const MARK = /\] open_external: .*about:$/;
+    await client.waitForLine(MARK);
 
     assert.equal(client.child.exitCode, null, 'the client is still running');
     assert.equal(await pixelAt(PAGE), COLOUR.forge, 'the window and the forging tab are still shown');
     assert.equal(await pixelAt(FREE), COLOUR.strip);
-    const later = client.lines.slice(linesBefore);
+    const later = client.lines.slice(linesBefore).filter((l) => !/\] open_tab about:$/.test(l) && !MARK.test(l));
     assert.deepEqual(later.filter((l) => /\] (activate_tab|close_tab|open_tab)/.test(l)), [],
       'no tab was activated, closed or opened');
     const s = latestStrip();
