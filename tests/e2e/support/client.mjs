@@ -98,13 +98,16 @@ export async function startDisplay({ windowManager = false, width = 1920, height
       // Key code 8, the lowest, is left alone: a binding there lost the keys typed around it.
       const free = [...stdout.matchAll(/^keycode\s+(\d+) =\s*$/gm)].map((m) => Number(m[1])).filter((k) => k > 8).reverse();
       const names = new Map();
+      const keyName = (c) => `U${c.codePointAt(0).toString(16).toUpperCase().padStart(4, '0')}`;
+      // A character an earlier call bound on this display keeps its key (the bindings outlive a client,
+      // and a display that runs several clients would run out of spare key codes).
+      const bound = new Set([...stdout.matchAll(/^keycode\s+\d+ =\s*(U[0-9A-F]{4,})\b/gm)].map((m) => m[1]));
       const want = [...new Set(chars)];
-      if (want.length > free.length) throw new Error(`${want.length} characters to bind, ${free.length} free key codes`);
-      const lines = want.map((c, i) => {
-        names.set(c, `U${c.codePointAt(0).toString(16).toUpperCase().padStart(4, '0')}`);
-        return ['-e', `keycode ${free[i]} = ${names.get(c)}`];
-      });
-      await run('xmodmap', lines.flat(), { env: xenv });
+      for (const c of want) names.set(c, keyName(c));
+      const missing = want.filter((c) => !bound.has(keyName(c)));
+      if (missing.length > free.length) throw new Error(`${missing.length} characters to bind, ${free.length} free key codes`);
+      const lines = missing.map((c, i) => ['-e', `keycode ${free[i]} = ${keyName(c)}`]);
+      if (lines.length) await run('xmodmap', lines.flat(), { env: xenv });
       return names;
     },
     // One real key combination in xdotool's names ("super+bracketleft", "alt+Left"), to whichever web
