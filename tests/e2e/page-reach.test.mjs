@@ -277,6 +277,9 @@ test('a page\'s print() loop gets the dialog once, for the person\'s press, and 
   const mainTab = screen(STRIP_MAIN_TAB);
   await world.display.click(mainTab.x, mainTab.y);
   await client.waitForLine('[desktop] activate_tab main');
+  // The person clicks the link once the service page is drawn again: a click sent as the tab is
+  // switched can still reach the employer page's view, and nothing opens.
+  await until(async () => (await world.display.pixel(link.x, link.y)) === COLOUR.link, { what: 'the service page shown again' });
   await world.display.click(link.x, link.y);  // back to the page: the same tab again, or a new one
   const button = screen(TAB_PRINT);
   await until(async () => (await world.display.pixel(button.x, button.y)) === COLOUR.print, { what: 'the page\'s print button' });
