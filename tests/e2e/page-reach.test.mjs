@@ -282,7 +282,8 @@ test('a page\'s print() loop gets the dialog once, for the person\'s press, and 
   await until(async () => (await world.display.pixel(link.x, link.y)) === COLOUR.link, { what: 'the service page shown again' });
   await world.display.click(link.x, link.y);  // back to the page: the same tab again, or a new one
   const button = screen(TAB_PRINT);
-  await until(async () => (await world.display.pixel(button.x, button.y)) === COLOUR.print, { what: 'the page\'s print button' });
+  await until(async () => (await world.display.pixel(button.x, button.y)) === COLOUR.print, { what: 'the page\'s print button' })
+    .catch((e) => { throw new Error(`${e.message}:\n${client.lines.slice(-20).join('\n')}`); });
   await world.display.click(button.x, button.y);
   await client.waitForLine(/^\[desktop\] print dialog in web-\d+$/);
   const dialogs = () => client.lines.filter((l) => /^\[desktop\] print dialog in/.test(l)).length;
