@@ -1,5 +1,5 @@
 import { arr, txt } from '../../shared/text.js';
-import { cls, ownText, settleUntil, sleep, vis, waitUntil } from '../../shared/dom.js';
+import { cls, ownText, settleUntil, vis, waitUntil } from '../../shared/dom.js';
 import { core, find, inputOf } from '../dom.js';
 import { REASON } from '../tables/reasons.js';
 import { ACTIVE_BRANCH_RE, CASCADER_SEL, WAIT } from '../tables/runner.js';
@@ -170,11 +170,10 @@ async function selectPopup(action, e, watch) {
         await shut();
         return { ok: false, method: method, cleared: true, reason: n.msg };
       }
-      await sleep(WAIT.nativeOpen);
-      opt = look(true);
+      await waitUntil(function () { return !!(opt = look(true)); }, WAIT.nativeOpen, WAIT.popupPoll);
       if (!opt && ed) {
         var nt = await nativeType(ed, part);
-        if (nt.ok) { await sleep(WAIT.nativeFilter); opt = look(true); }
+        if (nt.ok) await waitUntil(function () { return !!(opt = look(true)); }, WAIT.nativeFilter, WAIT.popupPoll);
       }
     }
     if (!opt) {

@@ -219,11 +219,12 @@ export var COVER_POPUP_RE = /popper|dropdown|popup|popover|picker-panel|overlay|
 // The roles of a popup-like element, beside its classes.
 export var COVER_POPUP_ROLE_RE = /^(?:listbox|menu|tooltip)$/;
 export var COVER_MASK_RE = /overlay|mask/i;
+// A closed popup that still covers the field is looked at again for at least COVER_CLOSE_MS; one
+// still on its way out (the page changes it, or an animation or transition runs on it) is given up
+// to COVER_CLOSING_MS: an engine that draws slowly takes seconds over a fade that ends in a
+// fraction of one elsewhere.
 export var COVER_CLOSE_MS = 1000;
-// A cover still on its way out (an animation or transition of its popup runs) is given up to this
-// long: an engine that draws slowly takes seconds over a fade that ends in a fraction of one elsewhere.
 export var COVER_CLOSING_MS = 6000;
-export var COVER_POLL_MS = 50;
 
 // Buttons: which elements may be buttons, how many are listed.
 export var BUTTON_SEL = 'button,a,span,div,i';
