@@ -166,6 +166,7 @@ export const FLOORS = [
   ['scan', ['exec/scan/']],
   ['runner primitives', ['exec/runner/']],
   ['dates', ['exec/dates/']],
+  ['adapters', ['exec/adapters/']],
   ['runner ops', ['exec/ops/']],
   ['glue', ['exec/glue/']],
   ['fill-page', ['exec/fill-page/']],

@@ -23,7 +23,7 @@ import { commitText } from '../exec/runner/commit-text.js';
 import { addStep, clickStep, saveDialogEntry } from '../exec/runner/steps.js';
 import { isPresentText, tickPresent, tickPresentInline } from '../exec/runner/present.js';
 import { verifyPass } from '../exec/ops/verify.js';
-import { nativeDateFill } from '../exec/ops/native-date.js';
+import { nativeDateFill } from '../exec/adapters/native-date.js';
 import { clearPick } from '../exec/dates/shown.js';
 import { panelPager } from '../exec/dates/panels.js';
 import { dateAdaptivePick } from '../exec/dates/adaptive-pick.js';

@@ -10,9 +10,9 @@ import { keyJS } from '../runner/input.js';
 import { nativeKey } from '../runner/native.js';
 import { checkVerify } from '../runner/readback.js';
 import { addStep, clickStep, settledAfter } from '../runner/steps.js';
-import { nativeDateFill } from './native-date.js';
-import { runFill } from './fill.js';
-import { runSelectNative, runSelectPopup } from './select.js';
+import { nativeDateFill } from '../adapters/native-date.js';
+import { runFill } from '../adapters/fill.js';
+import { runSelectNative, runSelectPopup } from '../adapters/select.js';
 
 // ---- Running one action -------------------------------------------------------------------------
 
