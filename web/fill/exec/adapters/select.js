@@ -1,4 +1,4 @@
-import { arr, txt } from '../../shared/text.js';
+import { txt } from '../../shared/text.js';
 import { cls, ownText, settleUntil, sleep, vis, waitUntil } from '../../shared/dom.js';
 import { core, find, inputOf } from '../dom.js';
 import { REASON } from '../tables/reasons.js';
@@ -17,34 +17,7 @@ import { currentInput } from './fill.js';
 import { cascadePath, closePopup, isMultiSelect, optionsShown, pickMany } from './multi.js';
 import { dateAdaptivePick } from '../dates/adaptive-pick.js';
 import { hiddenSelectDrawnBy } from '../scan/candidates.js';
-
-function selectedText(sel) {
-  var o = sel.selectedIndex >= 0 ? sel.options[sel.selectedIndex] : null;
-  return o && o.value !== '' ? o.text.trim() : '';
-}
-
-function dispatchChange(sel) { sel.dispatchEvent(new Event('change', { bubbles: true })); }
-
-export async function runSelectNative(action, sel) {
-  var value = txt(action.value).trim();
-  var opts = arr(sel.options);
-  var o = opts.filter(function (x) { return x.text.trim() === value || x.value === value; })[0];
-  if (!o) return { ok: false, method: 'js', reason: REASON.OPTION_NOT_FOUND };
-  sel.value = o.value;
-  o.selected = true;
-  dispatchChange(sel);
-  var took = sel.selectedIndex >= 0 && sel.options[sel.selectedIndex] === o;
-  if (took) {
-    var complaint = core().formatCheck(action.field, action.source_ref, o.text.trim(), opts.map(function (x) { return x.text.trim(); }));
-    if (complaint) {
-      sel.selectedIndex = -1;
-      sel.value = '';
-      dispatchChange(sel);
-      return { ok: false, method: 'js', cleared: true, reason: 'format:' + complaint + '（已清空）' };
-    }
-  }
-  return { ok: took, method: 'js', reason: took ? '' : REASON.READBACK_MISMATCH };
-}
+import { selectedText } from './native-select.js';
 
 function isCascader(action, e) {
   if (/cascader/i.test(txt(action.kind) + ' ' + txt(action.field && action.field.kind))) return true;

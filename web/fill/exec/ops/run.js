@@ -12,7 +12,8 @@ import { checkVerify } from '../runner/readback.js';
 import { addStep, clickStep, settledAfter } from '../runner/steps.js';
 import { nativeDateFill } from '../adapters/native-date.js';
 import { runFill } from '../adapters/fill.js';
-import { runSelectNative, runSelectPopup } from '../adapters/select.js';
+import { runSelectPopup } from '../adapters/select.js';
+import { runSelectNative } from '../adapters/native-select.js';
 
 // ---- Running one action -------------------------------------------------------------------------
 
