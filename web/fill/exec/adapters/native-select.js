@@ -11,7 +11,11 @@ export function selectedText(sel) {
 
 function dispatchChange(sel) { sel.dispatchEvent(new Event('change', { bubbles: true })); }
 
-export async function runSelectNative(action, sel) {
+// The adapter of a browser's own select: the option whose text or value is the value, chosen by
+// script, then read back from the select.
+export const NATIVE_SELECT = { pick: pickNative, readBack: readBackNative };
+
+function pickNative(action, sel) {
   var value = txt(action.value).trim();
   var opts = arr(sel.options);
   var o = opts.filter(function (x) { return x.text.trim() === value || x.value === value; })[0];
@@ -19,6 +23,13 @@ export async function runSelectNative(action, sel) {
   sel.value = o.value;
   o.selected = true;
   dispatchChange(sel);
+  return { ok: true, method: 'js', reason: '', option: o };
+}
+
+function readBackNative(action, sel, picked) {
+  if (!picked.option) return picked;
+  var o = picked.option;
+  var opts = arr(sel.options);
   var took = sel.selectedIndex >= 0 && sel.options[sel.selectedIndex] === o;
   if (took) {
     var complaint = core().formatCheck(action.field, action.source_ref, o.text.trim(), opts.map(function (x) { return x.text.trim(); }));

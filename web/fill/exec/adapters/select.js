@@ -35,12 +35,13 @@ function branchOpen(opt, next, e, before) {
   return active && !!findOption(next, e, null, { exclude: before });
 }
 
-// A popup select, with a watch over what its open brings up (an option layer of the page's own)
-// for as long as it runs.
-export async function runSelectPopup(action, e) {
-  var watch = layerWatch(e);
-  try { return await selectPopup(action, e, watch); } finally { watch.stop(); }
-}
+// The adapter of a popup select, with a watch over what its open brings up (an option layer of the
+// page's own) for as long as it runs.
+export const POPUP_SELECT = {
+  open: function (action, e) { return layerWatch(e); },
+  pick: function (action, e, watch) { return selectPopup(action, e, watch); },
+  close: function (watch) { watch.stop(); },
+};
 
 async function selectPopup(action, e, watch) {
   var value = txt(action.value);
