@@ -2,6 +2,8 @@ import { inputOf } from '../dom.js';
 import { NATIVE_DATE } from './native-date.js';
 import { NATIVE_SELECT } from './native-select.js';
 import { POPUP_SELECT } from './select.js';
+import { NAMED_OPTION } from './named-option.js';
+import { RADIO_GROUP, isRadioGroup } from './radio-group.js';
 import { PLAIN_BOX } from './fill.js';
 
 // ---- Which adapter fills a control --------------------------------------------------------------
@@ -21,6 +23,8 @@ import { PLAIN_BOX } from './fill.js';
 export const SELECT_KINDS = [
   ['native date', isNativeDate, NATIVE_DATE],
   ['native select', isNativeSelect, NATIVE_SELECT],
+  ['named option', isNamedOption, NAMED_OPTION],
+  ['radio group', isRadioGroup, RADIO_GROUP],
   ['popup select', always, POPUP_SELECT],
 ];
 
@@ -33,6 +37,9 @@ export const TEXT_KINDS = [
 function isNativeDate(action, e) { return !!nativeDateInput(e); }
 
 function isNativeSelect(action, e) { return e.tagName === 'SELECT'; }
+
+// An option the plan names by its own target, found as it is.
+function isNamedOption(action) { return !!action.option; }
 
 function always() { return true; }
 
@@ -57,4 +64,9 @@ export async function fillByKind(kinds, action, e) {
   } finally {
     if (adapter.close) adapter.close(opened);
   }
+}
+
+/** The name of the kind of control that fills the action's element (a select action's, else a fill's). */
+export function controlKind(action, e) {
+  return kindRow(action.op === 'select' ? SELECT_KINDS : TEXT_KINDS, action, e)[0];
 }

@@ -1,25 +1,26 @@
 import { txt } from '../../shared/text.js';
 import { cls, ownText, settleUntil, sleep, vis, waitUntil } from '../../shared/dom.js';
-import { core, find, inputOf } from '../dom.js';
+import { core, inputOf } from '../dom.js';
 import { REASON } from '../tables/reasons.js';
 import { ACTIVE_BRANCH_RE, CASCADER_SEL, WAIT } from '../tables/runner.js';
 import { currentProfile } from '../runner/state.js';
-import { editableInput, escapeSafe, setText, valueOf } from '../runner/input.js';
+import { editableInput, setText, valueOf } from '../runner/input.js';
 import { nativeClickClean, nativeType } from '../runner/native.js';
-import { checkVerify, displayOf, radioChecked } from '../runner/readback.js';
+import { displayOf } from '../runner/readback.js';
 import { dateShownOk, isDateLike, ownDisplay } from '../runner/shown-date.js';
 import {
   blurAndSettle, choiceOptionText, findOption, panelConfirmOf, popupOptions, suggestWait, visibleSet,
 } from '../runner/options.js';
 import { clickStep } from '../runner/steps.js';
-import { layerBusy, layerClose, layerConfirmOf, layerOptions, layerSearch, layerWatch } from '../runner/layers.js';
+import { layerBusy, layerConfirmOf, layerOptions, layerSearch, layerWatch } from '../runner/layers.js';
+import { choiceAnswer, clickChoice, shutter } from './choice.js';
 import { currentInput } from './fill.js';
 import { cascadePath, closePopup, isMultiSelect, optionsShown, pickMany } from './multi.js';
 import { dateAdaptivePick } from '../dates/adaptive-pick.js';
 import { hiddenSelectDrawnBy } from '../scan/candidates.js';
 import { selectedText } from './native-select.js';
 
-function isCascader(action, e) {
+export function isCascader(action, e) {
   if (/cascader/i.test(txt(action.kind) + ' ' + txt(action.field && action.field.kind))) return true;
   for (var a = e, i = 0; a && a !== document.body && i < 6; i++, a = a.parentElement) {
     if (/cascader/i.test(cls(a))) return true;
@@ -27,7 +28,7 @@ function isCascader(action, e) {
   return false;
 }
 
-function branchOpen(opt, next, e, before) {
+export function branchOpen(opt, next, e, before) {
   var active = false;
   for (var a = opt, i = 0; a && i < 3 && !active; i++, a = a.parentElement) {
     active = ACTIVE_BRANCH_RE.test(cls(a)) || a.getAttribute('aria-expanded') === 'true';
@@ -36,7 +37,9 @@ function branchOpen(opt, next, e, before) {
 }
 
 // The adapter of a popup select, with a watch over what its open brings up (an option layer of the
-// page's own) for as long as it runs.
+// page's own) for as long as it runs. Opened by a click; a date popup, a multi-select and a
+// cascader are told apart by what the open showed, an option layer of the page's own and a
+// control that filters what is typed by what it offers.
 export const POPUP_SELECT = {
   open: function (action, e) { return layerWatch(e); },
   pick: function (action, e, watch) { return selectPopup(action, e, watch); },
@@ -45,50 +48,39 @@ export const POPUP_SELECT = {
 
 async function selectPopup(action, e, watch) {
   var value = txt(action.value);
-  var radio = action.kind === 'radio' || /radio/.test(txt(action.field && action.field.kind));
-  var named = !!action.option;
   // Only a cascader is picked level by level: a plain select's option may itself hold a "/"
   // (硕士/研究生), and split it would look for an option that does not exist.
   var cascade = isCascader(action, e);
   var levels = function () { return value.split('/').map(function (s) { return s.trim(); }).filter(Boolean); };
-  var parts = named || !cascade || !levels().length ? [value] : levels();
+  var parts = !cascade || !levels().length ? [value] : levels();
   var dateLike = isDateLike(action);
   var input = inputOf(e);
-  if (dateLike && !named && !radio && valueOf(input).trim() && dateShownOk(value, ownDisplay(e))) {
+  if (dateLike && valueOf(input).trim() && dateShownOk(value, ownDisplay(e))) {
     return { ok: true, method: 'js', reason: '', already: true };
   }
   var method = 'js';
-  var before = new Set();
+  var before = visibleSet(e);
   // The rows of a layer the open brought up count as options only where no popup of the known
   // kinds shows any.
-  var layer = function () { return named || radio ? [] : layerOptions(watch.roots(), before); };
-  // Leaving a popup: Escape where that is safe, and the layer the open brought up closed with its
-  // own cancel (a mask left over would cover the fields below).
-  var shut = async function () {
-    escapeSafe(e);
-    var roots = watch.roots();
-    if (roots.length) { layerClose(roots); await settleUntil(null, WAIT.quiet, WAIT.afterSelect); }
-  };
-  if (!named && !radio) {
-    before = visibleSet(e);
-    var opened = await clickStep(e, { expr: '1' }, WAIT.open);
-    if (!opened.ok) return { ok: false, method: opened.method, reason: opened.reason };
-    if (dateLike) return dateAdaptivePick(e, action, before);
-    // A control without a cascader class whose popup turns out to be one (Vant's field opening
-    // a van-cascader) is picked level by level too.
-    await optionsShown(before, e, watch);
-    if (!cascade && popupOptions(before, e).some(function (o) { return !!o.closest(CASCADER_SEL); })) {
-      cascade = true;
-      if (levels().length > 1) parts = levels();
-    }
-    if (isMultiSelect(e, before)) return pickMany(action, e, before);
-    // A cascader asked for its leaf alone (杭州 among 浙江省 / 杭州市), or for its whole path run
-    // together (浙江省杭州市): the branch that holds it.
-    if (cascade && parts.length === 1) {
-      var path = await cascadePath(action, e, before);
-      if (!path.ok) { await shut(); await closePopup(e); return { ok: false, method: 'js', reason: path.reason }; }
-      parts = path.parts;
-    }
+  var layer = function () { return layerOptions(watch.roots(), before); };
+  var shut = shutter(e, watch);
+  var opened = await clickStep(e, { expr: '1' }, WAIT.open);
+  if (!opened.ok) return { ok: false, method: opened.method, reason: opened.reason };
+  if (dateLike) return dateAdaptivePick(e, action, before);
+  // A control without a cascader class whose popup turns out to be one (Vant's field opening
+  // a van-cascader) is picked level by level too.
+  await optionsShown(before, e, watch);
+  if (!cascade && popupOptions(before, e).some(function (o) { return !!o.closest(CASCADER_SEL); })) {
+    cascade = true;
+    if (levels().length > 1) parts = levels();
+  }
+  if (isMultiSelect(e, before)) return pickMany(action, e, before);
+  // A cascader asked for its leaf alone (杭州 among 浙江省 / 杭州市), or for its whole path run
+  // together (浙江省杭州市): the branch that holds it.
+  if (cascade && parts.length === 1) {
+    var path = await cascadePath(action, e, before);
+    if (!path.ok) { await shut(); await closePopup(e); return { ok: false, method: 'js', reason: path.reason }; }
+    parts = path.parts;
   }
   var last = '';
   // The option taken at each level of a cascader, in order: the path the verification finds shown.
@@ -99,8 +91,6 @@ async function selectPopup(action, e, watch) {
     var lastPart = i === parts.length - 1;
     var opt;
     var look = function (strict) {
-      if (named) return find(action.option);
-      if (radio) return findOption(part, null, action.source_ref, { root: e });
       return findOption(part, e, action.source_ref, { exclude: before, strict: strict || dateLike, layer: layer });
     };
     opt = look(false);
@@ -109,15 +99,15 @@ async function selectPopup(action, e, watch) {
     // A popup that shows options without this one: the rest of its list is waited for until the
     // page is quiet (a list that comes in batches), not for the whole grace. A layer that shows no
     // list yet was waited for already.
-    var listed = !opt && !named && !radio && popupOptions(before, e).length > 0;
-    var bare = !opt && !named && !radio && !listed && watch.roots().length > 0 && !layer().length;
+    var listed = !opt && popupOptions(before, e).length > 0;
+    var bare = !opt && !listed && watch.roots().length > 0 && !layer().length;
     if (listed) await settleUntil(function () { return !!(opt = look(false)); }, WAIT.quiet, WAIT.popupGrace);
-    else if (!opt && !named && !bare) await waitUntil(function () { return !!(opt = look(false)); }, WAIT.popupGrace, WAIT.popupPoll);
+    else if (!opt && !bare) await waitUntil(function () { return !!(opt = look(false)); }, WAIT.popupGrace, WAIT.popupPoll);
     var ed = editableInput(e);
     // A layer that searches its list as its own search box is typed into (on the server): the
     // wait ends with its answer, the option or a list without it.
-    var search = !opt && !ed && !radio && !named ? layerSearch(watch.roots()) : null;
-    if (!opt && ed && !radio && !named) {
+    var search = !opt && !ed ? layerSearch(watch.roots()) : null;
+    if (!opt && ed) {
       setText(ed, part);
       typed = true;
       await waitUntil(function () { return !!(opt = look(true)); }, suggestWait(ed, action), WAIT.filterPoll);
@@ -132,11 +122,11 @@ async function selectPopup(action, e, watch) {
     }
     // A layer that opened and never showed a list: no trusted click brings one, and the field's
     // agent would wait for it again.
-    if (!opt && !named && !radio && !ed && watch.roots().length && !layer().length) {
+    if (!opt && !ed && watch.roots().length && !layer().length) {
       await shut();
       return { ok: false, method: method, reason: '选项弹层没有列出选项', noList: true };
     }
-    if (!opt && !radio && !named) {
+    if (!opt) {
       var n = await nativeClickClean(e);
       method = 'native';
       if (!n.ok) {
@@ -159,52 +149,37 @@ async function selectPopup(action, e, watch) {
     }
     // A level whose branch is open already (the path search left it so): the next level's option
     // shows under the option marked as the active one, and a click would change nothing.
-    if (!lastPart && !named && branchOpen(opt, parts[i + 1], e, before)) { last = ownText(opt); taken.push(last); continue; }
+    if (!lastPart && branchOpen(opt, parts[i + 1], e, before)) { last = ownText(opt); taken.push(last); continue; }
     var optText = choiceOptionText(opt);
-    if (!named && optText !== part) {
+    if (optText !== part) {
       var again = core().validateAction(Object.assign({}, action, { value: optText, transform: undefined, field: undefined }), currentProfile);
       if (!again.ok) { await shut(); return { ok: false, method: method, reason: 'option-' + again.reason }; }
     }
     var confirm = lastPart ? panelConfirmOf(opt) : null;
     var confirmIn = true;
-    if (lastPart && !confirm && !named && !radio) {
+    if (lastPart && !confirm) {
       var lc = layerConfirmOf(opt, watch.roots());
       if (lc) { confirm = lc.el; confirmIn = lc.root; }
     }
     var check = null;
     if (lastPart && !confirm) {
-      check = action.verify || (radio
-        ? { fn: function () { return radioChecked(e) === part; } }
-        : { fn: (function (o) { return function () { return (!o.isConnected || !vis(o)) && core().readBackMatches(ownText(o) || optText, displayOf(e), 'select'); }; })(opt) });
+      check = action.verify || { fn: (function (o) { return function () { return (!o.isConnected || !vis(o)) && core().readBackMatches(ownText(o) || optText, displayOf(e), 'select'); }; })(opt) };
     }
-    var clicked = await clickStep(opt, check, action.after);
-    if (!clicked.ok) return { ok: false, method: clicked.method === 'native' ? 'native' : method, reason: clicked.reason || REASON.CLICK_FAILED };
-    if (clicked.method === 'native') method = 'native';
-    if (confirm) {
-      var cf = await clickStep(confirm, { fn: function () { return !confirm.isConnected || !vis(confirm); } }, action.after, { panel: confirmIn });
-      if (!cf.ok) return { ok: false, method: method, reason: cf.reason || REASON.CLICK_FAILED };
-    }
+    var clicked = await clickChoice(opt, check, confirm, confirmIn, action, method);
+    if (!clicked.ok) return clicked;
+    method = clicked.method;
     last = optText;
     taken.push(optText);
   }
   await settleUntil(null, WAIT.quiet, WAIT.afterSelect);
-  if (!radio) await blurAndSettle(inputOf(currentInput(action, e)));
-  var lastText = named ? parts[parts.length - 1] : last || parts[parts.length - 1];
-  if (!action.verify) {
+  await blurAndSettle(inputOf(currentInput(action, e)));
+  var lastText = last || parts[parts.length - 1];
+  var answer = choiceAnswer(action, method, function () {
     // A drawing over a hidden native select keeps its choice in the select: what the select
     // holds is the read-back (the drawing's box may show what was typed into it without a pick).
-    var drawn = radio ? null : hiddenSelectDrawnBy(e);
-    var ok = radio ? (radioChecked(e) === lastText)
-      : drawn ? core().readBackMatches(lastText, selectedText(drawn), 'select')
-        : core().readBackMatches(lastText, displayOf(currentInput(action, e)), 'select');
-    if (!ok) return { ok: false, method: method, reason: REASON.READBACK_MISMATCH };
-    var shown = radio ? radioChecked(e) : last || displayOf(currentInput(action, e));
-    var field = action.field || {};
-    var opts = field.kind === 'cascader' ? undefined : field.options;
-    var complaint = core().formatCheck(field, action.source_ref, shown, opts);
-    if (complaint) return { ok: false, method: method, reason: 'format:' + complaint + '（请手动改）' };
-    return cascade && !named ? { ok: true, method: method, reason: '', path: taken } : { ok: true, method: method, reason: '' };
-  }
-  var vok = checkVerify(action.verify) !== false;
-  return { ok: vok, method: method, reason: vok ? '' : REASON.READBACK_MISMATCH };
+    var drawn = hiddenSelectDrawnBy(e);
+    return drawn ? core().readBackMatches(lastText, selectedText(drawn), 'select')
+      : core().readBackMatches(lastText, displayOf(currentInput(action, e)), 'select');
+  }, function () { return last || displayOf(currentInput(action, e)); });
+  return cascade && answer.ok && !action.verify ? Object.assign(answer, { path: taken }) : answer;
 }
