@@ -157,9 +157,10 @@ function checkDeclarations(module, texts) {
 // date pickers (dates/) are driven with those primitives; the adapters (adapters/: one file per
 // kind of control, chosen by the table of adapters/kinds.js) use the pickers; the runner's ops
 // (ops/: one planned action, and its verification) hand each fill or select to its adapter;
-// the AI bridge and the agent glue (glue/) use the ops; the whole-page fill and its review panel (fill-page/) sit on top. A part is on the first
-// floor that names its file or a folder above it. head.js and publish.js, the prologue and
-// epilogue of a module, and the test build's parts stand outside the table.
+// the AI bridge and the agent glue (glue/) use the ops; the whole-page fill and its review panel
+// (fill-page/) sit on top. A part is on the first floor that names its file or a folder above it.
+// head.js and publish.js, the prologue and epilogue of a module, and the test build's parts stand
+// outside the table.
 export const FLOORS = [
   ['shared', ['shared/']],
   ['tables', ['core/tables/', 'exec/tables/', 'ai/tables.js', 'agent/tables.js', 'attach/tables.js', 'entry/tables.js']],
