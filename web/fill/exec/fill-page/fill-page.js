@@ -1,7 +1,7 @@
 import { settleUntil } from '../../shared/dom.js';
 import { MARK } from '../tables/scan.js';
 import { FILL_TEXT, errMsg } from '../tables/texts.js';
-import { core, elOfField, find, inputOf } from '../dom.js';
+import { core, elOfField, find, inPass, inputOf } from '../dom.js';
 import { scan } from '../scan/scan.js';
 import { isBlocked } from '../tables/reasons.js';
 import { STEP_BUDGET, WAIT } from '../tables/runner.js';
@@ -107,7 +107,7 @@ PageFill.prototype.notePresets = function (fields) {
   var fill = this;
   var fresh = (fields || []).filter(function (f) { return f && !fill.fieldsById[f.id]; });
   fresh.forEach(function (f) { fill.fieldsById[f.id] = f; });
-  Object.assign(this.presets, readPresets(fresh));
+  Object.assign(this.presets, inPass(function () { return readPresets(fresh); }));
 };
 
 // 1. Clear the abort latch; build the raw and the plan profile and keep the raw one for the runner.
@@ -472,8 +472,14 @@ PageFill.prototype.mainPass = async function () {
 };
 
 // 11.4 to 11.6 The status entries: low-confidence agent fields and notes marked, dialog fields'
-// entries replaced by the dialogs' own, one entry per skipped add.
+// entries replaced by the dialogs' own, one entry per skipped add. Every field of the page is looked
+// up on the way, so it runs as one pass.
 PageFill.prototype.settleStatus = function () {
+  var fill = this;
+  inPass(function () { fill.settleEntries(); });
+};
+
+PageFill.prototype.settleEntries = function () {
   var fill = this;
   var status = this.status.map(function (st) {
     var e = st;
