@@ -11,6 +11,7 @@ import { isSplitDate } from './split-dates.js';
 import { collectHeadings, isListScope, sectionScope } from './headings.js';
 import { choiceText, columnLabel, itemLabelOf, labelOf } from './labels.js';
 import { dateFormatOf, isRequired, kindOf } from './kinds.js';
+import { gridColumn } from './grids.js';
 import { hiddenSelectDrawnBy, isCandidate, newSeen, regionOf, widOf } from './candidates.js';
 import { renumberEntries, sectionOf } from './entries.js';
 import { buttonText, iconAddCount } from './buttons.js';
@@ -218,9 +219,12 @@ function orderByAddButtons(fields, b) {
 
 // A subform table inside a form item labelled with a list's name (教育经历 over a table of its
 // entries): that label is the section of the table's cells, nearer than any heading above.
+// So is one of a grid's cells, by the form item around the grid.
 function tableSection(e, section) {
-  if (!columnLabel(e)) return section;
-  var title = itemLabelOf(e.closest(TABLE_SEL));
+  var grid = columnLabel(e) ? null : gridColumn(e);
+  var box = grid ? grid.box : e.closest(TABLE_SEL);
+  if (!grid && !columnLabel(e)) return section;
+  var title = box ? itemLabelOf(box) : '';
   return title && isListScope(sectionScope(title)) ? title : section;
 }
 
