@@ -5,7 +5,9 @@
 // entry of its list, and a grid whose columns do not line up with its header names nothing.
 import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openForm, dryRun } from './support/fill-page.mjs';
+import { newPage } from '../support/chromium.mjs';
+import { launchBrowser, openForm, dryRun, injectionScript } from './support/fill-page.mjs';
+import { pressAndWait, NATIVE_STUB } from './support/fill-corpus.mjs';
 import { fillForm } from './support/form-fill.mjs';
 
 let browser;
@@ -81,6 +83,63 @@ describe('grids of plain elements: each control named by its column, each row an
     test(what, async () => {
       const r = await planInline('<h3 class="section-title">基本信息</h3>' + item('姓名') + body);
       assert.deepEqual(r.fields, [...name, ...want], JSON.stringify(r.status));
+      // A control no column names says why it stays empty.
+      for (const st of r.status.filter((x) => !x.label)) assert.equal(st.reason, '表格的列与表头对不上，未填');
+    });
+  }
+});
+
+describe('a grid\'s own add button, filled by the whole fill', () => {
+  const row = '<div class="flex-row r"><div><input type="text"></div><div><input type="text"></div><div><a href="javascript:;">删除</a></div></div>';
+  const grid = '<div class="el-form-item"><label class="el-form-item__label">实习经历</label><div class="el-form-item__content">' +
+    `<div class="grid" id="grid"><div class="flex-row head"><div>公司名称</div><div>职位</div><div>操作</div></div>${row}</div>` +
+    '<button type="button" id="add">+ 添加一行</button></div></div>';
+  const style = '<style>.flex-row{display:flex}.flex-row>div{width:160px;padding:4px}.flex-row input{width:140px}</style>';
+  const MODEL = 'window.__model=function(){return Array.prototype.map.call(document.querySelectorAll("#grid .r"),function(r){' +
+    'return Array.prototype.map.call(r.querySelectorAll("input"),function(i){return i.value;});});};';
+  const ADDS = 'document.getElementById("add").onclick=function(){var g=document.getElementById("grid");g.appendChild(g.querySelector(".r").cloneNode(true));};';
+  // [case, the page's script, the rows' values, the review rows of the list]
+  const cases = [
+    ['the add button in the grid\'s form item adds the second row, each row its entry', MODEL + ADDS,
+      [['北辰数据', '数据分析实习生'], ['青禾科技', '后端开发实习生']],
+      ['● 实习经历 第1条 · 公司名称 — 已填', '● 实习经历 第1条 · 职位 — 已填', '● 实习经历 第2条 · 公司名称 — 已填', '● 实习经历 第2条 · 职位 — 已填']],
+    ['an add that brings no row: the entry is listed 需补充 with the reason', MODEL,
+      [['北辰数据', '数据分析实习生']],
+      ['● 实习经历 第2条 — 需补充（「添加」没出现新输入框，请手动添加）', '● 实习经历 · 公司名称 — 已填', '● 实习经历 · 职位 — 已填']],
+  ];
+  for (const [what, script, model, rows] of cases) {
+    test(what, async () => {
+      const { t, got } = await fillForm(browser, style + '<div class="form-item"><label>姓名</label><input type="text"></div>' + grid, script, PROFILE);
+      try {
+        assert.deepEqual(got.model, model);
+        assert.deepEqual(got.rows.filter((r) => r.text.includes('实习经历')).map((r) => r.text), rows);
+        assert.deepEqual(got.clicks, { submit: 0, next: 0 });
+      } finally { await t.close(); }
+    });
+  }
+});
+
+describe('list entries on a mobile page of vant cards', () => {
+  // The add button under the last card reads 添加一条, drawn by vant inside a block of the page's.
+  // [case, the page's query, the entries the page holds, the review rows of the list]
+  const cases = [
+    ['添加一条 adds the second card and the fill takes it', '',
+      [{ company: '北辰数据', role: '数据分析实习生' }, { company: '青禾科技', role: '后端开发实习生' }],
+      ['● 实习经历 第1条 · 公司名称 — 已填', '● 实习经历 第1条 · 职位 — 已填', '● 实习经历 第2条 · 公司名称 — 已填', '● 实习经历 第2条 · 职位 — 已填']],
+    ['an add button that adds nothing: the second entry is listed 需补充', '?broken=1',
+      [{ company: '北辰数据', role: '数据分析实习生' }],
+      ['● 实习经历 第2条 — 需补充（「添加」没出现新输入框，请手动添加）', '● 实习经历 · 公司名称 — 已填', '● 实习经历 · 职位 — 已填']],
+  ];
+  for (const [what, query, interns, rows] of cases) {
+    test(what, async () => {
+      const t = await newPage(browser, { dir: '.', path: '/tests/browser/fixtures/grids/vant-cards.html' + query, viewport: { width: 420, height: 800 } });
+      try {
+        await t.page.waitForFunction(() => document.querySelector('.van-field'), null, { timeout: 30000 });
+        await t.page.addScriptTag({ content: injectionScript(PROFILE) + NATIVE_STUB });
+        const got = await pressAndWait(t.page, 90000);
+        assert.deepEqual(got.model, { name: '林晓舟', interns });
+        assert.deepEqual(got.rows.filter((r) => r.text.includes('实习经历')).map((r) => r.text), rows);
+      } finally { await t.close(); }
     });
   }
 });
