@@ -32,7 +32,7 @@ const page = (body) => `<!doctype html><meta charset="utf-8"><style>body{font:14
   .lst{display:flex;list-style:none;margin:0;padding:0}.lst>li{width:180px}.lst input{width:160px}
   .bs-row:after{content:"";display:table;clear:both}.col-6{float:left;width:50%;box-sizing:border-box;padding:0 8px}.col-6 input{width:100%;box-sizing:border-box}
   .css-grid{display:grid;grid-template-columns:200px 200px;gap:6px}
-  .skew{display:flex}.skew>div{width:100px}.skew.rows>div{width:150px}.skew input{width:130px}
+  .skew{display:flex}.skew>div{width:100px}.skew.rows>div:first-child{width:150px}.skew input{width:90px}
 </style><body>${body}</body>`;
 const item = (label, input = '<input type="text">') =>
   `<div class="el-form-item"><label class="el-form-item__label">${label}</label><div class="el-form-item__content">${input}</div></div>`;
@@ -70,8 +70,8 @@ describe('grids of plain elements: each control named by its column, each row an
     ['a CSS grid that draws its rows only', '<h3 class="section-title">项目经历</h3><div class="css-grid"><div>项目名称</div><div>担任角色</div>' +
       '<div><input type="text"></div><div><input type="text"></div><div><input type="text"></div><div><input type="text"></div></div>',
     [['项目经历', '项目名称', '校园二手平台'], ['项目经历', '担任角色', '后端负责人'], ['项目经历', '项目名称', '课程推荐系统'], ['项目经历', '担任角色', '算法开发']]],
-    // The rows' cells are wider than the header's: the second box lies half under 专业 and half
-    // under 学历, so no column is read.
+    // The row's first cell is wider than the header's: the second box lies half under 专业 and
+    // half under 学历, so no column is read.
     ['columns that do not line up with the header name nothing', '<h3 class="section-title">教育经历</h3><div class="skew">' +
       '<div>学校名称</div><div>专业</div><div>学历</div></div><div class="skew rows"><div><input type="text"></div><div><input type="text"></div></div>',
     [['教育经历', '', null], ['教育经历', '', null]]],

@@ -17,15 +17,18 @@ import { cleanLabel, widgetBox } from './kinds.js';
 
 function rectOf(e) { return e.getBoundingClientRect(); }
 function drawn(e) { return !inUi(e) && e.getClientRects().length > 0; }
+// Kept per element for the pass: the blocks around every field are asked about again and again.
 function liveCount(e) {
   if (e.matches && e.matches(LIVE_INPUT_SEL)) return 1;
-  return e.querySelectorAll(LIVE_INPUT_SEL).length;
+  return passMemoized(liveCount, e, function () { return e.querySelectorAll(LIVE_INPUT_SEL).length; });
 }
 
 // A text the page draws in `box` that is a word of its own: not a control's, a button's or a
 // widget's (a select's shown choice), nor a required mark or an ordinal. Such a text beside a
 // control is its label, and the block is no cell of a grid.
-function ownWords(box) {
+function ownWords(box) { return passMemoized(ownWords, box, function () { return wordsIn(box); }); }
+
+function wordsIn(box) {
   var walker = document.createTreeWalker(box, NodeFilter.SHOW_TEXT);
   for (var n = walker.nextNode(); n; n = walker.nextNode()) {
     var t = n.nodeValue.replace(/\s+/g, ' ').trim();
@@ -62,6 +65,16 @@ function linesOf(parent) {
     });
     return lines;
   });
+}
+
+// The line of `parent` that holds its child `cell`, or undefined.
+function lineOf(parent, cell) {
+  var at = passMemoized(lineOf, parent, function () {
+    var m = new Map();
+    linesOf(parent).forEach(function (l) { l.els.forEach(function (c) { m.set(c, l); }); });
+    return m;
+  });
+  return at.get(cell);
 }
 
 // Whether a line's cells stand side by side, left to right, without covering each other.
@@ -153,25 +166,27 @@ function headerOf(parent, line) {
   });
 }
 
-// Each control cell of `line` with the header cell drawn over it: the cell it overlaps most, by
-// GRID_ALIGN_MIN of the narrower of the two at least, each header cell taken once. null when a
-// control's column cannot be read for sure.
+// Each control cell of `line` with the header cell drawn over it: the one it overlaps by
+// GRID_ALIGN_MIN of the wider of the two at least, each header cell taken once. {cols, some}:
+// cols null when a control's column cannot be read for sure; some, whether any control lines up
+// with a header cell at all (when none does, the line above is no header of these controls: a
+// title and a hint side by side over a row of boxes).
 function gridColumns(line, head) {
-  var taken = new Set(), out = new Map();
+  var taken = new Set(), out = new Map(), some = false, sure = true;
   for (var i = 0; i < line.els.length; i++) {
     if (!liveCount(line.els[i])) continue;
-    var r = line.rects[i], best = -1, bestOv = 0, second = 0;
+    var r = line.rects[i], hit = -1, hits = 0;
     for (var j = 0; j < head.els.length; j++) {
-      var ov = hOverlap(r, head.rects[j]) / Math.max(1, Math.min(r.width, head.rects[j].width));
-      if (ov > bestOv) { second = bestOv; bestOv = ov; best = j; } else if (ov > second) second = ov;
+      var ov = hOverlap(r, head.rects[j]) / Math.max(1, Math.max(r.width, head.rects[j].width));
+      if (ov >= GRID_ALIGN_MIN) { hit = j; hits++; }
     }
-    if (best < 0 || bestOv < GRID_ALIGN_MIN || second >= GRID_ALIGN_MIN || taken.has(best)) return null;
-    var t = cleanLabel(head.els[best].innerText.replace(/\s+/g, ' ').trim());
-    if (!t) return null;
-    taken.add(best);
+    var t = hits === 1 ? cleanLabel(head.els[hit].innerText.replace(/\s+/g, ' ').trim()) : '';
+    if (hits === 1) some = true;
+    if (!t || taken.has(hit)) { sure = false; continue; }
+    taken.add(hit);
     out.set(line.els[i], t);
   }
-  return out;
+  return { cols: sure ? out : null, some: some };
 }
 
 /**
@@ -189,7 +204,7 @@ function gridColumnOf(e) {
   for (var i = 0; i < GRID_CELL_CLIMB && cell.parentElement && cell.parentElement !== document.body; i++, cell = cell.parentElement) {
     if (cell !== e && (liveCount(cell) > 1 || ownWords(cell))) return null;
     var parent = cell.parentElement;
-    var line = linesOf(parent).filter(function (l) { return l.els.indexOf(cell) >= 0; })[0];
+    var line = lineOf(parent, cell);
     if (!line || line.els.length < 2) continue;
     if (!detailGridLine(line)) {
       // A control beside its own buttons (a box and its clear mark) is one cell: look further up.
@@ -199,7 +214,8 @@ function gridColumnOf(e) {
     var head = headerOf(parent, line);
     if (!head) return null;
     var cols = gridColumns(line, head.line);
-    return { label: cols ? cols.get(cell) || '' : '', box: head.box };
+    if (!cols.some) return null;
+    return { label: cols.cols ? cols.cols.get(cell) || '' : '', box: head.box };
   }
   return null;
 }

@@ -103,7 +103,7 @@ export var TABLE_HEADER_CLIMB = 3;
 // GRID_BAND_OVERLAP of the lower one and may touch by GRID_SIDE_SLACK px; a header stands before
 // its rows' block or one of the GRID_HEADER_CLIMB blocks around it, its row up to
 // GRID_HEADER_DEPTH levels inside a head block; its cells' texts are GRID_HEAD_TEXT_MAX long at
-// most; a control's cell lies under its header cell by GRID_ALIGN_MIN of the narrower one, and
+// most; a control's cell lies under its header cell by GRID_ALIGN_MIN of the wider one, and
 // under no other by as much.
 export var GRID_CELL_CLIMB = 6;
 export var GRID_BAND_OVERLAP = 0.5;
