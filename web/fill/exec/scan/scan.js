@@ -145,11 +145,12 @@ function buttonEntry(d, wid, text, sec, afterId) {
   return { wid: wid, text: text, type: d.type, ariaLabel: d.ariaLabel, value: d.value, id: d.id, name: d.name, cls: d.cls, sec: sec, afterId: afterId };
 }
 
-// An element that acts by no control of its own but holds exactly one control that does.
+// An element that acts by no control of its own but holds exactly one control that does, with
+// all of its words (a block with a text of its own beside a 删除 button is no wrapper of that).
 function wrapsOneControl(e) {
   if (e.matches(ACTING_SEL)) return false;
   var inner = e.querySelectorAll(ACTING_SEL);
-  return inner.length === 1 && vis(inner[0]);
+  return inner.length === 1 && vis(inner[0]) && ownText(inner[0]) === ownText(e);
 }
 
 // A button inside a form item named by a list whose fields (a table's or a grid's cells) take
