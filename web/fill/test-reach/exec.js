@@ -7,7 +7,8 @@ import {
 import { domDesc, find, inputOf } from '../exec/dom.js';
 import { isSplitDate } from '../exec/scan/split-dates.js';
 import { collectHeadings, headingOf } from '../exec/scan/headings.js';
-import { cleanLabel, labelOf } from '../exec/scan/labels.js';
+import { labelOf } from '../exec/scan/labels.js';
+import { cleanLabel } from '../exec/scan/kinds.js';
 import { classKind, kindOf, placeholderDateFormat } from '../exec/scan/kinds.js';
 import { parseSection } from '../exec/scan/entries.js';
 import { REASON, isBlocked } from '../exec/tables/reasons.js';

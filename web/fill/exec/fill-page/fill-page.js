@@ -311,7 +311,8 @@ PageFill.prototype.addEntries = async function () {
     var stored = Object.assign({}, r);
     delete stored.dlg;
     this.results.push(stored);
-    if (!r.ok) { this.failedLists.add(list); await cleanupField(); }
+    // An entry the add did not bring is no silent loss: the review lists it with the reason.
+    if (!r.ok) { this.failedLists.add(list); this.skipped.push({ add: add, failed: r.reason || '' }); await cleanupField(); }
     else if (r.modal && dlg) this.dialogOpen = await this.fillDialog(add, dlg, shownBefore, r.added);
     if (abortLatched()) break;
     await settleUntil(null, WAIT.quiet, FILL_WAIT.betweenAdds);
@@ -497,12 +498,16 @@ PageFill.prototype.settleEntries = function () {
     status.push({
       id: 'add:' + sk.add.source_ref, label: (t.sec || '') + ' 第' + (itemOfRef(sk.add.source_ref) + 1) + '条',
       section: '', state: '需补充',
-      reason: sk.dialog ? sk.dialog + '；' + FILL_TEXT.dialogSkip : FILL_TEXT.noInputs,
+      reason: sk.dialog ? sk.dialog + '；' + FILL_TEXT.dialogSkip : addFailure(sk.failed),
     });
   });
   var shut = function (st) { return fill.covered.has(st.id) || st.reason === FILL_TEXT.login || fill.doneInDialog.has(st.id); };
   this.status = withPresets(shownAtEnd(status), this.results, this.fieldsById, this.presets, shut);
 };
+
+// Why an entry was not added: a press the guard refused says so with its code; any other failed
+// add (or a list whose earlier add failed) brought no new boxes.
+function addFailure(code) { return isBlocked(code) ? FILL_TEXT.addFailed + '（' + code + '）' : FILL_TEXT.noInputs; }
 
 // The status entries as the page shows their fields at the end: each named by the label the page
 // shows now (not by a choice a select shows where its label stood).
