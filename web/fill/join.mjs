@@ -154,11 +154,13 @@ function checkDeclarations(module, texts) {
 // so the arrows between parts point down: text and DOM basics, then each module's tables, then the
 // code that reads them. In fill-exec each floor is a folder: the scan (scan/) reads the page and
 // never acts on it; the runner's primitives (runner/: one click, one key, one read-back) act; the
-// date pickers (dates/) are driven with those primitives; the runner's ops (ops/: one planned
-// action, and its verification) use the pickers; the AI bridge and the agent glue (glue/) use the
-// ops; the whole-page fill and its review panel (fill-page/) sit on top. A part is on the first
-// floor that names its file or a folder above it. head.js and publish.js, the prologue and
-// epilogue of a module, and the test build's parts stand outside the table.
+// date pickers (dates/) are driven with those primitives; the adapters (adapters/: one file per
+// kind of control, chosen by the table of adapters/kinds.js) use the pickers; the runner's ops
+// (ops/: one planned action, and its verification) hand each fill or select to its adapter;
+// the AI bridge and the agent glue (glue/) use the ops; the whole-page fill and its review panel
+// (fill-page/) sit on top. A part is on the first floor that names its file or a folder above it.
+// head.js and publish.js, the prologue and epilogue of a module, and the test build's parts stand
+// outside the table.
 export const FLOORS = [
   ['shared', ['shared/']],
   ['tables', ['core/tables/', 'exec/tables/', 'ai/tables.js', 'agent/tables.js', 'attach/tables.js', 'entry/tables.js']],
@@ -166,6 +168,7 @@ export const FLOORS = [
   ['scan', ['exec/scan/']],
   ['runner primitives', ['exec/runner/']],
   ['dates', ['exec/dates/']],
+  ['adapters', ['exec/adapters/']],
   ['runner ops', ['exec/ops/']],
   ['glue', ['exec/glue/']],
   ['fill-page', ['exec/fill-page/']],

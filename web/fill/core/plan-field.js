@@ -1,5 +1,5 @@
 import { txt } from '../shared/text.js';
-import { ENTRY_DATE_RE, FIRST_EDU_FLAT_RE, SEGMENT_FMT, SEGMENT_NUM_FMT } from './tables/plan-tables.js';
+import { ENTRY_DATE_RE, FIRST_EDU_FLAT_RE, GRID_UNREAD_REASON, SEGMENT_FMT, SEGMENT_NUM_FMT } from './tables/plan-tables.js';
 import { own, required } from './basics.js';
 import { classifyField, isFreeTextQuestion, leafKey, present } from './classify.js';
 import { deriveProfile, derivedLow, resolveRef } from './profile.js';
@@ -51,6 +51,7 @@ export function planField(f, c, profile, opt) {
   if (c.scope === 'hidden' || f.hidden) return null;
   var empty = function (reason) { st.state = required(f); st.reason = reason; return { action: null, st: st }; };
   var unsure = function (reason) { st.state = '不确定'; st.reason = reason; return { action: null, st: st }; };
+  if (f.gridUnread) { st.ref = null; return empty(GRID_UNREAD_REASON); }
   if (c.freeText || isFreeTextQuestion(f)) { st.ref = null; return empty('待用户填写'); }
   if (!c.ref) return empty(c.reason || '档案里没有对应项');
 

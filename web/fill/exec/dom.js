@@ -37,6 +37,39 @@ export function passMemoized(table, key, compute) {
   return v;
 }
 
+// The element that carries a wid: the first in document order. Looked up one by one it costs a
+// walk of the document each time, and the fill looks up every field of the page when it reads
+// presets, settles the review and draws the panel; within a pass one walk indexes every marked
+// element, and a hit is taken only while it still carries the wid (anything else is looked up
+// afresh).
+function markedWid(wid) {
+  var sel = '[' + MARK.id + '="' + CSS.escape(wid) + '"]';
+  if (!passMemo) return document.querySelector(sel);
+  var e = widIndex().get(wid);
+  if (e && e.isConnected && e.getAttribute(MARK.id) === wid) return e;
+  e = document.querySelector(sel);
+  if (e) widIndex().set(wid, e);
+  return e;
+}
+
+function widIndex() {
+  return passMemoized(markedWid, document, function () {
+    var index = new Map();
+    var list = document.querySelectorAll('[' + MARK.id + ']');
+    for (var i = 0; i < list.length; i++) {
+      var id = list[i].getAttribute(MARK.id);
+      if (!index.has(id)) index.set(id, list[i]);
+    }
+    return index;
+  });
+}
+
+/** Marks e with the wid id, as the first element that carries it now (a wid is handed out once). */
+export function markWid(e, id) {
+  e.setAttribute(MARK.id, id);
+  if (passMemo) widIndex().set(id, e);
+}
+
 // ---- Element tests ----------------------------------------------------------------------------
 // vis, isHiddenInput, ownText, cls and inUi come with the bundle's shared DOM helpers.
 
@@ -89,7 +122,7 @@ export function describe(e) {
 export function find(target) {
   if (!target) return null;
   if (target.el) return target.el;
-  if (target.wid) return document.querySelector('[' + MARK.id + '="' + CSS.escape(target.wid) + '"]');
+  if (target.wid) return markedWid(target.wid);
   if (!target.sel) return null;
   var hits;
   try { hits = Array.prototype.slice.call(document.querySelectorAll(target.sel)).filter(vis); }

@@ -4,10 +4,11 @@ import { inLoginBox } from '../shared/login-box.js';
 import {
   HEADING_CLASS_RE, ICON_ADD_RE, ITEM_BOUND_RE, SAVE_LIKE_RE, SEARCH_RE, STRUCT_HEADING_RE, TEXT_ADD_RE,
 } from '../exec/tables/scan.js';
-import { domDesc, inputOf } from '../exec/dom.js';
+import { domDesc, find, inputOf } from '../exec/dom.js';
 import { isSplitDate } from '../exec/scan/split-dates.js';
 import { collectHeadings, headingOf } from '../exec/scan/headings.js';
-import { cleanLabel, labelOf } from '../exec/scan/labels.js';
+import { labelOf } from '../exec/scan/labels.js';
+import { cleanLabel } from '../exec/scan/kinds.js';
 import { classKind, kindOf, placeholderDateFormat } from '../exec/scan/kinds.js';
 import { parseSection } from '../exec/scan/entries.js';
 import { REASON, isBlocked } from '../exec/tables/reasons.js';
@@ -23,7 +24,8 @@ import { commitText } from '../exec/runner/commit-text.js';
 import { addStep, clickStep, saveDialogEntry } from '../exec/runner/steps.js';
 import { isPresentText, tickPresent, tickPresentInline } from '../exec/runner/present.js';
 import { verifyPass } from '../exec/ops/verify.js';
-import { nativeDateFill } from '../exec/ops/native-date.js';
+import { nativeDateFill } from '../exec/adapters/native-date.js';
+import { SELECT_KINDS, TEXT_KINDS, controlKind } from '../exec/adapters/kinds.js';
 import { clearPick } from '../exec/dates/shown.js';
 import { panelPager } from '../exec/dates/panels.js';
 import { dateAdaptivePick } from '../exec/dates/adaptive-pick.js';
@@ -60,6 +62,9 @@ Object.assign(window.__zorvelExec, {
     tickPresentInline: tickPresentInline, verifyPass: verifyPass, nativeDateFill: nativeDateFill,
     setRawProfile: setRawProfile, clearAbort: clearAbort, abortLatched: abortLatched,
     nativeUnavailable: function () { return nativeOffReason(); },
+    // The kinds of control the adapters' tables name, and the one that takes an action.
+    controlKinds: function () { return { select: SELECT_KINDS.map(function (r) { return r[0]; }), text: TEXT_KINDS.map(function (r) { return r[0]; }) }; },
+    controlKind: function (action) { return controlKind(action, find(action.target)); },
   },
   // The AI bridge and the agent glue.
   aiCall: aiCall, agentTaskFor: agentTaskFor, agentRoot: agentRoot, agentEnv: agentEnv, inLoginBox: inLoginBox,

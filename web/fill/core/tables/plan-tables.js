@@ -106,3 +106,7 @@ export var ENTRY_DATE_RE = /^([A-Za-z0-9_-]+\[\d+\])\.date$/;
 export var RANGE_ROLE_RE = /^(?:start|end)/;
 export var SPLIT_DATE_ROLE_RE = /^(?:year|month|day)$/;
 export var NUMBER_FIELD_RE = /(?:number|no|phone|code)$/;
+
+// The review's reason for a cell of a grid whose columns the scan could not line up with its
+// header (the scan marks it gridUnread): left empty, a wrong column being worse than none.
+export var GRID_UNREAD_REASON = '表格的列与表头对不上，未填';

@@ -1,7 +1,7 @@
 import { arr, tight, txt } from '../../shared/text.js';
 import { isSubmitLike } from '../../shared/submit-like.js';
 import {
-  cls, isHiddenInput, ownText, settleUntil, sleep, vis, visAnyOpacity, waitUntil,
+  cls, isHiddenInput, ownText, settleUntil, vis, visAnyOpacity, waitUntil,
 } from '../../shared/dom.js';
 import { core, describe } from '../dom.js';
 import { REASON } from '../tables/reasons.js';
@@ -10,6 +10,7 @@ import { allVisible, currentProfile, innermost, outermost, rawProfileRef } from 
 import { editableInput, escapeSafe, pressOutside, setText, synthClick, valueOf } from '../runner/input.js';
 import { dateShownOk } from '../runner/shown-date.js';
 import { panelConfirmOf, popupOptions } from '../runner/options.js';
+import { untilAnswered } from '../runner/pace.js';
 import { clickStep } from '../runner/steps.js';
 import {
   COLUMN_WORD_RE, DATE_ROOT_SEL, DPANEL_SEL, DWAIT, GENERIC_PAGER_SEL, GENERIC_PAGES, GENERIC_TRIES, NO_DAY_REASON,
@@ -210,7 +211,8 @@ function columnsOf(opt) {
   return arr(col.parentElement.children).filter(function (c) { return isColumn(c) && visAnyOpacity(c); }).length || 1;
 }
 
-// Closes a picker without keeping its choice: its own cancel button, else Escape and a press outside.
+// Closes a picker without keeping its choice: its own cancel button, else Escape and a press outside
+// (then the picker is waited for while the page still closes it).
 async function cancelPanel(opt) {
   var panel = opt && opt.closest && opt.closest(DPANEL_SEL);
   var root = panel && (panel.parentElement && panel.parentElement.closest(POPUP_SEL) || panel);
@@ -218,5 +220,9 @@ async function cancelPanel(opt) {
     return PANEL_CANCEL_RE.test(tight(ownText(b))) && !isSubmitLike(describe(b));
   })[0] : null;
   if (cancel) await clickStep(cancel, { fn: function () { return !cancel.isConnected || !vis(cancel); } }, DWAIT.cellAfter, { panel: true });
-  else { escapeSafe(opt); pressOutside(); await sleep(DWAIT.part); }
+  else {
+    escapeSafe(opt);
+    pressOutside();
+    await untilAnswered(function () { return !root || !root.isConnected || !vis(root); }, DWAIT.part, function () { return [root]; });
+  }
 }

@@ -1,7 +1,7 @@
 import { settleUntil } from '../../shared/dom.js';
 import { MARK } from '../tables/scan.js';
 import { FILL_TEXT, errMsg } from '../tables/texts.js';
-import { core, elOfField, find, inputOf } from '../dom.js';
+import { core, elOfField, find, inPass, inputOf } from '../dom.js';
 import { scan } from '../scan/scan.js';
 import { isBlocked } from '../tables/reasons.js';
 import { STEP_BUDGET, WAIT } from '../tables/runner.js';
@@ -107,7 +107,7 @@ PageFill.prototype.notePresets = function (fields) {
   var fill = this;
   var fresh = (fields || []).filter(function (f) { return f && !fill.fieldsById[f.id]; });
   fresh.forEach(function (f) { fill.fieldsById[f.id] = f; });
-  Object.assign(this.presets, readPresets(fresh));
+  Object.assign(this.presets, inPass(function () { return readPresets(fresh); }));
 };
 
 // 1. Clear the abort latch; build the raw and the plan profile and keep the raw one for the runner.
@@ -311,7 +311,8 @@ PageFill.prototype.addEntries = async function () {
     var stored = Object.assign({}, r);
     delete stored.dlg;
     this.results.push(stored);
-    if (!r.ok) { this.failedLists.add(list); await cleanupField(); }
+    // An entry the add did not bring is no silent loss: the review lists it with the reason.
+    if (!r.ok) { this.failedLists.add(list); this.skipped.push({ add: add, failed: r.reason || '' }); await cleanupField(); }
     else if (r.modal && dlg) this.dialogOpen = await this.fillDialog(add, dlg, shownBefore, r.added);
     if (abortLatched()) break;
     await settleUntil(null, WAIT.quiet, FILL_WAIT.betweenAdds);
@@ -472,8 +473,14 @@ PageFill.prototype.mainPass = async function () {
 };
 
 // 11.4 to 11.6 The status entries: low-confidence agent fields and notes marked, dialog fields'
-// entries replaced by the dialogs' own, one entry per skipped add.
+// entries replaced by the dialogs' own, one entry per skipped add. Every field of the page is looked
+// up on the way, so it runs as one pass.
 PageFill.prototype.settleStatus = function () {
+  var fill = this;
+  inPass(function () { fill.settleEntries(); });
+};
+
+PageFill.prototype.settleEntries = function () {
   var fill = this;
   var status = this.status.map(function (st) {
     var e = st;
@@ -491,12 +498,16 @@ PageFill.prototype.settleStatus = function () {
     status.push({
       id: 'add:' + sk.add.source_ref, label: (t.sec || '') + ' 第' + (itemOfRef(sk.add.source_ref) + 1) + '条',
       section: '', state: '需补充',
-      reason: sk.dialog ? sk.dialog + '；' + FILL_TEXT.dialogSkip : FILL_TEXT.noInputs,
+      reason: sk.dialog ? sk.dialog + '；' + FILL_TEXT.dialogSkip : addFailure(sk.failed),
     });
   });
   var shut = function (st) { return fill.covered.has(st.id) || st.reason === FILL_TEXT.login || fill.doneInDialog.has(st.id); };
   this.status = withPresets(shownAtEnd(status), this.results, this.fieldsById, this.presets, shut);
 };
+
+// Why an entry was not added: a press the guard refused says so with its code; any other failed
+// add (or a list whose earlier add failed) brought no new boxes.
+function addFailure(code) { return isBlocked(code) ? FILL_TEXT.addFailed + '（' + code + '）' : FILL_TEXT.noInputs; }
 
 // The status entries as the page shows their fields at the end: each named by the label the page
 // shows now (not by a choice a select shows where its label stood).

@@ -3,7 +3,7 @@ import { REVIEW_ID, inReviewOrder, reviewPanel } from '../../shared/review-panel
 import { withoutInstructions } from '../../shared/instructions.js';
 import { MARK } from '../tables/scan.js';
 import { FILL_TEXT } from '../tables/texts.js';
-import { find } from '../dom.js';
+import { find, inPass } from '../dom.js';
 import { REVIEW_HOST_SEL } from '../tables/fill-page.js';
 import { pressVerdict } from '../../shared/press.js';
 
@@ -31,8 +31,13 @@ function rowSections(items) {
   });
 }
 
-// The review panel: every row is text; the page's own markup never enters it.
+// The review panel: every row is text; the page's own markup never enters it. Every row looks up
+// its field, so the panel is drawn in one pass.
 export function renderReview(summary) {
+  return inPass(function () { return drawReview(summary); });
+}
+
+function drawReview(summary) {
   var colors = (summary && summary.colors) || COLORS;
   var old = reviewPanel();
   if (old) old.remove();

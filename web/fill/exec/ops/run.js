@@ -10,9 +10,7 @@ import { keyJS } from '../runner/input.js';
 import { nativeKey } from '../runner/native.js';
 import { checkVerify } from '../runner/readback.js';
 import { addStep, clickStep, settledAfter } from '../runner/steps.js';
-import { nativeDateFill } from './native-date.js';
-import { runFill } from './fill.js';
-import { runSelectNative, runSelectPopup } from './select.js';
+import { SELECT_KINDS, TEXT_KINDS, fillByKind } from '../adapters/kinds.js';
 
 // ---- Running one action -------------------------------------------------------------------------
 
@@ -56,15 +54,9 @@ var OPS = {
   add_entry: { run: async function (action, e) { return result(action, await addStep(e, action)); } },
   click: { run: runClick },
   open: { run: runClick },
-  fill: { run: async function (action, e) {
-    var date = nativeDateInput(e);
-    return result(action, date ? await nativeDateFill(date, action) : await runFill(action, e));
-  } },
-  select: { run: async function (action, e) {
-    var date = nativeDateInput(e);
-    if (date) return result(action, await nativeDateFill(date, action));
-    return result(action, e.tagName === 'SELECT' ? await runSelectNative(action, e) : await runSelectPopup(action, e));
-  } },
+  // The kind of control, told by the tables of adapters/kinds.js, fills it.
+  fill: { run: async function (action, e) { return result(action, await fillByKind(TEXT_KINDS, action, e)); } },
+  select: { run: async function (action, e) { return result(action, await fillByKind(SELECT_KINDS, action, e)); } },
 };
 
 async function runWait(action) {
@@ -82,12 +74,6 @@ function runJs(action) {
 async function runClick(action, e) {
   if (action.op === 'click' && SAVE_LIKE_RE.test(ownText(e))) return result(action, { reason: REASON.BLOCKED_SAVE });
   return result(action, await clickStep(e, action.verify, action.after));
-}
-
-// The element's input when it is a browser's own date or month box.
-function nativeDateInput(e) {
-  var input = inputOf(e);
-  return input.tagName === 'INPUT' && /^(date|month)$/i.test(input.type) ? input : null;
 }
 
 async function runKey(action) {

@@ -1,6 +1,6 @@
 import { normText, txt } from '../../shared/text.js';
 import { visAnyOpacity } from '../../shared/dom.js';
-import { core, find, inputOf } from '../dom.js';
+import { core, find, inputOf, markWid } from '../dom.js';
 import { scan } from '../scan/scan.js';
 import { CHOICE_KIND_RE, MEANING_TEXT, PATH_STEP_RE, PLACEHOLDER_WORDS_RE, VERIFY_TEXT } from '../tables/runner.js';
 import { choiceOf, radioChecked } from '../runner/readback.js';
@@ -11,7 +11,6 @@ import { setText, valueOf } from '../runner/input.js';
 import { blurAndSettle } from '../runner/options.js';
 import { meaningDrift } from './meaning.js';
 import { noteSuccessor, scannedOf } from '../scan/scanned.js';
-import { MARK } from '../tables/scan.js';
 import { uncommitted } from '../runner/committed.js';
 
 // ---- Verification pass --------------------------------------------------------------------------
@@ -205,7 +204,7 @@ function findSuccessors(checked, fresh) {
     if (hits.length > 1) many.add(c.a.fieldId);
     var next = hits.length === 1 ? find({ wid: hits[0].id }) : null;
     if (!next) return;
-    next.setAttribute(MARK.id, c.a.fieldId);
+    markWid(next, c.a.fieldId);
     noteSuccessor(c.a.fieldId, next);
     fresh.delete(hits[0].id);
     fresh.set(c.a.fieldId, Object.assign({}, hits[0], { id: c.a.fieldId }));

@@ -1,12 +1,13 @@
-import { cls, inUi, isHiddenInput, sleep, vis } from '../../shared/dom.js';
+import { cls, inUi, isHiddenInput, vis } from '../../shared/dom.js';
 import {
-  COVER_ALPHA, COVER_CLOSE_MS, COVER_CLOSING_MS, COVER_DRAWN_TAGS, COVER_MASK_RE, COVER_OPACITY, COVER_POLL_MS, COVER_POPUP_RE,
+  COVER_ALPHA, COVER_CLOSE_MS, COVER_CLOSING_MS, COVER_DRAWN_TAGS, COVER_MASK_RE, COVER_OPACITY, COVER_POPUP_RE,
   COVER_POPUP_ROLE_RE, COVER_WIDGET_DEPTH, LIVE_INPUT_SEL,
 } from '../tables/scan.js';
 import { escapeSafe, pressOutside, synthClick } from './input.js';
 import { pressAllElements, pressForceHits } from '../../shared/press.js';
 import { alphaOf, drawnEffect, pseudoDraws, shadowOver, viewRect } from '../../shared/seen.js';
 import { fieldUnseen } from '../scan/candidates.js';
+import { untilAnswered } from './pace.js';
 
 // ---- Covered fields ----------------------------------------------------------------------------
 
@@ -87,22 +88,17 @@ export async function coveringElement(e, opened) {
   return cover;
 }
 
-// The cover once a closed popup has faded out (it may take its transition), or the one left.
+// The cover once a closed popup has gone, or the one left. The popup may take its time: while the
+// page still changes it or a transition or animation runs on it (a fade, whether drawn by CSS or
+// by the page's script frame by frame), the wait goes on; a cover that nothing moves any more
+// after COVER_CLOSE_MS stays.
 async function coverGone(e) {
   var cover = coverAt(e);
-  for (var t0 = Date.now(); cover && Date.now() - t0 < (closing(cover) ? COVER_CLOSING_MS : COVER_CLOSE_MS);) {
-    await sleep(COVER_POLL_MS);
-    cover = coverAt(e);
-  }
+  if (!cover) return null;
+  await untilAnswered(function () { return !(cover = coverAt(e)); }, COVER_CLOSE_MS, function () {
+    return [popupOf(cover) || cover];
+  }, COVER_CLOSING_MS);
   return cover;
-}
-
-// Whether the cover's popup is still on its way out: an animation or transition runs on it or on
-// something inside it (the page's answer to the close is under way).
-function closing(cover) {
-  var box = popupOf(cover) || cover;
-  if (typeof box.getAnimations !== 'function') return false;
-  return box.getAnimations({ subtree: true }).some(function (a) { return a.playState === 'running'; });
 }
 
 // Whether the cover, or an element around it that is not around the field as well, was added or

@@ -8,6 +8,7 @@ import { synthClick } from './input.js';
 import { takeLateLists } from './commit-text.js';
 import { nativeClickClean } from './native.js';
 import { changeProbe, checkVerify, outsideUi } from './readback.js';
+import { untilAnswered } from './pace.js';
 
 // ---- One click ----------------------------------------------------------------------------------
 
@@ -29,9 +30,10 @@ export async function clickStep(e, verify, wait, allow) {
   await settled;
   var changed = stop();
   var v;
-  // A popup that closes with an animation passes its check a little later: give it that time
-  // before asking for a trusted click (which this platform does not have).
-  await waitUntil(function () { return (v = checkVerify(verify)) !== false; }, WAIT.checkGrace, WAIT.checkPoll);
+  // A popup that closes with an animation passes its check later, as late as the engine draws it:
+  // while the page is still at work on the clicked element or around it the wait goes on, and
+  // only a page that stopped answering is asked for a trusted click.
+  await untilAnswered(function () { return (v = checkVerify(verify)) !== false; }, WAIT.checkGrace, function () { return [e]; });
   if (v === true || (v === null && changed)) return { ok: true, method: 'js' };
   var n = await nativeClickClean(e, allow);
   if (!n.ok) return { ok: false, method: 'native', reason: n.msg };

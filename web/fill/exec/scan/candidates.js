@@ -6,7 +6,7 @@ import {
   LIVE_INPUT_SEL, MARK, SELECT_TRIGGER_SEL, SKIP_INPUT_TYPES, STYLED_INPUT_TYPES, TRIGGER_DISABLED_RE,
   UNSEEN_SIZE, WIDGET_DEPTH, WIDGET_MIN_SIZE, WIDGET_ROLES,
 } from '../tables/scan.js';
-import { nextSeq } from '../dom.js';
+import { markWid, nextSeq } from '../dom.js';
 import { classKind } from './kinds.js';
 import { labelOf } from './labels.js';
 
@@ -19,7 +19,7 @@ export function widOf(e, seen) {
   if (seen.has(e)) return id;
   if (!id || seen.ids.has(id)) {
     id = 'w' + nextSeq();
-    e.setAttribute(MARK.id, id);
+    markWid(e, id);
   }
   seen.add(e);
   seen.ids.add(id);

@@ -2,11 +2,18 @@ import { classHas } from '../../shared/class-words.js';
 import { cls, ownText } from '../../shared/dom.js';
 import {
   ANCESTOR_DEPTH, CLASS_DATE_DEPTH, CLASS_DATE_FORMATS, DEFAULT_DATE_FORMAT, KIND_CLASS_RULES, LABEL_LEAD_STAR_RE,
-  ITEM_LABEL_RE, PLACEHOLDER_DATE_FORMATS, REQUIRED_CLASS_DEPTH, REQUIRED_CLASS_RE, STAR_RE, STYLED_INPUT_TYPES,
+  LABEL_TRAIL_COLON_RE, LABEL_TRAIL_STAR_RE, ITEM_LABEL_RE, PLACEHOLDER_CLASS_RE, PLACEHOLDER_DATE_FORMATS, REQUIRED_CLASS_DEPTH, REQUIRED_CLASS_RE, STAR_RE, STYLED_INPUT_TYPES,
 } from '../tables/scan.js';
 import { core, domDesc, passMemoized } from '../dom.js';
 
 // ---- Page scan: kinds, date formats, required marks ----------------------------------------
+
+export function cleanLabel(t) {
+  return t.replace(LABEL_LEAD_STAR_RE, '').replace(LABEL_TRAIL_STAR_RE, '').replace(LABEL_TRAIL_COLON_RE, '').trim();
+}
+
+// A widget's own block: the text in it is what the widget shows (a multi-select's picks), no label.
+export function widgetBox(box) { return !!box && (!!classKind(cls(box)) || PLACEHOLDER_CLASS_RE.test(cls(box))); }
 
 export function classKind(text) {
   for (var i = 0; i < KIND_CLASS_RULES.length; i++) {

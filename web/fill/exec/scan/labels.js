@@ -1,18 +1,15 @@
 import { cls, inUi, ownText } from '../../shared/dom.js';
 import {
   ANCESTOR_DEPTH, ARIA_CHECKBOX_TEXT_MAX, BUTTON_TEXT_SEL, CHOICE_TEXT_MAX, CELL_SEL, CONTROL_TAG_RE, HEADER_CELL_SEL, INPUT_SEL,
-  LABEL_LEAD_STAR_RE, LABEL_NEAR_SEL, LABEL_TRAIL_COLON_RE, LABEL_TRAIL_STAR_RE, LEAD_DEPTH, ORDINAL_TEXT_RE,
+  LABEL_NEAR_SEL, LEAD_DEPTH, ORDINAL_TEXT_RE,
   LIBRARY_ARIA_LABEL_RE, PLACEHOLDER_CLASS_RE, RANGE_WORD_RE, ROW_SEL, TABLE_HEADER_CLIMB, TABLE_SEL,
 } from '../tables/scan.js';
 import { core, passMemoized, passOpen } from '../dom.js';
 import { holdsInput } from './headings.js';
-import { classKind, itemLabelChildren } from './kinds.js';
+import { cleanLabel, itemLabelChildren, widgetBox } from './kinds.js';
+import { gridColumn } from './grids.js';
 
 // ---- Page scan: labels ------------------------------------------------------------------------
-
-export function cleanLabel(t) {
-  return t.replace(LABEL_LEAD_STAR_RE, '').replace(LABEL_TRAIL_STAR_RE, '').replace(LABEL_TRAIL_COLON_RE, '').trim();
-}
 
 function placeholderLike(text) {
   return !!core().uninformative({ label: text, placeholder: '' });
@@ -52,9 +49,6 @@ function textBeside(box, e) {
 // The text standing before e inside a block that holds e as its only control (a row of a plain
 // span and a box): the block's children before e's branch, without controls and buttons. Read in
 // the nearest LEAD_DEPTH blocks only: further up it is the page's text, not the row's.
-// A widget's own block: the text in it is what the widget shows (a multi-select's picks), no label.
-function widgetBox(box) { return !!box && (!!classKind(cls(box)) || PLACEHOLDER_CLASS_RE.test(cls(box))); }
-
 function textBefore(box, e) {
   if (widgetBox(box)) return '';
   var live = Array.prototype.filter.call(box.querySelectorAll(INPUT_SEL), function (x) { return x.type !== 'hidden'; });
@@ -232,6 +226,9 @@ export function labelOf(e) {
   if (wrapped) return wrapped;
   var column = columnLabel(e);
   if (column) return column;
+  // A cell of a grid is named by its column only: a grid whose columns cannot be read names none.
+  var grid = gridColumn(e);
+  if (grid) return grid.label;
   var item = itemLabelOf(e);
   if (item) return item;
   var a = e.parentElement;

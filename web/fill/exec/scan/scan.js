@@ -2,7 +2,7 @@ import { isSubmitLike } from '../../shared/submit-like.js';
 import { entryOrder, orderPhrase, withoutInstructions } from '../../shared/instructions.js';
 import { cls, inUi, ownText, vis } from '../../shared/dom.js';
 import {
-  ARIA_CHECKBOX_SEL, ARIA_RADIO_GROUP_SEL, CHECK_GROUP_SEL, ARIA_RADIO_SEL, BUTTON_SEL, DRAWN_SELECT_DEPTH, EXPAND_TEXTS, FOCUS_BOX_SEL, ICON_ADD_RE, INPUT_SEL,
+  ACTING_SEL, ARIA_CHECKBOX_SEL, ARIA_RADIO_GROUP_SEL, CHECK_GROUP_SEL, ARIA_RADIO_SEL, BUTTON_SEL, DRAWN_SELECT_DEPTH, EXPAND_TEXTS, FOCUS_BOX_SEL, ICON_ADD_RE, INPUT_SEL,
   MAX_BUTTONS, RADIO_GROUP_SEL, SAVE_LIKE_RE, SEARCH_RE, SELECT_TRIGGER_SEL, TABLE_SEL, TEXT_ADD_MAX, TEXT_ADD_RE,
   TRIGGER_PLACEHOLDER_SEL,
 } from '../tables/scan.js';
@@ -11,6 +11,7 @@ import { isSplitDate } from './split-dates.js';
 import { collectHeadings, isListScope, sectionScope } from './headings.js';
 import { choiceText, columnLabel, itemLabelOf, labelOf } from './labels.js';
 import { dateFormatOf, isRequired, kindOf } from './kinds.js';
+import { gridColumn } from './grids.js';
 import { hiddenSelectDrawnBy, isCandidate, newSeen, regionOf, widOf } from './candidates.js';
 import { renumberEntries, sectionOf } from './entries.js';
 import { buttonText, iconAddCount } from './buttons.js';
@@ -144,6 +145,22 @@ function buttonEntry(d, wid, text, sec, afterId) {
   return { wid: wid, text: text, type: d.type, ariaLabel: d.ariaLabel, value: d.value, id: d.id, name: d.name, cls: d.cls, sec: sec, afterId: afterId };
 }
 
+// An element that acts by no control of its own but holds exactly one control that does, with
+// all of its words (a block with a text of its own beside a 删除 button is no wrapper of that).
+function wrapsOneControl(e) {
+  if (e.matches(ACTING_SEL)) return false;
+  var inner = e.querySelectorAll(ACTING_SEL);
+  return inner.length === 1 && vis(inner[0]) && ownText(inner[0]) === ownText(e);
+}
+
+// A button inside a form item named by a list whose fields (a table's or a grid's cells) take
+// that name as their section belongs to that list: the grid's own add button.
+function buttonSection(e, sec, fields) {
+  var title = itemLabelOf(e);
+  if (!title || title === sec || !isListScope(sectionScope(title))) return sec;
+  return fields.some(function (f) { return f.section === title; }) ? title : sec;
+}
+
 function scanButtons(fields, els, headings, entries, seen) {
   var addButtons = {};
   var buttons = [];
@@ -164,7 +181,7 @@ function scanButtons(fields, els, headings, entries, seen) {
     // or a whole text such as 添加并提交) is never listed, so no plan can click it.
     var desc = describe(e);
     if (isSubmitLike(desc)) return;
-    var sec = sectionOf(e, headings);
+    var sec = buttonSection(e, sectionOf(e, headings), fields);
     if (kind === 'expand') {
       if (buttons.length < MAX_BUTTONS) listed(buttonEntry(desc, widOf(e, seen), text, sec, afterIdOf(e, fields, els)), 'expand');
       return;
@@ -182,6 +199,9 @@ function scanButtons(fields, els, headings, entries, seen) {
       if (entries[ilist] == null) entries[ilist] = count;
       return;
     }
+    // A block around the real button (vant's add button in a div of its own) is no button: its
+    // one control inside is listed, where a press reaches the page's handler.
+    if (wrapsOneControl(e)) return;
     if (textAdds.some(function (o) { return o === e || o.contains(e) || e.contains(o); })) return;
     textAdds.push(e);
     var list = sectionScope(sec + ' ' + text);
@@ -218,9 +238,12 @@ function orderByAddButtons(fields, b) {
 
 // A subform table inside a form item labelled with a list's name (教育经历 over a table of its
 // entries): that label is the section of the table's cells, nearer than any heading above.
+// So is one of a grid's cells, by the form item around the grid.
 function tableSection(e, section) {
-  if (!columnLabel(e)) return section;
-  var title = itemLabelOf(e.closest(TABLE_SEL));
+  var grid = columnLabel(e) ? null : gridColumn(e);
+  var box = grid ? grid.box : e.closest(TABLE_SEL);
+  if (!grid && !columnLabel(e)) return section;
+  var title = box ? itemLabelOf(box) : '';
   return title && isListScope(sectionScope(title)) ? title : section;
 }
 
@@ -295,6 +318,8 @@ function scanPage(judging) {
       labelCount[k] = entryIndex + 1;
     }
     var f = describeField(e, wid, label, section, region, entryIndex);
+    // A cell of a grid whose columns do not line up with its header: no name read, none guessed.
+    if (!label && gridColumn(e)) f.gridUnread = true;
     if (drawn) {
       // It is a select whatever its box's classes say: what it holds is picked from the list.
       if (f.kind === 'text') { f.kind = 'select_popup'; f.splitDate = isSplitDate(e); }

@@ -13,9 +13,9 @@ export var ADD_WAIT_MS = 6000;
 export var WAIT = {
   click: 350, open: 400, key: 300, waitOp: 300, settle: 200, blur: 250, quiet: 50,
   suggestLong: 2000, suggestList: 700, suggestShort: 300, suggestPoll: 100, suggestSecond: 150, suggestClick: 250, listClose: 500,
-  filterPoll: 150, nativeOpen: 500, nativeFilter: 450, cleanupBlur: 120, cleanupEscape: 150,
+  filterPoll: 150, nativeOpen: 1500, nativeFilter: 450, cleanupBlur: 120, cleanupEscape: 150,
   addPoll: 150, addBatch: 250, addIdle: 2000, tick: 250, formatClear: 100, afterSelect: 250,
-  layerLoad: 2500, dialogSave: 500, dialogCloseTries: 20, dialogClosePoll: 150, checkGrace: 1000, checkPoll: 50, popupGrace: 1500, popupPoll: 100, nativeLimit: 20000, nativePerChar: 120,
+  layerLoad: 2500, dialogSave: 500, dialogCloseTries: 20, dialogClosePoll: 150, checkGrace: 1000, popupGrace: 1500, popupPoll: 100, nativeLimit: 20000, nativePerChar: 120,
 };
 
 // Option layers: a list still loading shows a spinner or one of these texts; a layer is closed

@@ -98,6 +98,20 @@ export var HEADER_CELL_SEL = 'th,td,[role=columnheader],[role=cell],[role=gridce
 // How far up from a table its header may stand in a table of its own (a library that draws the
 // header row and the body rows as two tables).
 export var TABLE_HEADER_CLIMB = 3;
+// Subforms laid out as grids of plain elements (scan/grids.js). A cell is looked for up to
+// GRID_CELL_CLIMB blocks above its control; cells of one line overlap vertically by
+// GRID_BAND_OVERLAP of the lower one and may touch by GRID_SIDE_SLACK px; a header stands before
+// its rows' block or one of the GRID_HEADER_CLIMB blocks around it, its row up to
+// GRID_HEADER_DEPTH levels inside a head block; its cells' texts are GRID_HEAD_TEXT_MAX long at
+// most; a control's cell lies under its header cell by GRID_ALIGN_MIN of the wider one, and
+// under no other by as much.
+export var GRID_CELL_CLIMB = 6;
+export var GRID_BAND_OVERLAP = 0.5;
+export var GRID_SIDE_SLACK = 2;
+export var GRID_HEADER_CLIMB = 3;
+export var GRID_HEADER_DEPTH = 3;
+export var GRID_HEAD_TEXT_MAX = 24;
+export var GRID_ALIGN_MIN = 0.5;
 // A cell text that labels no column: an entry's ordinal.
 export var ORDINAL_TEXT_RE = /^\d{1,3}[.、]?$/;
 // Words between the two ends of a range: no label of the end box.
@@ -219,11 +233,12 @@ export var COVER_POPUP_RE = /popper|dropdown|popup|popover|picker-panel|overlay|
 // The roles of a popup-like element, beside its classes.
 export var COVER_POPUP_ROLE_RE = /^(?:listbox|menu|tooltip)$/;
 export var COVER_MASK_RE = /overlay|mask/i;
+// A closed popup that still covers the field is looked at again for at least COVER_CLOSE_MS; one
+// still on its way out (the page changes it, or an animation or transition runs on it) is given up
+// to COVER_CLOSING_MS: an engine that draws slowly takes seconds over a fade that ends in a
+// fraction of one elsewhere.
 export var COVER_CLOSE_MS = 1000;
-// A cover still on its way out (an animation or transition of its popup runs) is given up to this
-// long: an engine that draws slowly takes seconds over a fade that ends in a fraction of one elsewhere.
 export var COVER_CLOSING_MS = 6000;
-export var COVER_POLL_MS = 50;
 
 // Buttons: which elements may be buttons, how many are listed.
 export var BUTTON_SEL = 'button,a,span,div,i';

@@ -21,6 +21,7 @@ export var FILL_TEXT = {
   lowCheck: '同义/档位/推断选择，请核对',
   dialogSkip: '添加后是弹窗：请先保存这一条，再点一次一键填写',
   noInputs: '「添加」没出现新输入框，请手动添加',
+  addFailed: '「添加」没点成，请手动添加',
   noLabel: '(无标签)',
   aiOff: 'AI 未启用，按规则填写。',
 };

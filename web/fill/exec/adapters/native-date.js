@@ -1,10 +1,13 @@
 import { txt } from '../../shared/text.js';
-import { core } from '../dom.js';
+import { core, inputOf } from '../dom.js';
 import { rawProfileRef } from '../runner/state.js';
 import { setText, valueOf } from '../runner/input.js';
 import { blurAndSettle } from '../runner/options.js';
 
 // ---- Native date inputs -------------------------------------------------------------------------
+
+// The adapter of a browser's own date or month box (a select action on one as well).
+export const NATIVE_DATE = { pick: function (action, e) { return nativeDateFill(inputOf(e), action); } };
 
 function pad2(n) { return (n < 10 ? '0' : '') + n; }
 

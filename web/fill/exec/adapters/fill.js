@@ -112,7 +112,11 @@ async function restoreShown(el, text) {
   return valueOf(el) === text;
 }
 
-export async function runFill(action, e) {
+// The adapter of a text box: typed, committed, read back (date boxes a picker owns and range pairs
+// included, told apart below).
+export const PLAIN_BOX = { pick: runFill };
+
+async function runFill(action, e) {
   var value = txt(action.value);
   var first = inputOf(e);
   var own = valueOf(first);

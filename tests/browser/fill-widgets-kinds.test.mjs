@@ -1,0 +1,86 @@
+// The adapters, one row per kind of control: each row is a small page of that kind, the action a
+// plan gives it, the kind the adapters' tables choose for it, and what the page shows after the
+// action ran. A fix for a page lands as a row under the kind it touches; a kind added to the
+// tables without a row here fails the first test.
+import { test, before, after, describe } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchBrowser } from '../support/chromium.mjs';
+import { openForm } from './support/fill-page.mjs';
+
+let browser;
+before(async () => { browser = await launchBrowser(); });
+after(async () => { await browser?.close(); });
+
+const PROFILE = { name: '林晓舟', gender: '女', degree: '硕士', education: [{ start: '2021-09' }] };
+
+// A popup select of no library: a box that opens a list of options below it and shows the one
+// clicked.
+const POPUP = `<div id="ps" class="my-select" style="width:200px;border:1px solid #999;padding:4px"><input class="my-select-input" readonly placeholder="请选择"></div>
+  <script>
+  const box = document.querySelector('#ps input');
+  ps.addEventListener('click', () => {
+    if (document.querySelector('.my-select-dropdown')) return;
+    const ul = document.createElement('ul');
+    ul.className = 'my-select-dropdown';
+    ul.style.cssText = 'position:absolute;top:40px;left:8px;width:200px;background:#fff;border:1px solid #999;margin:0;padding:0;list-style:none';
+    for (const t of ['本科', '硕士', '博士']) {
+      const li = document.createElement('li');
+      li.className = 'my-select-option';
+      li.textContent = t;
+      li.addEventListener('click', (ev) => { ev.stopPropagation(); box.value = t; ul.remove(); });
+      ul.appendChild(li);
+    }
+    document.body.appendChild(ul);
+  });
+  </script>`;
+const RADIOS = `<div id="g" class="radio-group"><label><input type="radio" name="g" value="男">男</label><label><input type="radio" name="g" value="女">女</label></div>`;
+
+// kind, page, action, what the page shows afterwards (read in the page).
+const ROWS = [
+  ['select', 'native date', '<input type="month" id="m">',
+    { op: 'select', target: { sel: '#m' }, value: '2021-09', source_ref: 'education[0].start' }, () => document.getElementById('m').value, '2021-09'],
+  ['select', 'native select', '<select id="s"><option value="">请选择</option><option value="1">本科</option><option value="2">硕士</option></select>',
+    { op: 'select', target: { sel: '#s' }, value: '硕士', source_ref: 'degree' }, () => document.getElementById('s').value, '2'],
+  ['select', 'named option', RADIOS,
+    { op: 'select', kind: 'radio', target: { sel: '#g' }, option: { sel: '#g label:nth-child(2)' }, value: '女', source_ref: 'gender' },
+    () => (document.querySelector('#g input:checked') || {}).value, '女'],
+  ['select', 'radio group', RADIOS,
+    { op: 'select', kind: 'radio', target: { sel: '#g' }, value: '女', source_ref: 'gender' }, () => (document.querySelector('#g input:checked') || {}).value, '女'],
+  ['select', 'popup select', POPUP,
+    { op: 'select', target: { sel: '#ps' }, value: '硕士', source_ref: 'degree' }, () => document.querySelector('#ps input').value, '硕士'],
+  ['fill', 'native date', '<input type="month" id="m">',
+    { op: 'fill', target: { sel: '#m' }, value: '2021-09', source_ref: 'education[0].start' }, () => document.getElementById('m').value, '2021-09'],
+  ['fill', 'plain box', '<input id="n">',
+    { op: 'fill', target: { sel: '#n' }, value: '林晓舟', source_ref: 'name' }, () => document.getElementById('n').value, '林晓舟'],
+];
+
+async function withPage(body, fn) {
+  const t = await openForm(browser, { pages: { '/index.html': `<!doctype html><meta charset="utf-8"><body>${body}</body>` } });
+  try { return await fn(t); } finally { await t.close(); }
+}
+
+test('every kind of control the adapters\' tables name has its row here', async () => {
+  await withPage('', async (t) => {
+    const kinds = await t.page.evaluate(() => window.__zorvelExec._runner.controlKinds());
+    const rowsOf = (op) => ROWS.filter((r) => r[0] === op).map((r) => r[1]);
+    assert.deepEqual({ select: [...kinds.select].sort(), text: [...kinds.text].sort() }, { select: rowsOf('select').sort(), text: rowsOf('fill').sort() });
+  });
+});
+
+describe('each kind of control: chosen by its row of the tables, filled, read back', () => {
+  for (const [op, kind, body, action, shown, want] of ROWS) {
+    test(`${op}: ${kind}`, async () => {
+      await withPage(body, async (t) => {
+        const r = await t.page.evaluate(async ({ action, profile, shown }) => {
+          const exec = window.__zorvelExec;
+          const chosen = exec._runner.controlKind(action);
+          const result = await exec.run(action, profile);
+          return { chosen, result, shown: (0, eval)('(' + shown + ')')() };
+        }, { action, profile: PROFILE, shown: shown.toString() });
+        assert.equal(r.chosen, kind);
+        assert.equal(r.result.ok, true, JSON.stringify(r.result));
+        assert.equal(r.shown, want);
+      });
+    });
+  }
+});

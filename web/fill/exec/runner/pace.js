@@ -1,0 +1,74 @@
+import { inUi } from '../../shared/dom.js';
+
+// ---- Waits at the page's pace -------------------------------------------------------------------
+// A wait for a condition the page brings about in its own time (a popup that closes, a choice it
+// shows), ended by the page rather than by a fixed time: it holds, or the page has stopped
+// answering. While the page still changes the elements the wait is about (a style, a class or a
+// child of theirs, as a script-driven fade changes them every frame) or a transition or animation
+// runs on them, the answer is under way and the wait goes on. An engine that draws slowly takes
+// seconds over what takes a fraction of one elsewhere, so the grace and the stillness are counted
+// in drawn frames as well as in milliseconds.
+
+// poll: how often the condition and the animations are looked at (ms). quietMs, quietFrames: the
+// elements are still once nothing of theirs changed for that long and over that many frames.
+// graceFrames: frames the engine must have drawn before the page counts as not answering. limit:
+// the last bound when no other is given (ms); a page that animates for good ends there.
+var PACE = { poll: 50, quietMs: 120, quietFrames: 3, graceFrames: 6, limit: 8000 };
+
+// Resolves true once cond holds; false once at least grace ms and PACE.graceFrames frames passed
+// and the elements of scope() (and the elements around them) are still, or after limit ms in all.
+// A page whose frames are not drawn (a hidden tab draws none) is judged by the milliseconds alone.
+export function untilAnswered(cond, grace, scope, limit) {
+  var bound = limit == null ? PACE.limit : limit;
+  return new Promise(function (resolve) {
+    var t0 = Date.now();
+    var lastChange = t0;
+    var frames = 0;
+    var framesAtChange = 0;
+    var raf = 0;
+    var timer = 0;
+    var near = function (node) {
+      var el = node && node.nodeType === 1 ? node : node && node.parentElement;
+      if (!el || inUi(el)) return false;
+      if (el === document.body || el === document.documentElement) return false;
+      return (scope() || []).some(function (r) { return r && (r.contains(el) || el.contains(r)); });
+    };
+    var seen = function (list) {
+      if (list.some(function (m) { return near(m.target); })) { lastChange = Date.now(); framesAtChange = frames; }
+    };
+    var mo = new MutationObserver(seen);
+    var frame = function () { frames++; raf = requestAnimationFrame(frame); };
+    var end = function (met) {
+      mo.disconnect();
+      cancelAnimationFrame(raf);
+      clearTimeout(timer);
+      resolve(met);
+    };
+    var holds = function () { try { return !!cond(); } catch (err) { return false; } };
+    var check = function () {
+      seen(mo.takeRecords());
+      if (holds()) return end(true);
+      var now = Date.now();
+      if (now - t0 >= bound) return end(false);
+      var undrawn = document.visibilityState === 'hidden';
+      var drawn = undrawn || frames >= PACE.graceFrames;
+      var quiet = now - lastChange >= PACE.quietMs && (undrawn || frames - framesAtChange >= PACE.quietFrames);
+      if (now - t0 >= grace && drawn && quiet && !animating(near)) return end(false);
+      timer = setTimeout(check, PACE.poll);
+    };
+    mo.observe(document.documentElement, { subtree: true, childList: true, attributes: true, characterData: true });
+    raf = requestAnimationFrame(frame);
+    check();
+  });
+}
+
+// Whether a transition or a finite animation runs on an element the wait is about (an endless one,
+// a spinner's, is no answer under way).
+function animating(near) {
+  if (typeof document.getAnimations !== 'function') return false;
+  return document.getAnimations().some(function (a) {
+    if (a.playState !== 'running' || !a.effect) return false;
+    var timing = a.effect.getComputedTiming ? a.effect.getComputedTiming() : {};
+    return timing.iterations !== Infinity && near(a.effect.target);
+  });
+}
