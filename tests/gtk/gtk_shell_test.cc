@@ -1,5 +1,6 @@
 // The WebKitGTK shell against real web views under Xvfb, with pages from a stand-in server.
 #include <arpa/inet.h>
+#include <poll.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <vector>
 
 #include "base/fs.h"
 #include "support/gui_harness.h"
@@ -353,8 +355,8 @@ TEST_F(GuiTest, SubFrameHooksAreCancelledAndReachTheFrameHandlers) {
         shell->evaluate_script("main", "fetch('/__desktop_hook__?action=fetch').catch(function(){});");
         EXPECT_TRUE(eventually([&] { return rec.has("navigation", server.url("/__desktop_hook__?action=deny")); }));
         shell->evaluate_script("main", add_frame("/__desktop_hook__?action=last"));
+        // The last hook, sent after the others, is seen: each one before it has been decided.
         EXPECT_TRUE(eventually([&] { return rec.has("frame-hook", server.url("/__desktop_hook__?action=last")); }));
-        std::this_thread::sleep_for(300ms);
         ui([&] { EXPECT_EQ(shell->webview_url("main").value_or(""), server.url("/hooks.html")); });
       });
   ASSERT_TRUE(result.has_value()) << result.error();
@@ -431,7 +433,10 @@ TEST_F(GuiTest, TopLevelHookProceedsOrStaysAsTheHandlerAnswers) {
         std::string own_hook = server.url("/__desktop_hook__?action=win-close");
         shell->evaluate_script("main", "location.href='" + own_hook + "';");
         EXPECT_TRUE(eventually([&] { return rec.has("navigation", own_hook); }));
-        std::this_thread::sleep_for(300ms);
+        // A request the page sends after the hook reaches the server: a load of the hook, had it been
+        // let through, would have gone out before it.
+        shell->evaluate_script("main", "fetch('/after-own-hook').catch(function(){});");
+        EXPECT_TRUE(eventually([&] { return server.received("/after-own-hook"); }));
         ui([&] { EXPECT_EQ(shell->webview_url("main").value_or(""), server.url("/start.html")); });
         EXPECT_FALSE(server.received("/__desktop_hook__"));
 
@@ -448,6 +453,16 @@ TEST_F(GuiTest, TopLevelHookProceedsOrStaysAsTheHandlerAnswers) {
       << ::testing::PrintToString(rec.all("load"));
 }
 
+// Takes a connection waiting on the listening socket `fd`, if there is one, into `held`.
+bool take_connection(int fd, std::vector<int>& held) {
+  pollfd p{fd, POLLIN, 0};
+  if (poll(&p, 1, 0) != 1) return false;
+  int c = accept(fd, nullptr, nullptr);
+  if (c < 0) return false;
+  held.push_back(c);
+  return true;
+}
+
 // While a top-level load is on its way the old document still runs and can send hooks, so the web
 // view's address is that of the document it shows, not the one it is loading.
 TEST_F(GuiTest, WebViewUrlIsTheShownDocumentWhileAnotherLoads) {
@@ -462,6 +477,8 @@ TEST_F(GuiTest, WebViewUrlIsTheShownDocumentWhileAnotherLoads) {
   socklen_t len = sizeof addr;
   ASSERT_EQ(getsockname(stuck, reinterpret_cast<sockaddr*>(&addr), &len), 0);
   const std::string pending = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/pending";
+  // The connections taken, kept open and unanswered until the end.
+  std::vector<int> held;
 
   server.page("/shown.html", "<!doctype html><title>shown</title>");
   server.route("/redirect-to-pending", {302, "text/plain", "", {{"Location", pending}}});
@@ -473,12 +490,14 @@ TEST_F(GuiTest, WebViewUrlIsTheShownDocumentWhileAnotherLoads) {
         for (const std::string& target : {pending, server.url("/redirect-to-pending")}) {
           SCOPED_TRACE(target);
           shell->evaluate_script("main", "location.href='" + target + "';");
-          EXPECT_TRUE(eventually([&] { return rec.has("navigation", pending); }));
-          std::this_thread::sleep_for(500ms);
+          size_t asked = rec.count("navigation", pending);
+          EXPECT_TRUE(eventually([&] { return rec.count("navigation", pending) > asked; }));
+          // The load is on its way once its request has reached the port that never answers.
+          EXPECT_TRUE(eventually([&] { return take_connection(stuck, held); })) << "no request reached " << pending;
           EXPECT_TRUE(eval_until_title("document.title='still-running-" + target + "'", "still-running-" + target));
           ui([&] { EXPECT_EQ(shell->webview_url("main").value_or(""), server.url("/shown.html")); });
+          // Run before the next target's navigation: the scripts are run in the order they were sent.
           shell->evaluate_script("main", "window.stop();");
-          std::this_thread::sleep_for(200ms);
         }
         // A same-document navigation is the shown document's own address.
         shell->evaluate_script("main", "history.pushState(null,'','/shown-2.html');");
@@ -486,6 +505,7 @@ TEST_F(GuiTest, WebViewUrlIsTheShownDocumentWhileAnotherLoads) {
           return ui([&] { return shell->webview_url("main").value_or(""); }) == server.url("/shown-2.html");
         }));
       });
+  for (int fd : held) close(fd);
   close(stuck);
   ASSERT_TRUE(result.has_value()) << result.error();
 }
@@ -505,7 +525,7 @@ TEST_F(GuiTest, NewWindowRequestsReachTheHandlerAndNoWindowOpens) {
               EXPECT_TRUE(eventually([&] { return rec.has("new-window", server.url("/popup-link")); }));
               EXPECT_TRUE(eval_until_title("document.title='open-null:'+(window.open('/popup-eval','_blank')===null);",
                                            "open-null:true"));
-              std::this_thread::sleep_for(300ms);
+              // Each request was answered as it came: a web view made for one would exist by now.
               ui([&] { EXPECT_EQ(shell->window_webviews("main"), std::vector<std::string>{"main"}); });
             });
   ASSERT_TRUE(result.has_value()) << result.error();

@@ -106,6 +106,16 @@ class HistoryShortcutsTest : public GuiTest {
     return static_cast<size_t>(std::count(all.begin(), all.end(), target));
   }
   bool page_saw(const std::string& event) { return hits("/seen?e=" + event) > 0; }
+  // That the keys sent before started no load in the view: a load asked for after them is the only
+  // one since `before`. A load those keys had started would have been reported first, so this needs
+  // no pause for a slow machine to show it.
+  void expect_no_load_since(const std::string& label, size_t before, const std::string& marker) {
+    go_to(label, marker);
+    auto all = rec.all("load " + label);
+    EXPECT_EQ(
+        std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(std::min(before, all.size())), all.end()),
+        std::vector<std::string>{server.url(marker)});
+  }
 
   // Opens `second` in the view from its first page and waits until it is shown there.
   void go_to(const std::string& label, const std::string& second) {
@@ -190,9 +200,8 @@ TEST_F(HistoryShortcutsTest, KeysAndSideButtonsGoBackForwardAndReloadAndStayFrom
         run_capture({"xdotool", "key", "bracketleft"});
         run_capture({"xdotool", "click", "1"});
         EXPECT_TRUE(eventually([&] { return page_saw("key-BracketLeft") && page_saw("mouse-0"); }));
-        std::this_thread::sleep_for(300ms);
         EXPECT_EQ(url_of("web-0"), server.url("/b"));
-        EXPECT_EQ(loads("web-0"), before);
+        expect_no_load_since("web-0", before, "/a");
         for (const char* event : {"key-BracketRight", "key-KeyR", "key-ArrowLeft", "key-ArrowRight"}) {
           EXPECT_FALSE(page_saw(event)) << event;
         }
@@ -221,9 +230,8 @@ TEST_F(HistoryShortcutsTest, AViewWithoutTheFlagIsLeftAlone) {
                           run_capture({"xdotool", "key", "super+r"});
                           run_capture({"xdotool", "key", "x"});
                           EXPECT_TRUE(eventually([&] { return hits("/seen?e=key-KeyX") > seen; }));
-                          std::this_thread::sleep_for(500ms);
-                          EXPECT_EQ(loads(label), before);
                           EXPECT_EQ(url_of(label), server.url(label == std::string("main") ? "/m2" : "/b"));
+                          expect_no_load_since(label, before, label == std::string("main") ? "/m1" : "/a");
                         }
                       });
   ASSERT_TRUE(result.has_value()) << result.error();

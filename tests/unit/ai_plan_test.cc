@@ -452,9 +452,13 @@ TEST_F(AiPlan, FromTheBundlesHookToItsCallback) {
   // The page's own hook, without the token, gets nothing.
   f.w.fake->clear_evaluations();
   f.hook(tab, "action=ai-plan&id=43", "", *fragment(plan_payload()));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // A hook with the token, sent after it, is answered: the one without had its turn before.
+  f.hook(tab, "action=ai-plan&id=44", token, *fragment(plan_payload()));
+  const auto later = f.wait_callbacks(tab, kAiDone, 1);
+  ASSERT_EQ(later.size(), 1u) << "the hook with the token was not answered";
+  EXPECT_EQ(later[0].rfind(kAiDone + "44,", 0), 0u) << later[0];
   f.w.fake->run_pending();
-  EXPECT_TRUE(f.world_scripts(tab).empty());
+  EXPECT_EQ(f.world_scripts(tab), later) << "the hook without the token was answered";
 }
 
 // The cache is keyed by the document that sent the hook, as the engine named it when the hook was

@@ -73,8 +73,11 @@ struct FillWorld {
       }
       return out;
     };
-    // The answers come from real worker threads: wait for them in real time, a few seconds at most.
-    for (int i = 0; i < 500 && matching().size() < n; ++i) {
+    // The answers come from real worker threads: wait for them in real time, with a bound only a
+    // run that hangs reaches (a busy machine runs the workers late; counting rounds would end early
+    // whenever tasks are already queued).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (matching().size() < n && std::chrono::steady_clock::now() < deadline) {
       w.fake->wait_for_tasks(1, std::chrono::milliseconds(10));
       w.fake->run_pending();
     }
