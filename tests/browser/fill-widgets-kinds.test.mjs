@@ -6,6 +6,7 @@ import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser } from '../support/chromium.mjs';
 import { openForm } from './support/fill-page.mjs';
+import { openWidgets } from './support/widgets.mjs';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -33,6 +34,9 @@ const POPUP = `<div id="ps" class="my-select" style="width:200px;border:1px soli
     document.body.appendChild(ul);
   });
   </script>`;
+// A library's month picker (element-ui's widget page): a box that opens a panel of years and
+// months of its own.
+const WIDGETS = (lib) => ({ widgets: lib });
 const RADIOS = `<div id="g" class="radio-group"><label><input type="radio" name="g" value="男">男</label><label><input type="radio" name="g" value="女">女</label></div>`;
 
 // kind, page, action, what the page shows afterwards (read in the page).
@@ -48,14 +52,18 @@ const ROWS = [
     { op: 'select', kind: 'radio', target: { sel: '#g' }, value: '女', source_ref: 'gender' }, () => (document.querySelector('#g input:checked') || {}).value, '女'],
   ['select', 'popup select', POPUP,
     { op: 'select', target: { sel: '#ps' }, value: '硕士', source_ref: 'degree' }, () => document.querySelector('#ps input').value, '硕士'],
+  ['select', 'date popup', WIDGETS('element-ui'),
+    { op: 'select', target: { sel: '.el-date-editor--month input', nth: 0 }, value: '2021-09', source_ref: 'education[0].start' }, () => window.app.form.start, '2021-09'],
   ['fill', 'native date', '<input type="month" id="m">',
     { op: 'fill', target: { sel: '#m' }, value: '2021-09', source_ref: 'education[0].start' }, () => document.getElementById('m').value, '2021-09'],
   ['fill', 'plain box', '<input id="n">',
     { op: 'fill', target: { sel: '#n' }, value: '林晓舟', source_ref: 'name' }, () => document.getElementById('n').value, '林晓舟'],
 ];
 
+// A row's page: its markup, or a widget page of a component library.
 async function withPage(body, fn) {
-  const t = await openForm(browser, { pages: { '/index.html': `<!doctype html><meta charset="utf-8"><body>${body}</body>` } });
+  const t = body.widgets ? await openWidgets(browser, body.widgets)
+    : await openForm(browser, { pages: { '/index.html': `<!doctype html><meta charset="utf-8"><body>${body}</body>` } });
   try { return await fn(t); } finally { await t.close(); }
 }
 
