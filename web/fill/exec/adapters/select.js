@@ -14,7 +14,7 @@ import { clickStep } from '../runner/steps.js';
 import { layerBusy, layerConfirmOf, layerOptions, layerSearch, layerWatch } from '../runner/layers.js';
 import { choiceAnswer, clickChoice, shutter } from './choice.js';
 import { currentInput } from './fill.js';
-import { cascadePath, closePopup, isMultiSelect, optionsShown, pickMany } from './multi.js';
+import { MULTI_SELECT, cascadePath, closePopup, isMultiSelect, optionsShown } from './multi.js';
 import { hiddenSelectDrawnBy } from '../scan/candidates.js';
 import { selectedText } from './native-select.js';
 
@@ -32,6 +32,18 @@ export function branchOpen(opt, next, e, before) {
     active = ACTIVE_BRANCH_RE.test(cls(a)) || a.getAttribute('aria-expanded') === 'true';
   }
   return active && !!findOption(next, e, null, { exclude: before });
+}
+
+// Past the open of a popup select, once its options show: the kinds told apart by what the open
+// showed, rows (kind, test, adapter) as in kinds.js, each adapter's pick given the elements seen
+// before the open. A popup of none of them is picked as a list (selectPopup).
+export const OPENED_KINDS = [
+  ['multi-select', function (action, e, before) { return isMultiSelect(e, before); }, MULTI_SELECT],
+];
+
+/** The row of OPENED_KINDS for what the open of the action's element showed, or undefined. */
+export function openedKind(action, e, before) {
+  return OPENED_KINDS.filter(function (row) { return row[1](action, e, before); })[0];
 }
 
 // The adapter of a popup select, with a watch over what its open brings up (an option layer of the
@@ -62,11 +74,12 @@ async function selectPopup(action, e, watch) {
   // A control without a cascader class whose popup turns out to be one (Vant's field opening
   // a van-cascader) is picked level by level too.
   await optionsShown(before, e, watch);
+  var shown = openedKind(action, e, before);
+  if (shown) return shown[2].pick(action, e, before);
   if (!cascade && popupOptions(before, e).some(function (o) { return !!o.closest(CASCADER_SEL); })) {
     cascade = true;
     if (levels().length > 1) parts = levels();
   }
-  if (isMultiSelect(e, before)) return pickMany(action, e, before);
   // A cascader asked for its leaf alone (杭州 among 浙江省 / 杭州市), or for its whole path run
   // together (浙江省杭州市): the branch that holds it.
   if (cascade && parts.length === 1) {
