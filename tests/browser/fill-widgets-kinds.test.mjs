@@ -6,12 +6,13 @@ import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser } from '../support/chromium.mjs';
 import { openForm } from './support/fill-page.mjs';
+import { openWidgets } from './support/widgets.mjs';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
 
-const PROFILE = { name: '林晓舟', gender: '女', degree: '硕士', education: [{ start: '2021-09' }] };
+const PROFILE = { name: '林晓舟', gender: '女', degree: '硕士', expected_city: '上海、杭州', education: [{ start: '2021-09' }] };
 
 // A popup select of no library: a box that opens a list of options below it and shows the one
 // clicked.
@@ -33,6 +34,38 @@ const POPUP = `<div id="ps" class="my-select" style="width:200px;border:1px soli
     document.body.appendChild(ul);
   });
   </script>`;
+// A library's month picker (element-ui's widget page): a box that opens a panel of years and
+// months of its own.
+const WIDGETS = (lib) => ({ widgets: lib });
+// A multi-select of no library: its list stays open, a click on an option toggles it, and the box
+// shows every option chosen.
+const MULTI = `<div id="ms" class="my-select is-multiple" style="width:240px;border:1px solid #999;padding:4px"><input readonly placeholder="请选择"></div>
+  <script>
+  const chosen = [];
+  const mbox = document.querySelector('#ms input');
+  ms.addEventListener('click', () => {
+    if (document.querySelector('.my-select-dropdown')) return;
+    const ul = document.createElement('ul');
+    ul.className = 'my-select-dropdown';
+    ul.style.cssText = 'position:absolute;top:40px;left:8px;width:240px;background:#fff;border:1px solid #999;margin:0;padding:0;list-style:none';
+    for (const t of ['北京', '上海', '杭州']) {
+      const li = document.createElement('li');
+      li.className = 'my-select-option' + (chosen.includes(t) ? ' selected' : '');
+      li.textContent = t;
+      li.addEventListener('click', (ev) => {
+        ev.stopPropagation();
+        const at = chosen.indexOf(t);
+        if (at >= 0) chosen.splice(at, 1); else chosen.push(t);
+        li.classList.toggle('selected', at < 0);
+        mbox.value = chosen.join('、');
+      });
+      ul.appendChild(li);
+    }
+    document.body.appendChild(ul);
+  });
+  document.addEventListener('click', (ev) => { if (!ms.contains(ev.target)) document.querySelector('.my-select-dropdown')?.remove(); });
+  document.addEventListener('keydown', (ev) => { if (ev.key === 'Escape') document.querySelector('.my-select-dropdown')?.remove(); });
+  </script>`;
 const RADIOS = `<div id="g" class="radio-group"><label><input type="radio" name="g" value="男">男</label><label><input type="radio" name="g" value="女">女</label></div>`;
 
 // kind, page, action, what the page shows afterwards (read in the page).
@@ -48,14 +81,20 @@ const ROWS = [
     { op: 'select', kind: 'radio', target: { sel: '#g' }, value: '女', source_ref: 'gender' }, () => (document.querySelector('#g input:checked') || {}).value, '女'],
   ['select', 'popup select', POPUP,
     { op: 'select', target: { sel: '#ps' }, value: '硕士', source_ref: 'degree' }, () => document.querySelector('#ps input').value, '硕士'],
+  ['select', 'date popup', WIDGETS('element-ui'),
+    { op: 'select', target: { sel: '.el-date-editor--month input', nth: 0 }, value: '2021-09', source_ref: 'education[0].start' }, () => window.app.form.start, '2021-09'],
+  ['opened', 'multi-select', MULTI,
+    { op: 'select', target: { sel: '#ms' }, value: '上海、杭州', source_ref: 'expected_city' }, () => document.querySelector('#ms input').value, '上海、杭州'],
   ['fill', 'native date', '<input type="month" id="m">',
     { op: 'fill', target: { sel: '#m' }, value: '2021-09', source_ref: 'education[0].start' }, () => document.getElementById('m').value, '2021-09'],
   ['fill', 'plain box', '<input id="n">',
     { op: 'fill', target: { sel: '#n' }, value: '林晓舟', source_ref: 'name' }, () => document.getElementById('n').value, '林晓舟'],
 ];
 
+// A row's page: its markup, or a widget page of a component library.
 async function withPage(body, fn) {
-  const t = await openForm(browser, { pages: { '/index.html': `<!doctype html><meta charset="utf-8"><body>${body}</body>` } });
+  const t = body.widgets ? await openWidgets(browser, body.widgets)
+    : await openForm(browser, { pages: { '/index.html': `<!doctype html><meta charset="utf-8"><body>${body}</body>` } });
   try { return await fn(t); } finally { await t.close(); }
 }
 
@@ -63,7 +102,8 @@ test('every kind of control the adapters\' tables name has its row here', async 
   await withPage('', async (t) => {
     const kinds = await t.page.evaluate(() => window.__zorvelExec._runner.controlKinds());
     const rowsOf = (op) => ROWS.filter((r) => r[0] === op).map((r) => r[1]);
-    assert.deepEqual({ select: [...kinds.select].sort(), text: [...kinds.text].sort() }, { select: rowsOf('select').sort(), text: rowsOf('fill').sort() });
+    assert.deepEqual({ select: [...kinds.select].sort(), opened: [...kinds.opened].sort(), text: [...kinds.text].sort() },
+      { select: rowsOf('select').sort(), opened: rowsOf('opened').sort(), text: rowsOf('fill').sort() });
   });
 });
 
@@ -71,12 +111,13 @@ describe('each kind of control: chosen by its row of the tables, filled, read ba
   for (const [op, kind, body, action, shown, want] of ROWS) {
     test(`${op}: ${kind}`, async () => {
       await withPage(body, async (t) => {
-        const r = await t.page.evaluate(async ({ action, profile, shown }) => {
+        const r = await t.page.evaluate(async ({ action, profile, shown, opened }) => {
           const exec = window.__zorvelExec;
-          const chosen = exec._runner.controlKind(action);
+          // A kind told apart by what the popup's open shows is read from an open of its own.
+          const chosen = opened ? await exec._runner.openedKind(action) : exec._runner.controlKind(action);
           const result = await exec.run(action, profile);
           return { chosen, result, shown: (0, eval)('(' + shown + ')')() };
-        }, { action, profile: PROFILE, shown: shown.toString() });
+        }, { action, profile: PROFILE, shown: shown.toString(), opened: op === 'opened' });
         assert.equal(r.chosen, kind);
         assert.equal(r.result.ok, true, JSON.stringify(r.result));
         assert.equal(r.shown, want);

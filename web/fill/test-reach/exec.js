@@ -12,20 +12,22 @@ import { cleanLabel } from '../exec/scan/kinds.js';
 import { classKind, kindOf, placeholderDateFormat } from '../exec/scan/kinds.js';
 import { parseSection } from '../exec/scan/entries.js';
 import { REASON, isBlocked } from '../exec/tables/reasons.js';
-import { STEP_BUDGET } from '../exec/tables/runner.js';
+import { STEP_BUDGET, WAIT } from '../exec/tables/runner.js';
 import { abortLatched, clearAbort, nativeOffReason, setRawProfile } from '../exec/runner/state.js';
 import { clickRefusal } from '../exec/runner/click-guard.js';
 import { enterSafe, escapeSafe, keyJS, setText, synthClick } from '../exec/runner/input.js';
 import { cleanupField, nativeCall, nativeClickClean } from '../exec/runner/native.js';
 import { changeProbe, checkVerify, displayOf, radioChecked } from '../exec/runner/readback.js';
 import { dateShownOk, isDateLike, ownDisplay } from '../exec/runner/shown-date.js';
-import { listOptions, matchSuggest, pickOption, popupOptions, suggestWait } from '../exec/runner/options.js';
+import { listOptions, matchSuggest, pickOption, popupOptions, suggestWait, visibleSet } from '../exec/runner/options.js';
 import { commitText } from '../exec/runner/commit-text.js';
 import { addStep, clickStep, saveDialogEntry } from '../exec/runner/steps.js';
 import { isPresentText, tickPresent, tickPresentInline } from '../exec/runner/present.js';
 import { verifyPass } from '../exec/ops/verify.js';
 import { nativeDateFill } from '../exec/adapters/native-date.js';
 import { SELECT_KINDS, TEXT_KINDS, controlKind } from '../exec/adapters/kinds.js';
+import { OPENED_KINDS, openedKind } from '../exec/adapters/select.js';
+import { closePopup, optionsShown } from '../exec/adapters/multi.js';
 import { clearPick } from '../exec/dates/shown.js';
 import { panelPager } from '../exec/dates/panels.js';
 import { dateAdaptivePick } from '../exec/dates/adaptive-pick.js';
@@ -63,8 +65,22 @@ Object.assign(window.__zorvelExec, {
     setRawProfile: setRawProfile, clearAbort: clearAbort, abortLatched: abortLatched,
     nativeUnavailable: function () { return nativeOffReason(); },
     // The kinds of control the adapters' tables name, and the one that takes an action.
-    controlKinds: function () { return { select: SELECT_KINDS.map(function (r) { return r[0]; }), text: TEXT_KINDS.map(function (r) { return r[0]; }) }; },
+    controlKinds: function () {
+      var names = function (rows) { return rows.map(function (r) { return r[0]; }); };
+      return { select: names(SELECT_KINDS), opened: names(OPENED_KINDS), text: names(TEXT_KINDS) };
+    },
     controlKind: function (action) { return controlKind(action, find(action.target)); },
+    // The kind a popup select's open shows (opened, read, closed again), or null.
+    openedKind: async function (action) {
+      var e = find(action.target);
+      var before = visibleSet(e);
+      await clickStep(e, { expr: '1' }, WAIT.open);
+      await optionsShown(before, e, null);
+      var row = openedKind(action, e, before);
+      escapeSafe(e);
+      await closePopup(e);
+      return row ? row[0] : null;
+    },
   },
   // The AI bridge and the agent glue.
   aiCall: aiCall, agentTaskFor: agentTaskFor, agentRoot: agentRoot, agentEnv: agentEnv, inLoginBox: inLoginBox,

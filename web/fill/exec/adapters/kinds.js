@@ -4,6 +4,7 @@ import { NATIVE_SELECT } from './native-select.js';
 import { POPUP_SELECT } from './select.js';
 import { NAMED_OPTION } from './named-option.js';
 import { RADIO_GROUP, isRadioGroup } from './radio-group.js';
+import { DATE_POPUP, isDatePopup } from './date-popup.js';
 import { PLAIN_BOX } from './fill.js';
 
 // ---- Which adapter fills a control --------------------------------------------------------------
@@ -25,6 +26,7 @@ export const SELECT_KINDS = [
   ['native select', isNativeSelect, NATIVE_SELECT],
   ['named option', isNamedOption, NAMED_OPTION],
   ['radio group', isRadioGroup, RADIO_GROUP],
+  ['date popup', isDatePopup, DATE_POPUP],
   ['popup select', always, POPUP_SELECT],
 ];
 

@@ -30,6 +30,10 @@ export async function optionsShown(before, e, watch) {
   await waitUntil(function () { return shown() || ready() || !layerBusy(layer()); }, WAIT.layerLoad - (Date.now() - t0), WAIT.popupPoll);
 }
 
+// The adapter of a select that keeps several values, told apart once its popup is open: every
+// value of the profile item is picked in the list the open showed.
+export const MULTI_SELECT = { pick: function (action, e, before) { return pickMany(action, e, before); } };
+
 // A select that keeps several values: its own classes, or the list it opened, say so.
 export function isMultiSelect(e, before) {
   for (var a = e, i = 0; a && a !== document.body && i < 7; i++, a = a.parentElement) {
@@ -64,7 +68,7 @@ export async function closePopup(e) {
 // Every value of a multi-value profile item (上海、杭州) in a multi-select: each must have its
 // option (matched as a single select's would be, strictly), or nothing is picked at all; the
 // control then shows every picked text, else the picks are taken back.
-export async function pickMany(action, e, before) {
+async function pickMany(action, e, before) {
   var wants = txt(action.value).split(MULTI_SEP_RE).map(function (x) { return x.trim(); }).filter(Boolean);
   var picks = [];
   for (var i = 0; i < wants.length; i++) {

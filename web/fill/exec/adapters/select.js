@@ -7,7 +7,6 @@ import { currentProfile } from '../runner/state.js';
 import { editableInput, setText, valueOf } from '../runner/input.js';
 import { nativeClickClean, nativeType } from '../runner/native.js';
 import { displayOf } from '../runner/readback.js';
-import { dateShownOk, isDateLike, ownDisplay } from '../runner/shown-date.js';
 import {
   blurAndSettle, choiceOptionText, findOption, panelConfirmOf, popupOptions, suggestWait, visibleSet,
 } from '../runner/options.js';
@@ -15,8 +14,7 @@ import { clickStep } from '../runner/steps.js';
 import { layerBusy, layerConfirmOf, layerOptions, layerSearch, layerWatch } from '../runner/layers.js';
 import { choiceAnswer, clickChoice, shutter } from './choice.js';
 import { currentInput } from './fill.js';
-import { cascadePath, closePopup, isMultiSelect, optionsShown, pickMany } from './multi.js';
-import { dateAdaptivePick } from '../dates/adaptive-pick.js';
+import { MULTI_SELECT, cascadePath, closePopup, isMultiSelect, optionsShown } from './multi.js';
 import { hiddenSelectDrawnBy } from '../scan/candidates.js';
 import { selectedText } from './native-select.js';
 
@@ -36,9 +34,21 @@ export function branchOpen(opt, next, e, before) {
   return active && !!findOption(next, e, null, { exclude: before });
 }
 
+// Past the open of a popup select, once its options show: the kinds told apart by what the open
+// showed, rows (kind, test, adapter) as in kinds.js, each adapter's pick given the elements seen
+// before the open. A popup of none of them is picked as a list (selectPopup).
+export const OPENED_KINDS = [
+  ['multi-select', function (action, e, before) { return isMultiSelect(e, before); }, MULTI_SELECT],
+];
+
+/** The row of OPENED_KINDS for what the open of the action's element showed, or undefined. */
+export function openedKind(action, e, before) {
+  return OPENED_KINDS.filter(function (row) { return row[1](action, e, before); })[0];
+}
+
 // The adapter of a popup select, with a watch over what its open brings up (an option layer of the
-// page's own) for as long as it runs. Opened by a click; a date popup, a multi-select and a
-// cascader are told apart by what the open showed, an option layer of the page's own and a
+// page's own) for as long as it runs. Opened by a click; a multi-select and a cascader are told
+// apart by what the open showed, an option layer of the page's own and a
 // control that filters what is typed by what it offers.
 export const POPUP_SELECT = {
   open: function (action, e) { return layerWatch(e); },
@@ -53,11 +63,6 @@ async function selectPopup(action, e, watch) {
   var cascade = isCascader(action, e);
   var levels = function () { return value.split('/').map(function (s) { return s.trim(); }).filter(Boolean); };
   var parts = !cascade || !levels().length ? [value] : levels();
-  var dateLike = isDateLike(action);
-  var input = inputOf(e);
-  if (dateLike && valueOf(input).trim() && dateShownOk(value, ownDisplay(e))) {
-    return { ok: true, method: 'js', reason: '', already: true };
-  }
   var method = 'js';
   var before = visibleSet(e);
   // The rows of a layer the open brought up count as options only where no popup of the known
@@ -66,15 +71,15 @@ async function selectPopup(action, e, watch) {
   var shut = shutter(e, watch);
   var opened = await clickStep(e, { expr: '1' }, WAIT.open);
   if (!opened.ok) return { ok: false, method: opened.method, reason: opened.reason };
-  if (dateLike) return dateAdaptivePick(e, action, before);
   // A control without a cascader class whose popup turns out to be one (Vant's field opening
   // a van-cascader) is picked level by level too.
   await optionsShown(before, e, watch);
+  var shown = openedKind(action, e, before);
+  if (shown) return shown[2].pick(action, e, before);
   if (!cascade && popupOptions(before, e).some(function (o) { return !!o.closest(CASCADER_SEL); })) {
     cascade = true;
     if (levels().length > 1) parts = levels();
   }
-  if (isMultiSelect(e, before)) return pickMany(action, e, before);
   // A cascader asked for its leaf alone (杭州 among 浙江省 / 杭州市), or for its whole path run
   // together (浙江省杭州市): the branch that holds it.
   if (cascade && parts.length === 1) {
@@ -91,7 +96,7 @@ async function selectPopup(action, e, watch) {
     var lastPart = i === parts.length - 1;
     var opt;
     var look = function (strict) {
-      return findOption(part, e, action.source_ref, { exclude: before, strict: strict || dateLike, layer: layer });
+      return findOption(part, e, action.source_ref, { exclude: before, strict: strict, layer: layer });
     };
     opt = look(false);
     // A popup that opens with an animation (or on a busy machine) shows its options a little

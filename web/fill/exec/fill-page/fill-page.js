@@ -13,6 +13,7 @@ import { labelShownNow, meaningDrift } from '../ops/meaning.js';
 import { MEANING_TEXT } from '../tables/runner.js';
 import { coveringElement, describeCover, openedWatch } from '../runner/covers.js';
 import { run } from '../ops/run.js';
+import { yieldToPage } from '../runner/pace.js';
 import { takeLateLists } from '../runner/commit-text.js';
 import { readPresets, withPresets } from '../runner/committed.js';
 import { aiCall, aiSwitchedOn, requestPlan } from '../glue/ai-bridge.js';
@@ -441,7 +442,7 @@ PageFill.prototype.freshItems = async function (s, fresh) {
 };
 
 // 11. The main pass: every fill and select in plan order (login-box fields and fields done in a
-// dialog aside), then, unless the latch is set, the inline present boxes and the verification.
+// dialog aside), the page given a turn after each so it draws, then, unless the latch is set, the inline present boxes and the verification.
 PageFill.prototype.mainPass = async function () {
   var fill = this;
   var plan = this.plan;
@@ -458,6 +459,7 @@ PageFill.prototype.mainPass = async function () {
     if (abortLatched()) break;
     this.results.push(await this.fillOne(a));
     if (abortLatched()) break;
+    await yieldToPage();
   }
   if (!abortLatched()) {
     // A box still waiting for the list its page draws late picks from it before the verification.

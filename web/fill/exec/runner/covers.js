@@ -7,6 +7,7 @@ import { escapeSafe, pressOutside, synthClick } from './input.js';
 import { pressAllElements, pressForceHits } from '../../shared/press.js';
 import { alphaOf, drawnEffect, pseudoDraws, shadowOver, viewRect } from '../../shared/seen.js';
 import { fieldUnseen } from '../scan/candidates.js';
+import { hitlessMaybeAt } from './hitless.js';
 import { untilAnswered } from './pace.js';
 
 // ---- Covered fields ----------------------------------------------------------------------------
@@ -20,6 +21,16 @@ function ownWidget(e) {
     w = a;
   }
   return w;
+}
+
+// Whether the first page element hit is the field, inside it, or part of its own widget that does
+// not hold it (an element around the field hit first draws over it, or the field is clipped there).
+function ownOnTop(list, e, own) {
+  for (var i = 0; i < list.length; i++) {
+    if (inUi(list[i])) continue;
+    return e.contains(list[i]) || (own.contains(list[i]) && !list[i].contains(e));
+  }
+  return false;
 }
 
 // Whether an element draws something a person would see instead of what lies beneath it.
@@ -38,8 +49,9 @@ function drawsOver(el) {
 // (the block around it that holds no other control): another element that draws there covers it;
 // an element around it that is met first draws over it with its ::before or ::after, or the field
 // is clipped away there (it is not hit at all); an opaque box-shadow of another element covers it
-// too (shadows take no hits). Every element takes the pointer while the point is tested, so an
-// overlay that lets clicks through still counts.
+// too (shadows take no hits). An overlay that lets clicks through still counts: unless the plain hit
+// test meets the field or its own widget first and no such overlay can be drawn there, every
+// element takes the pointer while the point is tested again.
 function coverAt(e) {
   try { e.scrollIntoView({ block: 'center', inline: 'nearest', behavior: 'instant' }); } catch (err) { /* old engines */ }
   var r = viewRect(e);
@@ -48,9 +60,12 @@ function coverAt(e) {
   var x = r.left + r.width / 2, y = r.top + r.height / 2;
   if (x < 0 || y < 0 || x >= window.innerWidth || y >= window.innerHeight) return e;
   var own = ownWidget(e);
-  var undo = pressForceHits(pressAllElements().roots);
-  var list;
-  try { list = document.elementsFromPoint(x, y); } finally { undo(); }
+  var list = document.elementsFromPoint(x, y);
+  var roots = pressAllElements().roots;
+  if (!ownOnTop(list, e, own) || hitlessMaybeAt(x, y, roots)) {
+    var undo = pressForceHits(roots);
+    try { list = document.elementsFromPoint(x, y); } finally { undo(); }
+  }
   var hitField = list.some(function (el) { return e === el || e.contains(el); });
   for (var i = 0; i < list.length; i++) {
     var el = list[i];

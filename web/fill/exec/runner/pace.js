@@ -72,3 +72,10 @@ function animating(near) {
     return timing.iterations !== Infinity && near(a.effect.target);
   });
 }
+
+// A turn of the page's event loop (one task, no fixed sleep): the page handles its input and, when
+// a frame is due, draws it, so the fill's running label and toast show on a long form. Not an
+// animation frame: a hidden tab draws none and the fill would stop there.
+export function yieldToPage() {
+  return new Promise(function (resolve) { setTimeout(resolve, 0); });
+}

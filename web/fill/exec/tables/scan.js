@@ -228,6 +228,13 @@ export var WIDGET_ROLES = ['combobox', 'listbox'];
 export var COVER_OPACITY = 0.5;
 export var COVER_ALPHA = 0.5;
 export var COVER_WIDGET_DEPTH = 8;
+// The hit test without forcing sees no element that lets the pointer through. It answers alone only
+// when the page gives no element that could draw at the point a pointer-events value of its own: a
+// rule or style that sets one on a selector too intricate to match (a pseudo-element, :host, a
+// nested or unreadable sheet, keyframes), or an element letting clicks through whose subtree is
+// larger than this many elements, sends the check to the forced hit test.
+export var COVER_HITLESS_SUBTREE = 400;
+export var COVER_HITLESS_SEL_RE = /::|:(?:before|after|first-line|first-letter|host)\b|&/i;
 export var COVER_DRAWN_TAGS = /^(?:IMG|VIDEO|CANVAS|IFRAME|SVG|OBJECT|EMBED|INPUT|TEXTAREA|SELECT|BUTTON)$/i;
 export var COVER_POPUP_RE = /popper|dropdown|popup|popover|picker-panel|overlay|mask|select-menu/i;
 // The roles of a popup-like element, beside its classes.
