@@ -12,7 +12,7 @@ let browser;
 before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
 
-const PROFILE = { name: '林晓舟', gender: '女', degree: '硕士', expected_city: '上海、杭州', education: [{ start: '2021-09' }] };
+const PROFILE = { name: '林晓舟', gender: '女', degree: '硕士', expected_city: '上海、杭州', education: [{ start: '2021-09', school: '示例大学' }] };
 
 // A popup select of no library: a box that opens a list of options below it and shows the one
 // clicked.
@@ -66,6 +66,28 @@ const MULTI = `<div id="ms" class="my-select is-multiple" style="width:240px;bor
   document.addEventListener('click', (ev) => { if (!ms.contains(ev.target)) document.querySelector('.my-select-dropdown')?.remove(); });
   document.addEventListener('keydown', (ev) => { if (ev.key === 'Escape') document.querySelector('.my-select-dropdown')?.remove(); });
   </script>`;
+// A suggestion box of no library (a school search): typing shows the page's own list of schools under the box, and
+// the row clicked is the box's value. The profile's school stands on its own in one row only.
+const SUGGEST = `<input id="sc" class="school-search" style="width:240px">
+  <script>
+  const sbox = document.getElementById('sc');
+  sbox.addEventListener('input', () => {
+    document.querySelector('.my-suggest-list')?.remove();
+    if (!sbox.value) return;
+    const ul = document.createElement('ul');
+    ul.className = 'my-suggest-list';
+    const r = sbox.getBoundingClientRect();
+    ul.style.cssText = 'position:absolute;top:' + (r.bottom + scrollY) + 'px;left:' + r.left + 'px;width:240px;background:#fff;border:1px solid #999;margin:0;padding:0;list-style:none';
+    for (const t of ['北京示例大学', '示例大学', '示例大学城市学院']) {
+      const li = document.createElement('li');
+      li.textContent = t;
+      li.addEventListener('mousedown', (ev) => ev.preventDefault());
+      li.addEventListener('click', () => { sbox.value = t; ul.remove(); });
+      ul.appendChild(li);
+    }
+    document.body.appendChild(ul);
+  });
+  </script>`;
 const RADIOS = `<div id="g" class="radio-group"><label><input type="radio" name="g" value="男">男</label><label><input type="radio" name="g" value="女">女</label></div>`;
 
 // kind, page, action, what the page shows afterwards (read in the page).
@@ -87,6 +109,8 @@ const ROWS = [
     { op: 'select', target: { sel: '#ms' }, value: '上海、杭州', source_ref: 'expected_city' }, () => document.querySelector('#ms input').value, '上海、杭州'],
   ['fill', 'native date', '<input type="month" id="m">',
     { op: 'fill', target: { sel: '#m' }, value: '2021-09', source_ref: 'education[0].start' }, () => document.getElementById('m').value, '2021-09'],
+  ['fill', 'suggestion box', SUGGEST,
+    { op: 'fill', target: { sel: '#sc' }, value: '示例大学', source_ref: 'education[0].school' }, () => document.getElementById('sc').value, '示例大学'],
   ['fill', 'plain box', '<input id="n">',
     { op: 'fill', target: { sel: '#n' }, value: '林晓舟', source_ref: 'name' }, () => document.getElementById('n').value, '林晓舟'],
 ];

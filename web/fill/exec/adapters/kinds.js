@@ -6,6 +6,7 @@ import { NAMED_OPTION } from './named-option.js';
 import { RADIO_GROUP, isRadioGroup } from './radio-group.js';
 import { DATE_POPUP, isDatePopup } from './date-popup.js';
 import { PLAIN_BOX } from './fill.js';
+import { SUGGESTION_BOX, isSuggestionBox } from './suggestion-box.js';
 
 // ---- Which adapter fills a control --------------------------------------------------------------
 
@@ -32,6 +33,7 @@ export const SELECT_KINDS = [
 
 export const TEXT_KINDS = [
   ['native date', isNativeDate, NATIVE_DATE],
+  ['suggestion box', isSuggestionBox, SUGGESTION_BOX],
   ['plain box', always, PLAIN_BOX],
 ];
 
