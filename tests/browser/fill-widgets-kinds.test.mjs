@@ -12,7 +12,7 @@ let browser;
 before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
 
-const PROFILE = { name: '林晓舟', gender: '女', degree: '硕士', expected_city: '上海、杭州', education: [{ start: '2021-09' }] };
+const PROFILE = { name: '林晓舟', gender: '女', degree: '硕士', expected_city: '上海、杭州', education: [{ start: '2021-09', end: '2024-06', school: '示例大学' }] };
 
 // A popup select of no library: a box that opens a list of options below it and shows the one
 // clicked.
@@ -66,6 +66,40 @@ const MULTI = `<div id="ms" class="my-select is-multiple" style="width:240px;bor
   document.addEventListener('click', (ev) => { if (!ms.contains(ev.target)) document.querySelector('.my-select-dropdown')?.remove(); });
   document.addEventListener('keydown', (ev) => { if (ev.key === 'Escape') document.querySelector('.my-select-dropdown')?.remove(); });
   </script>`;
+// A suggestion box of no library (a school search): typing shows the page's own list of schools under the box, and
+// the row clicked is the box's value. The profile's school stands on its own in one row only.
+const SUGGEST = `<input id="sc" class="school-search" style="width:240px">
+  <script>
+  const sbox = document.getElementById('sc');
+  sbox.addEventListener('input', () => {
+    document.querySelector('.my-suggest-list')?.remove();
+    if (!sbox.value) return;
+    const ul = document.createElement('ul');
+    ul.className = 'my-suggest-list';
+    const r = sbox.getBoundingClientRect();
+    ul.style.cssText = 'position:absolute;top:' + (r.bottom + scrollY) + 'px;left:' + r.left + 'px;width:240px;background:#fff;border:1px solid #999;margin:0;padding:0;list-style:none';
+    for (const t of ['北京示例大学', '示例大学', '示例大学城市学院']) {
+      const li = document.createElement('li');
+      li.textContent = t;
+      li.addEventListener('mousedown', (ev) => ev.preventDefault());
+      li.addEventListener('click', () => { sbox.value = t; ul.remove(); });
+      ul.appendChild(li);
+    }
+    document.body.appendChild(ul);
+  });
+  </script>`;
+// A month box a picker script of no library owns: it reads the box only from key events and draws
+// the box from its own state once the box loses the focus, so a text set by script is dropped.
+const OWNED_DATE = `<input id="od" placeholder="选择年月">
+  <script>
+  const obox = document.getElementById('od');
+  let month = '';
+  obox.addEventListener('keyup', () => { const m = /^(\\d{4})-(\\d{1,2})$/.exec(obox.value); month = m ? m[1] + '-' + m[2].padStart(2, '0') : ''; });
+  obox.addEventListener('blur', () => { obox.value = month; });
+  </script>`;
+// A range of no library's script: a start and an end box side by side in one range picker; the
+// start's action fills both from one profile entry.
+const RANGE = `<div class="my-range-picker"><input id="rs" placeholder="开始时间"><span>至</span><input id="re" placeholder="结束时间"></div>`;
 const RADIOS = `<div id="g" class="radio-group"><label><input type="radio" name="g" value="男">男</label><label><input type="radio" name="g" value="女">女</label></div>`;
 
 // kind, page, action, what the page shows afterwards (read in the page).
@@ -87,6 +121,13 @@ const ROWS = [
     { op: 'select', target: { sel: '#ms' }, value: '上海、杭州', source_ref: 'expected_city' }, () => document.querySelector('#ms input').value, '上海、杭州'],
   ['fill', 'native date', '<input type="month" id="m">',
     { op: 'fill', target: { sel: '#m' }, value: '2021-09', source_ref: 'education[0].start' }, () => document.getElementById('m').value, '2021-09'],
+  ['fill', 'range pair', RANGE,
+    { op: 'fill', target: { sel: '#rs' }, value: '2021-09', source_ref: 'education[0].start' },
+    () => document.getElementById('rs').value + '|' + document.getElementById('re').value, '2021-09|2024-06'],
+  ['fill', 'picker-owned date box', OWNED_DATE,
+    { op: 'fill', target: { sel: '#od' }, value: '2021-09', source_ref: 'education[0].start' }, () => document.getElementById('od').value, '2021-09'],
+  ['fill', 'suggestion box', SUGGEST,
+    { op: 'fill', target: { sel: '#sc' }, value: '示例大学', source_ref: 'education[0].school' }, () => document.getElementById('sc').value, '示例大学'],
   ['fill', 'plain box', '<input id="n">',
     { op: 'fill', target: { sel: '#n' }, value: '林晓舟', source_ref: 'name' }, () => document.getElementById('n').value, '林晓舟'],
 ];
@@ -113,6 +154,8 @@ describe('each kind of control: chosen by its row of the tables, filled, read ba
       await withPage(body, async (t) => {
         const r = await t.page.evaluate(async ({ action, profile, shown, opened }) => {
           const exec = window.__zorvelExec;
+          // The kind is told with the profile in hand, as the fill tells it (a range's end comes from it).
+          exec._runner.setRawProfile(profile);
           // A kind told apart by what the popup's open shows is read from an open of its own.
           const chosen = opened ? await exec._runner.openedKind(action) : exec._runner.controlKind(action);
           const result = await exec.run(action, profile);

@@ -6,6 +6,9 @@ import { NAMED_OPTION } from './named-option.js';
 import { RADIO_GROUP, isRadioGroup } from './radio-group.js';
 import { DATE_POPUP, isDatePopup } from './date-popup.js';
 import { PLAIN_BOX } from './fill.js';
+import { SUGGESTION_BOX, isSuggestionBox } from './suggestion-box.js';
+import { RANGE_PAIR, isRangePair } from './range-pair.js';
+import { PICKER_DATE_BOX, isPickerDateBox } from './date-box.js';
 
 // ---- Which adapter fills a control --------------------------------------------------------------
 
@@ -32,6 +35,9 @@ export const SELECT_KINDS = [
 
 export const TEXT_KINDS = [
   ['native date', isNativeDate, NATIVE_DATE],
+  ['range pair', isRangePair, RANGE_PAIR],
+  ['picker-owned date box', isPickerDateBox, PICKER_DATE_BOX],
+  ['suggestion box', isSuggestionBox, SUGGESTION_BOX],
   ['plain box', always, PLAIN_BOX],
 ];
 
