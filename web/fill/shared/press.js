@@ -208,7 +208,7 @@ function pressStanding(control, o, forced) {
 // Whether each element of ours in `sets` ([element, points]) is the top-most thing drawn at its
 // points, counting what of the page's lets the pointer through: the elements its rules name, judged
 // one by one, or where its rules cannot tell, every element made to take the pointer for the hit
-// test (a style pass over the whole page). `also(points)`: what else must hold while the test runs.
+// test (a style pass over the whole page). `also()`: what else must hold while the test runs.
 function pressUncovered(sets, chain, host, also) {
   var all = pressAllElements();
   var hitless = pressHitless(all.roots, host);
@@ -263,7 +263,7 @@ export function watchPressStill(control, options) {
   // there; crossed: the last time the engine reported it crossing the edge of sight; first: whether
   // the engine's first record, which tells where it stood when the watch began, is still to come;
   // over: whether the pointer is on it; overLook: when it was last looked at with the pointer on it;
-  // frame: the frames drawn while the pointer is on it (pressFrames); overFrame and overScrolls: the
+  // frame: the frames drawn while the pointer is on it (frames()); overFrame and overScrolls: the
   // frame and the page's scrolls (pressScrolls) at that look.
   var st = {
     host: o.host || control, key: null, since: 0, looked: false, mounted: false, down: null, crossed: -Infinity, seen: null,
