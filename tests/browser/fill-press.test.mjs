@@ -638,10 +638,11 @@ describe('the fill button to the keyboard and to assistive technology', () => {
 });
 
 describe('the looks for a pointer resting on the button', () => {
-  // On a page of many elements a look that lets every element take the pointer takes long; the
-  // page's clock here jumps while the sheet for it is laid and taken back (as a slow look's clock
-  // does), and no script of the page's could run within the look. Counting the look's own length as
-  // a stretch unseen under the pointer left the button never standing still long enough.
+  // On a page of many elements a look for what lets the pointer through takes long; the page's
+  // clock here jumps while it looks (as a slow look's clock does: the sheet that lets every element
+  // take the pointer laid and taken back, or the page's elements its rules let the pointer through
+  // looked up), and no script of the page's could run within the look. Counting the look's own
+  // length as a stretch unseen under the pointer left the button never standing still long enough.
   test('a mouse click acts when every look under the pointer takes longer than the looks\' spacing', async () => {
     const t = await open('form.html', () => {
       const real = Date.now;
@@ -651,6 +652,11 @@ describe('the looks for a pointer resting on the button', () => {
       Object.defineProperty(Document.prototype, 'adoptedStyleSheets', {
         configurable: true, get: sheets.get, set(v) { skew += 400; sheets.set.call(this, v); },
       });
+      const query = Document.prototype.querySelectorAll;
+      Document.prototype.querySelectorAll = function (sel) {
+        if (/pointer-events/.test(sel)) skew += 800;
+        return query.call(this, sel);
+      };
     });
     try {
       await pressBy(t, 'button', 'mouse', await CONTROLS.button.box(t));
@@ -665,8 +671,9 @@ describe('the looks for a pointer resting on the button', () => {
         meta: [{ id: 'r1', kind: 'resume', mime: 'application/pdf', name: 'cv.pdf', note: '', size: 11 }],
         files: { r1: { name: 'cv.pdf', mime: 'application/pdf', b64: btoa('%PDF resume') } },
       };
-      // Looks at the button (its box measured inside its shadow root), and those of them that let
-      // every element take the pointer (a sheet adopted by the document, and taken back).
+      // Looks at the button (its box measured inside its shadow root), and those of them that look
+      // for what lets the pointer through (the page's elements its rules let the pointer through
+      // looked up, or a sheet that lets every element take the pointer adopted and taken back).
       window.__looks = { button: 0, forced: 0 };
       const measure = Element.prototype.getBoundingClientRect;
       Element.prototype.getBoundingClientRect = function () {
@@ -678,6 +685,11 @@ describe('the looks for a pointer resting on the button', () => {
       Object.defineProperty(Document.prototype, 'adoptedStyleSheets', {
         configurable: true, get: sheets.get, set(v) { window.__looks.forced++; sheets.set.call(this, v); },
       });
+      const query = Document.prototype.querySelectorAll;
+      Document.prototype.querySelectorAll = function (sel) {
+        if (/pointer-events/.test(sel)) window.__looks.forced++;
+        return query.call(this, sel);
+      };
     });
     try {
       const box = await CONTROLS.button.box(t);
@@ -690,8 +702,8 @@ describe('the looks for a pointer resting on the button', () => {
       await t.page.mouse.click(skip.x, skip.y);
       await t.page.waitForFunction(() => document.getElementById('zorvel-review') &&
         document.getElementById('zorvel-fill-btn').textContent === '一键填写', null, { timeout: 60000 });
-      // Per look at the button, the share that let every element take the pointer: with the pointer
-      // elsewhere, then resting on the button.
+      // Per look at the button, the share that looked for what lets the pointer through: with the
+      // pointer elsewhere, then resting on the button.
       const share = async () => {
         await t.page.evaluate(() => { window.__looks = { button: 0, forced: 0 }; });
         await t.page.waitForFunction(() => window.__looks.button >= 40, null, { timeout: 60000 });
@@ -700,8 +712,8 @@ describe('the looks for a pointer resting on the button', () => {
       const away = await share();
       await t.page.mouse.move(over.x, over.y);
       const resting = await share();
-      assert.ok(resting > 0, 'a pointer resting on the button has its looks let every element take the pointer');
-      assert.ok(away < resting / 2, `with the pointer elsewhere ${away} of the looks let every element take the pointer, resting on it ${resting}`);
+      assert.ok(resting > 0, 'a pointer resting on the button has its looks look for what lets the pointer through');
+      assert.ok(away < resting / 2, `with the pointer elsewhere ${away} of the looks looked for what lets the pointer through, resting on it ${resting}`);
     } finally { await t.close(); }
   });
 });

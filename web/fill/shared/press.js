@@ -1,4 +1,5 @@
 import { drawnEffect, drawnScale, shadowOver, unseenWhy, viewRect } from './seen.js';
+import { hitlessNamed } from './hitless.js';
 
 // ---- A press is a person's --------------------------------------------------------------------
 //
@@ -50,10 +51,13 @@ export var PRESS_WORDS = {
 // pointer goes down.
 var PRESS_STILL_MS = 500;
 var PRESS_WATCH_MS = 100;
-// Every this many looks, one lets every element take the pointer (which costs the page a style
-// pass): a cover that lets clicks through, laid over the control from the start and taken away
-// under the resting pointer, is then seen less than PRESS_STILL_MS before any press.
+// Every this many looks, one also looks for what lets the pointer through over the control: a cover
+// that lets clicks through, laid over the control from the start and taken away under the resting
+// pointer, is then seen less than PRESS_STILL_MS before any press.
 var PRESS_FORCED_EVERY = 4;
+// An element that lets the pointer through with more elements than this inside it (all of them
+// inherit it) is not judged one by one: every element takes the pointer for the hit test instead.
+var PRESS_HITLESS_SUBTREE = 400;
 // The share of the control in sight at which the engine reports a crossing beside leaving sight
 // wholly: a control that slides partly out of the viewport. Its ratio for a control wholly in sight
 // can fall a hair short of 1 under a scaled or zoomed page (0.9999992 in Chromium for a page scaled
@@ -94,8 +98,9 @@ var PRESS_DRAWN = [
   ['transform', pressScalesEvenly],
 ];
 
-// For the hit test every element takes the pointer for a moment, so that a bait laid over the
-// control that lets clicks through (pointer-events: none) is found on top like any other element.
+// Where the page's rules cannot tell which of its elements let the pointer through, every element
+// takes the pointer for a moment for the hit test, so that a bait laid over the control that lets
+// clicks through (pointer-events: none) is found on top like any other element.
 // The id list inside :is() lifts the rule over the page's own !important rules of any likely
 // specificity; what the page still holds through is looked at one by one (pressHeldThrough).
 var PRESS_HIT_ALL = (function () {
@@ -179,8 +184,8 @@ export function watchPressKeys(control) {
 
 // Where the control and the parts of it that must be seen stand, as drawn, or '' while it is not
 // shown (detached, not drawn as drawn, off screen, or something else on top at its centre).
-// With `forced`, every element takes the pointer while it is looked at, so that a cover that lets
-// clicks through counts as on top, as at a press.
+// With `forced`, what lets the pointer through counts too, so that a cover that lets clicks through
+// counts as on top, as at a press.
 function pressStanding(control, o, forced) {
   var host = o.host || control;
   var chain = control.isConnected ? pressChain(control, host, o.via || []) : null;
@@ -195,15 +200,50 @@ function pressStanding(control, o, forced) {
     mids.push(mid);
     boxes.push([r.left, r.top, r.width, r.height].map(Math.round).join(','));
   }
-  var all = forced ? pressAllElements() : null;
-  var undo = forced ? pressForceHits(all.roots) : null;
+  var sets = els.map(function (el, k) { return [el, [mids[k]]]; });
+  if (forced ? !pressUncovered(sets, chain, host) : !sets.every(function (s) { return pressOnTop(s[1], s[0], host); })) return '';
+  return boxes.join(';');
+}
+
+// Whether each element of ours in `sets` ([element, points]) is the top-most thing drawn at its
+// points, counting what of the page's lets the pointer through: the elements its rules name, judged
+// one by one, or where its rules cannot tell, every element made to take the pointer for the hit
+// test (a style pass over the whole page). `also()`: what else must hold while the test runs.
+function pressUncovered(sets, chain, host, also) {
+  var all = pressAllElements();
+  var hitless = pressHitless(all.roots, host);
+  var undo = hitless ? null : pressForceHits(all.roots);
   try {
-    if (!els.every(function (el, k) { return pressOnTop([mids[k]], el, host); })) return '';
-    if (forced && pressHeldThrough(mids, all.elements, chain, host)) return '';
+    if (!sets.every(function (s) { return pressOnTop(s[1], s[0], host); })) return false;
+    var every = sets.reduce(function (acc, s) { return acc.concat(s[1]); }, []);
+    return !pressHeldThrough(every, hitless || all.elements, chain, host) && (!also || also());
   } finally {
     if (undo) undo();
   }
-  return boxes.join(';');
+}
+
+// The page's elements that let the pointer through, each with those inside it that inherit it, or
+// null when its rules cannot tell (one of them holds too many elements, or a shadow root of its
+// own whose rules it does not name). Ours (the host and what it holds) are not the page's.
+function pressHitless(roots, host) {
+  var out = new Set();
+  var all = [document].concat(roots);
+  for (var i = 0; i < all.length; i++) {
+    var named = hitlessNamed(all[i]);
+    if (named === null) return null;
+    for (var k = 0; k < named.length; k++) {
+      var el = named[k];
+      if (out.has(el) || el === host || host.contains(el) || getComputedStyle(el).pointerEvents === 'auto') continue;
+      var inside = el.getElementsByTagName('*');
+      if (inside.length > PRESS_HITLESS_SUBTREE || el.shadowRoot) return null;
+      out.add(el);
+      for (var d = 0; d < inside.length; d++) {
+        if (inside[d].shadowRoot) return null;
+        if (getComputedStyle(inside[d]).pointerEvents !== 'auto') out.add(inside[d]);
+      }
+    }
+  }
+  return Array.from(out);
 }
 
 /**
@@ -222,10 +262,12 @@ export function watchPressStill(control, options) {
   // key: where it stood at the last look ('' while not shown); since: when it began to stand
   // there; crossed: the last time the engine reported it crossing the edge of sight; first: whether
   // the engine's first record, which tells where it stood when the watch began, is still to come;
-  // over: whether the pointer is on it; overLook: when it was last looked at with the pointer on it.
+  // over: whether the pointer is on it; overLook: when it was last looked at with the pointer on it;
+  // frame: the frames drawn while the pointer is on it (frames()); overFrame and overScrolls: the
+  // frame and the page's scrolls (pressScrolls) at that look.
   var st = {
     host: o.host || control, key: null, since: 0, looked: false, mounted: false, down: null, crossed: -Infinity, seen: null,
-    first: true, over: false, overLook: 0,
+    first: true, over: false, overLook: 0, frame: 0, overFrame: 0, overScrolls: 0, framing: false,
   };
   pressStill.set(control, st);
   pressWatched.add(control);
@@ -263,14 +305,20 @@ export function watchPressStill(control, options) {
       st.since = key && !o.anew ? -Infinity : now;
       return;
     }
-    // With the pointer on it, every look lets every element take the pointer; one that comes late
-    // (a busy page held the timer) leaves a stretch unseen under the pointer, which no count spans.
-    // The stretch runs from the end of the last look to the start of this one: no script of the
-    // page's runs while a look runs, so a look that takes long on a page of many elements leaves
-    // nothing unseen by itself (counting it made the button unpressable on long forms).
+    // With the pointer on it, every look also looks for what lets the pointer through, and every
+    // frame drawn is looked at as it is drawn. A frame drawn since the last such look that no look
+    // saw leaves a stretch unseen under the pointer, which no count spans. No frame drawn is nothing
+    // changed that a person could see: a renderer starved for CPU draws few frames and looks late,
+    // and the timer's lateness alone (which kept a press on a long form under a busy machine from
+    // ever being taken) restarts nothing, unless the page runs animations or scrolled meanwhile,
+    // which the engine draws without the page's frames. The stretch runs from the end of the last
+    // look to the start of this one: no script of the page's runs while a look runs.
     if (forced && st.over) {
-      var gap = st.overLook && began - st.overLook > PRESS_WATCH_MS * PRESS_FORCED_EVERY;
+      var late = began - st.overLook > PRESS_WATCH_MS * PRESS_FORCED_EVERY;
+      var gap = st.overLook && (st.frame - st.overFrame > 1 || (late && pressDrawnAside(st.overScrolls)));
       st.overLook = now;
+      st.overFrame = st.frame;
+      st.overScrolls = pressScrolls;
       if (gap) { st.since = now; st.key = key; return; }
     }
     if (key === st.key) return;
@@ -289,12 +337,24 @@ export function watchPressStill(control, options) {
     if (ev.type === 'pointerover') {
       if (st.over) return;
       st.over = true;
+      if (!st.framing && typeof requestAnimationFrame === 'function') {
+        st.framing = true;
+        requestAnimationFrame(frames);
+      }
     }
     if (o.paused && o.paused()) return;
     if (st.seen) crossings(st.seen.takeRecords());
     look(true);
     if (ev.type === 'pointerdown') st.down = { ev: ev, still: st.key ? Date.now() - Math.max(st.since, st.crossed) : 0 };
   };
+  // While the pointer is on it, each frame is counted and looked at as its callbacks run. The next
+  // frame's callback is asked for first, ahead of any the page's own callbacks in this frame ask for.
+  function frames() {
+    if (!st.over || !control.isConnected) { st.framing = false; return; }
+    requestAnimationFrame(frames);
+    st.frame++;
+    if (!(o.paused && o.paused())) look(true);
+  }
   // The first look comes right after the task that mounts the control, before the page's own
   // callbacks on the change can run.
   Promise.resolve().then(function () { look(true); });
@@ -357,8 +417,20 @@ function pressEarlyLook(ev) {
     if (st && st.early && ev.target instanceof Node && st.host.contains(ev.target)) st.early(ev);
   });
 }
+// The page's scrolls (of the document or of any element), counted.
+var pressScrolls = 0;
 if (typeof window === 'object' && window && typeof window.addEventListener === 'function') {
   ['pointerover', 'pointerout', 'pointerdown'].forEach(function (type) { window.addEventListener(type, pressEarlyLook, true); });
+  window.addEventListener('scroll', function () { pressScrolls++; }, { capture: true, passive: true });
+}
+
+// Whether the engine may have drawn a change on its own since the page's scroll count was `scrolls`:
+// a scroll since (the engine scrolls apart from the page's frames) or an animation running now (one
+// of a cover's opacity or place can run apart from them too).
+function pressDrawnAside(scrolls) {
+  if (pressScrolls !== scrolls) return true;
+  if (typeof document.getAnimations !== 'function') return true;
+  return document.getAnimations().some(function (a) { return a.playState === 'running'; });
 }
 
 // Whether the pointer went down on a watched control that had stood still long enough; the answer
@@ -606,10 +678,11 @@ function pressDrawnBeneath(el, pseudo, host) {
   return outer[0].getRootNode() === document && !!(host.compareDocumentPosition(outer[0]) & Node.DOCUMENT_POSITION_PRECEDING);
 }
 
-// Whether an element of the page (or its ::before or ::after) that still lets the pointer through
-// while every element should take it may lie over a point: the page holds it to pointer-events:
-// none with a rule stronger than ours (an !important style attribute, an !important rule in a
-// cascade layer, the :host rule of its own shadow tree). It counts as on top when it draws anything
+// Whether an element of the page's among `elements` (or its ::before or ::after) that lets the
+// pointer through may lie over a point: one the page's rules name, or one it holds to
+// pointer-events: none while every element should take it, with a rule stronger than ours (an
+// !important style attribute, an !important rule in a cascade layer, the :host rule of its own
+// shadow tree). It counts as on top when it draws anything
 // over a point and the drawing order does not put it beneath our host (a site's watermark drawn
 // under the controls covers nothing), unless it is one of the elements the control is drawn inside
 // (their own boxes lie beneath it; their pseudo-elements need not).
@@ -621,12 +694,12 @@ function pressHeldThrough(points, elements, chain, host) {
     var box = viewRect(el, zooms);
     if (chain.indexOf(el) < 0 && pressCovers(box, points)) {
       var cs = getComputedStyle(el);
-      if (cs.pointerEvents === 'none' && cs.visibility === 'visible' && drawnEffect(el).opacity >= PRESS_CLEAR_OPACITY &&
+      if (cs.pointerEvents !== 'auto' && cs.visibility === 'visible' && drawnEffect(el).opacity >= PRESS_CLEAR_OPACITY &&
         !pressDrawnBeneath(el, null, host)) return true;
     }
     for (var k = 0; k < PRESS_PSEUDOS.length; k++) {
       var ps = getComputedStyle(el, PRESS_PSEUDOS[k]);
-      if (ps.content === 'none' || ps.content === 'normal' || ps.pointerEvents !== 'none' || ps.visibility !== 'visible') continue;
+      if (ps.content === 'none' || ps.content === 'normal' || ps.pointerEvents === 'auto' || ps.visibility !== 'visible') continue;
       var free = ps.position === 'fixed' || ps.position === 'absolute';
       if ((free || pressCovers(box, points)) && drawnEffect(el).opacity * Number(ps.opacity) >= PRESS_CLEAR_OPACITY &&
         !pressDrawnBeneath(el, PRESS_PSEUDOS[k], host)) return true;
@@ -686,20 +759,11 @@ export function pressVerdict(ev, control, options) {
     if (parts[i].why) return pressRefusal(PRESS_REFUSED.restyled, PRESS_UNSEEN[parts[i].why] || parts[i].why);
     if (!parts[i].points.every(pressInView)) return pressRefusal(PRESS_REFUSED.offscreen);
   }
-  var every = parts.reduce(function (acc, p) { return acc.concat(p.points); }, points.slice());
-  var all = pressAllElements();
-  var undo = pressForceHits(all.roots);
-  try {
-    var covered = !pressOnTop(points, control, host) ||
-      parts.some(function (p) { return !pressOnTop(p.points, p.el, host); }) ||
-      pressHeldThrough(every, all.elements, chain, host) ||
-      [control].concat(parts.map(function (p) { return p.el; })).some(function (el, k) {
-        return !!shadowOver(el, k ? parts[k - 1].points : points, host, PRESS_SHADOW_ALPHA);
-      });
-    if (covered) return pressRefusal(PRESS_REFUSED.covered);
-  } finally {
-    undo();
-  }
+  var sets = [[control, points]].concat(parts.map(function (p) { return [p.el, p.points]; }));
+  var unshadowed = function () {
+    return !sets.some(function (s) { return !!shadowOver(s[0], s[1], host, PRESS_SHADOW_ALPHA); });
+  };
+  if (!pressUncovered(sets, chain, host, unshadowed)) return pressRefusal(PRESS_REFUSED.covered);
   // Standing as drawn now, but not for long enough (said last: what is wrong now says more).
   if (!keyboard && !settled) return pressRefusal(PRESS_REFUSED.unsettled);
   return { ok: true };

@@ -1,4 +1,5 @@
-import { COVER_HITLESS_SEL_RE, COVER_HITLESS_SUBTREE } from '../tables/scan.js';
+import { COVER_HITLESS_SUBTREE } from '../tables/scan.js';
+import { hitlessNamed } from '../../shared/hitless.js';
 import { viewRect } from '../../shared/seen.js';
 
 // ---- Elements the hit test does not see ---------------------------------------------------------
@@ -17,42 +18,11 @@ import { viewRect } from '../../shared/seen.js';
 export function hitlessMaybeAt(x, y, roots) {
   var all = [document].concat(roots || []);
   for (var i = 0; i < all.length; i++) {
-    var sels = pointerSelectors(all[i]);
-    if (sels === null) return true;
-    sels.push('[style*="pointer-events" i]', '[pointer-events]');
-    var found;
-    try { found = all[i].querySelectorAll(sels.join(',')); } catch (e) { return true; }
+    var found = hitlessNamed(all[i]);
+    if (found === null) return true;
     for (var k = 0; k < found.length; k++) if (drawsAt(found[k], x, y)) return true;
   }
   return false;
-}
-
-// The selectors of the root's rules that give a pointer-events value, or null when one cannot be
-// matched as it stands or a sheet cannot be read.
-function pointerSelectors(root) {
-  var sheets = Array.prototype.slice.call(root.styleSheets || []).concat(Array.prototype.slice.call(root.adoptedStyleSheets || []));
-  var out = [];
-  for (var i = 0; i < sheets.length; i++) if (!rulesSelectors(sheets[i], out, 0)) return null;
-  return out;
-}
-
-function rulesSelectors(sheet, out, depth) {
-  var rules;
-  try { rules = sheet.cssRules; } catch (e) { return false; }
-  if (!rules || depth > 8) return !rules;
-  for (var i = 0; i < rules.length; i++) {
-    var r = rules[i];
-    if (r.styleSheet && !rulesSelectors(r.styleSheet, out, depth + 1)) return false;
-    var says = r.style && r.style.getPropertyValue('pointer-events');
-    if (r.selectorText !== undefined && says) {
-      if (COVER_HITLESS_SEL_RE.test(r.selectorText)) return false;
-      out.push(r.selectorText);
-    } else if (says) return false; // a keyframe or another rule that is not a plain selector's
-    // Grouping rules (media, supports, layers, containers) and nested rules: every rule inside
-    // counts, whether or not it applies now. A nested rule's selector is relative and stops above.
-    if (r.cssRules && r.cssRules.length && !rulesSelectors(r, out, depth + 1)) return false;
-  }
-  return true;
 }
 
 // Whether el lets the pointer through and it, or anything inside it, draws at (x, y).

@@ -234,7 +234,6 @@ export var COVER_WIDGET_DEPTH = 8;
 // nested or unreadable sheet, keyframes), or an element letting clicks through whose subtree is
 // larger than this many elements, sends the check to the forced hit test.
 export var COVER_HITLESS_SUBTREE = 400;
-export var COVER_HITLESS_SEL_RE = /::|:(?:before|after|first-line|first-letter|host)\b|&/i;
 export var COVER_DRAWN_TAGS = /^(?:IMG|VIDEO|CANVAS|IFRAME|SVG|OBJECT|EMBED|INPUT|TEXTAREA|SELECT|BUTTON)$/i;
 export var COVER_POPUP_RE = /popper|dropdown|popup|popover|picker-panel|overlay|mask|select-menu/i;
 // The roles of a popup-like element, beside its classes.

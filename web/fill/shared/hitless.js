@@ -1,0 +1,45 @@
+// ---- Elements the page's rules let the pointer through ------------------------------------------
+//
+// A plain hit test passes through an element that lets the pointer through (pointer-events: none,
+// or an SVG value of its kind, its own or inherited), though a person sees what it draws. Which
+// elements can carry such a value of their own is told by the page's own styles: the rules and
+// style attributes that give a pointer-events value name them, and everything inside one of them
+// inherits it. What cannot be told so (a rule whose selector cannot be matched as it stands, a sheet
+// of another origin, a keyframe that sets it) answers null, and the caller looks at every element.
+
+// Selectors of a rule giving a pointer-events value that querySelectorAll cannot match as they stand:
+// pseudo-elements, the shadow host, nesting.
+var HITLESS_SEL_RE = /::|:(?:before|after|first-line|first-letter|host)\b|&/i;
+// What gives an element a pointer-events value in its own markup: its style attribute, or the SVG
+// presentation attribute.
+var HITLESS_OWN = ['[style*="pointer-events" i]', '[pointer-events]'];
+
+/**
+ * The elements of `root` (the document or a shadow root) that a rule of its sheets or their own
+ * markup may give a pointer-events value, or null when its rules cannot tell.
+ */
+export function hitlessNamed(root) {
+  var sheets = Array.prototype.slice.call(root.styleSheets || []).concat(Array.prototype.slice.call(root.adoptedStyleSheets || []));
+  var sels = [];
+  for (var i = 0; i < sheets.length; i++) if (!rulesSelectors(sheets[i], sels, 0)) return null;
+  try { return root.querySelectorAll(sels.concat(HITLESS_OWN).join(',')); } catch (e) { return null; }
+}
+
+function rulesSelectors(sheet, out, depth) {
+  var rules;
+  try { rules = sheet.cssRules; } catch (e) { return false; }
+  if (!rules || depth > 8) return !rules;
+  for (var i = 0; i < rules.length; i++) {
+    var r = rules[i];
+    if (r.styleSheet && !rulesSelectors(r.styleSheet, out, depth + 1)) return false;
+    var says = r.style && r.style.getPropertyValue('pointer-events');
+    if (r.selectorText !== undefined && says) {
+      if (HITLESS_SEL_RE.test(r.selectorText)) return false;
+      out.push(r.selectorText);
+    } else if (says) return false; // a keyframe or another rule that is not a plain selector's
+    // Grouping rules (media, supports, layers, containers) and nested rules: every rule inside
+    // counts, whether or not it applies now. A nested rule's selector is relative and stops above.
+    if (r.cssRules && r.cssRules.length && !rulesSelectors(r, out, depth + 1)) return false;
+  }
+  return true;
+}
