@@ -1,38 +1,22 @@
 import { txt } from '../../shared/text.js';
-import { cls, ownText, settleUntil, vis, waitUntil } from '../../shared/dom.js';
+import { ownText, settleUntil, vis, waitUntil } from '../../shared/dom.js';
 import { core, inputOf } from '../dom.js';
 import { REASON } from '../tables/reasons.js';
-import { ACTIVE_BRANCH_RE, CASCADER_SEL, WAIT } from '../tables/runner.js';
-import { currentProfile } from '../runner/state.js';
+import { CASCADER_SEL, WAIT } from '../tables/runner.js';
 import { editableInput, setText, valueOf } from '../runner/input.js';
 import { nativeClickClean, nativeType } from '../runner/native.js';
 import { displayOf } from '../runner/readback.js';
 import {
-  blurAndSettle, choiceOptionText, findOption, panelConfirmOf, popupOptions, suggestWait, visibleSet,
+  blurAndSettle, findOption, popupOptions, suggestWait, visibleSet,
 } from '../runner/options.js';
 import { clickStep } from '../runner/steps.js';
-import { layerBusy, layerConfirmOf, layerOptions, layerSearch, layerWatch } from '../runner/layers.js';
-import { choiceAnswer, clickChoice, shutter } from './choice.js';
+import { layerBusy, layerOptions, layerSearch, layerWatch } from '../runner/layers.js';
+import { choiceAnswer, shutter, takeOption } from './choice.js';
 import { currentInput } from './fill.js';
-import { MULTI_SELECT, cascadePath, closePopup, isMultiSelect, optionsShown } from './multi.js';
+import { MULTI_SELECT, closePopup, isMultiSelect, optionsShown } from './multi.js';
+import { branchOpen, cascadePath, isCascader } from './cascader.js';
 import { hiddenSelectDrawnBy } from '../scan/candidates.js';
 import { selectedText } from './native-select.js';
-
-export function isCascader(action, e) {
-  if (/cascader/i.test(txt(action.kind) + ' ' + txt(action.field && action.field.kind))) return true;
-  for (var a = e, i = 0; a && a !== document.body && i < 6; i++, a = a.parentElement) {
-    if (/cascader/i.test(cls(a))) return true;
-  }
-  return false;
-}
-
-export function branchOpen(opt, next, e, before) {
-  var active = false;
-  for (var a = opt, i = 0; a && i < 3 && !active; i++, a = a.parentElement) {
-    active = ACTIVE_BRANCH_RE.test(cls(a)) || a.getAttribute('aria-expanded') === 'true';
-  }
-  return active && !!findOption(next, e, null, { exclude: before });
-}
 
 // Past the open of a popup select, once its options show: the kinds told apart by what the open
 // showed, rows (kind, test, adapter) as in kinds.js, each adapter's pick given the elements seen
@@ -154,26 +138,14 @@ async function selectPopup(action, e, watch) {
     // A level whose branch is open already (the path search left it so): the next level's option
     // shows under the option marked as the active one, and a click would change nothing.
     if (!lastPart && branchOpen(opt, parts[i + 1], e, before)) { last = ownText(opt); taken.push(last); continue; }
-    var optText = choiceOptionText(opt);
-    if (optText !== part) {
-      var again = core().validateAction(Object.assign({}, action, { value: optText, transform: undefined, field: undefined }), currentProfile);
-      if (!again.ok) { await shut(); return { ok: false, method: method, reason: 'option-' + again.reason }; }
-    }
-    var confirm = lastPart ? panelConfirmOf(opt) : null;
-    var confirmIn = true;
-    if (lastPart && !confirm) {
-      var lc = layerConfirmOf(opt, watch.roots());
-      if (lc) { confirm = lc.el; confirmIn = lc.root; }
-    }
-    var check = null;
-    if (lastPart && !confirm) {
-      check = action.verify || { fn: (function (o) { return function () { return (!o.isConnected || !vis(o)) && core().readBackMatches(ownText(o) || optText, displayOf(e), 'select'); }; })(opt) };
-    }
-    var clicked = await clickChoice(opt, check, confirm, confirmIn, action, method);
-    if (!clicked.ok) return clicked;
-    method = clicked.method;
-    last = optText;
-    taken.push(optText);
+    var shows = function (o, optText) {
+      return function () { return (!o.isConnected || !vis(o)) && core().readBackMatches(ownText(o) || optText, displayOf(e), 'select'); };
+    };
+    var took = await takeOption(opt, part, lastPart, { action: action, method: method, shut: shut, shows: shows, roots: watch.roots });
+    if (!took.ok) return took;
+    method = took.method;
+    last = took.text;
+    taken.push(took.text);
   }
   await settleUntil(null, WAIT.quiet, WAIT.afterSelect);
   await blurAndSettle(inputOf(currentInput(action, e)));
