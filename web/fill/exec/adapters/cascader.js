@@ -5,6 +5,8 @@ import { REASON } from '../tables/reasons.js';
 import { ACTIVE_BRANCH_RE, CASCADE_MAX_BRANCHES, CASCADE_MAX_LEVELS, REGION_SUFFIX_RE, WAIT } from '../tables/runner.js';
 import { findOption, popupOptions } from '../runner/options.js';
 import { clickStep } from '../runner/steps.js';
+import { closePopup } from './multi.js';
+import { pickLevel, popupAnswer } from './level.js';
 
 // ---- Cascaders ----------------------------------------------------------------------------------
 
@@ -36,7 +38,7 @@ function ownOptions(list) {
 // the path; else every first-level option is opened once and its children are matched. Exactly
 // one branch may hold a match: two (北京(华北) and 北京(华东) in two provinces) are ambiguous and
 // pick nothing.
-export async function cascadePath(action, e, before) {
+async function cascadePath(action, e, before) {
   var value = txt(action.value).trim();
   var level = function (exclude) { return ownOptions(popupOptions(exclude, e)); };
   var first = level(before);
@@ -96,4 +98,37 @@ async function spelledPath(e, before, value, first) {
     opts = ownOptions(popupOptions(seen, e)).filter(function (k) { return texts.indexOf(ownText(k)) < 0; });
   }
   return null;
+}
+
+// The adapter of a cascader, told apart once its popup is open: picked level by level, one level
+// of the popup's list per part of the value's path (浙江省 / 杭州市); a value without one (its leaf
+// alone, 杭州, or its path run together, 浙江省杭州市) is first given the path of the branch that
+// holds it. The answer carries the path taken, which the verification finds shown.
+export const CASCADER = { pick: function (action, e, lv) { return pickCascader(action, e, lv); } };
+
+// The parts of a path written with "/" between its levels.
+export function cascadeLevels(value) {
+  return value.split('/').map(function (s) { return s.trim(); }).filter(Boolean);
+}
+
+async function pickCascader(action, e, lv) {
+  var parts = cascadeLevels(txt(action.value));
+  if (parts.length < 2) {
+    var path = await cascadePath(action, e, lv.before);
+    if (!path.ok) { await lv.shut(); await closePopup(e); return { ok: false, method: 'js', reason: path.reason }; }
+    parts = path.parts;
+  }
+  // The option taken at each level, in order.
+  var taken = [];
+  for (var i = 0; i < parts.length; i++) {
+    var next = parts[i + 1];
+    // A level whose branch is open already (the path search left it so): the next level's option
+    // shows under the option marked as the active one, and a click would change nothing.
+    var passed = next === undefined ? null : function (opt) { return branchOpen(opt, next, e, lv.before); };
+    var took = await pickLevel(lv, parts[i], next === undefined, passed);
+    if (!took.ok) return took;
+    taken.push(took.text);
+  }
+  var answer = await popupAnswer(lv, taken[taken.length - 1], parts[parts.length - 1]);
+  return answer.ok && !action.verify ? Object.assign(answer, { path: taken }) : answer;
 }

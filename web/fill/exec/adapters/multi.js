@@ -32,7 +32,7 @@ export async function optionsShown(before, e, watch) {
 
 // The adapter of a select that keeps several values, told apart once its popup is open: every
 // value of the profile item is picked in the list the open showed.
-export const MULTI_SELECT = { pick: function (action, e, before) { return pickMany(action, e, before); } };
+export const MULTI_SELECT = { pick: function (action, e, lv) { return pickMany(action, e, lv.before); } };
 
 // A select that keeps several values: its own classes, or the list it opened, say so.
 export function isMultiSelect(e, before) {

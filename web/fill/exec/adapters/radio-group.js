@@ -6,7 +6,7 @@ import { editableInput, setText, valueOf } from '../runner/input.js';
 import { radioChecked } from '../runner/readback.js';
 import { findOption } from '../runner/options.js';
 import { layerWatch } from '../runner/layers.js';
-import { branchOpen, isCascader } from './cascader.js';
+import { branchOpen, cascadeLevels, isCascader } from './cascader.js';
 import { choiceAnswer, isRadio, shutter, takeOption } from './choice.js';
 
 // ---- Radio groups -------------------------------------------------------------------------------
@@ -25,7 +25,7 @@ export function isRadioGroup(action) { return isRadio(action); }
 async function pickRadio(action, e, watch) {
   var value = txt(action.value);
   var cascade = isCascader(action, e);
-  var levels = value.split('/').map(function (s) { return s.trim(); }).filter(Boolean);
+  var levels = cascadeLevels(value);
   var parts = !cascade || !levels.length ? [value] : levels;
   var method = 'js';
   var before = new Set();
