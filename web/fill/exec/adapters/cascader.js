@@ -10,11 +10,19 @@ import { pickLevel, popupAnswer } from './level.js';
 
 // ---- Cascaders ----------------------------------------------------------------------------------
 
+// How far up from the element a cascader's class is looked for: the libraries put it on the
+// wrapper a few levels above the box (element-ui's el-cascader > el-input > input, vant's field
+// around its own wrappers), never further than the form item.
+const CASCADER_CLASS_DEPTH = 6;
+// How far up from an option the mark of its open branch is looked for: the option itself, its
+// label's box, or the node around both (el-cascader-node, ant's menu item).
+const BRANCH_MARK_DEPTH = 3;
+
 // A cascader: the action's kind or the field's names it, or a class of the element or one of its
 // near ancestors does.
 export function isCascader(action, e) {
   if (/cascader/i.test(txt(action.kind) + ' ' + txt(action.field && action.field.kind))) return true;
-  for (var a = e, i = 0; a && a !== document.body && i < 6; i++, a = a.parentElement) {
+  for (var a = e, i = 0; a && a !== document.body && i < CASCADER_CLASS_DEPTH; i++, a = a.parentElement) {
     if (/cascader/i.test(cls(a))) return true;
   }
   return false;
@@ -22,7 +30,7 @@ export function isCascader(action, e) {
 
 export function branchOpen(opt, next, e, before) {
   var active = false;
-  for (var a = opt, i = 0; a && i < 3 && !active; i++, a = a.parentElement) {
+  for (var a = opt, i = 0; a && i < BRANCH_MARK_DEPTH && !active; i++, a = a.parentElement) {
     active = ACTIVE_BRANCH_RE.test(cls(a)) || a.getAttribute('aria-expanded') === 'true';
   }
   return active && !!findOption(next, e, null, { exclude: before });
