@@ -12,7 +12,7 @@ let browser;
 before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
 
-const PROFILE = { name: '林晓舟', gender: '女', degree: '硕士', expected_city: '上海、杭州', education: [{ start: '2021-09', end: '2024-06', school: '示例大学' }] };
+const PROFILE = { name: '林晓舟', gender: '女', degree: '硕士', expected_city: '上海、杭州', education: [{ start: '2021-09', end: '2024-06', school: '示例大学' }], region: '浙江省/杭州市/西湖区' };
 
 // A popup select of no library: a box that opens a list of options below it and shows the one
 // clicked.
@@ -88,6 +88,26 @@ const SUGGEST = `<input id="sc" class="school-search" style="width:240px">
     document.body.appendChild(ul);
   });
   </script>`;
+// A control that filters by what is typed into its own box: its list shows only once something is
+// typed, with the options that hold the text.
+const TYPED = `<div id="tf" class="my-search" style="width:200px"><input id="tfi" placeholder="输入学历"></div>
+  <script>
+  tfi.addEventListener('input', () => {
+    document.querySelector('.my-search-list')?.remove();
+    if (!tfi.value) return;
+    const ul = document.createElement('ul');
+    ul.className = 'my-search-list';
+    ul.style.cssText = 'position:absolute;top:40px;left:8px;width:200px;background:#fff;border:1px solid #999;margin:0;padding:0;list-style:none';
+    for (const t of ['本科', '硕士', '博士'].filter((x) => x.includes(tfi.value))) {
+      const li = document.createElement('li');
+      li.className = 'my-search-option';
+      li.textContent = t;
+      li.addEventListener('click', () => { tfi.value = t; ul.remove(); });
+      ul.appendChild(li);
+    }
+    document.body.appendChild(ul);
+  });
+  </script>`;
 // A month box a picker script of no library owns: it reads the box only from key events and draws
 // the box from its own state once the box loses the focus, so a text set by script is dropped.
 const OWNED_DATE = `<input id="od" placeholder="选择年月">
@@ -100,6 +120,36 @@ const OWNED_DATE = `<input id="od" placeholder="选择年月">
 // A range of no library's script: a start and an end box side by side in one range picker; the
 // start's action fills both from one profile entry.
 const RANGE = `<div class="my-range-picker"><input id="rs" placeholder="开始时间"><span>至</span><input id="re" placeholder="结束时间"></div>`;
+// A layer of the page's own over a mask: a search box and no list until something is typed, the
+// rows that hold the text coming a moment later (as from a server); a row clicked is what the
+// control shows.
+const LAYER = `<div id="ol" class="pick-box" style="width:200px;border:1px solid #999;padding:4px;cursor:pointer">请选择</div>
+  <script>
+  const shut = () => document.querySelector('.my-mask')?.remove();
+  ol.addEventListener('click', () => {
+    if (document.querySelector('.my-mask')) return;
+    const mask = document.createElement('div');
+    mask.className = 'my-mask';
+    mask.style.cssText = 'position:fixed;inset:0;background:rgba(0,0,0,.3)';
+    mask.innerHTML = '<div class="my-sheet" style="position:absolute;top:60px;left:40px;width:260px;min-height:120px;background:#fff;padding:8px"><input class="my-sheet-q" placeholder="搜索"><button type="button" class="my-sheet-cancel">取消</button><div class="my-sheet-rows"></div></div>';
+    mask.addEventListener('click', (ev) => { if (ev.target === mask) shut(); });
+    mask.querySelector('.my-sheet-cancel').addEventListener('click', shut);
+    const q = mask.querySelector('.my-sheet-q');
+    q.addEventListener('input', () => setTimeout(() => {
+      const rows = mask.querySelector('.my-sheet-rows');
+      rows.textContent = '';
+      for (const t of ['本科', '硕士', '硕士研究生', '博士'].filter((x) => q.value && x.includes(q.value))) {
+        const row = document.createElement('div');
+        row.className = 'my-sheet-row';
+        row.textContent = t;
+        row.addEventListener('click', () => { ol.textContent = t; shut(); });
+        rows.appendChild(row);
+      }
+    }, 150));
+    document.body.appendChild(mask);
+  });
+  document.addEventListener('keydown', (ev) => { if (ev.key === 'Escape') shut(); });
+  </script>`;
 const RADIOS = `<div id="g" class="radio-group"><label><input type="radio" name="g" value="男">男</label><label><input type="radio" name="g" value="女">女</label></div>`;
 
 // kind, page, action, what the page shows afterwards (read in the page).
@@ -119,6 +169,12 @@ const ROWS = [
     { op: 'select', target: { sel: '.el-date-editor--month input', nth: 0 }, value: '2021-09', source_ref: 'education[0].start' }, () => window.app.form.start, '2021-09'],
   ['opened', 'multi-select', MULTI,
     { op: 'select', target: { sel: '#ms' }, value: '上海、杭州', source_ref: 'expected_city' }, () => document.querySelector('#ms input').value, '上海、杭州'],
+  ['opened', 'cascader', WIDGETS('element-ui'),
+    { op: 'select', target: { sel: '.el-cascader' }, value: '浙江省/杭州市/西湖区', source_ref: 'region' }, () => window.app.form.area.join('/'), '浙江省/杭州市/西湖区'],
+  ['filter', 'typed filter', TYPED,
+    { op: 'select', target: { sel: '#tf' }, value: '硕士', source_ref: 'degree' }, () => document.getElementById('tfi').value, '硕士'],
+  ['filter', 'option layer', LAYER,
+    { op: 'select', target: { sel: '#ol' }, value: '硕士', source_ref: 'degree' }, () => document.getElementById('ol').textContent, '硕士'],
   ['fill', 'native date', '<input type="month" id="m">',
     { op: 'fill', target: { sel: '#m' }, value: '2021-09', source_ref: 'education[0].start' }, () => document.getElementById('m').value, '2021-09'],
   ['fill', 'range pair', RANGE,
@@ -143,8 +199,8 @@ test('every kind of control the adapters\' tables name has its row here', async 
   await withPage('', async (t) => {
     const kinds = await t.page.evaluate(() => window.__zorvelExec._runner.controlKinds());
     const rowsOf = (op) => ROWS.filter((r) => r[0] === op).map((r) => r[1]);
-    assert.deepEqual({ select: [...kinds.select].sort(), opened: [...kinds.opened].sort(), text: [...kinds.text].sort() },
-      { select: rowsOf('select').sort(), opened: rowsOf('opened').sort(), text: rowsOf('fill').sort() });
+    assert.deepEqual({ select: [...kinds.select].sort(), opened: [...kinds.opened].sort(), filter: [...kinds.filter].sort(), text: [...kinds.text].sort() },
+      { select: rowsOf('select').sort(), opened: rowsOf('opened').sort(), filter: rowsOf('filter').sort(), text: rowsOf('fill').sort() });
   });
 });
 
@@ -152,15 +208,17 @@ describe('each kind of control: chosen by its row of the tables, filled, read ba
   for (const [op, kind, body, action, shown, want] of ROWS) {
     test(`${op}: ${kind}`, async () => {
       await withPage(body, async (t) => {
-        const r = await t.page.evaluate(async ({ action, profile, shown, opened }) => {
+        const r = await t.page.evaluate(async ({ action, profile, shown, op }) => {
           const exec = window.__zorvelExec;
           // The kind is told with the profile in hand, as the fill tells it (a range's end comes from it).
           exec._runner.setRawProfile(profile);
-          // A kind told apart by what the popup's open shows is read from an open of its own.
-          const chosen = opened ? await exec._runner.openedKind(action) : exec._runner.controlKind(action);
+          // A kind told apart by what the popup's open shows (or by how an option the open did not
+          // show is looked for) is read from an open of its own.
+          const chosen = op === 'opened' ? await exec._runner.openedKind(action)
+            : op === 'filter' ? await exec._runner.filterKind(action) : exec._runner.controlKind(action);
           const result = await exec.run(action, profile);
           return { chosen, result, shown: (0, eval)('(' + shown + ')')() };
-        }, { action, profile: PROFILE, shown: shown.toString(), opened: op === 'opened' });
+        }, { action, profile: PROFILE, shown: shown.toString(), op });
         assert.equal(r.chosen, kind);
         assert.equal(r.result.ok, true, JSON.stringify(r.result));
         assert.equal(r.shown, want);

@@ -15,7 +15,7 @@ import { REASON, isBlocked } from '../exec/tables/reasons.js';
 import { STEP_BUDGET, WAIT } from '../exec/tables/runner.js';
 import { abortLatched, clearAbort, nativeOffReason, setRawProfile } from '../exec/runner/state.js';
 import { clickRefusal } from '../exec/runner/click-guard.js';
-import { enterSafe, escapeSafe, keyJS, setText, synthClick } from '../exec/runner/input.js';
+import { editableInput, enterSafe, escapeSafe, keyJS, setText, synthClick } from '../exec/runner/input.js';
 import { cleanupField, nativeCall, nativeClickClean } from '../exec/runner/native.js';
 import { changeProbe, checkVerify, displayOf, radioChecked } from '../exec/runner/readback.js';
 import { dateShownOk, isDateLike, ownDisplay } from '../exec/runner/shown-date.js';
@@ -28,6 +28,8 @@ import { nativeDateFill } from '../exec/adapters/native-date.js';
 import { SELECT_KINDS, TEXT_KINDS, controlKind } from '../exec/adapters/kinds.js';
 import { OPENED_KINDS, openedKind } from '../exec/adapters/select.js';
 import { closePopup, optionsShown } from '../exec/adapters/multi.js';
+import { FILTER_KINDS, filterKind, popupLevels } from '../exec/adapters/level.js';
+import { layerWatch } from '../exec/runner/layers.js';
 import { clearPick } from '../exec/dates/shown.js';
 import { panelPager } from '../exec/dates/panels.js';
 import { dateAdaptivePick } from '../exec/dates/adaptive-pick.js';
@@ -67,7 +69,7 @@ Object.assign(window.__zorvelExec, {
     // The kinds of control the adapters' tables name, and the one that takes an action.
     controlKinds: function () {
       var names = function (rows) { return rows.map(function (r) { return r[0]; }); };
-      return { select: names(SELECT_KINDS), opened: names(OPENED_KINDS), text: names(TEXT_KINDS) };
+      return { select: names(SELECT_KINDS), opened: names(OPENED_KINDS), filter: names(FILTER_KINDS), text: names(TEXT_KINDS) };
     },
     controlKind: function (action) { return controlKind(action, find(action.target)); },
     // The kind a popup select's open shows (opened, read, closed again), or null.
@@ -80,6 +82,22 @@ Object.assign(window.__zorvelExec, {
       escapeSafe(e);
       await closePopup(e);
       return row ? row[0] : null;
+    },
+    // The kind that looks for a popup's option its open did not show (opened, read, left again),
+    // or null.
+    filterKind: async function (action) {
+      var e = find(action.target);
+      var watch = layerWatch(e);
+      var before = visibleSet(e);
+      try {
+        await clickStep(e, { expr: '1' }, WAIT.open);
+        await optionsShown(before, e, watch);
+        var lv = popupLevels(action, e, watch, before);
+        var row = filterKind(lv, editableInput(e));
+        await lv.shut();
+        await closePopup(e);
+        return row ? row[0] : null;
+      } finally { watch.stop(); }
     },
   },
   // The AI bridge and the agent glue.

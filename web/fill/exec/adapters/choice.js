@@ -3,10 +3,12 @@ import { settleUntil, vis } from '../../shared/dom.js';
 import { core } from '../dom.js';
 import { REASON } from '../tables/reasons.js';
 import { WAIT } from '../tables/runner.js';
+import { currentProfile } from '../runner/state.js';
 import { escapeSafe } from '../runner/input.js';
 import { checkVerify } from '../runner/readback.js';
+import { choiceOptionText, panelConfirmOf } from '../runner/options.js';
 import { clickStep } from '../runner/steps.js';
-import { layerClose } from '../runner/layers.js';
+import { layerClose, layerConfirmOf } from '../runner/layers.js';
 
 // ---- What the choice adapters share ------------------------------------------------------------
 // Radio groups, named options and popup selects all end the same way: one option clicked (and the
@@ -38,6 +40,28 @@ export async function clickChoice(opt, check, confirm, confirmIn, action, method
     if (!cf.ok) return { ok: false, method: method, reason: cf.reason || REASON.CLICK_FAILED };
   }
   return { ok: true, method: method, reason: '' };
+}
+
+// One option taken, for the value `part` asked of it: an option whose text differs from it is
+// validated again as the value it puts in; on the last level (`last`) the confirm of its panel is
+// looked up (and, given the layer roots the open brought up, the confirm of the layer it lies in),
+// else its click is checked by the plan's verify or `step.shows(opt, text)`. `step`: {action,
+// method, shut, shows, roots}. {ok, method, reason, text}: text the option's, once taken.
+export async function takeOption(opt, part, last, step) {
+  var optText = choiceOptionText(opt);
+  if (optText !== part) {
+    var again = core().validateAction(Object.assign({}, step.action, { value: optText, transform: undefined, field: undefined }), currentProfile);
+    if (!again.ok) { await step.shut(); return { ok: false, method: step.method, reason: 'option-' + again.reason }; }
+  }
+  var confirm = last ? panelConfirmOf(opt) : null;
+  var confirmIn = true;
+  if (last && !confirm && step.roots) {
+    var lc = layerConfirmOf(opt, step.roots());
+    if (lc) { confirm = lc.el; confirmIn = lc.root; }
+  }
+  var check = last && !confirm ? step.action.verify || { fn: step.shows(opt, optText) } : null;
+  var clicked = await clickChoice(opt, check, confirm, confirmIn, step.action, step.method);
+  return clicked.ok ? Object.assign(clicked, { text: optText }) : clicked;
 }
 
 // The answer once the last option is taken. Without a plan's own verify: `ok()` is the control's

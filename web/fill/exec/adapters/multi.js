@@ -4,8 +4,8 @@ import { cls, ownText, settleUntil, vis, waitUntil } from '../../shared/dom.js';
 import { core, describe, inputOf } from '../dom.js';
 import { REASON } from '../tables/reasons.js';
 import {
-  BUTTON_LIKE_SEL, CASCADE_MAX_BRANCHES, CASCADE_MAX_LEVELS, FOLDED_TAGS_RE, MULTI_CLASS_RE, MULTI_LIST_SEL,
-  MULTI_SEP_RE, PANEL_CONFIRM_RE, REGION_SUFFIX_RE, SELECTED_CLASS_RE, WAIT,
+  BUTTON_LIKE_SEL, FOLDED_TAGS_RE, MULTI_CLASS_RE, MULTI_LIST_SEL, MULTI_SEP_RE, PANEL_CONFIRM_RE, SELECTED_CLASS_RE,
+  WAIT,
 } from '../tables/runner.js';
 import { allVisible, currentProfile } from '../runner/state.js';
 import { escapeSafe, pressOutside } from '../runner/input.js';
@@ -15,7 +15,7 @@ import { clickStep } from '../runner/steps.js';
 import { layerBusy, layerOptions, layerSearch } from '../runner/layers.js';
 import { currentInput } from './fill.js';
 
-// ---- Multi-selects and cascaders -----------------------------------------------------------------
+// ---- Multi-selects -----------------------------------------------------------------------------
 
 // Until the opened popup shows options. With the watch of what the open brought up: a layer whose
 // list loads behind a spinner is waited for while the spinner shows (up to WAIT.layerLoad), and a
@@ -32,7 +32,7 @@ export async function optionsShown(before, e, watch) {
 
 // The adapter of a select that keeps several values, told apart once its popup is open: every
 // value of the profile item is picked in the list the open showed.
-export const MULTI_SELECT = { pick: function (action, e, before) { return pickMany(action, e, before); } };
+export const MULTI_SELECT = { pick: function (action, e, lv) { return pickMany(action, e, lv.before); } };
 
 // A select that keeps several values: its own classes, or the list it opened, say so.
 export function isMultiSelect(e, before) {
@@ -125,76 +125,4 @@ async function pickMany(action, e, before) {
     await closePopup(e);
   }
   return { ok: false, method: 'js', reason: REASON.READBACK_MISMATCH };
-}
-
-// Options that are no group of others: a column's box (a list item class on the wrapper of a
-// virtual list) holds several options, and its text, all of theirs run together, is no option.
-function ownOptions(list) {
-  return list.filter(function (o) { return !list.some(function (k) { return k !== o && o.contains(k); }); });
-}
-
-// The path to a cascader leaf named alone by the profile: a first-level option that matches is
-// the path; else every first-level option is opened once and its children are matched. Exactly
-// one branch may hold a match: two (北京(华北) and 北京(华东) in two provinces) are ambiguous and
-// pick nothing.
-export async function cascadePath(action, e, before) {
-  var value = txt(action.value).trim();
-  var level = function (exclude) { return ownOptions(popupOptions(exclude, e)); };
-  var first = level(before);
-  var texts = first.map(ownText);
-  var spelled = await spelledPath(e, before, value, first);
-  if (spelled) return { ok: true, parts: spelled };
-  var m = core().matchOption(action.source_ref, value, texts);
-  if (m != null) return { ok: true, parts: [m.trim()] };
-  var seen = new Set(before);
-  first.forEach(function (o) { seen.add(o); });
-  var found = [];
-  var names = texts.slice(0, CASCADE_MAX_BRANCHES);
-  for (var i = 0; i < names.length; i++) {
-    var o = findOption(names[i], e, null, { exclude: before });
-    if (!o) continue;
-    await clickStep(o, { expr: '1' }, WAIT.click);
-    var kids = level(seen).filter(function (k) { return texts.indexOf(ownText(k)) < 0; });
-    var km = kids.length ? core().matchOption(action.source_ref, value, kids.map(ownText)) : null;
-    if (km != null) found.push([names[i], km.trim()]);
-  }
-  if (found.length === 1) return { ok: true, parts: found[0] };
-  return { ok: false, reason: found.length ? '级联里有多个分支都对得上「' + value + '」，未选' : REASON.OPTION_NOT_FOUND };
-}
-
-// The option of a level that begins `rest` (itself, or without its administrative suffix), and
-// what is left of `rest` after it: {text, rest}. Two options that begin it by the same length are
-// ambiguous: none.
-function leadingOption(texts, rest) {
-  var r = normText(rest), best = null, tie = false;
-  texts.forEach(function (t) {
-    var n = normText(t);
-    [n, n.replace(REGION_SUFFIX_RE, '')].forEach(function (head, k) {
-      if (head.length < 2 || r.indexOf(head) !== 0 || (k && head === n)) return;
-      if (!best || head.length > best.len) { best = { text: t, len: head.length }; tie = false; }
-      else if (head.length === best.len && best.text !== t) tie = true;
-    });
-  });
-  return best && !tie ? { text: best.text, rest: r.slice(best.len) } : null;
-}
-
-// A value that spells the whole path run together (浙江省杭州市): level by level the option that
-// begins what is left, opened to show the next level, until nothing is left. null when some level
-// has no such option.
-async function spelledPath(e, before, value, first) {
-  var parts = [], rest = value, opts = first, seen = new Set(before);
-  for (var depth = 0; depth < CASCADE_MAX_LEVELS && opts.length; depth++) {
-    var texts = opts.map(ownText);
-    var hit = leadingOption(texts, rest);
-    if (!hit) return null;
-    parts.push(hit.text);
-    if (!hit.rest) return parts.length > 1 ? parts : null;
-    rest = hit.rest;
-    var o = findOption(hit.text, e, null, { exclude: before });
-    if (!o) return null;
-    opts.forEach(function (x) { seen.add(x); });
-    await clickStep(o, { expr: '1' }, WAIT.click);
-    opts = ownOptions(popupOptions(seen, e)).filter(function (k) { return texts.indexOf(ownText(k)) < 0; });
-  }
-  return null;
 }

@@ -1,15 +1,13 @@
 import { txt } from '../../shared/text.js';
 import { ownText, settleUntil, waitUntil } from '../../shared/dom.js';
-import { core } from '../dom.js';
 import { REASON } from '../tables/reasons.js';
 import { WAIT } from '../tables/runner.js';
-import { currentProfile } from '../runner/state.js';
 import { editableInput, setText, valueOf } from '../runner/input.js';
 import { radioChecked } from '../runner/readback.js';
-import { choiceOptionText, findOption, panelConfirmOf } from '../runner/options.js';
+import { findOption } from '../runner/options.js';
 import { layerWatch } from '../runner/layers.js';
-import { branchOpen, isCascader } from './select.js';
-import { choiceAnswer, clickChoice, isRadio, shutter } from './choice.js';
+import { branchOpen, cascadeLevels, isCascader } from './cascader.js';
+import { choiceAnswer, isRadio, shutter, takeOption } from './choice.js';
 
 // ---- Radio groups -------------------------------------------------------------------------------
 
@@ -27,7 +25,7 @@ export function isRadioGroup(action) { return isRadio(action); }
 async function pickRadio(action, e, watch) {
   var value = txt(action.value);
   var cascade = isCascader(action, e);
-  var levels = value.split('/').map(function (s) { return s.trim(); }).filter(Boolean);
+  var levels = cascadeLevels(value);
   var parts = !cascade || !levels.length ? [value] : levels;
   var method = 'js';
   var before = new Set();
@@ -48,19 +46,12 @@ async function pickRadio(action, e, watch) {
       return { ok: false, method: method, reason: REASON.OPTION_NOT_FOUND };
     }
     if (!lastPart && branchOpen(opt, parts[i + 1], e, before)) { last = ownText(opt); taken.push(last); continue; }
-    var optText = choiceOptionText(opt);
-    if (optText !== part) {
-      var again = core().validateAction(Object.assign({}, action, { value: optText, transform: undefined, field: undefined }), currentProfile);
-      if (!again.ok) { await shut(); return { ok: false, method: method, reason: 'option-' + again.reason }; }
-    }
-    var confirm = lastPart ? panelConfirmOf(opt) : null;
-    var check = null;
-    if (lastPart && !confirm) check = action.verify || { fn: function () { return radioChecked(e) === part; } };
-    var clicked = await clickChoice(opt, check, confirm, true, action, method);
-    if (!clicked.ok) return clicked;
-    method = clicked.method;
-    last = optText;
-    taken.push(optText);
+    var shows = function () { return function () { return radioChecked(e) === part; }; };
+    var took = await takeOption(opt, part, lastPart, { action: action, method: method, shut: shut, shows: shows });
+    if (!took.ok) return took;
+    method = took.method;
+    last = took.text;
+    taken.push(took.text);
   }
   await settleUntil(null, WAIT.quiet, WAIT.afterSelect);
   var lastText = last || parts[parts.length - 1];
