@@ -51,3 +51,38 @@ describe('a native select of many thousand options', () => {
     }
   });
 });
+
+describe('the options shown before a control opens, on a long form', () => {
+  const ITEMS = 2000;
+  const page = () => {
+    let items = '';
+    for (let i = 0; i < ITEMS; i++) items += `<div class="form-item"><label>问题${i}</label><input type="text"></div>`;
+    return '<!doctype html><meta charset="utf-8"><body><form id="f">' + items + '</form>' +
+      // A popup list another control left open, a positioned layer of rows, and a hidden list.
+      '<ul class="el-select-dropdown__list"><li class="el-select-dropdown__item">北京</li><li class="el-select-dropdown__item">上海</li></ul>' +
+      '<div style="position:absolute;top:0;left:600px"><div class="pick-item">甲</div><div class="pick-item">乙</div></div>' +
+      '<ul class="dropdown-menu" style="display:none"><li>隐藏</li></ul></body>';
+  };
+
+  test('are the popups\' and layers\' options, and no item of the form is read for its text', async () => {
+    const t = await openForm(browser, { pages: { '/index.html': page() } });
+    try {
+      const r = await t.page.evaluate(() => {
+        const desc = Object.getOwnPropertyDescriptor(HTMLElement.prototype, 'innerText');
+        const form = document.getElementById('f');
+        let inForm = 0;
+        Object.defineProperty(HTMLElement.prototype, 'innerText', {
+          configurable: true,
+          get() { if (form.contains(this)) inForm++; return desc.get.call(this); },
+        });
+        const set = window.__zorvelExec._runner.visibleSet(document.querySelector('#f input'));
+        Object.defineProperty(HTMLElement.prototype, 'innerText', desc);
+        return { texts: Array.from(set).map((e) => e.textContent.trim()), inForm };
+      });
+      assert.deepEqual(r.texts, ['北京', '上海', '甲', '乙']);
+      assert.equal(r.inForm, 0, `the texts of ${r.inForm} elements of the form were read`);
+    } finally {
+      await t.close();
+    }
+  });
+});
