@@ -9,12 +9,15 @@
 //
 //   node tests/bench/fill-scale.mjs [sizes...]     (default 300 3000 20000, then the select)
 //   SELECT=0 leaves the select out; SELECT=n gives it n options (default 100000).
+//   START=call starts the fill as the button's press does once taken (the fill bundle's fillPage,
+//   whose panel is the same), leaving out the button's own checks of the press.
 import { launchBrowser, newPage } from '../support/chromium.mjs';
 import { injectionScript, PROFILE } from '../browser/support/fill-page.mjs';
 import { NATIVE_STUB } from '../browser/support/fill-corpus.mjs';
 import { bigSelectForm, scaleForm } from './support/scale-form.mjs';
 
 const SIZES = process.argv.slice(2).map(Number).filter((n) => n > 0);
+const START = process.env.START || 'press';
 const OPTIONS = process.env.SELECT === undefined ? 100000 : Number(process.env.SELECT);
 // A fill that never reaches its panel ends the run for that page, saying so.
 const FILL_LIMIT_MS = 20 * 60 * 1000;
@@ -32,7 +35,8 @@ async function measure(browser, label, html) {
       return { fields: s.fields.length, actions: plan.actions.length, scan: t1 - t0, plan: performance.now() - t1 };
     }, PROFILE);
     const t0 = Date.now();
-    await t.page.click('#zorvel-fill-btn');
+    if (START === 'call') await t.page.evaluate((profile) => { window.__zorvelExec.fillPage(profile); }, PROFILE);
+    else await t.page.click('#zorvel-fill-btn');
     const done = await t.page.waitForFunction(() => {
       const b = document.getElementById('zorvel-fill-btn');
       const panel = document.getElementById('zorvel-review');

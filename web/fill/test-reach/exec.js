@@ -60,7 +60,7 @@ Object.assign(window.__zorvelExec, {
     synthClick: synthClick, setText: setText, keyJS: keyJS, escapeSafe: escapeSafe, enterSafe: enterSafe,
     nativeCall: nativeCall, nativeClickClean: nativeClickClean, cleanupField: cleanupField,
     checkVerify: checkVerify, changeProbe: changeProbe, displayOf: displayOf, radioChecked: radioChecked,
-    listOptions: listOptions, popupOptions: popupOptions, pickOption: pickOption, suggestWait: suggestWait,
+    listOptions: listOptions, popupOptions: popupOptions, visibleSet: visibleSet, pickOption: pickOption, suggestWait: suggestWait,
     normText: normText, matchSuggest: matchSuggest, commitText: commitText, clickStep: clickStep,
     addStep: addStep, saveDialogEntry: saveDialogEntry, isPresentText: isPresentText, tickPresent: tickPresent,
     tickPresentInline: tickPresentInline, verifyPass: verifyPass, nativeDateFill: nativeDateFill,

@@ -9,7 +9,7 @@ import {
 } from '../tables/runner.js';
 import { allVisible, outermost } from './state.js';
 import { panelClick } from './input.js';
-import { listOptions } from './options.js';
+import { listOptions, positioned } from './options.js';
 
 // ---- Option layers ------------------------------------------------------------------------------
 // Application systems open many of their choices in a layer of their own: a press on a read-only
@@ -18,20 +18,6 @@ import { listOptions } from './options.js';
 // choice only once its 确定 is pressed; some search their list on the server as a search box inside
 // the layer is typed into. The layer is what the fill's own press brought up: the elements the
 // page added or showed since, outside the control.
-
-// memo: element → whether it or an ancestor is positioned, for one look at the page.
-function positioned(e, memo) {
-  var chain = [];
-  var hit = false;
-  for (var a = e; a && a !== document.body && a.nodeType === 1; a = a.parentElement) {
-    if (memo.has(a)) { hit = memo.get(a); break; }
-    chain.push(a);
-    var p = getComputedStyle(a).position;
-    if (p === 'fixed' || p === 'absolute') { hit = true; break; }
-  }
-  chain.forEach(function (c) { memo.set(c, hit); });
-  return hit;
-}
 
 // The shown, positioned pieces of what was added: an added wrapper without a box of its own (its
 // mask and box are fixed) stands for its visible children.

@@ -99,7 +99,31 @@ export function popupCandidates() {
   return arr(document.querySelectorAll(OPTION_SEL)).filter(function (o) { return inside.has(o); });
 }
 
-export function visibleSet(near) { return new Set(listOptions(near)); }
+// The option-like elements shown now (outside near), as far as a later look for the options a
+// control opened can meet them: those in a popup container (popupOptions) and those inside a
+// positioned element (a layer the open brings up, layerOptions). An option of the page's flat
+// content is met by neither, and a long form has thousands of them, each read for its text.
+export function visibleSet(near) {
+  var hosted = new Set(popupCandidates());
+  var memo = new Map();
+  var all = arr(document.querySelectorAll(OPTION_SEL)).filter(function (e) { return hosted.has(e) || positioned(e, memo); });
+  return new Set(shownOptions(all, near));
+}
+
+// Whether e or an element around it (below the body) is positioned fixed or absolute, as the
+// layers a press brings up are. memo: element → the answer, for one look at the page.
+export function positioned(e, memo) {
+  var chain = [];
+  var hit = false;
+  for (var a = e; a && a !== document.body && a.nodeType === 1; a = a.parentElement) {
+    if (memo.has(a)) { hit = memo.get(a); break; }
+    chain.push(a);
+    var p = getComputedStyle(a).position;
+    if (p === 'fixed' || p === 'absolute') { hit = true; break; }
+  }
+  chain.forEach(function (c) { memo.set(c, hit); });
+  return hit;
+}
 
 export function pickOption(text, near, ref, opt) {
   opt = opt || {};

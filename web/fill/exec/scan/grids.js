@@ -29,7 +29,13 @@ function liveCount(e) {
 function ownWords(box) { return passMemoized(ownWords, box, function () { return wordsIn(box); }); }
 
 function wordsIn(box) {
-  var walker = document.createTreeWalker(box, NodeFilter.SHOW_TEXT);
+  if (CONTROL_TAG_RE.test(box.tagName)) return '';
+  // A control's own texts are never a word of the box's (spoken below): its subtree is not walked,
+  // so a select of many thousand options costs the walk nothing.
+  var walker = document.createTreeWalker(box, NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT, function (n) {
+    if (n.nodeType !== 1) return NodeFilter.FILTER_ACCEPT;
+    return CONTROL_TAG_RE.test(n.tagName) ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_SKIP;
+  });
   for (var n = walker.nextNode(); n; n = walker.nextNode()) {
     var t = n.nodeValue.replace(/\s+/g, ' ').trim();
     if (!t || (STAR_RE.test(t) && t.length === 1) || ORDINAL_TEXT_RE.test(t)) continue;
