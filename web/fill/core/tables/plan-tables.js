@@ -110,3 +110,10 @@ export var NUMBER_FIELD_RE = /(?:number|no|phone|code)$/;
 // The review's reason for a cell of a grid whose columns the scan could not line up with its
 // header (the scan marks it gridUnread): left empty, a wrong column being worse than none.
 export var GRID_UNREAD_REASON = '表格的列与表头对不上，未填';
+
+// The kinds of control a plan picks an option in (the rest of the plan types its value or leaves the
+// field to the person).
+export var CHOICE_KINDS = ['native_select', 'radio', 'select_popup', 'date', 'cascader'];
+// Keys whose format the read-back checks (an email address, a phone number, an id card number): a field matched
+// to one by its placeholder or attributes alone is filled and marked for checking, any other is left.
+export var READ_BACK_FORMAT_LEAVES = ['email', 'phone', 'idcard'];
