@@ -1,6 +1,6 @@
 import { txt } from '../shared/text.js';
 import {
-  CHOICE_KINDS, ENTRY_DATE_RE, FIRST_EDU_FLAT_RE, GRID_UNREAD_REASON, READ_BACK_FORMAT_LEAVES, SEGMENT_FMT, SEGMENT_NUM_FMT,
+  CHOICE_KINDS, DATE_PART_PLACEHOLDER_RE, ENTRY_DATE_RE, FIRST_EDU_FLAT_RE, GRID_UNREAD_REASON, READ_BACK_FORMAT_LEAVES, SEGMENT_FMT, SEGMENT_NUM_FMT,
 } from './tables/plan-tables.js';
 import { own, required } from './basics.js';
 import { classifyField, isFreeTextQuestion, leafKey, present } from './classify.js';
@@ -9,6 +9,7 @@ import { canon, synSameGroup } from './synonyms.js';
 import { dateNumEquiv, formatDate, isDateValue, mappedValue, matchDateOption } from './values.js';
 import { gradeOptionEx, mapEntryFits, matchOptionEx } from './options.js';
 import { OPTION_ONLY_KEYS } from './tables/vocabulary-tables.js';
+import { DATE_TRANSFORM } from './tables/value-tables.js';
 import { attachModuleLoaded, hardRuleHit } from './hard-rules.js';
 import { levelRef } from './plan-levels.js';
 
@@ -18,7 +19,7 @@ var DERIVED_WHY = { nationality: '由身份证推断为「中国」', graduation
 
 function placeholderFormat(f) {
   var ph = txt(f.placeholder).trim();
-  if (f.splitDate === false && !/^[年月日]$/.test(ph)) return null;
+  if (f.splitDate === false && !DATE_PART_PLACEHOLDER_RE.test(ph)) return null;
   var y = ph.indexOf('年') >= 0, m = ph.indexOf('月') >= 0, d = ph.indexOf('日') >= 0;
   if (m && !y && !d) return 'MM';
   if (y && !m && !d) return 'YYYY';
@@ -28,7 +29,8 @@ function placeholderFormat(f) {
 // The date segment a transform asks for ("y", "m", "d"), or null.
 export function segmentOf(transform) {
   var tr = txt(transform);
-  return tr.indexOf('date:') === 0 && own(SEGMENT_FMT, tr.slice(5)) ? SEGMENT_FMT[tr.slice(5)] : null;
+  var fmt = tr.slice(DATE_TRANSFORM.length);
+  return tr.indexOf(DATE_TRANSFORM) === 0 && own(SEGMENT_FMT, fmt) ? SEGMENT_FMT[fmt] : null;
 }
 
 // The first option naming the value's year, month or day in any spelling (dateNumEquiv), or null.
@@ -98,10 +100,10 @@ function baseAction(p) {
   var f = p.f, c = p.c, kind = p.kind, opt = p.opt;
   var date = dateFormatOf(p);
   var base = { source_ref: p.ref, field: f, fieldId: f.id, confidence: c.confidence };
-  if (date.fmt && (kind === 'date' || date.from !== 'page')) base.transform = 'date:' + date.fmt;
+  if (date.fmt && (kind === 'date' || date.from !== 'page')) base.transform = DATE_TRANSFORM + date.fmt;
   if (c.via) base.via = c.via;
   if (date.from === 'ai' && kind === 'date' && f.dateFormat && f.dateFormat !== opt.fmt && formatDate(p.v, opt.fmt) === null) {
-    base.transform = 'date:' + f.dateFormat;
+    base.transform = DATE_TRANSFORM + f.dateFormat;
     appendReason(p.st, 'AI 要的日期格式档案给不出，按页面格式 ' + f.dateFormat);
   }
   return base;
