@@ -1,13 +1,14 @@
 // Figures (prints, asserts nothing): how much of the fill bundle's rules are still written inside
 // code rather than in the tables at the top of their module. Per folder of web/fill: the regular
 // expression literals inside function bodies, the numeric literals inside function bodies other
-// than 0, 1 and 2 (a first, a step, a pair), and the functions longer than 80 lines with their
+// than 0, 1 and 2 (a first, a step, a pair), an array index (m[3]) or a radix, and the functions longer than 80 lines with their
 // nesting depth. A literal at a module's top level (a table) is not counted; a literal inside a
 // function written in a table (a rule's check) is.
 //
 //   node tests/bench/fill-rules.mjs            the figures per folder, then the long functions
 //   node tests/bench/fill-rules.mjs --list     the same, then every counted literal (file:line)
 //   node tests/bench/fill-rules.mjs --list core/plan.js ...   only these parts (paths under web/fill)
+//   node tests/bench/fill-rules.mjs --root DIR              the parts of another copy's web/fill
 //
 // Nesting counts the blocks a statement sits in: each if/else branch, loop, switch, try/catch and
 // nested function adds one level below the function's own body.
@@ -16,7 +17,9 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import * as espree from 'espree';
 
-const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../web/fill');
+const rootAt = process.argv.indexOf('--root');
+const ROOT = rootAt > 0 ? path.resolve(process.argv[rootAt + 1])
+  : path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../web/fill');
 // A function is long past this many lines (the lines from its first to its last, both counted).
 const LONG_LINES = 80;
 // Numbers too plain to name: a start, a step, a pair.
@@ -24,7 +27,7 @@ const TRIVIAL = new Set([0, 1, 2]);
 
 const args = process.argv.slice(2);
 const list = args.includes('--list');
-const only = args.filter((a) => !a.startsWith('--'));
+const only = args.filter((a, i) => !a.startsWith('--') && args[i - 1] !== '--root');
 
 function partFiles(dir) {
   const out = [];
@@ -37,6 +40,8 @@ function partFiles(dir) {
 }
 
 const isFunction = (n) => n && /^(?:FunctionDeclaration|FunctionExpression|ArrowFunctionExpression)$/.test(n.type);
+const isParseInt = (c) => (c.type === 'Identifier' && c.name === 'parseInt') ||
+  (c.type === 'MemberExpression' && c.property.name === 'parseInt');
 const NESTS = new Set(['IfStatement', 'ForStatement', 'ForInStatement', 'ForOfStatement', 'WhileStatement',
   'DoWhileStatement', 'SwitchStatement', 'TryStatement', 'CatchClause']);
 
@@ -98,6 +103,8 @@ for (const file of partFiles(ROOT)) {
       else if (typeof n.value === 'number' && !TRIVIAL.has(n.value)) {
         // A negative number is written as a unary minus before its literal: -1 is as plain as 1.
         if (n.value === 1 && parent && parent.type === 'UnaryExpression') return;
+        if (parent && parent.type === 'MemberExpression' && parent.computed && parent.property === n) return;
+        if (parent && parent.type === 'CallExpression' && parent.arguments[1] === n && isParseInt(parent.callee)) return;
         f.numbers++;
         found.push({ at, kind: 'num', text: src.slice(n.range[0], n.range[1]) });
       }
