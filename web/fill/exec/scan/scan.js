@@ -4,7 +4,7 @@ import { cls, inUi, ownText, vis } from '../../shared/dom.js';
 import {
   ACTING_SEL, ARIA_CHECKBOX_SEL, ARIA_RADIO_GROUP_SEL, CHECK_GROUP_SEL, ARIA_RADIO_SEL, BUTTON_SEL, DRAWN_SELECT_DEPTH, EXPAND_TEXTS, FOCUS_BOX_SEL, ICON_ADD_RE, INPUT_SEL,
   MAX_BUTTONS, RADIO_GROUP_SEL, SAVE_LIKE_RE, SEARCH_RE, SELECT_TRIGGER_SEL, TABLE_SEL, TEXT_ADD_MAX, TEXT_ADD_RE,
-  TRIGGER_PLACEHOLDER_SEL,
+  TRIGGER_PLACEHOLDER_SEL, TYPED_TAG_RE, VALUE_TAG_RE,
 } from '../tables/scan.js';
 import { core, describe, domDesc, inPass } from '../dom.js';
 import { isSplitDate } from './split-dates.js';
@@ -32,7 +32,7 @@ function afterIdOf(e, fields, els) {
 
 // The placeholder attribute; for a control without an input, the text of its placeholder box.
 function placeholderOf(e) {
-  if (/^(?:INPUT|TEXTAREA|SELECT)$/.test(e.tagName)) return e.getAttribute('placeholder') || '';
+  if (VALUE_TAG_RE.test(e.tagName)) return e.getAttribute('placeholder') || '';
   var p = e.querySelector(TRIGGER_PLACEHOLDER_SEL);
   return p && vis(p) ? ownText(p) : '';
 }
@@ -41,7 +41,7 @@ function placeholderOf(e) {
 // without an input of its own, in a box whose previous sibling is a select the scan takes. The
 // select is the field; the drawing follows its change event.
 function drawsNativeSelect(e) {
-  if (/^(?:INPUT|TEXTAREA|SELECT)$/.test(e.tagName)) return false;
+  if (VALUE_TAG_RE.test(e.tagName)) return false;
   for (var a = e, i = 0; a && a !== document.body && i < DRAWN_SELECT_DEPTH; i++, a = a.parentElement) {
     var prev = a.previousElementSibling;
     if (prev && prev.tagName === 'SELECT' && isCandidate(prev)) return true;
@@ -132,7 +132,7 @@ function describeField(e, wid, label, section, region, entryIndex) {
   if (e.tagName === 'SELECT') {
     f.options = Array.prototype.map.call(e.options, function (o) { return o.text.trim(); }).filter(Boolean);
   }
-  f.typeable = kind === 'date' && !e.readOnly && /^(?:INPUT|TEXTAREA)$/.test(e.tagName);
+  f.typeable = kind === 'date' && !e.readOnly && TYPED_TAG_RE.test(e.tagName);
   if (kind === 'date' || kind === 'select_popup') f.splitDate = isSplitDate(e);
   if (kind === 'date') f.dateFormat = dateFormatOf(e);
   return f;
