@@ -36,6 +36,25 @@ export var LIMIT = {
   label: 60, sec: 40, ph: 60, key: 60, value: 80, item: 40, items: 20, input: 80, shown: 80, tags: 20,
   options: 50, optText: 40, id: 8, history: 8, histOp: 20, histText: 40, reason: 40, replyReason: 80,
 };
+// A date panel's pager: the arrows' texts, the words of its class, its icons' classes (the layout
+// classes an icon also carries are none), and how many characters a pager's own text has at most.
+export var PAGER_TEXTS = { prev: ['‹', '«', '<'], next: ['›', '»', '>'] };
+export var PAGER_CLASS_RE = { prev: /prev|previous/i, next: /next/i };
+export var PAGER_ICON_RE = { prev: /prev|left|arrow-l|arrowl|double-left|doubleleft/i,
+  next: /next|right|arrow-r|arrowr|double-right|doubleright/i };
+export var PAGER_LAYOUT_CLASS_RE = /align|padding|margin|text-left|text-right|float/i;
+export var PAGER_TEXT_MAX = 4;
+// A pager icon is a small thing near the box: at most this wide and high, and less than this far
+// above or below it (px).
+export var PAGER_ICON_MAX = 48;
+export var PAGER_ICON_REACH = 400;
+// The panel or list an option lies in: its class words and roles.
+export var OPTION_PANEL_CLASS_RE = /picker|calendar|Calendar|listbox|menu/;
+export var OPTION_PANEL_ROLE_RE = /listbox|menu|grid|dialog/;
+// Elements whose text is no option's; an element whose text is longer than LEAF_TEXT_MAX characters
+// holds a page's text, not one option.
+export var NO_OPTION_TAG_RE = /^(INPUT|TEXTAREA|SELECT|SCRIPT|STYLE)$/;
+export var LEAF_TEXT_MAX = 400;
 export var CAND = { text: 40, leaves: 800, widen: 200, out: 50, snapshot: 5000 };
 // Each wait after an action is an upper bound: it ends once the page has settled (no change for
 // quiet ms). Candidates are waited for until they show, at most candMax: a quiet page says nothing

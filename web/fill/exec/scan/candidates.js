@@ -1,10 +1,10 @@
-import { cls, inUi, isHiddenInput, ownText, vis } from '../../shared/dom.js';
+import { VALUE_TAG_RE, cls, inUi, isHiddenInput, ownText, vis } from '../../shared/dom.js';
 import { unseenWhy } from '../../shared/seen.js';
 import {
   ARIA_CHECKBOX_SEL, DRAWN_SELECT_DEPTH, FIELD_SEEN, FOCUS_BOX_CLIMB, FOCUS_BOX_DISABLED_CLIMB, FOCUS_BOX_DISABLED_RE, FOCUS_BOX_INNER_SEL,
   FOCUS_BOX_MAX_HEIGHT, FOCUS_BOX_MAX_TEXT, FOCUS_BOX_MIN_HEIGHT, FOCUS_BOX_MIN_WIDTH, FOCUS_BOX_SEL,
   LIVE_INPUT_SEL, MARK, SELECT_TRIGGER_SEL, SKIP_INPUT_TYPES, STYLED_INPUT_TYPES, TRIGGER_DISABLED_RE,
-  UNSEEN_SIZE, VALUE_TAG_RE, WIDGET_DEPTH, WIDGET_MIN_SIZE, WIDGET_ROLES,
+  UNSEEN_SIZE, WIDGET_DEPTH, WIDGET_MIN_SIZE, WIDGET_ROLES,
 } from '../tables/scan.js';
 import { markWid, nextSeq } from '../dom.js';
 import { classKind } from './kinds.js';

@@ -1,9 +1,8 @@
 import { classHas } from '../../shared/class-words.js';
-import { cls, ownText } from '../../shared/dom.js';
+import { TYPED_TAG_RE, cls, ownText } from '../../shared/dom.js';
 import {
   ANCESTOR_DEPTH, CLASS_DATE_DEPTH, CLASS_DATE_FORMATS, DEFAULT_DATE_FORMAT, KIND_CLASS_RULES, LABEL_LEAD_STAR_RE,
   LABEL_TRAIL_COLON_RE, LABEL_TRAIL_STAR_RE, ITEM_LABEL_RE, PLACEHOLDER_CLASS_RE, PLACEHOLDER_DATE_FORMATS, REQUIRED_CLASS_DEPTH, REQUIRED_CLASS_RE, STAR_RE, STYLED_INPUT_TYPES,
-  TYPED_TAG_RE,
 } from '../tables/scan.js';
 import { core, domDesc, passMemoized } from '../dom.js';
 

@@ -1,10 +1,10 @@
 import { isSubmitLike } from '../../shared/submit-like.js';
 import { entryOrder, orderPhrase, withoutInstructions } from '../../shared/instructions.js';
-import { cls, inUi, ownText, vis } from '../../shared/dom.js';
+import { TYPED_TAG_RE, VALUE_TAG_RE, cls, inUi, ownText, vis } from '../../shared/dom.js';
 import {
   ACTING_SEL, ARIA_CHECKBOX_SEL, ARIA_RADIO_GROUP_SEL, CHECK_GROUP_SEL, ARIA_RADIO_SEL, BUTTON_SEL, DRAWN_SELECT_DEPTH, EXPAND_TEXTS, FOCUS_BOX_SEL, ICON_ADD_RE, INPUT_SEL,
   MAX_BUTTONS, RADIO_GROUP_SEL, SAVE_LIKE_RE, SEARCH_RE, SELECT_TRIGGER_SEL, TABLE_SEL, TEXT_ADD_MAX, TEXT_ADD_RE,
-  TRIGGER_PLACEHOLDER_SEL, TYPED_TAG_RE, VALUE_TAG_RE,
+  TRIGGER_PLACEHOLDER_SEL,
 } from '../tables/scan.js';
 import { core, describe, domDesc, inPass } from '../dom.js';
 import { isSplitDate } from './split-dates.js';

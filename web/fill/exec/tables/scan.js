@@ -131,9 +131,6 @@ export var SPLIT_UNCOUNTED_TYPES = ['hidden', 'checkbox', 'radio'];
 export var HEADING_MAX_CHARS = 16;
 // A box that draws a select is disabled when it or one of this many containers says so.
 export var FOCUS_BOX_DISABLED_CLIMB = 3;
-// The tags of the controls whose value is text typed in, and of those with a value of any kind.
-export var TYPED_TAG_RE = /^(?:INPUT|TEXTAREA)$/;
-export var VALUE_TAG_RE = /^(?:INPUT|TEXTAREA|SELECT)$/;
 // The text before a row's only box names it in the nearest LEAD_DEPTH blocks around the box.
 export var LEAD_DEPTH = 2;
 // Elements near a control that may hold its label.
