@@ -3,6 +3,7 @@ import { C } from './head.js';
 import { isObj, own } from './profile-values.js';
 import { listButtonConflict } from './plan-check.js';
 import { ITEM_INDEX_RE } from './items.js';
+import { ITEM_SRC_RE } from './tables.js';
 
 // ---------------------------------------------------------------------------------------
 // Merge
@@ -126,12 +127,12 @@ export function mergePlan(fields, profile, plan, items, refMap, opts) {
   if (!opts.noAdds && plan) {
     var raw = {};
     (plan.fields || []).forEach(function (e) {
-      var m = /^([a-z][a-z0-9_]*)\[(\d+)\]/.exec(txt(e.src));
+      var m = ITEM_SRC_RE.exec(txt(e.src));
       if (m) raw[m[1]] = Math.max(raw[m[1]] || 0, Number(m[2]) + 1);
     });
     var keptItems = {};
     actions.forEach(function (a) {
-      var m = /^([a-z][a-z0-9_]*)\[(\d+)\]/.exec(txt(a.source_ref));
+      var m = ITEM_SRC_RE.exec(txt(a.source_ref));
       if (m) (keptItems[m[1]] = keptItems[m[1]] || {})[m[2]] = true;
     });
     var addButtons = {};

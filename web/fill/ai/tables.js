@@ -16,6 +16,8 @@ export var FORMATS = ['YYYY-MM', 'YYYY-MM-DD', 'YYYY', 'MM', 'M', 'M月', 'MM月
 export var OPS = ['fill', 'select', 'ask_user', 'skip'];
 export var DROPDOWN = ['select_popup', 'cascader', 'native_select', 'radio'];
 export var KEY_RE = /^[a-z][a-z0-9_]{0,31}$/;
+// A plan reference to a list item (internships[1].company): the list and the index.
+export var ITEM_SRC_RE = /^([a-z][a-z0-9_]*)\[(\d+)\]/;
 export var DATE_TYPE_RE = /^\d{4}\D\d{1,2}(?:\D\d{1,2})?\D?$/;
 
 export var MARK = { value: '‹值›', email: '‹邮箱›', phone: '‹手机›', id: '‹证件›', date: '‹日期›', number: '‹数字›' };
