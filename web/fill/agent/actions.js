@@ -1,7 +1,7 @@
 import { arr, normText, txt } from '../shared/text.js';
 import { TYPED_TAG_RE, cls, inUi, ownText, settleUntil, visAnyOpacity, waitUntil } from '../shared/dom.js';
 import {
-  BUTTON_LIKE_SEL, CHOSEN_CLASS_RE, PAGER_CLASS_RE, PAGER_ICON_MAX, PAGER_ICON_REACH, PAGER_ICON_RE, PAGER_LAYOUT_CLASS_RE,
+  BUTTON_LIKE_SEL, CHOSEN_CLASS_RE, CHOSEN_CLIMB, PAGER_CLASS_RE, PAGER_ICON_MAX, PAGER_ICON_REACH, PAGER_ICON_RE, PAGER_LAYOUT_CLASS_RE,
   PAGER_TEXT_MAX, PAGER_TEXTS, SUBMIT_LIKE, WAIT,
 } from './tables.js';
 import { AGENT_REASON } from './reasons.js';
@@ -220,7 +220,7 @@ export async function execAction(action, c) {
 
 // An option the control marks as chosen: its own class or aria state, or its two nearest parents'.
 export function optionChosen(o) {
-  for (var a = o, i = 0; a && i < 3; i++, a = a.parentElement) {
+  for (var a = o, i = 0; a && i < CHOSEN_CLIMB; i++, a = a.parentElement) {
     if (CHOSEN_CLASS_RE.test(cls(a)) || a.getAttribute('aria-selected') === 'true' || a.getAttribute('aria-checked') === 'true') return true;
   }
   return false;

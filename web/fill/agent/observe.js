@@ -1,6 +1,6 @@
 import { arr, txt } from '../shared/text.js';
 import { TYPED_TAG_RE, cls, hiddenByStyle, inUi, ownText, visAnyOpacity } from '../shared/dom.js';
-import { OPTION_PANEL_CLASS_RE, OPTION_PANEL_ROLE_RE, PANEL_CLASS_RE, TAG_CLASS_RE, YEAR_ONLY_RE } from './tables.js';
+import { CAND_SOURCE, MONTH_VIEW_MIN, OPTION_PANEL_CLASS_RE, OPTION_PANEL_ROLE_RE, PANEL_CLASS_RE, TAG_CLASS_RE, YEAR_ONLY_RE } from './tables.js';
 import { dateNumOf } from './values.js';
 import { inputIn, isButtonish } from './page.js';
 import { classCandidates, findCandidates } from './candidates.js';
@@ -31,7 +31,7 @@ function panelYearOf(root, options) {
   }
   var years = options.filter(function (o) { return YEAR_ONLY_RE.test(o.text); });
   var months = options.filter(function (o) { var n = dateNumOf(o.text, 'm'); return !YEAR_ONLY_RE.test(o.text) && n != null && n <= 12; });
-  if (years.length === 1 && months.length >= 10) return { year: dateNumOf(years[0].text, 'y'), el: null };
+  if (years.length === 1 && months.length >= MONTH_VIEW_MIN) return { year: dateNumOf(years[0].text, 'y'), el: null };
   return null;
 }
 
@@ -64,7 +64,7 @@ export function observe(root, task, fctx) {
   var options = cands.map(function (c, i) {
     var id = 'o' + (i + 1);
     map[id] = c;
-    var popup = c.source !== 4;
+    var popup = c.source !== CAND_SOURCE.classNamed;
     return { id: id, text: c.text, popup: popup && !!fctx, btn: isButtonish(c.el) };
   });
   if (fctx) {
