@@ -1,6 +1,9 @@
 import { arr, normText, txt } from '../shared/text.js';
-import { cls, inUi, ownText, settleUntil, visAnyOpacity, waitUntil } from '../shared/dom.js';
-import { BUTTON_LIKE_SEL, CHOSEN_CLASS_RE, SUBMIT_LIKE, WAIT } from './tables.js';
+import { TYPED_TAG_RE, cls, inUi, ownText, settleUntil, visAnyOpacity, waitUntil } from '../shared/dom.js';
+import {
+  BUTTON_LIKE_SEL, CHOSEN_CLASS_RE, CHOSEN_CLIMB, PAGER_CLASS_RE, PAGER_ICON_MAX, PAGER_ICON_REACH, PAGER_ICON_RE, PAGER_LAYOUT_CLASS_RE,
+  PAGER_TEXT_MAX, PAGER_TEXTS, SUBMIT_LIKE, WAIT,
+} from './tables.js';
 import { AGENT_REASON } from './reasons.js';
 import { dateParts, isMulti } from './values.js';
 import { optionMatches } from './matching.js';
@@ -18,7 +21,7 @@ function nativeSetter(el) {
   return d && d.set;
 }
 export function emptyInput(el) {
-  if (!/^(INPUT|TEXTAREA)$/.test(el.tagName)) return;
+  if (!TYPED_TAG_RE.test(el.tagName)) return;
   try { el.focus({ preventScroll: true }); } catch (e) { /* not focusable */ }
   var set = nativeSetter(el);
   if (set) set.call(el, ''); else el.value = '';
@@ -52,20 +55,20 @@ export function findPager(root, dir, scope) {
   var input = inputIn(root);
   var own = input.parentElement || input;
   var ok = function (e) { return !inUi(e) && visAnyOpacity(e) && !own.contains(e) && !e.querySelector('button,input'); };
-  var texts = dir === 'prev' ? ['‹', '«', '<'] : ['›', '»', '>'];
+  var texts = PAGER_TEXTS[dir === 'prev' ? 'prev' : 'next'];
   var list = arr(scope.querySelectorAll('button,span,i,a')).filter(ok);
   for (var i = 0; i < list.length; i++) if (texts.indexOf(ownText(list[i])) >= 0) return list[i];
-  var word = dir === 'prev' ? /prev|previous/i : /next/i;
-  for (var j = 0; j < list.length; j++) if (word.test(cls(list[j])) && ownText(list[j]).length <= 4) return list[j];
-  var icon = dir === 'prev' ? /prev|left|arrow-l|arrowl|double-left|doubleleft/i : /next|right|arrow-r|arrowr|double-right|doubleright/i;
+  var word = PAGER_CLASS_RE[dir === 'prev' ? 'prev' : 'next'];
+  for (var j = 0; j < list.length; j++) if (word.test(cls(list[j])) && ownText(list[j]).length <= PAGER_TEXT_MAX) return list[j];
+  var icon = PAGER_ICON_RE[dir === 'prev' ? 'prev' : 'next'];
   var rt = root.getBoundingClientRect();
   var best = null, bestD = Infinity;
   arr(scope.querySelectorAll('span,i,button,a,div,svg')).forEach(function (e) {
     var c = cls(e);
-    if (!icon.test(c) || /align|padding|margin|text-left|text-right|float/i.test(c)) return;
+    if (!icon.test(c) || PAGER_LAYOUT_CLASS_RE.test(c)) return;
     if (e.querySelector('input') || ownText(e).length > 2 || !ok(e)) return;
     var r = e.getBoundingClientRect();
-    if (r.width > 48 || r.height > 48 || Math.abs(r.top - rt.top) >= 400) return;
+    if (r.width > PAGER_ICON_MAX || r.height > PAGER_ICON_MAX || Math.abs(r.top - rt.top) >= PAGER_ICON_REACH) return;
     var d = Math.abs(r.top - rt.top);
     if (d < bestD) { best = e; bestD = d; }
   });
@@ -160,7 +163,7 @@ export async function execAction(action, c) {
   }
   if (op === 'type') {
     // The typed text goes into this control's own input, never into an input found elsewhere.
-    if (!/^(INPUT|TEXTAREA)$/.test(input.tagName)) return { ok: false, reason: AGENT_REASON.NO_INPUT };
+    if (!TYPED_TAG_RE.test(input.tagName)) return { ok: false, reason: AGENT_REASON.NO_INPUT };
     if (isMulti(task.kind) && txt(input.value) && txt(input.value) !== txt(action.text)) emptyInput(input);
     await env.type(input, txt(action.text));
     await settled(WAIT.type);
@@ -217,7 +220,7 @@ export async function execAction(action, c) {
 
 // An option the control marks as chosen: its own class or aria state, or its two nearest parents'.
 export function optionChosen(o) {
-  for (var a = o, i = 0; a && i < 3; i++, a = a.parentElement) {
+  for (var a = o, i = 0; a && i < CHOSEN_CLIMB; i++, a = a.parentElement) {
     if (CHOSEN_CLASS_RE.test(cls(a)) || a.getAttribute('aria-selected') === 'true' || a.getAttribute('aria-checked') === 'true') return true;
   }
   return false;

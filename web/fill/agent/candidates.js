@@ -1,6 +1,6 @@
 import { arr, txt } from '../shared/text.js';
 import { cls, inUi, ownText, visAnyOpacity } from '../shared/dom.js';
-import { CAND, CLASS_SOURCE_RE, ROLE_CONTAINER_SEL, ROLE_OPTION_SEL, SELECTED_ITEM_RE } from './tables.js';
+import { CAND, CAND_SOURCE, CLASS_SOURCE_RE, REFERENCE_CLIMB, ROLE_CONTAINER_SEL, ROLE_OPTION_SEL, SELECTED_ITEM_RE } from './tables.js';
 import { docOrder, innermost, inputIn, isLeaf } from './page.js';
 
 // ---- Candidate discovery ------------------------------------------------------------------------
@@ -24,7 +24,7 @@ function optionsOfContainer(c) {
 function referencedContainers(root) {
   var input = inputIn(root);
   var from = [root, input];
-  for (var a = root.parentElement, i = 0; a && a !== document.body && i < 3; i++, a = a.parentElement) from.push(a);
+  for (var a = root.parentElement, i = 0; a && a !== document.body && i < REFERENCE_CLIMB; i++, a = a.parentElement) from.push(a);
   var ids = [];
   from.forEach(function (e) {
     if (!e || !e.getAttribute) return;
@@ -120,7 +120,7 @@ export function classCandidates(root) {
     var t = candidateText(e);
     if (out.length >= CAND.out || seen[t]) return;
     seen[t] = true;
-    out.push({ el: e, text: t, source: 4 });
+    out.push({ el: e, text: t, source: CAND_SOURCE.classNamed });
   });
   return out;
 }
@@ -135,7 +135,7 @@ export function findCandidates(root, before, added) {
   var refs = referencedContainers(root);
   var got = [];
   refs.forEach(function (c) { got = got.concat(optionsOfContainer(c)); });
-  if (got.length) return finish(got, 1);
+  if (got.length) return finish(got, CAND_SOURCE.referenced);
   if (before) {
     var conts = arr(document.querySelectorAll(ROLE_CONTAINER_SEL)).filter(function (c) {
       if (before.has(c) || inUi(c) || !visAnyOpacity(c)) return false;
@@ -144,9 +144,9 @@ export function findCandidates(root, before, added) {
       return true;
     });
     conts.forEach(function (c) { got = got.concat(optionsOfContainer(c)); });
-    if (got.length) return finish(got, 2);
+    if (got.length) return finish(got, CAND_SOURCE.role);
     got = newLeaves(root, before, addedSet);
-    if (got.length) return finish(got, 3);
+    if (got.length) return finish(got, CAND_SOURCE.added);
   }
   // With a field context, the class-name source counts only what appeared after this field's own
   // open, type or clear: a popup another control left open is not this control's.

@@ -1,5 +1,5 @@
 import { arr, normText } from '../shared/text.js';
-import { cls, ownText, visAnyOpacity } from '../shared/dom.js';
+import { TYPED_TAG_RE, cls, ownText, visAnyOpacity } from '../shared/dom.js';
 import { SUBMIT_LIKE, TAG_CLASS_RE, WAIT } from './tables.js';
 import { isMulti } from './values.js';
 import { inputIn, snapshotVisible, watchAdded } from './page.js';
@@ -92,7 +92,7 @@ export async function cleanupField(root, task, left) {
         if (stay.length) await unpickOptions(root, task, left.env, drop, hayBefore);
       }
     }
-    if (/^(INPUT|TEXTAREA)$/.test(input.tagName) && input.value) emptyInput(input);
+    if (TYPED_TAG_RE.test(input.tagName) && input.value) emptyInput(input);
     if (input.blur) input.blur();
     var f = document.activeElement;
     if (f && f !== document.body && f.blur) f.blur();

@@ -1,15 +1,15 @@
 import { normText, txt } from '../shared/text.js';
-import { ADMIN_SUFFIXES } from './tables.js';
+import { ADMIN_SUFFIXES, BRACKETED_RE, CAMPUS_RE, LATIN_RE } from './tables.js';
 import { dateNumOf, splitMulti } from './values.js';
 
 // ---- Option matching --------------------------------------------------------------------------
 
 function allowSuffix(rest) {
   if (!rest) return false;
-  if (/^[([【].*[)\]】]$/.test(rest)) return true;
-  if (/^[\x21-\x7e]+$/.test(rest)) return true;
+  if (BRACKETED_RE.test(rest)) return true;
+  if (LATIN_RE.test(rest)) return true;
   if (ADMIN_SUFFIXES.indexOf(rest) >= 0) return true;
-  return /校区|campus/i.test(rest);
+  return CAMPUS_RE.test(rest);
 }
 
 export function optionMatches(kind, wanted, option) {

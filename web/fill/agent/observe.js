@@ -1,6 +1,6 @@
 import { arr, txt } from '../shared/text.js';
-import { cls, hiddenByStyle, inUi, ownText, visAnyOpacity } from '../shared/dom.js';
-import { PANEL_CLASS_RE, TAG_CLASS_RE, YEAR_ONLY_RE } from './tables.js';
+import { TYPED_TAG_RE, cls, hiddenByStyle, inUi, ownText, visAnyOpacity } from '../shared/dom.js';
+import { CAND_SOURCE, MONTH_VIEW_MIN, OPTION_PANEL_CLASS_RE, OPTION_PANEL_ROLE_RE, PANEL_CLASS_RE, TAG_CLASS_RE, YEAR_ONLY_RE } from './tables.js';
 import { dateNumOf } from './values.js';
 import { inputIn, isButtonish } from './page.js';
 import { classCandidates, findCandidates } from './candidates.js';
@@ -31,7 +31,7 @@ function panelYearOf(root, options) {
   }
   var years = options.filter(function (o) { return YEAR_ONLY_RE.test(o.text); });
   var months = options.filter(function (o) { var n = dateNumOf(o.text, 'm'); return !YEAR_ONLY_RE.test(o.text) && n != null && n <= 12; });
-  if (years.length === 1 && months.length >= 10) return { year: dateNumOf(years[0].text, 'y'), el: null };
+  if (years.length === 1 && months.length >= MONTH_VIEW_MIN) return { year: dateNumOf(years[0].text, 'y'), el: null };
   return null;
 }
 
@@ -41,8 +41,8 @@ function popupOf(root, cands) {
   if (!first) return null;
   for (var a = first.parentElement; a && a !== document.body; a = a.parentElement) {
     if (a.contains(root)) return null;
-    if (PANEL_CLASS_RE.test(cls(a)) || /picker|calendar|Calendar|listbox|menu/.test(cls(a)) ||
-      /listbox|menu|grid|dialog/.test(a.getAttribute('role') || '')) {
+    if (PANEL_CLASS_RE.test(cls(a)) || OPTION_PANEL_CLASS_RE.test(cls(a)) ||
+      OPTION_PANEL_ROLE_RE.test(a.getAttribute('role') || '')) {
       var up = a;
       while (up.parentElement && up.parentElement !== document.body && !up.parentElement.contains(root) &&
         PANEL_CLASS_RE.test(cls(up.parentElement))) up = up.parentElement;
@@ -55,16 +55,16 @@ function popupOf(root, cands) {
 export function observe(root, task, fctx) {
   task = task || {};
   var input = inputIn(root, task);
-  var isField = /^(INPUT|TEXTAREA)$/.test(input.tagName);
-  var shown = arr(root.querySelectorAll('input,textarea')).concat(/^(INPUT|TEXTAREA)$/.test(root.tagName) ? [root] : [])
+  var isField = TYPED_TAG_RE.test(input.tagName);
+  var shown = arr(root.querySelectorAll('input,textarea')).concat(TYPED_TAG_RE.test(root.tagName) ? [root] : [])
     .filter(function (e) { return !hiddenByStyle(e); }).map(function (e) { return txt(e.value).trim(); });
-  if (!/^(INPUT|TEXTAREA)$/.test(root.tagName)) shown.push(ownText(root));
+  if (!TYPED_TAG_RE.test(root.tagName)) shown.push(ownText(root));
   var cands = fctx ? findCandidates(root, fctx.before || null, fctx.added || null) : classCandidates(root);
   var map = {};
   var options = cands.map(function (c, i) {
     var id = 'o' + (i + 1);
     map[id] = c;
-    var popup = c.source !== 4;
+    var popup = c.source !== CAND_SOURCE.classNamed;
     return { id: id, text: c.text, popup: popup && !!fctx, btn: isButtonish(c.el) };
   });
   if (fctx) {

@@ -1,13 +1,13 @@
 import { arr } from '../shared/text.js';
-import { hiddenByStyle, ownText, visAnyOpacity } from '../shared/dom.js';
-import { BUTTON_LIKE_SEL, CAND } from './tables.js';
+import { TYPED_TAG_RE, hiddenByStyle, ownText, visAnyOpacity } from '../shared/dom.js';
+import { BUTTON_LIKE_SEL, CAND, LEAF_TEXT_MAX, NO_OPTION_TAG_RE } from './tables.js';
 
 // ---- Page helpers -------------------------------------------------------------------------------
 
 // The agent sees the page through visAnyOpacity: a transparent control counts as visible.
 export function inputIn(root, task) {
   if (task && task.input && task.input.isConnected && root.contains(task.input)) return task.input;
-  if (/^(INPUT|TEXTAREA)$/.test(root.tagName)) return root;
+  if (TYPED_TAG_RE.test(root.tagName)) return root;
   var list = arr(root.querySelectorAll('input,textarea'));
   for (var i = 0; i < list.length; i++) if (!hiddenByStyle(list[i])) return list[i];
   return root;
@@ -15,9 +15,9 @@ export function inputIn(root, task) {
 export function isButtonish(e) { return !!(e && e.closest && e.closest(BUTTON_LIKE_SEL)); }
 function formIn(e) { return !!e.querySelector('input,textarea,select'); }
 export function isLeaf(e) {
-  if (/^(INPUT|TEXTAREA|SELECT|SCRIPT|STYLE)$/.test(e.tagName) || formIn(e)) return false;
+  if (NO_OPTION_TAG_RE.test(e.tagName) || formIn(e)) return false;
   var n = (e.textContent || '').trim().length;
-  if (n < 1 || n > 400) return false;
+  if (n < 1 || n > LEAF_TEXT_MAX) return false;
   var t = ownText(e);
   return t.length >= 1 && t.length <= CAND.text;
 }
@@ -42,7 +42,7 @@ export function snapshotVisible() {
   for (var i = 0; i < all.length && out.size < CAND.snapshot; i++) {
     var e = all[i];
     var n = (e.textContent || '').trim().length;
-    if (n < 1 || n > 400) continue;
+    if (n < 1 || n > LEAF_TEXT_MAX) continue;
     var t = ownText(e);
     if (t.length >= 1 && t.length <= CAND.text && visAnyOpacity(e)) out.add(e);
   }

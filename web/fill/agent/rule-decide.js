@@ -1,5 +1,5 @@
 import { normText } from '../shared/text.js';
-import { DEFAULTS, YEAR_ONLY_RE } from './tables.js';
+import { DEFAULTS, PANEL_YEAR_REACH, YEAR_LIST_MIN, YEAR_ONLY_RE } from './tables.js';
 import { AGENT_REASON } from './reasons.js';
 import { dateNumOf, dateParts, monthView, pickBucket, splitMulti } from './values.js';
 import { optionMatches, textMatchesIn } from './matching.js';
@@ -38,7 +38,7 @@ export function makeRuleDecide() {
       var yearOpts = options.filter(function (o) { return YEAR_ONLY_RE.test(o.text); });
       var here = st.index;
       var last = history.length ? history[history.length - 1] : null;
-      if (wantY != null && yearOpts.length >= 3) {
+      if (wantY != null && yearOpts.length >= YEAR_LIST_MIN) {
         st.producer = here;
         var hit = yearOpts.filter(function (o) { return dateNumOf(o.text, 'y') === wantY; })[0];
         if (hit) return { op: 'click_option', id: hit.id, text: hit.text, part: 'y' };
@@ -50,7 +50,7 @@ export function makeRuleDecide() {
       if (wantY != null && obs.panelYear !== '' && obs.panelYear != null && Number(obs.panelYear) !== wantY) {
         st.producer = here;
         var failedTurn = last && !last.ok && last.action && last.action.op === 'click_pager';
-        if (!st.navTried && (failedTurn || Math.abs(Number(obs.panelYear) - wantY) > 3)) {
+        if (!st.navTried && (failedTurn || Math.abs(Number(obs.panelYear) - wantY) > PANEL_YEAR_REACH)) {
           var self = options.filter(function (o) { return dateNumOf(o.text, 'y') === Number(obs.panelYear) && YEAR_ONLY_RE.test(o.text); })[0];
           st.navTried = true;
           if (self) return { op: 'click_option', id: self.id, text: self.text, part: 'y', nav: true };

@@ -1,6 +1,9 @@
 import { normText, txt } from '../shared/text.js';
 import { cnNumber } from '../shared/cn-numerals.js';
-import { CN_MONTH_START_RE, EN_MONTHS, MONEY_UNIT, MONTH_WORD_RE, MULTI_KINDS } from './tables.js';
+import {
+  CN_MONTH_START_RE, EN_MONTHS, MONEY_UNIT, MONEY_WORD_RE, MONTH_VIEW_MIN, MONTH_WORD_RE, MULTI_KINDS, NO_BUCKET_RE,
+  SHARE_RE,
+} from './tables.js';
 import { AGENT_REASON } from './reasons.js';
 
 // ---- Text helpers -----------------------------------------------------------------------------
@@ -25,7 +28,7 @@ export function parseQuantity(v) {
   }
   var m = /(\d+(?:\.\d+)?)\s*(万|千|k)?/i.exec(s);
   if (!m) return null;
-  var pct = /[%％]/.test(s) || /前\s*\d/.test(s) || /top\s*\d/i.test(s);
+  var pct = SHARE_RE.test(s);
   return { num: Number(m[1]) * unitOf(m[2]), pct: pct };
 }
 
@@ -51,7 +54,7 @@ var BUCKET_FORMS = [
 
 export function parseBucket(text) {
   var s = normText(text).replace(/,/g, '');
-  if (!s || /面议|不限|其他|none|n\/a/.test(s)) return null;
+  if (!s || NO_BUCKET_RE.test(s)) return null;
   for (var i = 0; i < BUCKET_FORMS.length; i++) {
     var m = BUCKET_FORMS[i][0].exec(s);
     if (m) {
@@ -81,7 +84,7 @@ export function pickBucket(value, options) {
   for (var e = 0; nv && e < opts.length; e++) {
     if (normText(opts[e]) === nv) return { text: txt(opts[e]), index: e, exact: true, ambiguous: false, reason: 'exact' };
   }
-  var money = /k|千|万|元|￥|¥|\$/i.test(txt(value));
+  var money = MONEY_WORD_RE.test(txt(value));
   var range = rangeValue(value);
   if (range) return pickRangeBucket(range, money, opts, none);
   var q = parseQuantity(value);
@@ -173,5 +176,5 @@ export function monthView(options) {
     var t = normText(o.text);
     if (MONTH_WORD_RE.test(t) || EN_MONTHS.some(function (m) { return t.indexOf(m) === 0; })) n++;
   });
-  return n >= 10;
+  return n >= MONTH_VIEW_MIN;
 }

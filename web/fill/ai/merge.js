@@ -3,6 +3,7 @@ import { C } from './head.js';
 import { isObj, own } from './profile-values.js';
 import { listButtonConflict } from './plan-check.js';
 import { ITEM_INDEX_RE } from './items.js';
+import { DEGREE_TITLE_RE, EXPAND_WAIT_MS, ITEM_SRC_RE, SCHOOLING_RE } from './tables.js';
 
 // ---------------------------------------------------------------------------------------
 // Merge
@@ -102,7 +103,7 @@ export function mergePlan(fields, profile, plan, items, refMap, opts) {
     }
     var src = it.src;
     // A 学位 and a 学历 field are two questions about one degree: each may take it.
-    var question = C.leafKey(src) === 'degree' && /学位/.test(txt(f.label)) && !/学历/.test(txt(f.label)) ? '|学位' : '';
+    var question = C.leafKey(src) === 'degree' && DEGREE_TITLE_RE.test(txt(f.label)) && !SCHOOLING_RE.test(txt(f.label)) ? '|学位' : '';
     var dupKey = itemIndex(src) != null ? src + '|' + txt(it.fmt) + question : null;
     var why = C.hardRuleConflict(f, src, dp);
     if (!why && rc.confidence === 'high' && rc.ref && C.canonRef(rc.ref) !== C.canonRef(src)) why = '规则认为是 ' + rc.ref;
@@ -126,12 +127,12 @@ export function mergePlan(fields, profile, plan, items, refMap, opts) {
   if (!opts.noAdds && plan) {
     var raw = {};
     (plan.fields || []).forEach(function (e) {
-      var m = /^([a-z][a-z0-9_]*)\[(\d+)\]/.exec(txt(e.src));
+      var m = ITEM_SRC_RE.exec(txt(e.src));
       if (m) raw[m[1]] = Math.max(raw[m[1]] || 0, Number(m[2]) + 1);
     });
     var keptItems = {};
     actions.forEach(function (a) {
-      var m = /^([a-z][a-z0-9_]*)\[(\d+)\]/.exec(txt(a.source_ref));
+      var m = ITEM_SRC_RE.exec(txt(a.source_ref));
       if (m) (keptItems[m[1]] = keptItems[m[1]] || {})[m[2]] = true;
     });
     var addButtons = {};
@@ -176,7 +177,7 @@ export function mergePlan(fields, profile, plan, items, refMap, opts) {
   }
   var clicks = [];
   ((plan && plan.expand) || []).forEach(function (r) {
-    if (refMap[r] && refMap[r].target) clicks.push({ op: 'click', target: refMap[r].target, after: 500 });
+    if (refMap[r] && refMap[r].target) clicks.push({ op: 'click', target: refMap[r].target, after: EXPAND_WAIT_MS });
   });
   // The same mends as the rule plan: one fill per item and section, one place per one-person key.
   var deduped = C.onePersonPerKey(C.dedupeSameSection({ actions: actions, status: status }));

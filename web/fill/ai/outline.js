@@ -1,6 +1,6 @@
 import { txt } from '../shared/text.js';
 import { C } from './head.js';
-import { MAX } from './tables.js';
+import { MAX, OUTLINE_BUTTONS_MAX } from './tables.js';
 import { own } from './profile-values.js';
 import { redactor } from './redaction.js';
 
@@ -34,7 +34,7 @@ export function buildOutline(fields, page, profile) {
     refMap[ref] = { fieldId: f.id };
     refOfId[f.id] = ref;
   });
-  var buttons = page && Array.isArray(page.buttons) ? page.buttons.slice(0, 80) : [];
+  var buttons = page && Array.isArray(page.buttons) ? page.buttons.slice(0, OUTLINE_BUTTONS_MAX) : [];
   buttons.forEach(function (b) {
     if (!b || (b.kind !== 'add' && b.kind !== 'expand') || C.isSubmitLike(b)) return;
     var ref = 'b' + (outline.buttons.length + 1);

@@ -1,6 +1,6 @@
 import { txt } from '../shared/text.js';
 import { C } from './head.js';
-import { CERT_RE, DROPDOWN, ENUMS, FORMATS, INTERN_RE, LANGUAGE_RE, OPS, WORK_RE } from './tables.js';
+import { CERT_RE, DROPDOWN, ENUMS, FORMATS, INTERN_RE, LANGUAGE_RE, OPS, PLAN_INVALID_SHARE, WORK_RE } from './tables.js';
 import { isObj, own } from './profile-values.js';
 
 // ---------------------------------------------------------------------------------------
@@ -148,5 +148,5 @@ export function validatePlan(raw, outline, schema) {
 export function acceptPlan(check) {
   if (!check || check.fatal || !check.plan) return null;
   if (check.ok) return check.plan;
-  return check.invalid <= Math.max(1, Math.floor(check.total * 0.1)) ? check.plan : null;
+  return check.invalid <= Math.max(1, Math.floor(check.total * PLAN_INVALID_SHARE)) ? check.plan : null;
 }

@@ -2,7 +2,7 @@ import { txt } from '../shared/text.js';
 import { DERIVED_MARK, isHint } from '../shared/profile-marks.js';
 import { C } from './head.js';
 import { foldText } from '../shared/leak-check.js';
-import { CUSTOM_MAX, DATE_TYPE_RE, ENUMS } from './tables.js';
+import { CUSTOM_MAX, DATE_TYPE_RE, ENUMS, LONG_TEXT_MIN, PROFILE_DEPTH } from './tables.js';
 
 // ---------------------------------------------------------------------------------------
 // Helpers
@@ -19,7 +19,7 @@ export function typeOf(key, v) {
   if (own(ENUMS, key)) return 'enum:' + key;
   var t = txt(v).trim();
   if (DATE_TYPE_RE.test(t)) return 'date';
-  return t.length > 60 ? 'longtext' : 'text';
+  return t.length > LONG_TEXT_MIN ? 'longtext' : 'text';
 }
 
 export function validCustom(profile) {
@@ -45,7 +45,7 @@ export function profileValues(profile) {
     out.push(t);
   }
   function walk(v, key, depth) {
-    if (depth > 8 || v == null) return;
+    if (depth > PROFILE_DEPTH || v == null) return;
     if (Array.isArray(v)) { v.forEach(function (x) { walk(x, key, depth + 1); }); return; }
     if (typeof v === 'object') {
       Object.keys(v).forEach(function (k) { walk(v[k], k, depth + 1); });

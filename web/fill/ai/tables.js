@@ -16,6 +16,22 @@ export var FORMATS = ['YYYY-MM', 'YYYY-MM-DD', 'YYYY', 'MM', 'M', 'M月', 'MM月
 export var OPS = ['fill', 'select', 'ask_user', 'skip'];
 export var DROPDOWN = ['select_popup', 'cascader', 'native_select', 'radio'];
 export var KEY_RE = /^[a-z][a-z0-9_]{0,31}$/;
+// A plan reference to a list item (internships[1].company): the list and the index.
+export var ITEM_SRC_RE = /^([a-z][a-z0-9_]*)\[(\d+)\]/;
+// A degree field asks the 学位 (the title) rather than the 学历 (the schooling) when its label names
+// only the first: both may take the one degree.
+export var DEGREE_TITLE_RE = /学位/;
+export var SCHOOLING_RE = /学历/;
+// After a click on a plan's expand control, the page is given this long to draw what it opens (ms).
+export var EXPAND_WAIT_MS = 500;
+// An outline lists at most this many of the page's buttons.
+export var OUTLINE_BUTTONS_MAX = 80;
+// A plan with a few invalid rows is still taken: at most this share of its rows (one at least).
+export var PLAN_INVALID_SHARE = 0.1;
+// A profile value longer than this many characters is long text to the model's schema; the
+// profile's values are walked this many levels deep at most.
+export var LONG_TEXT_MIN = 60;
+export var PROFILE_DEPTH = 8;
 export var DATE_TYPE_RE = /^\d{4}\D\d{1,2}(?:\D\d{1,2})?\D?$/;
 
 export var MARK = { value: '‹值›', email: '‹邮箱›', phone: '‹手机›', id: '‹证件›', date: '‹日期›', number: '‹数字›' };

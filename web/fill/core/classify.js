@@ -1,9 +1,11 @@
 import { norm, txt } from '../shared/text.js';
 import { SECTION_NUM } from '../shared/section-number.js';
 import {
-  EXCLUDE, FREE_TEXT_RE, HEAD_BONUS, HEAD_FAMILIES, ID_LABEL_RE, LABEL_SCOPE, LIST_TITLE_LABELS, NUMBER_KEYS,
-  NUMBER_LABEL_RE, OTHER_PERSON_RE, SECTIONS, SELF_KEYS, TOPIC_JOIN_RE, TOPIC_KEYS,
+  EXACT_BONUS, EXCLUDE, FREE_TEXT_RE, HEAD_BONUS, HEAD_FAMILIES, ID_LABEL_RE, LABEL_SCOPE, LIST_TITLE_LABELS, NUMBER_KEYS,
+  NUMBER_LABEL_RE, OTHER_PERSON_RE, QUESTION_END_RE, QUESTION_LABEL_MIN_CHARS, SECTIONS, SELF_KEYS, TOPIC_JOIN_RE,
+  TOPIC_KEYS,
 } from './tables/vocabulary-tables.js';
+import { ITEM_REF_RE } from './tables/plan-tables.js';
 
 // ---------------------------------------------------------------------------------------
 // Vocabulary and classification
@@ -21,7 +23,7 @@ export function isFreeTextQuestion(f) {
   var label = txt(f.label);
   if (FREE_TEXT_RE.test(label)) return true;
   var kind = f.kind || 'text';
-  return (kind === 'text' || kind === 'textarea') && /[?？]\s*$/.test(label) && Array.from(label.trim()).length > 8;
+  return (kind === 'text' || kind === 'textarea') && QUESTION_END_RE.test(label) && Array.from(label.trim()).length > QUESTION_LABEL_MIN_CHARS;
 }
 
 export function excluded(key, label) {
@@ -41,7 +43,7 @@ export function bestKey(label, table, checkExclude) {
       if (!W || L.indexOf(W) < 0) return;
       var exact = L === W;
       var head = !exact && L.slice(-W.length) === W;
-      var score = (exact ? 100 : head ? HEAD_BONUS : 0) + Array.from(W).length;
+      var score = (exact ? EXACT_BONUS : head ? HEAD_BONUS : 0) + Array.from(W).length;
       if (!best || score > best.score) best = { key: entry.key, score: score, exact: exact };
     });
   });
@@ -70,9 +72,9 @@ export function qualifiedText(q) { return '标签限定「' + q + '」，档案�
 
 // The label words of a reference's key: of its list's item field, or of the single key.
 export function refWords(ref) {
-  var m = /^([A-Za-z0-9_-]+)\[\d+\]\.([A-Za-z0-9_-]+)$/.exec(txt(ref));
+  var m = ITEM_REF_RE.exec(txt(ref));
   var table = m ? (sectionByList(m[1]) || { fields: [] }).fields : SELF_KEYS;
-  var key = m ? m[2] : txt(ref);
+  var key = m ? m[3] : txt(ref);
   var entry = table.filter(function (e) { return e.key === key; })[0];
   return entry ? entry.words : [];
 }

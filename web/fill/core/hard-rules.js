@@ -4,14 +4,15 @@ import {
 } from './tables/vocabulary-tables.js';
 import { AREA_CODE_RE } from './tables/value-tables.js';
 import {
-  DATEISH_RE, MONTH_OPTION_RE, NUMBER_FIELD_RE, RANGE_ROLE_RE, RULE, SPLIT_DATE_ROLE_RE, YEAR_OPTION_RE,
+  CUSTOM_REF_RE, DATE_OPTIONS_MIN, DATEISH_RE, ITEM_REF_RE, MONTH_OPTION_RE, NUMBER_FIELD_RE, RANGE_ROLE_RE, REF_INDEX_RE,
+  REF_LIST_RE, RULE, SPLIT_DATE_ROLE_RE, YEAR_OPTION_RE,
 } from './tables/plan-tables.js';
 import { labelOrPlaceholder } from './basics.js';
 import {
   excluded, isFreeTextQuestion, keyQualifier, leafKey, present, qualifiedText, refWords, sectionByList,
   sectionEntry,
 } from './classify.js';
-import { CUSTOM_REF_RE, ITEM_REF_RE, resolveRef } from './profile.js';
+import { resolveRef } from './profile.js';
 import { canon, synGroupOf } from './synonyms.js';
 import { isDateValue } from './values.js';
 import { itemLevel, levelNamed } from './plan-levels.js';
@@ -44,7 +45,7 @@ export function dateish(f) {
   if (f.kind === 'date') return true;
   if (DATEISH_RE.test(txt(f.label) + ' ' + txt(f.placeholder))) return true;
   var opts = (Array.isArray(f.options) ? f.options : []).map(function (o) { return txt(o).trim(); }).filter(Boolean);
-  return opts.length >= 3 && opts.every(function (o) { return YEAR_OPTION_RE.test(o) || MONTH_OPTION_RE.test(o); });
+  return opts.length >= DATE_OPTIONS_MIN && opts.every(function (o) { return YEAR_OPTION_RE.test(o) || MONTH_OPTION_RE.test(o); });
 }
 
 function otherPersonContext(L, section) {
@@ -74,8 +75,8 @@ function ruleContext(f, ref, profile) {
     section: txt(f.section),
     leaf: leafKey(ref),
     item: item,                                       // a list item's reference: [, list, index, field]
-    list: item ? item[1] : (/^([A-Za-z0-9_-]+)\[/.exec(ref) || [])[1],
-    index: (/\[(\d+)\]/.exec(ref) || [])[1],
+    list: item ? item[1] : (REF_LIST_RE.exec(ref) || [])[1],
+    index: (REF_INDEX_RE.exec(ref) || [])[1],
   };
 }
 

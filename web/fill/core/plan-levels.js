@@ -1,9 +1,10 @@
 import { withoutInstructions } from '../shared/instructions.js';
 import { DEGREE_RANK, SYN_GROUPS } from './tables/vocabulary-tables.js';
-import { LEVEL_FIELDS, RULE } from './tables/plan-tables.js';
+import { ITEM_REF_RE, LEVEL_FIELDS, RULE } from './tables/plan-tables.js';
+import { YEAR_MONTH_RE } from './tables/value-tables.js';
 import { labelOrPlaceholder, own } from './basics.js';
 import { present } from './classify.js';
-import { ITEM_REF_RE, resolveRef } from './profile.js';
+import { resolveRef } from './profile.js';
 import { canon, synGroupOf } from './synonyms.js';
 
 // The degree level a label names (本科毕业院校: 本科), or ''.
@@ -48,7 +49,7 @@ export function itemOrder(profile, list, dir) {
   var items = profile && Array.isArray(profile[list]) ? profile[list] : [];
   var keys = items.map(function (it, j) {
     it = it && typeof it === 'object' ? it : {};
-    var m = /(\d{4})\D(\d{1,2})/.exec(present(it.start) ? String(it.start) : present(it.end) ? String(it.end) : '');
+    var m = YEAR_MONTH_RE.exec(present(it.start) ? String(it.start) : present(it.end) ? String(it.end) : '');
     return { j: j, rank: list === 'education' ? DEGREE_RANK[itemLevel(profile, j)] || 0 : 0, date: m ? m[1] + ('0' + m[2]).slice(-2) : '' };
   });
   var byRank = list === 'education' && keys.every(function (k) { return k.rank; });

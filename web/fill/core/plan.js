@@ -1,10 +1,10 @@
 import { norm, txt } from '../shared/text.js';
 import { isSubmitLike } from '../shared/submit-like.js';
 import { APPLICANT_SECTION_RE, ONE_PERSON_KEYS, OTHER_PERSON_RE, REGION_KINDS, REGION_LABELS } from './tables/vocabulary-tables.js';
-import { ADD_SKIP } from './tables/plan-tables.js';
+import { ADD_SKIP, ITEM_REF_RE } from './tables/plan-tables.js';
 import { own } from './basics.js';
 import { answeringKey, classifyField, leafKey, present } from './classify.js';
-import { ITEM_REF_RE, customMatch, deriveProfile, resolveRef } from './profile.js';
+import { customMatch, deriveProfile, resolveRef } from './profile.js';
 import { attachModuleLoaded } from './hard-rules.js';
 import { annotateFields, orderedItem } from './annotate.js';
 import { canonRef, countSegments } from './counting.js';

@@ -1,13 +1,12 @@
 import { txt } from '../shared/text.js';
 import { DERIVED_MARK, isHint } from '../shared/profile-marks.js';
 import { CUSTOM_STRIP, CUSTOM_SYN, DEGREE_RANK, MAINLAND_ID_RE } from './tables/vocabulary-tables.js';
+import { CUSTOM_REF_RE, ITEM_REF_RE, PART_RE } from './tables/plan-tables.js';
+import { YEAR_MONTH_DAY_RE, YEAR_MONTH_RE } from './tables/value-tables.js';
 import { canon } from './synonyms.js';
 import { isPlainObject, labelOrPlaceholder, own, pad2 } from './basics.js';
 import { isFreeTextQuestion, leafKey, present } from './classify.js';
 
-var PART_RE = /^([A-Za-z0-9_-]+)(?:\[(\d+)\])?$/;
-export var CUSTOM_REF_RE = /^custom\[(\d+)\]\.value$/;
-export var ITEM_REF_RE = /^([A-Za-z0-9_-]+)\[(\d+)\]\.([A-Za-z0-9_-]+)$/;
 
 export function resolveRef(profile, ref) {
   if (profile == null || typeof ref !== 'string' || !ref) return undefined;
@@ -68,12 +67,12 @@ export function latestEduEnd(education) {
   var best = null, bestSort = '', latest = null, latestSort = '';
   education.forEach(function (item, i) {
     var end = isPlainObject(item) ? txt(item.end).trim() : '';
-    var m = /(\d{4})\D(\d{1,2})(?:\D(\d{1,2}))?/.exec(end);
+    var m = YEAR_MONTH_DAY_RE.exec(end);
     if (m) {
       var sort = m[1] + pad2(Number(m[2])) + (m[3] ? pad2(Number(m[3])) : '00') + pad2(i);
       if (sort > bestSort) { bestSort = sort; best = end; }
     }
-    var s = /(\d{4})\D(\d{1,2})/.exec(isPlainObject(item) ? txt(item.start).trim() : '');
+    var s = YEAR_MONTH_RE.exec(isPlainObject(item) ? txt(item.start).trim() : '');
     if (s) {
       var skey = s[1] + pad2(Number(s[2]));
       if (skey >= latestSort) { latestSort = skey; latest = { end: end, dated: !!m }; }
@@ -101,7 +100,7 @@ function currentGrade(p) {
   if (present(p.grade) || !Array.isArray(p.education)) return null;
   var best = null, bestKey = '', tie = false;
   p.education.forEach(function (e) {
-    var m = isPlainObject(e) ? /(\d{4})\D(\d{1,2})/.exec(txt(e.start)) : null;
+    var m = isPlainObject(e) ? YEAR_MONTH_RE.exec(txt(e.start)) : null;
     if (!m) return;
     var key = m[1] + pad2(Number(m[2]));
     if (key > bestKey) { bestKey = key; best = { e: e, year: m[1] }; tie = false; }

@@ -58,11 +58,11 @@ function containsWhole(hay, needle) {
 export function readBackMatches(expected, actual, kind) {
   var e = txt(expected).trim(), a = txt(actual).trim();
   if (e === a) return true;
-  if (kind === 'date' || (kind !== 'phone' && /^\d{4}\D\d{1,2}(?:\D\d{1,2})?\D?$/.test(e))) {
+  if (kind === 'date' || (kind !== 'phone' && CHECK.dateLike.test(e))) {
     var fe = formatDate(e, 'YYYY-MM');
     if (fe !== null) return fe === formatDate(a, 'YYYY-MM');
   }
-  if (kind === 'phone' || /^\+?[\d\s\-()]{7,}$/.test(e)) {
+  if (kind === 'phone' || CHECK.phoneLike.test(e)) {
     return e.replace(CHECK.phoneStrip, '') === a.replace(CHECK.phoneStrip, '');
   }
   if ((kind === 'select' || kind === 'display') && e) return containsWhole(a, e);

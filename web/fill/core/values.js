@@ -2,7 +2,9 @@ import { txt } from '../shared/text.js';
 import { cnNumber } from '../shared/cn-numerals.js';
 import {
   CN_DAY_TEXT_RE, CN_MONTH_TEXT_RE, DATE_FORMATS, DATE_PARSE_RE, DATE_TOKEN_RE, DATE_VALUE_RE, EN_MONTHS, MONTH_ABBR,
+  DATE_TRANSFORM, LAST_DAY, LAST_MONTH, YEAR_OPTION_FLOOR,
 } from './tables/value-tables.js';
+import { MONTH_OPTION_RE, YEAR_OPTION_RE } from './tables/plan-tables.js';
 import { own, pad2 } from './basics.js';
 
 // ---------------------------------------------------------------------------------------
@@ -16,7 +18,7 @@ export function formatDate(value, fmt) {
   var m = DATE_PARSE_RE.exec(txt(value));
   if (!m) return null;
   var y = m[1], mo = Number(m[2]), d = m[3] === undefined ? null : Number(m[3]);
-  if (mo < 1 || mo > 12 || (d !== null && (d < 1 || d > 31))) return null;
+  if (mo < 1 || mo > LAST_MONTH || (d !== null && (d < 1 || d > LAST_DAY))) return null;
   if (fmt.indexOf('D') >= 0 && d === null) return null;
   return fmt.replace(DATE_TOKEN_RE, function (tok) {
     switch (tok) {
@@ -32,7 +34,7 @@ export function formatDate(value, fmt) {
 
 export function mappedValue(action, resolved) {
   var tr = txt(action && action.transform);
-  if (tr.indexOf('date:') === 0) return formatDate(resolved, tr.slice(5));
+  if (tr.indexOf(DATE_TRANSFORM) === 0) return formatDate(resolved, tr.slice(DATE_TRANSFORM.length));
   return txt(resolved);
 }
 
@@ -43,9 +45,9 @@ export function dateNumEquiv(num, part, text) {
   if (!Number.isFinite(n) || n < 0) return false;
   var m, got = null;
   if (part === 'y') {
-    if ((m = /^((?:19|20)\d{2})年?$/.exec(t))) got = Number(m[1]);
+    if ((m = YEAR_OPTION_RE.exec(t))) got = Number(m[1]);
   } else if (part === 'm') {
-    if ((m = /^(\d{1,2})月?$/.exec(t))) got = Number(m[1]);
+    if ((m = MONTH_OPTION_RE.exec(t))) got = Number(m[1]);
     else if ((m = CN_MONTH_TEXT_RE.exec(t))) got = cnNumber(m[1]);
     else if (/^[a-z]+$/.test(t) && own(EN_MONTHS, t)) got = EN_MONTHS[t];
   } else if (part === 'd') {
@@ -64,7 +66,7 @@ export function matchDateOption(value, options) {
     var on = numbersOf(options[i]);
     if (!on.length) continue;
     if (on.length === nums.length && on.every(function (x, k) { return x === nums[k]; })) return options[i];
-    if (on.length === 1 && nums.length > 1 && on[0] === nums[0] && nums[0] >= 1900) return options[i];
+    if (on.length === 1 && nums.length > 1 && on[0] === nums[0] && nums[0] >= YEAR_OPTION_FLOOR) return options[i];
   }
   return null;
 }

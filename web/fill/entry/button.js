@@ -1,7 +1,9 @@
 import { UI_ATTR, rootNode } from '../shared/dom.js';
 import { ownModule } from '../shared/globals.js';
 import { PRESS_WORDS, pressVerdict, watchPressKeys, watchPressStill } from '../shared/press.js';
-import { BTN_ID, BUTTON_HOST_LOOK, BUTTON_INLINE, BUTTON_LOOK, BUTTON_SHEET, MOUNT_RETRY_MS, TEXT } from './tables.js';
+import {
+  BTN_ID, BUTTON_HOST_LOOK, BUTTON_INLINE, BUTTON_LOOK, BUTTON_SHEET, ERROR_TEXT_MAX, MOUNT_RETRY_MS, TEXT,
+} from './tables.js';
 import { styleOf } from './elements.js';
 import { currentProfile, isObject } from './profile-intake.js';
 import { toast } from './toast.js';
@@ -105,7 +107,7 @@ function setLabel(text) {
   if (label) label.textContent = text;
 }
 
-function errorText(e) { return String(e && e.message != null ? e.message : e).slice(0, 60); }
+function errorText(e) { return String(e && e.message != null ? e.message : e).slice(0, ERROR_TEXT_MAX); }
 
 async function press() {
   var profile = currentProfile();

@@ -1,5 +1,5 @@
 import { UI_ATTR, cls, ownText, rootNode } from '../shared/dom.js';
-import { ADAPTERS, DIAG_ID, DIAG_MS, FILLABLE_SEL, KEYWORD_MAP } from './tables.js';
+import { ADAPTERS, DIAG_CLIP, DIAG_ID, DIAG_MS, DIAG_SKIP_CLASS_RE, FILLABLE_SEL, KEYWORD_MAP } from './tables.js';
 import { make } from './elements.js';
 import { currentProfile, isEmpty, isObject } from './profile-intake.js';
 
@@ -34,7 +34,7 @@ function labelTextOf(e) {
   var ctl = e.closest('[class*="form-item"],[class*="formItem"],[class*="form_item"],[class*="control"]');
   var prev = ctl && ctl.previousElementSibling;
   var pt = ownText(prev);
-  return pt.length >= 2 && pt.length <= 24 ? pt : '';
+  return pt.length >= 2 && pt.length <= DIAG_CLIP.label ? pt : '';
 }
 
 function clueOf(e) {
@@ -76,7 +76,7 @@ function diagMatch(profile) {
       var clue = clueOf(e);
       var s = scoreOf(clue, words);
       if (s > anyScore) { any = clue; anyScore = s; }
-      if (taken.has(e) || /phoenix-select__input/.test(cls(e))) return;
+      if (taken.has(e) || DIAG_SKIP_CLASS_RE.test(cls(e))) return;
       if (s > bestScore) { best = e; bestScore = s; }
     });
     if (best) { taken.add(best); matched.push(k); } else unmatched.push({ key: k, score: anyScore, clue: any });
@@ -87,12 +87,12 @@ function diagMatch(profile) {
 function sampleLine(e) {
   var chain = [];
   var a = e.parentElement;
-  while (a && chain.length < 3 && a !== document.body && a !== document.documentElement) {
+  while (a && chain.length < DIAG_CLIP.chain && a !== document.body && a !== document.documentElement) {
     var first = cls(a).trim().split(/\s+/)[0] || '';
-    var piece = a.tagName.toLowerCase() + (first ? '.' + first.slice(0, 18) : '');
+    var piece = a.tagName.toLowerCase() + (first ? '.' + first.slice(0, DIAG_CLIP.className) : '');
     var prev = a.previousElementSibling;
     var pt = ownText(prev);
-    if (pt) piece += '(前兄:' + pt.slice(0, 12) + ')';
+    if (pt) piece += '(前兄:' + pt.slice(0, DIAG_CLIP.sibling) + ')';
     chain.push(piece);
     a = a.parentElement;
   }
@@ -113,17 +113,17 @@ export function diag() {
     lines.push('iframe: ');
     own.forEach(function (f) {
       var src = f.getAttribute('src');
-      lines.push('  ' + (src ? src.replace(/^https?:\/\//, '').slice(0, 40) : '(无src)'));
+      lines.push('  ' + (src ? src.replace(/^https?:\/\//, '').slice(0, DIAG_CLIP.src) : '(无src)'));
     });
   }
   if (!m.unmatched.length) lines.push('档案字段全部匹配 ✓');
   else {
     lines.push('未匹配字段：');
     m.unmatched.forEach(function (u) {
-      lines.push('  ' + u.key + (u.clue == null ? '（无候选）' : '：最高 ' + u.score + ' 分（' + u.clue.slice(0, 36) + '）'));
+      lines.push('  ' + u.key + (u.clue == null ? '（无候选）' : '：最高 ' + u.score + ' 分（' + u.clue.slice(0, DIAG_CLIP.clue) + '）'));
     });
   }
-  var sample = m.fillable.slice(0, 8);
+  var sample = m.fillable.slice(0, DIAG_CLIP.samples);
   lines.push('元素样本（前 ' + sample.length + ' 个，报给我）：');
   sample.forEach(function (e) { lines.push('  ' + sampleLine(e)); });
 

@@ -39,6 +39,14 @@ export var MOUNT_RETRY_MS = 50;
 export var WATCHDOG_MS = 2000;
 export var TOAST_MS = 2600;
 export var DIAG_MS = 30000;
+// How much of each text the diagnostics report shows (characters), how many containers of a sample
+// element it names and how many elements it samples; a label beside a control is 2 to LABEL
+// characters long.
+export var DIAG_CLIP = { label: 24, className: 18, sibling: 12, src: 40, clue: 36, chain: 3, samples: 8 };
+// Inputs of this class are never the field the diagnostics match a profile key to.
+export var DIAG_SKIP_CLASS_RE = /phoenix-select__input/;
+// A failure's message is shown this many characters long at most.
+export var ERROR_TEXT_MAX = 60;
 
 export var FONT = '-apple-system, BlinkMacSystemFont, "Segoe UI", "PingFang SC", sans-serif';
 export var COLOR_OK = '#1a73e8';

@@ -6,6 +6,10 @@
 export var UI_ATTR = 'data-zorvel-ui';
 var UI_SEL = '[' + UI_ATTR + ']';
 
+// The tags of the controls whose value is text typed in, and of those that hold a value of any kind.
+export var TYPED_TAG_RE = /^(?:INPUT|TEXTAREA)$/;
+export var VALUE_TAG_RE = /^(?:INPUT|TEXTAREA|SELECT)$/;
+
 export function inUi(e) { return !!(e && e.closest && e.closest(UI_SEL)); }
 
 // Where the bundle mounts what it adds.

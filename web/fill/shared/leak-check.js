@@ -19,6 +19,11 @@ var SPACE_RE = /^\s$/;
 // blanks stand for "@" and ".", which the reading drops like every other sign.
 var SPELLED_SIGN_RE = /^(?:[(\[{<【〔]\s*(?:at|dot)\s*[)\]}>】〕]|\s(?:at|dot)(?=\s))/;
 var SPELL_START_RE = /^[(\[{<【〔\s]$/;
+// A spelled-out sign is looked for in this many characters from its start ("( at )" and the like
+// fit with room for blanks).
+var SPELLED_SIGN_SPAN = 12;
+// A payload is walked this many levels deep at most.
+var PAYLOAD_DEPTH = 12;
 
 // Letters and digits, with a quick answer for ASCII.
 function isAlnum(c) {
@@ -68,7 +73,7 @@ export function readText(s) {
       for (var m = 0; m < chars[j].length; m++) fullAt.push(j);
       continue;
     }
-    var spelled = SPELL_START_RE.test(chars[j]) && SPELLED_SIGN_RE.exec(chars.slice(j, j + 12).join(''));
+    var spelled = SPELL_START_RE.test(chars[j]) && SPELLED_SIGN_RE.exec(chars.slice(j, j + SPELLED_SIGN_SPAN).join(''));
     if (spelled) j += Array.from(spelled[0]).length - 1;
   }
   return { units: units, full: full, fullAt: fullAt, light: light, lightAt: lightAt };
@@ -170,7 +175,7 @@ export function leakCheck(payload, values) {
   if (!forms.length) return '';
   var texts = [];
   function walk(v, member, inSchema, depth) {
-    if (depth > 12 || v == null) return;
+    if (depth > PAYLOAD_DEPTH || v == null) return;
     if (typeof v === 'string') {
       if (Object.prototype.hasOwnProperty.call(STRUCT_MEMBERS, member)) return;
       if (inSchema && TYPE_TEXT_RE.test(v)) return;

@@ -27,6 +27,8 @@ export var LABEL_NUM_RE = /^(.*?[^\d\s#＃(（_-])[-_#＃]?(?:[(（](\d{1,2})[)�
 // options are matched by number (3月, 3 and 03 are all month 3), never by text.
 export var SEGMENT_FMT = { 'YYYY': 'y', 'MM': 'm', 'M': 'm', 'M月': 'm', 'MM月': 'm', 'Mon': 'm', 'DD': 'd', 'D': 'd' };
 export var SEGMENT_NUM_FMT = { y: 'YYYY', m: 'M', d: 'D' };
+// The placeholder of one box of a date split in boxes (年, 月 or 日) outside a date group.
+export var DATE_PART_PLACEHOLDER_RE = /^[年月日]$/;
 
 // Labels that occur once per item of a list: counting them counts the items the page shows.
 // Dates are no markers (one item has several date boxes).
@@ -83,8 +85,13 @@ export var LEVEL_FIELDS = { school: 'school', major: 'major', graduation: 'end',
 
 // Date-like fields: label words, or option lists of years / months.
 export var DATEISH_RE = /时间|日期|年|月|起|止|至今|开始|结束|入学|毕业|出生|生日|date|year|month|from|start|end|to\b/i;
-export var YEAR_OPTION_RE = /^(?:19|20)\d{2}年?$/;
-export var MONTH_OPTION_RE = /^\d{1,2}月?$/;
+// Year and month options (2019, 2019年; 3, 03, 3月), the number caught: the same words tell a date
+// segment's option by its number.
+export var YEAR_OPTION_RE = /^((?:19|20)\d{2})年?$/;
+export var MONTH_OPTION_RE = /^(\d{1,2})月?$/;
+// A date-like field's option list has at least this many year or month options (two could be any
+// pair of numbers).
+export var DATE_OPTIONS_MIN = 3;
 
 // Add buttons that never serve a list.
 export var ADD_SKIP = {
@@ -95,6 +102,13 @@ export var ADD_SKIP = {
 // Numbered id/code fields beside a name field (专业名称 beside 专业代码).
 export var LINKED_SUFFIXES = ['id', '代码', '编码', '编号'];
 
+// Profile references: one step of a path (education[0] in education[0].school), a custom entry's
+// value, a list item's field (list, index, field), the list and the index of any item reference.
+export var PART_RE = /^([A-Za-z0-9_-]+)(?:\[(\d+)\])?$/;
+export var CUSTOM_REF_RE = /^custom\[(\d+)\]\.value$/;
+export var ITEM_REF_RE = /^([A-Za-z0-9_-]+)\[(\d+)\]\.([A-Za-z0-9_-]+)$/;
+export var REF_LIST_RE = /^([A-Za-z0-9_-]+)\[/;
+export var REF_INDEX_RE = /\[(\d+)\]/;
 // The keys of the first education entry that the profile keeps flat as well (education[0].school
 // is school): a plan falls back to the flat key, and the segment count takes the two as one.
 export var FIRST_EDU_FLAT_RE = /^education\[0\]\.(school|major|degree|gpa)$/;
@@ -110,3 +124,10 @@ export var NUMBER_FIELD_RE = /(?:number|no|phone|code)$/;
 // The review's reason for a cell of a grid whose columns the scan could not line up with its
 // header (the scan marks it gridUnread): left empty, a wrong column being worse than none.
 export var GRID_UNREAD_REASON = '表格的列与表头对不上，未填';
+
+// The kinds of control a plan picks an option in (the rest of the plan types its value or leaves the
+// field to the person).
+export var CHOICE_KINDS = ['native_select', 'radio', 'select_popup', 'date', 'cascader'];
+// Keys whose format the read-back checks (an email address, a phone number, an id card number): a field matched
+// to one by its placeholder or attributes alone is filled and marked for checking, any other is left.
+export var READ_BACK_FORMAT_LEAVES = ['email', 'phone', 'idcard'];

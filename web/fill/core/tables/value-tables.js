@@ -14,6 +14,13 @@ export var DATE_FORMATS = ['YYYY', 'MM', 'M', 'M月', 'MM月', 'Mon', 'DD', 'D',
 export var DATE_TOKEN_RE = /YYYY|Mon|MM|M|DD|D/g;
 // Year, month and optional day of a stored date. Month and day must be whole numbers (the
 // 10 of 8000-10000 is no month).
+// A year and month at the start of a date (2021-09, 2021年9月), the sort key of an entry; with the day
+// when there is one.
+export var YEAR_MONTH_RE = /(\d{4})\D(\d{1,2})/;
+export var YEAR_MONTH_DAY_RE = /(\d{4})\D(\d{1,2})(?:\D(\d{1,2}))?/;
+// An option of one number stands for a date's year (2019年 for 2019-09) only when the year is from
+// this one on.
+export var YEAR_OPTION_FLOOR = 1900;
 export var DATE_PARSE_RE = /(\d{4})\D+(\d{1,2})(?!\d)(?:\D+(\d{1,2})(?!\d))?/;
 export var MONTH_ABBR = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
 // A text that starts like a date: a 19xx/20xx year, a separator and a month 1-12 (a salary
@@ -32,8 +39,17 @@ export var AREA_CODE_RE = /区号|国家.?地区|国际.?代码|国家代码|cou
 // dropdowns (their Enter confirms the typed date).
 export var DROPDOWN_KINDS = ['select_popup', 'cascader', 'native_select'];
 
-// Read-back shapes that formatCheck accepts.
+// An action's transform that writes the value as a date: the prefix, then the format (date:YYYY-MM).
+export var DATE_TRANSFORM = 'date:';
+// The calendar's bounds: a parsed date past them is no date.
+export var LAST_MONTH = 12;
+export var LAST_DAY = 31;
+
+// Read-back shapes that formatCheck accepts; the shapes of an expected value that is read back as a
+// date (2021-09, 2021/9/1) or as a phone number (seven or more digits, spaces, dashes, brackets).
 export var CHECK = {
+  dateLike: /^\d{4}\D\d{1,2}(?:\D\d{1,2})?\D?$/,
+  phoneLike: /^\+?[\d\s\-()]{7,}$/,
   areaCode: [/^\+?\d{1,4}$/, /^.{0,12}[+＋]\d{1,4}.{0,6}$/, /^\D{1,12}$/],
   phoneStrip: /[\s\-()（）]/g,
   phone: /^(?:\+?\d{1,4})?\d{7,15}$/,

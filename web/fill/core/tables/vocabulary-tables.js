@@ -147,6 +147,10 @@ export var ONE_PERSON_KEYS = ['name', 'phone', 'idcard', 'email', 'gender', 'bir
 export var APPLICANT_SECTION_RE = /基本信息|个人信息|个人资料|个人基本|本人|申请人|应聘人|应聘者|求职者|考生|学生信息|联系方式|basic|personal|applicant/i;
 
 // Free-text questions (why, motivation, describe yourself): never filled.
+// A label that ends in a question mark asks for an answer in words when it is longer than this many
+// characters (是否党员? is a yes-or-no choice; 你如何看待加班? is a question).
+export var QUESTION_LABEL_MIN_CHARS = 8;
+export var QUESTION_END_RE = /[?？]\s*$/;
 export var FREE_TEXT_RE = /为什么|为何|原因|动机|谈谈|请描述|请简述|简要描述|请说明|如何看待|你认为|你觉得|职业规划|你的优势|最大的|why|describe|tell us|explain|motivation|what makes you|对.{0,6}的?(?:理解|看法|认识)/i;
 
 // Number words: a single key other than NUMBER_KEYS never takes such a label (a
@@ -193,6 +197,8 @@ export var EXCLUDE = {
 // item). keys: the single keys of the family; items: the list item fields of it. An e-mail
 // address is an address too.
 export var HEAD_BONUS = 50;
+// A word that is the whole label scores above any head (then the longer word wins).
+export var EXACT_BONUS = 100;
 export var HEAD_FAMILIES = [
   { re: /(?:所在地|所在城市|所在省市|地址|住址|城市|地点|省份|地区)$/, keys: ['city', 'address', 'native_place', 'hukou', 'expected_city', 'email'], items: [] },
   { re: /(?:电话|手机|手机号|手机号码|电话号码)$/, keys: ['phone'], items: ['phone'] },

@@ -1,7 +1,7 @@
-import { cls, inUi, isHiddenInput, ownText, vis } from '../../shared/dom.js';
+import { VALUE_TAG_RE, cls, inUi, isHiddenInput, ownText, vis } from '../../shared/dom.js';
 import { unseenWhy } from '../../shared/seen.js';
 import {
-  ARIA_CHECKBOX_SEL, DRAWN_SELECT_DEPTH, FIELD_SEEN, FOCUS_BOX_CLIMB, FOCUS_BOX_DISABLED_RE, FOCUS_BOX_INNER_SEL,
+  ARIA_CHECKBOX_SEL, DRAWN_SELECT_DEPTH, FIELD_SEEN, FOCUS_BOX_CLIMB, FOCUS_BOX_DISABLED_CLIMB, FOCUS_BOX_DISABLED_RE, FOCUS_BOX_INNER_SEL,
   FOCUS_BOX_MAX_HEIGHT, FOCUS_BOX_MAX_TEXT, FOCUS_BOX_MIN_HEIGHT, FOCUS_BOX_MIN_WIDTH, FOCUS_BOX_SEL,
   LIVE_INPUT_SEL, MARK, SELECT_TRIGGER_SEL, SKIP_INPUT_TYPES, STYLED_INPUT_TYPES, TRIGGER_DISABLED_RE,
   UNSEEN_SIZE, WIDGET_DEPTH, WIDGET_MIN_SIZE, WIDGET_ROLES,
@@ -30,7 +30,7 @@ export function newSeen() { var s = new Set(); s.ids = new Set(); return s; }
 
 export function isCandidate(e) {
   if (inUi(e) || e.matches(':disabled')) return false;
-  if (!/^(?:INPUT|TEXTAREA|SELECT)$/.test(e.tagName)) {
+  if (!VALUE_TAG_RE.test(e.tagName)) {
     if (e.matches(ARIA_CHECKBOX_SEL)) return isAriaCheckbox(e);
     if (e.matches(SELECT_TRIGGER_SEL)) return isTrigger(e);
     return e.matches(FOCUS_BOX_SEL) && isFocusBox(e);
@@ -66,7 +66,7 @@ function tabbable(e) { return (parseInt(e.getAttribute('tabindex'), 10) || 0) >=
 // named by the form block it lies in (a label that is not its own text).
 function isFocusBox(e) {
   if (!tabbable(e) || !vis(e) || e.getAttribute('aria-disabled') === 'true') return false;
-  for (var a = e, i = 0; a && i < 3; i++, a = a.parentElement) {
+  for (var a = e, i = 0; a && i < FOCUS_BOX_DISABLED_CLIMB; i++, a = a.parentElement) {
     if (FOCUS_BOX_DISABLED_RE.test(cls(a)) || TRIGGER_DISABLED_RE.test(cls(a))) return false;
   }
   var r = e.getBoundingClientRect();

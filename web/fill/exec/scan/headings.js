@@ -2,7 +2,7 @@ import { cls, inUi, ownText } from '../../shared/dom.js';
 import { entryOrder, instructionOnly, orderPhrase, withoutInstructions } from '../../shared/instructions.js';
 import {
   BUTTON_TEXT_SEL, CELL_SEL, FORM_ITEM_SEL, HEADING_CLASS_RE, HEADING_CONTROL_SEL, HEADING_MARK_RE,
-  HEADING_ROLES, HEADING_SEL, HEADING_TAG_RE, HEADING_TRAIL_RE, HINT_MAX, INPUT_SEL, INSTRUCTION_MAX, ITEM_LABEL_RE,
+  HEADING_MAX_CHARS, HEADING_ROLES, HEADING_SEL, HEADING_TAG_RE, HEADING_TRAIL_RE, HINT_MAX, INPUT_SEL, INSTRUCTION_MAX, ITEM_LABEL_RE,
   LEGEND_BLOCK_SEL, LIBRARY_HEADING_RE, LOOK_BOLD, LOOK_CLIMB, LOOK_GROUP_MIN, LOOK_INLINE_TAGS,
   LOOK_LABEL_END_RE, LOOK_LARGER, MARK, NON_LIST_SCOPES, STRUCT_HEADING_RE,
 } from '../tables/scan.js';
@@ -126,7 +126,7 @@ export function collectHeadings() {
       return;
     }
     if (!byTag && text.length <= HINT_MAX && joinsOrderHint(out[out.length - 1], e, text)) return;
-    if (text.length < 2 || text.length > 16 || HEADING_MARK_RE.test(text)) return;
+    if (text.length < 2 || text.length > HEADING_MAX_CHARS || HEADING_MARK_RE.test(text)) return;
     if (!byTag && !byClass && !isStructHeading(e, text) && !isLookHeading(e, text)) return;
     var prev = out[out.length - 1];
     // The inline element of a heading line already taken repeats it.

@@ -1,5 +1,5 @@
 import { classHas } from '../../shared/class-words.js';
-import { cls, ownText } from '../../shared/dom.js';
+import { TYPED_TAG_RE, cls, ownText } from '../../shared/dom.js';
 import {
   ANCESTOR_DEPTH, CLASS_DATE_DEPTH, CLASS_DATE_FORMATS, DEFAULT_DATE_FORMAT, KIND_CLASS_RULES, LABEL_LEAD_STAR_RE,
   LABEL_TRAIL_COLON_RE, LABEL_TRAIL_STAR_RE, ITEM_LABEL_RE, PLACEHOLDER_CLASS_RE, PLACEHOLDER_DATE_FORMATS, REQUIRED_CLASS_DEPTH, REQUIRED_CLASS_RE, STAR_RE, STYLED_INPUT_TYPES,
@@ -25,7 +25,7 @@ export function classKind(text) {
 export function kindOf(e) {
   if (e.tagName === 'TEXTAREA') return 'textarea';
   if (e.tagName === 'SELECT') return 'native_select';
-  var native = /^(?:INPUT|TEXTAREA)$/.test(e.tagName);
+  var native = TYPED_TAG_RE.test(e.tagName);
   if (!native && e.getAttribute('role') === 'checkbox') return 'checkbox';
   var type = (e.getAttribute('type') || '').toLowerCase();
   if (STYLED_INPUT_TYPES.indexOf(type) >= 0) return type;

@@ -1,7 +1,7 @@
-import { cls, inUi, ownText } from '../../shared/dom.js';
+import { VALUE_TAG_RE, cls, inUi, ownText } from '../../shared/dom.js';
 import {
   ANCESTOR_DEPTH, ARIA_CHECKBOX_TEXT_MAX, BUTTON_TEXT_SEL, CHOICE_TEXT_MAX, CELL_SEL, CONTROL_TAG_RE, HEADER_CELL_SEL, INPUT_SEL,
-  LABEL_NEAR_SEL, LEAD_DEPTH, ORDINAL_TEXT_RE,
+  CHOICE_LABEL_CLIMB, LABEL_CLIMB, LABEL_MAX_CHARS, LABEL_NEAR_SEL, LEAD_DEPTH, ORDINAL_TEXT_RE,
   LIBRARY_ARIA_LABEL_RE, PLACEHOLDER_CLASS_RE, RANGE_WORD_RE, ROW_SEL, TABLE_HEADER_CLIMB, TABLE_SEL,
 } from '../tables/scan.js';
 import { core, passMemoized, passOpen } from '../dom.js';
@@ -64,11 +64,11 @@ function textBefore(box, e) {
 // A label element around the control (<label>姓名 <input></label>): its own text names it. Only a
 // control is named so: a radio group's host inside an option's label is named by the group's label.
 function wrapLabel(e) {
-  if (!/^(?:INPUT|TEXTAREA|SELECT)$/.test(e.tagName)) return '';
+  if (!VALUE_TAG_RE.test(e.tagName)) return '';
   var w = e.closest('label');
   if (!w || inUi(w)) return '';
   var t = textBeside(w, e);
-  return t && t.length <= 24 && !placeholderLike(t) ? cleanLabel(t) : '';
+  return t && t.length <= LABEL_MAX_CHARS && !placeholderLike(t) ? cleanLabel(t) : '';
 }
 
 // ---- Subforms laid out as tables: a header row of column names over detail rows of unlabelled
@@ -121,7 +121,7 @@ export function columnLabel(e) {
   for (var h = 0; h < heads.length; at += heads[h].colSpan || 1, h++) {
     if (col >= at && col < at + (heads[h].colSpan || 1)) {
       var t = textWithoutButtons(heads[h]);
-      return t && t.length <= 24 ? cleanLabel(t) : '';
+      return t && t.length <= LABEL_MAX_CHARS ? cleanLabel(t) : '';
     }
   }
   return '';
@@ -216,9 +216,9 @@ export function labelOf(e) {
   if (e.tagName === 'INPUT' && (type === 'checkbox' || type === 'radio')) {
     var wt = choiceText(e);
     if (wt) return wt;
-    for (var k = 0, p = e.parentElement; p && k < 3; k++, p = p.parentElement) {
+    for (var k = 0, p = e.parentElement; p && k < CHOICE_LABEL_CLIMB; k++, p = p.parentElement) {
       var pt = ownText(p);
-      if (pt) return pt.length <= 24 ? pt : '';
+      if (pt) return pt.length <= LABEL_MAX_CHARS ? pt : '';
     }
     return '';
   }
@@ -232,19 +232,19 @@ export function labelOf(e) {
   var item = itemLabelOf(e);
   if (item) return item;
   var a = e.parentElement;
-  for (var n = 0; a && n < 7; n++, a = a.parentElement) {
+  for (var n = 0; a && n < LABEL_CLIMB; n++, a = a.parentElement) {
     var near = a.querySelectorAll(LABEL_NEAR_SEL);
     for (var m = 0; m < near.length; m++) {
-      var lt = labelCandidate(near[m], e, 24);
+      var lt = labelCandidate(near[m], e, LABEL_MAX_CHARS);
       if (lt) return lt;
     }
     var lead = n < LEAD_DEPTH ? textBefore(a, e) : '';
-    if (lead && lead.length <= 24 && !placeholderLike(lead)) return cleanLabel(lead);
+    if (lead && lead.length <= LABEL_MAX_CHARS && !placeholderLike(lead)) return cleanLabel(lead);
     // In a flat block of labels and boxes the element right before the box is its label; a
     // one-character text there (至 between two ends of a range) is no label.
-    var own = n === 0 && !widgetBox(a) ? labelCandidate(e.previousElementSibling, e, 24) : '';
+    var own = n === 0 && !widgetBox(a) ? labelCandidate(e.previousElementSibling, e, LABEL_MAX_CHARS) : '';
     if (own.length >= 2 && !RANGE_WORD_RE.test(own)) return own;
-    var prev = labelCandidate(a.previousElementSibling, e, 24);
+    var prev = labelCandidate(a.previousElementSibling, e, LABEL_MAX_CHARS);
     if (prev) return prev;
   }
   return e.getAttribute('placeholder') || '';

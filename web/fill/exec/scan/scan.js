@@ -1,6 +1,6 @@
 import { isSubmitLike } from '../../shared/submit-like.js';
 import { entryOrder, orderPhrase, withoutInstructions } from '../../shared/instructions.js';
-import { cls, inUi, ownText, vis } from '../../shared/dom.js';
+import { TYPED_TAG_RE, VALUE_TAG_RE, cls, inUi, ownText, vis } from '../../shared/dom.js';
 import {
   ACTING_SEL, ARIA_CHECKBOX_SEL, ARIA_RADIO_GROUP_SEL, CHECK_GROUP_SEL, ARIA_RADIO_SEL, BUTTON_SEL, DRAWN_SELECT_DEPTH, EXPAND_TEXTS, FOCUS_BOX_SEL, ICON_ADD_RE, INPUT_SEL,
   MAX_BUTTONS, RADIO_GROUP_SEL, SAVE_LIKE_RE, SEARCH_RE, SELECT_TRIGGER_SEL, TABLE_SEL, TEXT_ADD_MAX, TEXT_ADD_RE,
@@ -32,7 +32,7 @@ function afterIdOf(e, fields, els) {
 
 // The placeholder attribute; for a control without an input, the text of its placeholder box.
 function placeholderOf(e) {
-  if (/^(?:INPUT|TEXTAREA|SELECT)$/.test(e.tagName)) return e.getAttribute('placeholder') || '';
+  if (VALUE_TAG_RE.test(e.tagName)) return e.getAttribute('placeholder') || '';
   var p = e.querySelector(TRIGGER_PLACEHOLDER_SEL);
   return p && vis(p) ? ownText(p) : '';
 }
@@ -41,7 +41,7 @@ function placeholderOf(e) {
 // without an input of its own, in a box whose previous sibling is a select the scan takes. The
 // select is the field; the drawing follows its change event.
 function drawsNativeSelect(e) {
-  if (/^(?:INPUT|TEXTAREA|SELECT)$/.test(e.tagName)) return false;
+  if (VALUE_TAG_RE.test(e.tagName)) return false;
   for (var a = e, i = 0; a && a !== document.body && i < DRAWN_SELECT_DEPTH; i++, a = a.parentElement) {
     var prev = a.previousElementSibling;
     if (prev && prev.tagName === 'SELECT' && isCandidate(prev)) return true;
@@ -132,7 +132,7 @@ function describeField(e, wid, label, section, region, entryIndex) {
   if (e.tagName === 'SELECT') {
     f.options = Array.prototype.map.call(e.options, function (o) { return o.text.trim(); }).filter(Boolean);
   }
-  f.typeable = kind === 'date' && !e.readOnly && /^(?:INPUT|TEXTAREA)$/.test(e.tagName);
+  f.typeable = kind === 'date' && !e.readOnly && TYPED_TAG_RE.test(e.tagName);
   if (kind === 'date' || kind === 'select_popup') f.splitDate = isSplitDate(e);
   if (kind === 'date') f.dateFormat = dateFormatOf(e);
   return f;
@@ -274,102 +274,112 @@ export function scan(opts) {
   return inPass(function () { return scanPage(!!(opts && opts.judging)); });
 }
 
-function scanPage(judging) {
-  var headings = collectHeadings();
-  var seen = newSeen();
-  var fields = [];
-  var els = [];
-  var labelCount = {};
-  var groups = [];
-  var groupOf = new Map();
+// A radio or a check box of a group joins its group (radios by name, else by their place; check
+// boxes by checkGroupKey): true when it did.
+function joinGroup(st, e) {
+  var radio = e.tagName === 'INPUT' && (e.getAttribute('type') || '').toLowerCase() === 'radio';
+  var key = radio ? e.getAttribute('name') || unnamedRadioKey(e) : checkGroupKey(e);
+  if (!radio && !key) return false;
+  var g = st.groupOf.get(key);
+  if (!g) {
+    g = radio ? { radios: [] } : { radios: [], kind: 'checkbox' };
+    st.groupOf.set(key, g);
+    st.groups.push(g);
+  }
+  g.radios.push(e);
+  return true;
+}
 
-  document.querySelectorAll([INPUT_SEL, SELECT_TRIGGER_SEL, FOCUS_BOX_SEL, ARIA_CHECKBOX_SEL].join(',')).forEach(function (e) {
-    if (!isCandidate(e) || drawsNativeSelect(e)) return;
-    var wid = widOf(e, seen);
-    if (e.tagName === 'INPUT' && (e.getAttribute('type') || '').toLowerCase() === 'radio') {
-      var key = e.getAttribute('name') || unnamedRadioKey(e);
-      var g = groupOf.get(key);
-      if (!g) { g = { radios: [] }; groupOf.set(key, g); groups.push(g); }
-      g.radios.push(e);
-      return;
-    }
-    var boxKey = checkGroupKey(e);
-    if (boxKey) {
-      var cg = groupOf.get(boxKey);
-      if (!cg) { cg = { radios: [], kind: 'checkbox' }; groupOf.set(boxKey, cg); groups.push(cg); }
-      cg.radios.push(e);
-      return;
-    }
-    var label = labelOf(e);
-    var placeholder = placeholderOf(e);
-    // The box of a select drawn over a hidden native one is that select, whatever its placeholder
-    // says (a select one may type into to narrow its options says 搜索).
-    var drawn = hiddenSelectDrawnBy(e);
-    var from = e;
-    if (drawn && !label) { label = labelOf(drawn); from = drawn; }
-    if (!drawn && SEARCH_RE.test(label + ' ' + placeholder)) return;
-    var section = fieldSection(e, headings, false);
-    var region = regionOf(e);
-    var entryIndex;
-    if (region) entryIndex = region.entry;
-    else {
-      var k = section + '\u0000' + label;
-      entryIndex = labelCount[k] || 0;
-      labelCount[k] = entryIndex + 1;
-    }
-    var f = describeField(e, wid, label, section, region, entryIndex);
-    // A cell of a grid whose columns do not line up with its header: no name read, none guessed.
-    if (!label && gridColumn(e)) f.gridUnread = true;
-    if (drawn) {
-      // It is a select whatever its box's classes say: what it holds is picked from the list.
-      if (f.kind === 'text') { f.kind = 'select_popup'; f.splitDate = isSplitDate(e); }
-      if (drawnOptions(drawn)) f.options = drawnOptions(drawn);
-    }
-    fields.push(f);
-    els.push(e);
-    if (!judging) noteScanned(wid, e, { from: from, group: false, label: label, section: section });
-  });
+// The field of one control: its label, section, entry and kind; a box that draws a select over a
+// hidden native one is that select. A search box is no field.
+function controlField(st, e, wid) {
+  var label = labelOf(e);
+  var placeholder = placeholderOf(e);
+  // The box of a select drawn over a hidden native one is that select, whatever its placeholder
+  // says (a select one may type into to narrow its options says 搜索).
+  var drawn = hiddenSelectDrawnBy(e);
+  var from = e;
+  if (drawn && !label) { label = labelOf(drawn); from = drawn; }
+  if (!drawn && SEARCH_RE.test(label + ' ' + placeholder)) return;
+  var section = fieldSection(e, st.headings, false);
+  var region = regionOf(e);
+  var entryIndex;
+  if (region) entryIndex = region.entry;
+  else {
+    var k = section + '\u0000' + label;
+    entryIndex = st.labelCount[k] || 0;
+    st.labelCount[k] = entryIndex + 1;
+  }
+  var f = describeField(e, wid, label, section, region, entryIndex);
+  // A cell of a grid whose columns do not line up with its header: no name read, none guessed.
+  if (!label && gridColumn(e)) f.gridUnread = true;
+  if (drawn) {
+    // It is a select whatever its box's classes say: what it holds is picked from the list.
+    if (f.kind === 'text') { f.kind = 'select_popup'; f.splitDate = isSplitDate(e); }
+    if (drawnOptions(drawn)) f.options = drawnOptions(drawn);
+  }
+  st.fields.push(f);
+  st.els.push(e);
+  if (!st.judging) noteScanned(wid, e, { from: from, group: false, label: label, section: section });
+}
 
-  groups = groups.concat(ariaRadioGroups(seen));
-  groups.forEach(function (g) {
-    // A group of check boxes is one question: its label and options are read from the nearest
-    // element holding every box (each box may sit in a label of its own).
-    var labelHost = g.host || (g.kind === 'checkbox' ? radioOptionsRoot(g.radios, g.radios[0].parentElement) : radioGroupHost(g.radios));
-    var label = labelOf(labelHost);
-    var host = radioOptionsRoot(g.radios, labelHost);
-    var region = regionOf(host);
-    var section = fieldSection(host, headings, true);
-    var f = {
-      id: widOf(host, seen),
-      required: g.radios.some(function (r) { return r.required || r.getAttribute('aria-required') === 'true'; }) || isRequired(labelHost, label),
-      label: label,
-      section: section,
-      kind: g.kind || 'radio',
-      // An input radio's text is its label's (else its parent's); an ARIA radio holds its own.
-      options: g.radios.map(function (r) {
-        return r.tagName === 'INPUT' ? choiceText(r) || ownText(r.parentElement) : ownText(r);
-      }).filter(Boolean),
-      // A group inside a dialog belongs to the item the dialog edits, like every other field there.
-      entryIndex: region ? region.entry : 0,
-    };
-    if (region) f.regionEntry = region.entry;
-    fields.push(f);
-    els.push(host);
-    if (!judging) noteScanned(f.id, host, { from: labelHost, group: true, label: label, section: section });
-  });
+// The field of a radio or check-box group: one question, its options the texts of its choices.
+function groupField(st, g) {
+  // A group of check boxes is one question: its label and options are read from the nearest
+  // element holding every box (each box may sit in a label of its own).
+  var labelHost = g.host || (g.kind === 'checkbox' ? radioOptionsRoot(g.radios, g.radios[0].parentElement) : radioGroupHost(g.radios));
+  var label = labelOf(labelHost);
+  var host = radioOptionsRoot(g.radios, labelHost);
+  var region = regionOf(host);
+  var section = fieldSection(host, st.headings, true);
+  var f = {
+    id: widOf(host, st.seen),
+    required: g.radios.some(function (r) { return r.required || r.getAttribute('aria-required') === 'true'; }) || isRequired(labelHost, label),
+    label: label,
+    section: section,
+    kind: g.kind || 'radio',
+    // An input radio's text is its label's (else its parent's); an ARIA radio holds its own.
+    options: g.radios.map(function (r) {
+      return r.tagName === 'INPUT' ? choiceText(r) || ownText(r.parentElement) : ownText(r);
+    }).filter(Boolean),
+    // A group inside a dialog belongs to the item the dialog edits, like every other field there.
+    entryIndex: region ? region.entry : 0,
+  };
+  if (region) f.regionEntry = region.entry;
+  st.fields.push(f);
+  st.els.push(host);
+  if (!st.judging) noteScanned(f.id, host, { from: labelHost, group: true, label: label, section: section });
+}
 
-  nameByHeading(fields);
-  renumberEntries(fields);
-  if (!judging) { fields.forEach(noteNamed); noteHeadings(headings); }
-
+// How many entries of each list the page shows: one past the highest entry index of its fields.
+function listEntries(fields) {
   var entries = {};
   fields.forEach(function (f) {
     var scope = core().classifyField(f).scope;
     if (!isListScope(scope)) return;
     entries[scope] = Math.max(entries[scope] || 0, f.entryIndex + 1);
   });
+  return entries;
+}
 
-  var b = scanButtons(fields, els, headings, entries, seen);
+function scanPage(judging) {
+  // The scan's state: the page's headings, the wids seen, the fields and their elements so far, how
+  // often each label came in its section, the groups of radios and check boxes by their key.
+  var st = { judging: judging, headings: collectHeadings(), seen: newSeen(), fields: [], els: [], labelCount: {},
+    groups: [], groupOf: new Map() };
+  document.querySelectorAll([INPUT_SEL, SELECT_TRIGGER_SEL, FOCUS_BOX_SEL, ARIA_CHECKBOX_SEL].join(',')).forEach(function (e) {
+    if (!isCandidate(e) || drawsNativeSelect(e)) return;
+    var wid = widOf(e, st.seen);
+    if (!joinGroup(st, e)) controlField(st, e, wid);
+  });
+  st.groups.concat(ariaRadioGroups(st.seen)).forEach(function (g) { groupField(st, g); });
+
+  var fields = st.fields;
+  nameByHeading(fields);
+  renumberEntries(fields);
+  if (!judging) { fields.forEach(noteNamed); noteHeadings(st.headings); }
+  var entries = listEntries(fields);
+  var b = scanButtons(fields, st.els, st.headings, entries, st.seen);
   orderByAddButtons(fields, b);
   return { fields: fields, page: { entries: entries, addButtons: b.addButtons, buttons: b.buttons } };
 }

@@ -1,5 +1,5 @@
 import { cls } from '../../shared/dom.js';
-import { ITEM_BOUND_RE } from '../tables/scan.js';
+import { ITEM_BOUND_RE, SPLIT_DATE_CLIMB, SPLIT_UNCOUNTED_TYPES } from '../tables/scan.js';
 
 // ---- Date controls: split boxes -------------------------------------------------------------
 
@@ -7,11 +7,11 @@ import { ITEM_BOUND_RE } from '../tables/scan.js';
 // form item found counts as split.
 export function isSplitDate(input) {
   var a = input && input.parentElement;
-  for (var i = 0; a && a !== document.body && i < 9; i++, a = a.parentElement) {
+  for (var i = 0; a && a !== document.body && i < SPLIT_DATE_CLIMB; i++, a = a.parentElement) {
     if (!ITEM_BOUND_RE.test(cls(a))) continue;
     var n = 0;
     a.querySelectorAll('select,input').forEach(function (x) {
-      if (x.tagName === 'SELECT' || ['hidden', 'checkbox', 'radio'].indexOf((x.type || '').toLowerCase()) < 0) n++;
+      if (x.tagName === 'SELECT' || SPLIT_UNCOUNTED_TYPES.indexOf((x.type || '').toLowerCase()) < 0) n++;
     });
     return n >= 2;
   }

@@ -116,6 +116,21 @@ export var GRID_ALIGN_MIN = 0.5;
 export var ORDINAL_TEXT_RE = /^\d{1,3}[.、]?$/;
 // Words between the two ends of a range: no label of the end box.
 export var RANGE_WORD_RE = /^(?:至|到|~|～|-|—|–|to)$/i;
+// A label is a short text: a longer one near a box (a hint, a sentence of instructions, a choice's
+// own paragraph) names no field. The box's text, the cell of its column, a check box's container.
+export var LABEL_MAX_CHARS = 24;
+// How far up the scan looks: for a check box's or radio's text in its containers, for a label in
+// the blocks around a box, for the form item that tells a date split in boxes.
+export var CHOICE_LABEL_CLIMB = 3;
+export var LABEL_CLIMB = 7;
+export var SPLIT_DATE_CLIMB = 9;
+// Input types a form item's count of date boxes leaves out.
+export var SPLIT_UNCOUNTED_TYPES = ['hidden', 'checkbox', 'radio'];
+// A heading's text is longer than one character and no longer than this (a longer line is a
+// sentence, not a section's title).
+export var HEADING_MAX_CHARS = 16;
+// A box that draws a select is disabled when it or one of this many containers says so.
+export var FOCUS_BOX_DISABLED_CLIMB = 3;
 // The text before a row's only box names it in the nearest LEAD_DEPTH blocks around the box.
 export var LEAD_DEPTH = 2;
 // Elements near a control that may hold its label.
