@@ -14,6 +14,25 @@ import {
 
 // ---- Panel pick ---------------------------------------------------------------------------------
 
+// What the loop reads of a panel to tell one state from the next: its view, the year and month
+// its heads show and its first cells. '' when no panel is open.
+function unitSig(view, heads, cells) {
+  return [view, heads.year, heads.month].concat(cells.slice(0, 3).map(ownText)).join('|');
+}
+
+function panelSig(el, want) {
+  var panel = datePanels(el)[0];
+  if (!panel) return '';
+  var unit = pickUnit(panel, want.y);
+  return unitSig(panelView(unit), panelHeads(unit), panelCells(unit));
+}
+
+// A click's answer seen: the panel now reads otherwise than before (another view, year, month or
+// page of cells) or has closed.
+function turned(el, want, before) {
+  return function () { return panelSig(el, want) !== before; };
+}
+
 export function panelPick(el, nums, parts) {
   var want = { y: null, m: null, d: null };
   parts.forEach(function (p, i) { want[p] = nums[i]; });
@@ -36,12 +55,15 @@ async function panelLoop(el, want) {
     var sent = false;
     var allow = { panel: datePanels(el)[0] || true };
     // The settle watches from before the click: a picker that redraws inside its click handler
-    // has answered by the time the click returns.
-    var settled = settleUntil(null, WAIT.quiet, DWAIT.panel, true);
+    // has answered by the time the click returns. A panel that shows another view, year or page
+    // of cells, or has closed, gave its answer: the loop reads it at once rather than after a
+    // quiet window (a redraw is one update of the picker's own; the stuck count still guards).
+    var answered = turned(el, want, panelSig(el, want));
+    var settled = settleUntil(answered, WAIT.quiet, DWAIT.panel, true);
     try { sent = panelClick(e, allow); } catch (err) { sent = true; }
     await settled;
     if (stop() || !sent || probe) return;
-    settled = settleUntil(null, WAIT.quiet, DWAIT.panel, true);
+    settled = settleUntil(answered, WAIT.quiet, DWAIT.panel, true);
     var n = await nativeClickClean(e, allow);
     if (n.ok) st.method = 'native';
     await settled;
@@ -83,7 +105,7 @@ async function panelLoop(el, want) {
     var view = panelView(unit);
     var heads = panelHeads(unit);
     var cells = panelCells(unit);
-    var sig = [view, heads.year, heads.month].concat(cells.slice(0, 3).map(ownText)).join('|');
+    var sig = unitSig(view, heads, cells);
     st.stuck = sig === st.sig ? st.stuck + 1 : 0;
     st.sig = sig;
     if (st.stuck >= PANEL_STUCK) return done(false, '日期面板点了没反应');
