@@ -3,10 +3,9 @@ import { inputOf } from '../dom.js';
 import { WAIT } from '../tables/runner.js';
 import { valueOf } from '../runner/input.js';
 import { dateShownOk, isDateLike, ownDisplay } from '../runner/shown-date.js';
-import { popupOptions, visibleSet } from '../runner/options.js';
+import { visibleSet } from '../runner/options.js';
 import { clickStep } from '../runner/steps.js';
 import { dateAdaptivePick } from '../dates/adaptive-pick.js';
-import { datePanels } from '../dates/panels.js';
 
 // ---- Date popups --------------------------------------------------------------------------------
 
@@ -23,9 +22,7 @@ async function pickDate(action, e) {
     return { ok: true, method: 'js', reason: '', already: true };
   }
   var before = visibleSet(e);
-  // The click is over once the panel (or a list of the page's own) shows: the pick reads it then.
-  var shown = function () { return datePanels(e).length > 0 || popupOptions(before, e).length > 0; };
-  var opened = await clickStep(e, { expr: '1', until: shown }, WAIT.open);
+  var opened = await clickStep(e, { expr: '1' }, WAIT.open);
   if (!opened.ok) return { ok: false, method: opened.method, reason: opened.reason };
   return dateAdaptivePick(e, action, before);
 }

@@ -14,14 +14,10 @@ import { untilAnswered } from './pace.js';
 
 // The wait after a click or key ends when its check holds, or once the page answered and settled
 // again; a page that does not answer gets the whole wait. A check that held before the action
-// ({expr: '1'}) says nothing about it: only the page's answer counts then. A verify's own until
-// (a function: the effect the caller looks for next, such as the panel a click opens) ends the
-// wait as soon as it holds, without a quiet window after it; it is no check of the click.
+// ({expr: '1'}) says nothing about it: only the page's answer counts then.
 export function settledAfter(verify, ms) {
   var before = checkVerify(verify);
-  var seen = verify && typeof verify.until === 'function' ? verify.until : null;
-  var cond = before === true ? seen : function () { return checkVerify(verify) === true || !!(seen && seen()); };
-  return settleUntil(cond, WAIT.quiet, ms, true);
+  return settleUntil(before === true ? null : function () { return checkVerify(verify) === true; }, WAIT.quiet, ms, true);
 }
 
 export async function clickStep(e, verify, wait, allow) {
