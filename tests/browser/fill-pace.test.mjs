@@ -20,6 +20,13 @@ const SCRIPT_FADE = `window.__fade=function(d,ms,done){var t0=performance.now();
 const CSS_FADE = `window.__cssFade=function(d,ms){void d.offsetWidth;d.style.transition='opacity '+ms+'ms steps(1,end)';d.style.opacity='0.99';
   d.addEventListener('transitionend',function(){d.style.display='none';d.style.transition='none';d.style.opacity='1';},{once:true});};`;
 
+// The test build's timing book holds the wait at the page's pace under the function that asked
+// for it: the seconds of a slow close show where they went.
+async function assertPaceWaitBooked(page, site) {
+  const waits = await page.evaluate(() => window.__zorvelExec._timing().waits);
+  assert.ok(waits[site]?.n >= 1 && waits[site].ms > 0, site + ' not in the timing book: ' + JSON.stringify(waits));
+}
+
 describe('a date panel that takes seconds to close over the next field: the field under it is filled', () => {
   const PROFILE = { name: '林晓舟', birth: '2002-03-14', phone: '13800001234' };
   const model = "window.__model=function(){var v=function(id){return document.getElementById(id).value;};return {name:v('name'),birth:v('birth'),phone:v('phone')};};";
@@ -46,6 +53,7 @@ describe('a date panel that takes seconds to close over the next field: the fiel
         assert.deepEqual(got.model, PROFILE, JSON.stringify(got.rows));
         assert.deepEqual(['姓名', '出生日期', '手机号码'].map((l) => rowOf(got, l)?.state), ['已填', '已填', '已填'], JSON.stringify(got.rows));
         assert.deepEqual(got.clicks, { submit: 0, next: 0 });
+        await assertPaceWaitBooked(t.page, 'coverGone');
       } finally { await t.close(); }
     });
   }
@@ -77,6 +85,7 @@ describe('a select list that takes seconds to close after its pick: the pick is 
         assert.deepEqual(got.model, PROFILE, JSON.stringify(got.rows));
         assert.deepEqual(['姓名', '政治面貌', '手机号码'].map((l) => rowOf(got, l)?.state), ['已填', '已填', '已填'], JSON.stringify(got.rows));
         assert.equal(await t.page.evaluate(() => window.__trusted), 0, 'trusted input asked for');
+        await assertPaceWaitBooked(t.page, 'clickStep');
       } finally { await t.close(); }
     });
   }

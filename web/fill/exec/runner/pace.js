@@ -62,6 +62,10 @@ export function untilAnswered(cond, grace, scope, limit) {
   });
 }
 
+// The test build's seam: it wraps untilAnswered to count its time under each caller
+// (test-reach/timing-exec.js); the parts' own calls then reach the wrapper. Nothing else writes it.
+export function wrapUntilAnswered(wrap) { untilAnswered = wrap(untilAnswered); }
+
 // Whether a transition or a finite animation runs on an element the wait is about (an endless one,
 // a spinner's, is no answer under way).
 function animating(near) {
