@@ -7,6 +7,7 @@ import { allVisible } from '../runner/state.js';
 import { panelClick } from '../runner/input.js';
 import { nativeClickClean } from '../runner/native.js';
 import { changeProbe } from '../runner/readback.js';
+import { untilStill } from '../runner/pace.js';
 import { DWAIT, NO_DAY_REASON, PANEL_MAX_CLICKS, PANEL_STUCK, YEAR_TEXT_RE } from '../tables/dates.js';
 import {
   cellFor, cellOut, datePanels, monthOf, monthRun, panelCells, panelHeads, panelPager, panelView, pickUnit,
@@ -33,6 +34,17 @@ function turned(el, want, before) {
   return function () { return panelSig(el, want) !== before; };
 }
 
+// The wait after a click: until the panel reads otherwise (or has closed), and then until its
+// redraw has come to an end, as a picker may draw its heads first and its cells a frame or two
+// later, or empty its table before it fills it again: a panel read halfway offers the cells of
+// the month before. A click the panel does not answer ends at DWAIT.panel.
+async function panelAnswer(el, answered) {
+  var t0 = Date.now();
+  var r = await settleUntil(answered, WAIT.quiet, DWAIT.panel, true);
+  var panel = r.how === 'met' && datePanels(el)[0];
+  if (panel) await untilStill(function () { return [panel]; }, Math.max(WAIT.quiet, DWAIT.panel - (Date.now() - t0)));
+}
+
 export function panelPick(el, nums, parts) {
   var want = { y: null, m: null, d: null };
   parts.forEach(function (p, i) { want[p] = nums[i]; });
@@ -56,14 +68,14 @@ async function panelLoop(el, want) {
     var allow = { panel: datePanels(el)[0] || true };
     // The settle watches from before the click: a picker that redraws inside its click handler
     // has answered by the time the click returns. A panel that shows another view, year or page
-    // of cells, or has closed, gave its answer: the loop reads it at once rather than after a
-    // quiet window (a redraw is one update of the picker's own; the stuck count still guards).
+    // of cells, or has closed, gave its answer: the loop reads it once that redraw is drawn to
+    // its end rather than after a quiet window of the whole page (the stuck count still guards).
     var answered = turned(el, want, panelSig(el, want));
-    var settled = settleUntil(answered, WAIT.quiet, DWAIT.panel, true);
+    var settled = panelAnswer(el, answered);
     try { sent = panelClick(e, allow); } catch (err) { sent = true; }
     await settled;
     if (stop() || !sent || probe) return;
-    settled = settleUntil(answered, WAIT.quiet, DWAIT.panel, true);
+    settled = panelAnswer(el, answered);
     var n = await nativeClickClean(e, allow);
     if (n.ok) st.method = 'native';
     await settled;
