@@ -4,6 +4,7 @@
 // closing after its option was picked is waited for before the pick counts as failed.
 import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
 import { launchBrowser } from '../support/chromium.mjs';
 import { fillForm, item, rowOf } from './support/form-fill.mjs';
 
@@ -19,6 +20,13 @@ const SCRIPT_FADE = `window.__fade=function(d,ms,done){var t0=performance.now();
 // A CSS fade of ms that draws nothing new until its end, hidden at its end.
 const CSS_FADE = `window.__cssFade=function(d,ms){void d.offsetWidth;d.style.transition='opacity '+ms+'ms steps(1,end)';d.style.opacity='0.99';
   d.addEventListener('transitionend',function(){d.style.display='none';d.style.transition='none';d.style.opacity='1';},{once:true});};`;
+
+// The test build's timing book holds the wait at the page's pace under the function that asked
+// for it: the seconds of a slow close show where they went.
+async function assertPaceWaitBooked(page, site) {
+  const waits = await page.evaluate(() => window.__zorvelExec._timing().waits);
+  assert.ok(waits[site]?.n >= 1 && waits[site].ms > 0, site + ' not in the timing book: ' + JSON.stringify(waits));
+}
 
 describe('a date panel that takes seconds to close over the next field: the field under it is filled', () => {
   const PROFILE = { name: '林晓舟', birth: '2002-03-14', phone: '13800001234' };
@@ -46,6 +54,7 @@ describe('a date panel that takes seconds to close over the next field: the fiel
         assert.deepEqual(got.model, PROFILE, JSON.stringify(got.rows));
         assert.deepEqual(['姓名', '出生日期', '手机号码'].map((l) => rowOf(got, l)?.state), ['已填', '已填', '已填'], JSON.stringify(got.rows));
         assert.deepEqual(got.clicks, { submit: 0, next: 0 });
+        await assertPaceWaitBooked(t.page, 'coverGone');
       } finally { await t.close(); }
     });
   }
@@ -77,6 +86,32 @@ describe('a select list that takes seconds to close after its pick: the pick is 
         assert.deepEqual(got.model, PROFILE, JSON.stringify(got.rows));
         assert.deepEqual(['姓名', '政治面貌', '手机号码'].map((l) => rowOf(got, l)?.state), ['已填', '已填', '已填'], JSON.stringify(got.rows));
         assert.equal(await t.page.evaluate(() => window.__trusted), 0, 'trusted input asked for');
+        await assertPaceWaitBooked(t.page, 'clickStep');
+      } finally { await t.close(); }
+    });
+  }
+});
+
+describe('a date panel that redraws over several frames after each page turn: the pick lands on the date', () => {
+  // The panel opens two years and two months off; the fill pages it by its own pagers and picks the
+  // day. A turn drawn in steps must not be read halfway: a day cell left over from the month before
+  // carries that month's date. A click the panel ignores ends its wait at the old bound.
+  const PROFILE = { name: '林晓舟', birth: '2002-03-14' };
+  const PICKER = fs.readFileSync(new URL('./fixtures/pace/redrawing-date-panel.js', import.meta.url), 'utf8');
+  const fields = item('姓名', '<input id="name">') + item('出生日期', '<input id="birth" readonly placeholder="请选择日期">');
+  const model = "window.__model=function(){return {name:document.getElementById('name').value,birth:document.getElementById('birth').value};};";
+  // [case, how a page turn draws]
+  const cases = [
+    ['the title at once, the cells two frames later', 'heads-first'],
+    ['the table emptied at once, the cells two frames later', 'two-steps'],
+    ['each pager ignores its first click', 'deaf-once'],
+  ];
+  for (const [name, redraw] of cases) {
+    test(`${name}: 2002-03-14 is picked and 已填`, async () => {
+      const { t, got } = await fillForm(browser, fields, `window.__redraw=${JSON.stringify(redraw)};` + model + PICKER, PROFILE);
+      try {
+        assert.deepEqual(got.model, PROFILE, JSON.stringify(got.rows));
+        assert.equal(rowOf(got, '出生日期')?.state, '已填', JSON.stringify(got.rows));
       } finally { await t.close(); }
     });
   }

@@ -7,12 +7,43 @@ import { allVisible } from '../runner/state.js';
 import { panelClick } from '../runner/input.js';
 import { nativeClickClean } from '../runner/native.js';
 import { changeProbe } from '../runner/readback.js';
+import { untilStill } from '../runner/pace.js';
 import { DWAIT, NO_DAY_REASON, PANEL_MAX_CLICKS, PANEL_STUCK, YEAR_TEXT_RE } from '../tables/dates.js';
 import {
   cellFor, cellOut, datePanels, monthOf, monthRun, panelCells, panelHeads, panelPager, panelView, pickUnit,
 } from './panels.js';
 
 // ---- Panel pick ---------------------------------------------------------------------------------
+
+// What the loop reads of a panel to tell one state from the next: its view, the year and month
+// its heads show and its first cells. '' when no panel is open.
+function unitSig(view, heads, cells) {
+  return [view, heads.year, heads.month].concat(cells.slice(0, 3).map(ownText)).join('|');
+}
+
+function panelSig(el, want) {
+  var panel = datePanels(el)[0];
+  if (!panel) return '';
+  var unit = pickUnit(panel, want.y);
+  return unitSig(panelView(unit), panelHeads(unit), panelCells(unit));
+}
+
+// A click's answer seen: the panel now reads otherwise than before (another view, year, month or
+// page of cells) or has closed.
+function turned(el, want, before) {
+  return function () { return panelSig(el, want) !== before; };
+}
+
+// The wait after a click: until the panel reads otherwise (or has closed), and then until its
+// redraw has come to an end, as a picker may draw its heads first and its cells a frame or two
+// later, or empty its table before it fills it again: a panel read halfway offers the cells of
+// the month before. A click the panel does not answer ends at DWAIT.panel.
+async function panelAnswer(el, answered) {
+  var t0 = Date.now();
+  var r = await settleUntil(answered, WAIT.quiet, DWAIT.panel, true);
+  var panel = r.how === 'met' && datePanels(el)[0];
+  if (panel) await untilStill(function () { return [panel]; }, Math.max(WAIT.quiet, DWAIT.panel - (Date.now() - t0)));
+}
 
 export function panelPick(el, nums, parts) {
   var want = { y: null, m: null, d: null };
@@ -36,12 +67,15 @@ async function panelLoop(el, want) {
     var sent = false;
     var allow = { panel: datePanels(el)[0] || true };
     // The settle watches from before the click: a picker that redraws inside its click handler
-    // has answered by the time the click returns.
-    var settled = settleUntil(null, WAIT.quiet, DWAIT.panel, true);
+    // has answered by the time the click returns. A panel that shows another view, year or page
+    // of cells, or has closed, gave its answer: the loop reads it once that redraw is drawn to
+    // its end rather than after a quiet window of the whole page (the stuck count still guards).
+    var answered = turned(el, want, panelSig(el, want));
+    var settled = panelAnswer(el, answered);
     try { sent = panelClick(e, allow); } catch (err) { sent = true; }
     await settled;
     if (stop() || !sent || probe) return;
-    settled = settleUntil(null, WAIT.quiet, DWAIT.panel, true);
+    settled = panelAnswer(el, answered);
     var n = await nativeClickClean(e, allow);
     if (n.ok) st.method = 'native';
     await settled;
@@ -83,7 +117,7 @@ async function panelLoop(el, want) {
     var view = panelView(unit);
     var heads = panelHeads(unit);
     var cells = panelCells(unit);
-    var sig = [view, heads.year, heads.month].concat(cells.slice(0, 3).map(ownText)).join('|');
+    var sig = unitSig(view, heads, cells);
     st.stuck = sig === st.sig ? st.stuck + 1 : 0;
     st.sig = sig;
     if (st.stuck >= PANEL_STUCK) return done(false, '日期面板点了没反应');
