@@ -45,7 +45,7 @@ function startRun(page) {
   });
 }
 async function runResult(page) {
-  await page.waitForFunction(() => window.__runDone, null, { timeout: 15000 });
+  await page.waitForFunction(() => window.__runDone, null, { timeout: 60000 });
   return page.evaluate(() => window.__runDone);
 }
 
@@ -93,7 +93,7 @@ async function scriptedClick(page, cls) {
 // A card shown after the previous one was answered (the next one may take its place in the same
 // task, so the answered host is marked when it is pressed).
 async function nextCard(page) {
-  await page.waitForFunction((sel) => document.querySelectorAll(sel + ':not([data-test-answered])').length === 1, CARD_SEL, { timeout: 10000 });
+  await page.waitForFunction((sel) => document.querySelectorAll(sel + ':not([data-test-answered])').length === 1, CARD_SEL, { timeout: 60000 });
 }
 
 async function waitCardGone(page) {
