@@ -45,7 +45,7 @@ function startRun(page) {
   });
 }
 async function runResult(page) {
-  await page.waitForFunction(() => window.__runDone, null, { timeout: 15000 });
+  await page.waitForFunction(() => window.__runDone, null, { timeout: 60000 });
   return page.evaluate(() => window.__runDone);
 }
 
@@ -93,7 +93,7 @@ async function scriptedClick(page, cls) {
 // A card shown after the previous one was answered (the next one may take its place in the same
 // task, so the answered host is marked when it is pressed).
 async function nextCard(page) {
-  await page.waitForFunction((sel) => document.querySelectorAll(sel + ':not([data-test-answered])').length === 1, CARD_SEL, { timeout: 10000 });
+  await page.waitForFunction((sel) => document.querySelectorAll(sel + ':not([data-test-answered])').length === 1, CARD_SEL, { timeout: 60000 });
 }
 
 async function waitCardGone(page) {
@@ -120,11 +120,13 @@ describe('plain file inputs', () => {
       // A page script cannot confirm: the card stays, nothing lands.
       await scriptedClick(t.page, 'zv-att-ok');
       await scriptedClick(t.page, 'zv-att-skip');
-      await new Promise((r) => setTimeout(r, 300));
+      // The person picks the English one; the card has taken that later click, so it has had the
+      // scripted ones before it: still there, nothing placed. Then the person confirms, and only
+      // the English one lands.
+      await press(t.page, 'zv-att-row', 1);
+      assert.deepEqual((await readCard(t.page)).rows.map((r) => r.checked), [false, true]);
       assert.equal(await t.page.locator(CARD_SEL).count(), 1);
       assert.deepEqual(await got(t.page), {});
-      // The person picks the English one and confirms.
-      await press(t.page, 'zv-att-row', 1);
       await press(t.page, 'zv-att-ok');
       await waitCardGone(t.page);
       await t.page.waitForFunction(() => window.__got.cv && window.__got.cv[0].text != null);

@@ -141,9 +141,12 @@ describe('page dialogs and new windows', () => {
     try {
       await t.page.click('#l');
       await t.page.click('#j');
-      await t.waitForHook((h) => h.action === 'open-tab');
-      await new Promise((r) => setTimeout(r, 200));
-      assert.deepEqual(t.hooks.map((h) => h.params.url), [t.url('/x/job.html')]);
+      // A tab asked for after the clicks, on the same road: a hook the second link had sent, or a
+      // load of the first, would have gone out before its answer came.
+      await t.page.evaluate(() => window.open('/after-clicks'));
+      await t.waitForHook((h) => h.params.url === t.url('/after-clicks'));
+      assert.deepEqual(t.hooks.map((h) => h.params.url), [t.url('/x/job.html'), t.url('/after-clicks')]);
+      assert.ok(!t.server.requests.some((r) => r.path === '/x/job.html'), 'the link was loaded in the page');
       assert.equal(await t.page.evaluate(() => window.hits), 0);
       assert.equal(t.page.url(), t.url('/index.html'));
     } finally { await t.close(); }
@@ -286,8 +289,10 @@ describe("the page world's channel to the bundle", () => {
       })), forgeries);
       assert.deepEqual(taken, [...forgeries.map(([, ok]) => ok), false, false, false]);
       assert.deepEqual(await toast(t.page), { text: '文字', kind: 'ok', opacity: '1' });
-      await new Promise((r) => setTimeout(r, 300));
-      assert.deepEqual(t.hooks, []);
+      // A hook sent after the forgeries is the first to arrive: none of them sent one before it.
+      await t.page.evaluate(() => window.open('/after-dialogs'));
+      await t.waitForHook((h) => h.action === 'open-tab');
+      assert.deepEqual(t.hooks.map((h) => h.params), [{ action: 'open-tab', url: t.url('/after-dialogs') }]);
     } finally { await t.close(); }
   });
 
@@ -324,8 +329,11 @@ describe("the page world's channel to the bundle", () => {
       const r = await t.page.evaluate(() => [window.alert('无人接'), window.confirm('无人接的确认'), window.prompt('p', 'd'), window.open('/x')]);
       assert.deepEqual(r, [undefined, true, 'd', null]);
       await t.waitForHook((h) => h.action === 'open-tab');
-      await t.page.waitForTimeout(100);
-      assert.deepEqual(logged.filter((l) => !/^Failed to load resource/.test(l)), ['无人接', '无人接的确认', 'p']);
+      // A line logged after the calls: the page's console messages come in order, so theirs are in.
+      const marker = t.page.waitForEvent('console', { predicate: (m) => m.text() === 'after the calls', timeout: 60000 });
+      await t.page.evaluate(() => console.log('after the calls'));
+      await marker;
+      assert.deepEqual(logged.filter((l) => !/^Failed to load resource/.test(l)), ['无人接', '无人接的确认', 'p', 'after the calls']);
     } finally { await t.close(); }
   });
 });

@@ -120,10 +120,13 @@ async function runCase(markup, { initScript = true, documentStart = false, html 
       got.fill = await world(PROBE_FILL);
       await world(START_ATTACH);
       // The library answers the list request; then the card comes, or the run ends without one.
-      const meta = await t.waitForHook((h) => h.action === 'attach-meta', 20000).catch(() => null);
+      // A bound that only ends a run where neither comes; that run is told apart by what it records.
+      const meta = await t.waitForHook((h) => h.action === 'attach-meta', 60000).catch(() => null);
       if (meta) await world(`window.__zorvelAttachMeta(${JSON.stringify([RESUME])})`);
       const cardShown = () => t.page.evaluate((sel) => !!document.querySelector(sel), CARD_SEL);
-      for (const end = Date.now() + 20000; Date.now() < end && !(await cardShown()) && !(await world('window.__attachRun'));) {
+      const end = Date.now() + 60000;
+      while (!(await cardShown()) && !(await world('window.__attachRun'))) {
+        if (Date.now() > end) { got.waited = 'no card and no end of the attachment run in 60 s'; break; }
         await new Promise((r) => setTimeout(r, 50));
       }
       got.card = await cardShown();

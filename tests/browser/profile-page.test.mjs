@@ -348,8 +348,11 @@ describe('the AI switch', () => {
         await run(t.page, native.settings(arg));
         assert.equal(await checked(t.page), want, arg);
       }
-      await new Promise((r) => setTimeout(r, 200));
-      assert.deepEqual(t.hooks, []);
+      // A toggle after the settings sends its hook, and it is the first to arrive: none was sent
+      // for the settings before it.
+      await t.page.locator('#f-fill-ai').click();
+      await t.waitForHook((h) => h.action === 'settings-set');
+      assert.deepEqual(t.hooks.map((h) => h.params), [{ action: 'settings-set', fill_ai: 'false' }]);
     } finally { await t.close(); }
   });
 

@@ -45,8 +45,13 @@ async function openPage() {
 const hooks = (action) => service.requests.filter((r) => r.path === '/__desktop_hook__' && r.query.action === action);
 const imports = () => service.requests.filter((r) => r.path === '/api/v1/talks/import');
 
-async function waitForHooks(action, n) {
-  for (let i = 0; i < 100 && hooks(action).length < n; i++) await new Promise((r) => setTimeout(r, 50));
+// The first `n` "action" hooks, once that many have come; a bound in time, not in rounds, that only
+// ends a run where they never come.
+async function waitForHooks(action, n, timeoutMs = 60000) {
+  for (const end = Date.now() + timeoutMs; hooks(action).length < n;) {
+    if (Date.now() > end) throw new Error(`waited ${timeoutMs} ms for ${n} "${action}" hooks; got ${hooks(action).length}`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
   return hooks(action);
 }
 

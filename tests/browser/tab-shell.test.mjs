@@ -132,15 +132,18 @@ describe('start-up', () => {
   });
 
   test('a page restored from the back-forward cache says hello again; an ordinary pageshow does not', async () => {
-    const t = await openShell();
+    // On the page's own clock, moved by the test: a hello is sent a while after the page is shown,
+    // and a second well past that while has gone by when nothing is checked.
+    const t = await openShell({ clock: true });
     try {
       const { page } = t;
+      await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
       await clearSent(page);
       await page.evaluate(() => window.dispatchEvent(new PageTransitionEvent('pageshow', { persisted: false })));
-      await page.waitForTimeout(900);
+      await page.clock.runFor(2000);
       assert.deepEqual(await actions(page), []);
       await page.evaluate(() => window.dispatchEvent(new PageTransitionEvent('pageshow', { persisted: true })));
-      await page.waitForFunction(() => window.__sentHooks.some((h) => h.src.includes('action=hello')));
+      await page.clock.runFor(2000);
       assert.deepEqual(await actions(page), ['hello']);
     } finally {
       await t.close();
@@ -375,7 +378,14 @@ describe('tabs', () => {
       ['main', 'Zorvel'], ['web-0', markup], ['web-1', 'b.example/path?q=1'], ['web-2', 'c.example/'],
       ['web-3', 'HTTPS://D.example/'], ['profile', '投递档案'],
     ]);
-    await page.waitForTimeout(100); // an error handler would have run by now
+    // An image the test adds after the push, at the same address, fails to load: an image the
+    // title had made would have been asked for before it, and its error handler run.
+    await page.evaluate(() => new Promise((resolve) => {
+      const img = new Image();
+      img.onerror = resolve;
+      img.src = 'x';
+    }));
+    assert.equal(t.server.requests.filter((r) => r.path === '/x').length, 1, 'the title made an image');
     const dom = await page.evaluate(() => ({
       elements: document.querySelectorAll('#zorvel-strip img, #zorvel-strip b').length,
       pwned: window.__pwned,
@@ -476,7 +486,8 @@ describe('tabs', () => {
     const { page } = t;
     await push(page, TWO_TABS);
     await page.mouse.move(500, 400);
-    await page.waitForTimeout(300); // let the tab transitions settle
+    // The tab transitions have ended: each one running now is finished.
+    await page.evaluate(() => Promise.all(document.getAnimations().map((a) => a.finished)));
     await fs.mkdir(path.join(REPO_ROOT, 'build'), { recursive: true });
     const file = path.join(REPO_ROOT, 'build', 'strip.png');
     await page.screenshot({ path: file, clip: { x: 0, y: 0, width: 1000, height: 42 } });
@@ -628,9 +639,15 @@ describe('links and popups', () => {
       const arrived = await t.waitForHook((h) => h.action === 'open-tab' && h.params.url === href);
       assert.ok(arrived);
     }
-    await page.waitForTimeout(200);
+    // A link to a named window is left to the page and opens one: a window the clicks above had
+    // opened would have been asked for before it.
+    await page.evaluate(() => document.body.insertAdjacentHTML('beforeend', '<a id="named-window" href="/other.html" target="after-clicks">x</a>'));
+    const [marker] = await Promise.all([page.context().waitForEvent('page', { timeout: 60000 }), page.click('#named-window')]);
+    await page.evaluate(() => document.getElementById('named-window').remove());
     assert.equal(page.url(), home);
-    assert.equal(popups.length, 0);
+    assert.deepEqual(popups.map((p) => (p === marker ? 'the named window' : p.url())), ['the named window']);
+    await marker.close();
+    popups.length = 0;
   });
 
   test('other links are left to the page', async () => {

@@ -67,13 +67,16 @@ describe('tab navigation shortcuts', () => {
     const combos = ['Control+Meta+BracketLeft', 'Alt+Meta+BracketLeft', 'Control+Meta+KeyR', 'Alt+Meta+BracketRight',
       'BracketLeft', 'Control+BracketLeft', 'Alt+BracketLeft', 'Meta+KeyP', 'Meta+Enter', 'KeyR'];
     for (const combo of combos) await page.keyboard.press(combo);
-    await page.waitForTimeout(300); // a navigation would have started by now
+    // Going back after them lands on the page behind, loaded once more: a back, forward or reload
+    // those combinations had started would have been taken before this one.
+    await Promise.all([page.waitForURL(`**${A}`), page.keyboard.press('Meta+BracketLeft')]);
     const s = await state();
-    assert.equal(s.where, '?p=b');
-    assert.equal(s.loads, 1);
+    assert.equal(s.where, '?p=a');
+    assert.equal(s.loads, 2);
     const keys = s.seen.filter((e) => e.type === 'keydown' && !['Meta', 'Control', 'Alt'].includes(e.key));
     assert.deepEqual(keys.map((e) => [e.key, e.prevented]),
-      [['[', false], ['[', false], ['r', false], [']', false], ['[', false], ['[', false], ['[', false], ['p', false], ['Enter', false], ['r', false]]);
+      [['[', false], ['[', false], ['r', false], [']', false], ['[', false], ['[', false], ['[', false], ['p', false], ['Enter', false], ['r', false],
+        ['[', true]]);
 
     // Typing is unaffected.
     await page.click('#field');
@@ -88,10 +91,13 @@ describe('tab navigation shortcuts', () => {
     await page.evaluate(() => { sessionStorage.seen = '[]'; });
     await sideButton('middle');
     await sideButton('right');
-    await page.waitForTimeout(300);
+    // The back button after them lands on the page behind: a navigation the other buttons had
+    // started would have been taken first.
+    await Promise.all([page.waitForURL(`**${A}`), sideButton('back')]);
     const s = await state();
-    assert.equal(s.where, '?p=b');
-    assert.deepEqual(s.seen.map((e) => [e.type, e.button, e.prevented]), [['mousedown', 1, false], ['mousedown', 2, false]]);
+    assert.equal(s.where, '?p=a');
+    assert.deepEqual(s.seen.map((e) => [e.type, e.button, e.prevented]),
+      [['mousedown', 1, false], ['mousedown', 2, false], ['mousedown', 3, true]]);
   });
 
   test('side buttons prevent the default and the page still sees them', async () => {

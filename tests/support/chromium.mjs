@@ -114,8 +114,11 @@ export async function startServer({ dir = null, pages = {} } = {}) {
   });
   const origin = `http://127.0.0.1:${server.address().port}`;
 
-  /** Resolves with the first recorded hook (already recorded or later) for which pred is true. */
-  function waitForHook(pred = () => true, ms = 5000) {
+  /**
+   * Resolves with the first recorded hook (already recorded or later) for which pred is true. The
+   * default bound only ends a run where it never comes: on a loaded machine a page takes its time.
+   */
+  function waitForHook(pred = () => true, ms = 60000) {
     return new Promise((resolve, reject) => {
       const w = {
         check() {

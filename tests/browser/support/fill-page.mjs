@@ -115,7 +115,10 @@ export async function dryRun(page, profile = PROFILE) {
     const core = window.__zorvelCore;
     const scan = exec.scan();
     const plan = core.buildPlan(scan.fields, prof, scan.page);
-    await new Promise((r) => setTimeout(r, 50));
+    // What the dry run set going in the page (a framework's queued update, an observer's callback
+    // after layout) has had its turn, and the mutation records are delivered, once a frame is
+    // drawn and a task queued behind it runs.
+    await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
     const rec = window.__fillRecorder;
     rec.observer.disconnect();
     const after = rec.snap();
