@@ -1,13 +1,14 @@
 // Selects drawn as a plain box with no input, no role and no tabindex (a div or span with a border
 // or a fill of its own, a prompt, an arrow or calendar icon, a list or date panel opened by a
 // click), filled by a real press of the fill button in Chromium: each is a field with a review
-// row, 已填 only when the box shows the value picked through its popup; the boxes and clickable
-// elements a person never takes for a field (a job card, a div button, tag chips, a link drawn as
-// a box, a box no label names) get no row and are never clicked into a value.
+// row, 已填 only when the box shows the value picked through its popup; the boxes a person never
+// takes for a select (a job card, a div button, tag chips, a link drawn as a box, a code button
+// beside an input, choice buttons, a box showing a value, a box no label names) get no row and are
+// never pressed.
 import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser, newPage } from '../support/chromium.mjs';
-import { injectionScript } from './support/fill-page.mjs';
+import { injectionScript, openForm } from './support/fill-page.mjs';
 import { pressAndWait, NATIVE_STUB } from './support/fill-corpus.mjs';
 
 let browser;
@@ -41,7 +42,7 @@ describe('a select drawn as a box that is no input', () => {
     test(what, async () => {
       const got = await fill(query);
       const dump = JSON.stringify(got.rows);
-      assert.deepEqual(got.model, { name: '林晓舟', phone: '13800001234', marital: '', lone: '', added: 0, ...want }, dump);
+      assert.deepEqual(got.model, { name: '林晓舟', phone: '13800001234', marital: '', lone: '', pressed: 0, ...want }, dump);
       assert.deepEqual(got.clicks, { submit: 0, next: 0 });
       for (const [label, state] of Object.entries(rows)) {
         const row = got.rows.filter((r) => rowLabel(r) === label);
@@ -52,8 +53,45 @@ describe('a select drawn as a box that is no input', () => {
           assert.match(row[0].text, /（.+）$/, `${label} says why: ${row[0].text}`);
         }
       }
-      // The card, the div button, the chips, the link and the unlabelled box name no row.
+      // The card, the div button, the chips, the link, the code button, the choice buttons, the
+      // value shown in a box and the unlabelled box name no row.
       assert.deepEqual(got.rows.map(rowLabel).filter((l) => !FIELD_LABELS.includes(l)), [], dump);
+    });
+  }
+});
+
+describe('which boxes the scan takes for a select', () => {
+  // Each case is one form item beside a text box, scanned alone. A box: 240 × 32 px with a border.
+  const css = `<style>body{font:14px sans-serif;width:800px}.form-item{display:flex;align-items:center;margin:8px 0}
+    .form-item>label{width:120px}.b{box-sizing:border-box;width:240px;height:32px;line-height:30px;padding:0 10px;border:1px solid #ccc}
+    .p{cursor:pointer}.i{display:inline-block;width:10px;height:10px;margin-left:auto}.f{background:#f2f3f5;border:0}.u{border:0;border-bottom:1px solid #999}
+    .flex{display:flex;align-items:center}</style>`;
+  const item = (label, html) => `<div class="form-item"><label>${label}</label>${html}</div>`;
+  // [case, the item's markup, the fields found besides 姓名: [label, kind]]
+  const cases = [
+    ['a bordered box with a pointer cursor', item('政治面貌', '<div class="b p">请选择</div>'), [['政治面貌', 'select_popup']]],
+    ['a box marked by an arrow icon at its end only', item('政治面貌', '<div class="b flex"><span>请选择</span><i class="i"></i></div>'), [['政治面貌', 'select_popup']]],
+    ['a box drawn by its fill alone', item('学历', '<span class="b f p" style="display:inline-block">本科</span>'), [['学历', 'select_popup']]],
+    ['an underlined box', item('学历', '<div class="b u p">请选择学历</div>'), [['学历', 'select_popup']]],
+    ['a box inside a box around the same text is one field', item('政治面貌', '<div class="b p" style="height:36px"><div class="b p">请选择</div></div>'), [['政治面貌', 'select_popup']]],
+    ['a box that is marked clickable nowhere shows a value', item('登录账号', '<div class="b">lin.xiaozhou</div>'), []],
+    ['a disabled box', item('政治面貌', '<div class="b p is-disabled">请选择</div>'), []],
+    ['a box inside a link', item('简历模板', '<a href="#t"><span class="b p" style="display:inline-block">请选择模板</span></a>'), []],
+    ['a div button that adds', item('教育经历', '<div class="b p">+ 添加教育经历</div>'), []],
+    ['an upload box', item('附件', '<div class="b p">点击上传附件</div>'), []],
+    ['a chip with its close mark', item('技能标签', '<span class="b p" style="display:inline-block">数据结构与算法 ×</span>'), []],
+    ['a row of choice buttons drawn alike', item('性别', '<div class="flex"><div class="b p">男</div><div class="b p">女</div></div>'), []],
+    ['a code button beside a text box', item('验证码', '<input type="text"><span class="b p" style="display:inline-block">发送短信</span>'), [['验证码', 'text']]],
+    ['a card of several lines', item('推荐岗位', '<div class="b p" style="height:90px">后端开发工程师<br>上海</div>'), []],
+    ['a box whose only text nearby is the row above it', item('简历模板', '<input type="text">') + '<div><div class="b p">请选择</div></div>', [['简历模板', 'text']]],
+  ];
+  for (const [what, html, want] of cases) {
+    test(what, async () => {
+      const t = await openForm(browser, { pages: { '/index.html': `<!doctype html><meta charset="utf-8">${css}<body>${item('姓名', '<input type="text">')}${html}</body>` } });
+      try {
+        const fields = await t.page.evaluate(() => window.__zorvelExec.scan().fields.map((f) => [f.label, f.kind]));
+        assert.deepEqual(fields.slice(1), want);
+      } finally { await t.close(); }
     });
   }
 });
