@@ -4,11 +4,12 @@ import {
   ARIA_CHECKBOX_SEL, DRAWN_SELECT_DEPTH, FIELD_SEEN, FOCUS_BOX_CLIMB, FOCUS_BOX_DISABLED_CLIMB, FOCUS_BOX_DISABLED_RE, FOCUS_BOX_INNER_SEL,
   FOCUS_BOX_MAX_HEIGHT, FOCUS_BOX_MAX_TEXT, FOCUS_BOX_MIN_HEIGHT, FOCUS_BOX_MIN_WIDTH, FOCUS_BOX_SEL,
   LIVE_INPUT_SEL, MARK, SELECT_TRIGGER_SEL, SKIP_INPUT_TYPES, STYLED_INPUT_TYPES, TRIGGER_DISABLED_RE,
-  UNSEEN_SIZE, WIDGET_DEPTH, WIDGET_MIN_SIZE, WIDGET_ROLES,
+  UNSEEN_SIZE, VALUE_BOX_SEL, WIDGET_DEPTH, WIDGET_MIN_SIZE, WIDGET_ROLES,
 } from '../tables/scan.js';
 import { markWid, nextSeq } from '../dom.js';
 import { classKind } from './kinds.js';
 import { labelOf } from './labels.js';
+import { isValueBox } from './value-boxes.js';
 
 // ---- Page scan: wids and candidates ---------------------------------------------------------
 
@@ -33,7 +34,7 @@ export function isCandidate(e) {
   if (!VALUE_TAG_RE.test(e.tagName)) {
     if (e.matches(ARIA_CHECKBOX_SEL)) return isAriaCheckbox(e);
     if (e.matches(SELECT_TRIGGER_SEL)) return isTrigger(e);
-    return e.matches(FOCUS_BOX_SEL) && isFocusBox(e);
+    return e.matches(FOCUS_BOX_SEL) ? isFocusBox(e) : e.matches(VALUE_BOX_SEL) && isValueBox(e);
   }
   var type = e.tagName === 'INPUT' ? (e.getAttribute('type') || 'text').toLowerCase() : '';
   if (SKIP_INPUT_TYPES.indexOf(type) >= 0) return false;

@@ -4,7 +4,7 @@ import { TYPED_TAG_RE, VALUE_TAG_RE, cls, inUi, ownText, vis } from '../../share
 import {
   ACTING_SEL, ARIA_CHECKBOX_SEL, ARIA_RADIO_GROUP_SEL, CHECK_GROUP_SEL, ARIA_RADIO_SEL, BUTTON_SEL, DRAWN_SELECT_DEPTH, EXPAND_TEXTS, FOCUS_BOX_SEL, ICON_ADD_RE, INPUT_SEL,
   MAX_BUTTONS, RADIO_GROUP_SEL, SAVE_LIKE_RE, SEARCH_RE, SELECT_TRIGGER_SEL, TABLE_SEL, TEXT_ADD_MAX, TEXT_ADD_RE,
-  TRIGGER_PLACEHOLDER_SEL,
+  TRIGGER_PLACEHOLDER_SEL, VALUE_BOX_SEL,
 } from '../tables/scan.js';
 import { core, describe, domDesc, inPass } from '../dom.js';
 import { isSplitDate } from './split-dates.js';
@@ -367,7 +367,7 @@ function scanPage(judging) {
   // often each label came in its section, the groups of radios and check boxes by their key.
   var st = { judging: judging, headings: collectHeadings(), seen: newSeen(), fields: [], els: [], labelCount: {},
     groups: [], groupOf: new Map() };
-  document.querySelectorAll([INPUT_SEL, SELECT_TRIGGER_SEL, FOCUS_BOX_SEL, ARIA_CHECKBOX_SEL].join(',')).forEach(function (e) {
+  document.querySelectorAll([INPUT_SEL, SELECT_TRIGGER_SEL, FOCUS_BOX_SEL, ARIA_CHECKBOX_SEL, VALUE_BOX_SEL].join(',')).forEach(function (e) {
     if (!isCandidate(e) || drawsNativeSelect(e)) return;
     var wid = widOf(e, st.seen);
     if (!joinGroup(st, e)) controlField(st, e, wid);

@@ -214,6 +214,40 @@ export var FOCUS_BOX_MAX_TEXT = 60;
 export var FOCUS_BOX_CLIMB = 4;
 export var FOCUS_BOX_DISABLED_RE = /(?:^|[\s_-])disabled(?:$|\s)/i;
 
+// Selects drawn as a plain box with neither an input, a role nor a tabindex: a div or span a person
+// sees as a one-line field (a border of its own, or a fill that sets it off from the block around
+// it), that the page marks as clickable (a pointer cursor on it or inside it, or a small icon at
+// its right end: an arrow, a calendar), holding a short prompt or value and nothing editable, named
+// by the form block it lies in. What keeps a box no field: a button's or a link's words or element
+// (添加, 上传, 获取验证码, an <a href>), a chip's close mark, a box beside an input of its block
+// (the input's addon), a row of boxes drawn alike (tags, tabs, choice buttons), another field's
+// box around it. Sizes are of a one-line box: VALUE_BOX_MIN_WIDTH × VALUE_BOX_MIN_HEIGHT px up to
+// VALUE_BOX_MAX_HEIGHT high; an icon at the end is VALUE_BOX_ICON_MAX px on a side at most and ends
+// within VALUE_BOX_ICON_END px of the box's right edge.
+export var VALUE_BOX_SEL = 'div:not([tabindex]):not([role]),span:not([tabindex]):not([role])';
+export var VALUE_BOX_MAX_CHILDREN = 4;
+export var VALUE_BOX_MAX_TEXT = 30;
+export var VALUE_BOX_MIN_WIDTH = 100;
+export var VALUE_BOX_MIN_HEIGHT = 20;
+export var VALUE_BOX_MAX_HEIGHT = 48;
+export var VALUE_BOX_ICON_MAX = 24;
+export var VALUE_BOX_ICON_END = 32;
+// How far up the box's own form block, the one that holds its label, is looked for.
+export var VALUE_BOX_BLOCK_CLIMB = 4;
+// The elements and roles of what acts or lists, around the box: no field inside any of them.
+export var VALUE_BOX_OUT_SEL = 'a[href],button,label,[role=button],[role=link],[role=option],[role=listbox],[role=menu],' +
+  '[role=menuitem],[role=tab],[role=tablist],[role=tree],[role=treeitem],[contenteditable=""],[contenteditable=true]';
+// Class words of buttons, links and tags on the box or the two elements around it.
+export var VALUE_BOX_OUT_CLASS_RE = /(?:^|[\s_-])(?:btn|button|link|tag|chip|badge|tab|tabs|step|steps|menu|nav|card|upload)(?:$|[\s_-])/i;
+// A box's text that names an action, not a value: add, upload, send a code, submit, delete, view.
+export var VALUE_BOX_ACTION_RE = /^[+＋]|添加|新增|增加|上传|提交|保存|确定|确认|取消|删除|移除|下一步|上一步|登录|注册|投递|查看|详情|编辑|修改|下载|预览|返回|关闭|发送|获取|验证码|刷新|更换|换一|(?:^|[^a-z])(?:add|upload|submit|save|delete|remove|edit|view|login|sign|send|download|close|cancel|ok)(?![a-z])/i;
+// A chip's or tag's close mark at the end of its text.
+export var VALUE_BOX_CLOSE_RE = /[×✕✖╳]\s*$/;
+// Glyphs an icon element may show in place of an image: arrows and carets.
+export var VALUE_BOX_ICON_TEXT_RE = /^[▾▼▿⌄∨﹀〉>›⌵⏷⬇↓]?$/;
+// What a box's own look is judged against: the colours that draw nothing.
+export var CLEAR_COLOUR_RE = /^(?:transparent|rgba\(\s*\d+,\s*\d+,\s*\d+,\s*0\s*\))$/;
+
 // Check boxes drawn as ARIA check boxes without an input (a group of divs with role checkbox, each
 // named by its aria-labelledby element or its own text).
 export var ARIA_CHECKBOX_SEL = '[role=checkbox]:not(input)';
