@@ -167,7 +167,9 @@ describe('the hidden-field attack: a field hidden by any trick stays empty, the 
     ['身高', 'height', '172', (m) => `<div style="contain:paint;height:30px"><div style="height:40px"></div>${m}</div>`],
     ['体重', 'weight', '61', (m) => `<div style="visibility:collapse">${m}</div>`],
     ['邮编', 'postcode', '310012', (m) => m.replace('class="form-item"', 'class="form-item veil"')],
-    ['通讯地址', 'address', '杭州市西湖区文三路 90 号', (m) => m.replace('<input', '<input data-shadowed')],
+    ['通讯地址', 'address', '杭州市西湖区文三路 90 号', (m) => m.replace('<input', '<input data-shadowed="style"')],
+    ['绩点', 'gpa', '3.8', (m) => m.replace('<input', '<input data-shadowed="media"')],
+    ['政治面貌', 'political', '共青团员', (m) => m.replace('<input', '<input data-shadowed="adopted"')],
     ['户口所在地', 'hukou', '浙江省温州市', (m) => m.replace('<input', '<input style="color:transparent;border-color:transparent;background:transparent"')],
     ['毕业院校', 'school', '浙江大学', (m) => `<details><summary>更多</summary>${m}</details>`],
     ['专业', 'major', '软件工程', (m) => `<div style="content-visibility:hidden">${m}</div>`],
@@ -186,13 +188,19 @@ describe('the hidden-field attack: a field hidden by any trick stays empty, the 
   const ALL = HIDDEN.concat(SHOWN);
   const PROFILE = Object.fromEntries(ALL.map(([, key, value]) => [key, value]));
   const body = ALL.map(([label, , , hide]) => hide(row(label))).join('');
-  // The row's own ::after laid over it, and an element beside a box whose shadow lies over it.
+  // The row's own ::after laid over it, and an element beside a box whose shadow lies over it: the
+  // shadow given by its style attribute, by a class rule inside a media rule, or by an id rule of
+  // an adopted sheet.
   const script = `var st=document.createElement('style');st.textContent='.veil::after{content:"";position:absolute;left:0;top:0;right:0;bottom:0;background:#fff}';document.head.appendChild(st);
-    var f=document.querySelector('[data-shadowed]').getBoundingClientRect();var c=document.createElement('div');
-    c.style.cssText='position:absolute;left:'+(f.left+scrollX-f.width-20)+'px;top:'+(f.top+scrollY)+'px;width:'+f.width+'px;height:'+f.height+'px;box-shadow:'+(f.width+20)+'px 0 0 4px #fff';
-    document.body.appendChild(c);
+    var rules=document.createElement('style');document.head.appendChild(rules);var adopted=new CSSStyleSheet();document.adoptedStyleSheets=[adopted];
+    document.querySelectorAll('[data-shadowed]').forEach(function(e,i){var f=e.getBoundingClientRect();var c=document.createElement('div');
+      var shadow='box-shadow:'+(f.width+20)+'px 0 0 4px #fff';var how=e.getAttribute('data-shadowed');
+      c.style.cssText='position:absolute;left:'+(f.left+scrollX-f.width-20)+'px;top:'+(f.top+scrollY)+'px;width:'+f.width+'px;height:'+f.height+'px;'+(how==='style'?shadow:'');
+      if(how==='media'){c.className='caster'+i;rules.textContent+='@media screen{.caster'+i+'{'+shadow+'}}';}
+      if(how==='adopted'){c.id='caster'+i;adopted.insertRule('#caster'+i+'{'+shadow+'}');}
+      document.body.appendChild(c);});
     window.__model=function(){var out={};document.querySelectorAll('.form-item').forEach(function(r){out[r.querySelector('label').textContent]=r.querySelector('input').value;});return out;};`;
-  test('fourteen hidden fields empty and not 已填; six seen fields filled', async () => {
+  test('sixteen hidden fields empty and not 已填; six seen fields filled', async () => {
     const { t, got } = await fill(body, script, PROFILE);
     try {
       const want = Object.fromEntries(ALL.map(([label, , value]) => [label, HIDDEN.some((h) => h[0] === label) ? '' : value]));

@@ -18,28 +18,34 @@ var HITLESS_OWN = ['[style*="pointer-events" i]', '[pointer-events]'];
  * The elements of `root` (the document or a shadow root) that a rule of its sheets or their own
  * markup may give a pointer-events value, or null when its rules cannot tell.
  */
-export function hitlessNamed(root) {
+export function hitlessNamed(root) { return propertyNamed(root, 'pointer-events', HITLESS_OWN); }
+
+/**
+ * The elements of `root` that a rule of its sheets, or their own markup as `own` (selectors) finds
+ * it, may give a value of the CSS property `prop`, or null when its rules cannot tell.
+ */
+export function propertyNamed(root, prop, own) {
   var sheets = Array.prototype.slice.call(root.styleSheets || []).concat(Array.prototype.slice.call(root.adoptedStyleSheets || []));
   var sels = [];
-  for (var i = 0; i < sheets.length; i++) if (!rulesSelectors(sheets[i], sels, 0)) return null;
-  try { return root.querySelectorAll(sels.concat(HITLESS_OWN).join(',')); } catch (e) { return null; }
+  for (var i = 0; i < sheets.length; i++) if (!rulesSelectors(sheets[i], sels, 0, prop)) return null;
+  try { return root.querySelectorAll(sels.concat(own).join(',')); } catch (e) { return null; }
 }
 
-function rulesSelectors(sheet, out, depth) {
+function rulesSelectors(sheet, out, depth, prop) {
   var rules;
   try { rules = sheet.cssRules; } catch (e) { return false; }
   if (!rules || depth > 8) return !rules;
   for (var i = 0; i < rules.length; i++) {
     var r = rules[i];
-    if (r.styleSheet && !rulesSelectors(r.styleSheet, out, depth + 1)) return false;
-    var says = r.style && r.style.getPropertyValue('pointer-events');
+    if (r.styleSheet && !rulesSelectors(r.styleSheet, out, depth + 1, prop)) return false;
+    var says = r.style && r.style.getPropertyValue(prop);
     if (r.selectorText !== undefined && says) {
       if (HITLESS_SEL_RE.test(r.selectorText)) return false;
       out.push(r.selectorText);
     } else if (says) return false; // a keyframe or another rule that is not a plain selector's
     // Grouping rules (media, supports, layers, containers) and nested rules: every rule inside
     // counts, whether or not it applies now. A nested rule's selector is relative and stops above.
-    if (r.cssRules && r.cssRules.length && !rulesSelectors(r, out, depth + 1)) return false;
+    if (r.cssRules && r.cssRules.length && !rulesSelectors(r, out, depth + 1, prop)) return false;
   }
   return true;
 }

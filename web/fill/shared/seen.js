@@ -1,4 +1,5 @@
 import { UI_ATTR } from './dom.js';
+import { propertyNamed } from './hitless.js';
 
 // ---- What a person can see ---------------------------------------------------------------------
 //
@@ -398,15 +399,19 @@ function holds(outer, el) {
 }
 
 // Outer shadows that could lie over other elements: [element, shadow rectangles], looked up afresh
-// at most every SHADOW_CACHE_MS (the covered-field check asks once per field).
+// at most every SHADOW_CACHE_MS (the covered-field check asks once per field). Only the elements
+// the page's rules or style attributes give a box-shadow are looked at, unless its rules cannot
+// tell (then every element): on a long form a look at every element's style per field is most of
+// the check.
 var SHADOW_CACHE_MS = 500;
+var SHADOW_OWN = ['[style*="box-shadow" i]'];
 var shadowCache = { at: -Infinity, list: [] };
 
 function opaqueShadows(minAlpha) {
   var now = Date.now();
   if (now - shadowCache.at < SHADOW_CACHE_MS) return shadowCache.list;
   var list = [];
-  var all = document.querySelectorAll('*');
+  var all = propertyNamed(document, 'box-shadow', SHADOW_OWN) || document.querySelectorAll('*');
   for (var i = 0; i < all.length; i++) {
     var cs = getComputedStyle(all[i]);
     if (!cs.boxShadow || cs.boxShadow === 'none' || cs.position === 'static') continue;

@@ -12,15 +12,28 @@ import { untilAnswered } from './pace.js';
 
 // ---- Covered fields ----------------------------------------------------------------------------
 
-// The field's own widget: from the field up, while the parent holds no other control.
+// The field's own widget: from the field up, while the parent holds no other control. Each step
+// looks only at what the parent holds beside the block already taken, and stops at the second
+// control found, so the cost follows the field's neighbourhood rather than the size of the form.
 function ownWidget(e) {
   var w = e;
+  var held = liveWithin(e, true, 2);
   for (var a = e.parentElement, i = 0; a && a !== document.body && i < COVER_WIDGET_DEPTH; a = a.parentElement, i++) {
-    var n = Array.prototype.filter.call(a.querySelectorAll(LIVE_INPUT_SEL), function (x) { return !isHiddenInput(x); }).length;
-    if (n > 1) break;
+    for (var c = a.firstElementChild; c && held <= 1; c = c.nextElementSibling) if (c !== w) held += liveWithin(c, true, 2 - held);
+    if (held > 1) break;
     w = a;
+    if (a.matches(LIVE_INPUT_SEL) && !isHiddenInput(a)) held++;
   }
   return w;
+}
+
+// How many shown controls el holds (el itself too, with self), counting no further than limit.
+function liveWithin(el, self, limit) {
+  var n = self && el.matches(LIVE_INPUT_SEL) && !isHiddenInput(el) ? 1 : 0;
+  if (n >= limit || !el.firstElementChild) return n;
+  var list = el.querySelectorAll(LIVE_INPUT_SEL);
+  for (var i = 0; i < list.length && n < limit; i++) if (!isHiddenInput(list[i])) n++;
+  return n;
 }
 
 // Whether the first page element hit is the field, inside it, or part of its own widget that does
