@@ -52,10 +52,16 @@ export var ACTIVE_BRANCH_RE = /active|selected|expanded/i;
 // Multi-selects: the control's classes (element-ui's list is-multiple, ant-design-vue's
 // ant-select-multiple, iView's ivu-select-multiple) or an ARIA list that allows several.
 export var MULTI_CLASS_RE = /(?:^|[\s_-])(?:is-multiple|multiple|select-multiple|select--multiple)(?:$|\s)/;
+// The multiple mark sits on the box or on the select's root: MULTI_CLASS_CLIMB levels reach the
+// root from the inner input of the deepest of these (tag list, search wrapper, selector, root).
+export var MULTI_CLASS_CLIMB = 7;
 // A list of check boxes in a popup (Vant's checkbox group with its 确定) keeps several values too.
 export var MULTI_LIST_SEL = '.is-multiple,[class*="select-multiple"],[class*="-multiple "],[aria-multiselectable=true],' +
   '[role=checkbox],[class*="checkbox-group"]';
 export var SELECTED_CLASS_RE = /(?:^|[\s_-])(?:selected|is-selected|checked|is-checked)(?:$|\s)|-selected(?:$|\s)/;
+// An option's selected mark is on the option, its content or its row: SELECTED_MARK_CLIMB levels
+// from the text the option was found by; further up lies the list, whose marks are not the option's.
+export var SELECTED_MARK_CLIMB = 3;
 export var MULTI_SEP_RE = /[、,，;；]/;
 // The count a multi-select shows for the tags it folds away (上海 + 1).
 export var FOLDED_TAGS_RE = /[+＋]\s*(\d{1,2})(?!\d)/;
