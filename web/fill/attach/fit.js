@@ -1,5 +1,7 @@
 import { arr, txt } from '../shared/text.js';
-import { HINT_RE, IMAGE_EXTS, KIND_RULES, TEXT } from './tables.js';
+import {
+  ENGLISH_NOTE_RE, HINT_RE, IMAGE_EXTS, KB, KIND_RULES, MB, RESUME_WORD_RE, SIZE_DECIMAL_BELOW, TEXT,
+} from './tables.js';
 
 // ---- Accept, size, kind -----------------------------------------------------------------------
 
@@ -31,7 +33,7 @@ export function parseSizeHint(text) {
   if (!m) return null;
   var n = Number(m[1]);
   var kilo = m[2].toUpperCase().charAt(0) === 'K';
-  return { bytes: Math.round(n * (kilo ? 1024 : 1048576)), text: String(n) + (kilo ? 'KB' : 'MB') };
+  return { bytes: Math.round(n * (kilo ? KB : MB)), text: String(n) + (kilo ? 'KB' : 'MB') };
 }
 
 export function fitCheck(item, slot) {
@@ -48,7 +50,7 @@ export function classifySlot(label, accept) {
   for (var i = 0; i < KIND_RULES.length; i++) {
     if (KIND_RULES[i][1].some(function (w) { return l.indexOf(w) >= 0; })) return KIND_RULES[i][0];
   }
-  if (l.indexOf('简历') >= 0 || /\b(?:cv|resume)\b/i.test(l)) return 'resume';
+  if (l.indexOf('简历') >= 0 || RESUME_WORD_RE.test(l)) return 'resume';
   if (l.indexOf('照片') >= 0 && acceptIsImage(accept)) return 'photo';
   return null;
 }
@@ -61,7 +63,7 @@ export function pickDefault(candidates, lang) {
   if (!list.length) return null;
   var hit = list.filter(function (c) {
     var note = txt(c && c.note);
-    return en ? (note.indexOf('英文') >= 0 || /\ben\b/i.test(note)) : note.indexOf('中文') >= 0;
+    return en ? (note.indexOf('英文') >= 0 || ENGLISH_NOTE_RE.test(note)) : note.indexOf('中文') >= 0;
   })[0];
   return hit || list[list.length - 1];
 }
@@ -70,7 +72,7 @@ function oneDecimal(v) { return (Math.round(v * 10) / 10).toFixed(1); }
 
 export function fmtSize(bytes) {
   var b = Number(bytes) || 0;
-  if (b < 1024) return b + 'B';
-  if (b < 1048576) return (b < 10240 ? oneDecimal(b / 1024) : String(Math.round(b / 1024))) + 'KB';
-  return oneDecimal(b / 1048576) + 'MB';
+  if (b < KB) return b + 'B';
+  if (b < MB) return (b < SIZE_DECIMAL_BELOW ? oneDecimal(b / KB) : String(Math.round(b / KB))) + 'KB';
+  return oneDecimal(b / MB) + 'MB';
 }

@@ -1,5 +1,5 @@
 import { txt } from '../shared/text.js';
-import { KIND_NAMES, TEXT } from './tables.js';
+import { ERROR_TEXT_MAX, KIND_NAMES, TEXT } from './tables.js';
 import { classifySlot, fitCheck } from './fit.js';
 import { scanSlots } from './slots.js';
 import { fetchFile, listLibrary } from './bridge.js';
@@ -71,7 +71,7 @@ export async function run() {
       items.push(r.item);
       uploaded += r.uploaded || 0;
     } catch (e) {
-      items.push(item(slots[i], '不确定', TEXT.error + errMsg(e).slice(0, 60)));
+      items.push(item(slots[i], '不确定', TEXT.error + errMsg(e).slice(0, ERROR_TEXT_MAX)));
     }
   }
   return { items: items, uploaded: uploaded };

@@ -1,6 +1,9 @@
 import { arr, collapse, txt } from '../shared/text.js';
 import { inUi, ownText } from '../shared/dom.js';
-import { FIELD_SEL, LABELISH_SEL, UNINFORMATIVE_RE, WALK_UP } from './tables.js';
+import {
+  CJK_SHARE_ZH, FIELD_SEL, HAN_CHAR_RE, LABEL_MARK_RES, LABELISH_SEL, LANG_SAMPLE_CHARS, LATIN_CHAR_RE,
+  SIZE_HINT_TEXT_MAX, SLOT_LABEL_MAX, UNINFORMATIVE_RE, WALK_UP,
+} from './tables.js';
 import { parseSizeHint } from './fit.js';
 
 // ---- Slots ------------------------------------------------------------------------------------
@@ -8,7 +11,7 @@ import { parseSizeHint } from './fit.js';
 function cleanLabel(s) {
   var t = collapse(s);
   for (var i = 0; i < 2; i++) {
-    t = t.replace(/^[*＊]\s*/, '').replace(/\s*[:：]\s*$/, '').replace(/\s*[*＊]$/, '').trim();
+    t = LABEL_MARK_RES.reduce(function (s2, re) { return s2.replace(re, ''); }, t).trim();
   }
   return t;
 }
@@ -37,12 +40,12 @@ export function slotLabel(input) {
       var c = cands[j];
       if (c.contains(input) || holdsField(c) || inUi(c)) continue;
       var ct = ownText(c);
-      if (ct.length <= 24 && (t = informative(ct))) return t;
+      if (ct.length <= SLOT_LABEL_MAX && (t = informative(ct))) return t;
     }
     var prev = anc.previousElementSibling;
     if (prev && !holdsField(prev)) {
       var pt = ownText(prev);
-      if (pt.length <= 24 && (t = informative(pt))) return t;
+      if (pt.length <= SLOT_LABEL_MAX && (t = informative(pt))) return t;
     }
   }
   var btn = input.closest('button,a,[role="button"]');
@@ -57,7 +60,7 @@ function sizeLimitNear(input) {
   for (var i = 0; anc && i < WALK_UP && anc !== document.body; i++, anc = anc.parentElement) {
     if (fileInputCount(anc) > 1) return null;
     var t = ownText(anc);
-    if (t.length > 300) continue;
+    if (t.length > SIZE_HINT_TEXT_MAX) continue;
     var hint = parseSizeHint(t);
     if (hint) return hint;
   }
@@ -83,11 +86,11 @@ export function pageLang() {
   var lang = txt(document.documentElement && document.documentElement.getAttribute('lang')).toLowerCase();
   if (lang.indexOf('en') === 0) return 'en';
   if (lang.indexOf('zh') === 0) return 'zh';
-  var body = txt(document.body && (document.body.innerText || document.body.textContent)).slice(0, 4000);
-  var cjk = (body.match(/[\u4e00-\u9fff]/g) || []).length;
-  var latin = (body.match(/[A-Za-z]/g) || []).length;
+  var body = txt(document.body && (document.body.innerText || document.body.textContent)).slice(0, LANG_SAMPLE_CHARS);
+  var cjk = (body.match(HAN_CHAR_RE) || []).length;
+  var latin = (body.match(LATIN_CHAR_RE) || []).length;
   if (!cjk && !latin) return 'zh';
-  return cjk >= 0.2 * latin ? 'zh' : 'en';
+  return cjk >= CJK_SHARE_ZH * latin ? 'zh' : 'en';
 }
 
 function holdsField(el) { return !!(el.querySelector && el.querySelector(FIELD_SEL)); }

@@ -23,6 +23,31 @@ export var LABELISH_SEL = 'label,[class*="label"],[class*="Label"],[class*="titl
 export var FIELD_SEL = 'input,textarea,select';
 export var BUSY_WORDS = ['上传中', '解析中', '已上传'];
 
+// A slot whose label names a résumé in English, past the Chinese words of KIND_RULES.
+export var RESUME_WORD_RE = /\b(?:cv|resume)\b/i;
+// A library item's note that marks it English (picked first on an English page).
+export var ENGLISH_NOTE_RE = /\ben\b/i;
+// The marks around a label's text that are not its name (a required star before or after, the
+// colon after), stripped in two passes for a label that has a star and a colon.
+export var LABEL_MARK_RES = [/^[*＊]\s*/, /\s*[:：]\s*$/, /\s*[*＊]$/];
+// A block's own text names a slot only when short (a caption, not a paragraph of rules).
+export var SLOT_LABEL_MAX = 24;
+// A size limit is read from a block around the slot whose own text is a hint, not a whole section.
+export var SIZE_HINT_TEXT_MAX = 300;
+// Without a lang attribute, the page's language is told from its first LANG_SAMPLE_CHARS of text:
+// Chinese once its Han characters are at least CJK_SHARE_ZH of its Latin letters (a Chinese page
+// carries English names, codes and addresses; a few Han characters make no English page Chinese).
+export var LANG_SAMPLE_CHARS = 4000;
+export var CJK_SHARE_ZH = 0.2;
+export var HAN_CHAR_RE = /[\u4e00-\u9fff]/g;
+export var LATIN_CHAR_RE = /[A-Za-z]/g;
+// Sizes: bytes per KB and per MB; under SIZE_DECIMAL_BELOW bytes a size in KB keeps one decimal.
+export var KB = 1024;
+export var MB = 1048576;
+export var SIZE_DECIMAL_BELOW = 10 * KB;
+// An error's message in a review row is clipped to ERROR_TEXT_MAX characters.
+export var ERROR_TEXT_MAX = 60;
+
 export var TEXT = {
   noLabel: '(无标签)',
   hasFile: '页面已有文件',

@@ -9,6 +9,8 @@ var UI_SEL = '[' + UI_ATTR + ']';
 // The tags of the controls whose value is text typed in, and of those that hold a value of any kind.
 export var TYPED_TAG_RE = /^(?:INPUT|TEXTAREA)$/;
 export var VALUE_TAG_RE = /^(?:INPUT|TEXTAREA|SELECT)$/;
+// The node type of a shadow root (a document fragment): above it lies its host.
+export var FRAGMENT_NODE = 11;
 
 export function inUi(e) { return !!(e && e.closest && e.closest(UI_SEL)); }
 

@@ -10,6 +10,8 @@
 // Selectors of a rule giving a pointer-events value that querySelectorAll cannot match as they stand:
 // pseudo-elements, the shadow host, nesting.
 var HITLESS_SEL_RE = /::|:(?:before|after|first-line|first-letter|host)\b|&/i;
+// Sheets nested (imports, group rules) deeper than this are not read through: the answer is unsure.
+var HITLESS_SHEET_DEPTH = 8;
 // What gives an element a pointer-events value in its own markup: its style attribute, or the SVG
 // presentation attribute.
 var HITLESS_OWN = ['[style*="pointer-events" i]', '[pointer-events]'];
@@ -34,7 +36,7 @@ export function propertyNamed(root, prop, own) {
 function rulesSelectors(sheet, out, depth, prop) {
   var rules;
   try { rules = sheet.cssRules; } catch (e) { return false; }
-  if (!rules || depth > 8) return !rules;
+  if (!rules || depth > HITLESS_SHEET_DEPTH) return !rules;
   for (var i = 0; i < rules.length; i++) {
     var r = rules[i];
     if (r.styleSheet && !rulesSelectors(r.styleSheet, out, depth + 1, prop)) return false;

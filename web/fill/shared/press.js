@@ -1,4 +1,5 @@
-import { drawnEffect, drawnScale, shadowOver, unseenWhy, viewRect } from './seen.js';
+import { SEEN_FLAT_EPS, drawnEffect, drawnScale, shadowOver, unseenWhy, viewRect } from './seen.js';
+import { FRAGMENT_NODE } from './dom.js';
 import { hitlessNamed } from './hitless.js';
 
 // ---- A press is a person's --------------------------------------------------------------------
@@ -76,6 +77,9 @@ var PRESS_CLEAR_OPACITY = 0.05;
 var PRESS_MIN_SIZE = 10;
 var PRESS_MIN_SCALE = 0.7;
 var PRESS_SIZE_SLACK = 0.1;
+// The sample points beside the centre lie this share of the control's width or height from it:
+// halfway to its edges, inside a pill's rounded ends.
+var PRESS_SAMPLE_OFFSET = 0.25;
 // The visibility test's limits for the control: drawn nearly opaque, at no less than PRESS_MIN_SCALE.
 var PRESS_SEEN = { minOpacity: PRESS_MIN_OPACITY, minScale: PRESS_MIN_SCALE, ink: false };
 // The keys that activate a focused button.
@@ -101,10 +105,12 @@ var PRESS_DRAWN = [
 // Where the page's rules cannot tell which of its elements let the pointer through, every element
 // takes the pointer for a moment for the hit test, so that a bait laid over the control that lets
 // clicks through (pointer-events: none) is found on top like any other element.
-// The id list inside :is() lifts the rule over the page's own !important rules of any likely
-// specificity; what the page still holds through is looked at one by one (pressHeldThrough).
+// The list of PRESS_HIT_IDS ids inside :is() lifts the rule over the page's own !important rules
+// of any likely specificity; what the page still holds through is looked at one by one
+// (pressHeldThrough).
+var PRESS_HIT_IDS = 8;
 var PRESS_HIT_ALL = (function () {
-  var any = ':is(*,' + new Array(9).join('#zv') + ')';
+  var any = ':is(*,' + new Array(PRESS_HIT_IDS + 1).join('#zv') + ')';
   return any + ',' + any + '::before,' + any + '::after{pointer-events:auto!important}';
 })();
 var PRESS_PSEUDOS = ['::before', '::after'];
@@ -113,9 +119,13 @@ var PRESS_PSEUDOS = ['::before', '::after'];
 // and the properties that create one in every engine); (value, parent's computed style). Only sure
 // cases are listed: one missed leaves the element's own z-index to judge it, which can only make it
 // count as drawn over our control.
+// The parent displays whose items a z-index lifts without a position, and the contain values that
+// make a stacking context.
+var PRESS_ITEM_PARENT_RE = /flex|grid/;
+var PRESS_CONTAIN_STACKS_RE = /\b(?:paint|layout|strict|content)\b/;
 var PRESS_STACKS = [
   ['position', function (v) { return v === 'fixed' || v === 'sticky'; }],
-  ['z-index', function (v, cs, up) { return v !== 'auto' && (cs.position !== 'static' || (!!up && /flex|grid/.test(up.display))); }],
+  ['z-index', function (v, cs, up) { return v !== 'auto' && (cs.position !== 'static' || (!!up && PRESS_ITEM_PARENT_RE.test(up.display))); }],
   ['opacity', function (v) { return Number(v) < 1; }],
   ['transform', function (v) { return !pressIsNone(v); }],
   ['translate', function (v) { return !pressIsNone(v); }],
@@ -128,7 +138,7 @@ var PRESS_STACKS = [
   ['mask-image', function (v) { return !pressIsNone(v); }],
   ['mix-blend-mode', function (v) { return v !== '' && v !== 'normal'; }],
   ['isolation', function (v) { return v === 'isolate'; }],
-  ['contain', function (v) { return /\b(?:paint|layout|strict|content)\b/.test(v); }],
+  ['contain', function (v) { return PRESS_CONTAIN_STACKS_RE.test(v); }],
 ];
 // Elements drawn in the top layer, over everything of the document's.
 var PRESS_TOP_LAYER = [':modal', ':popover-open', ':fullscreen'];
@@ -147,7 +157,7 @@ function pressIsNone(v) { return v === '' || v === 'none'; }
 
 function pressEvenScale(v) {
   var n = v.trim().split(/\s+/).map(Number);
-  return n[0] > 0 && (n.length < 2 || Math.abs(n[1] - n[0]) < 1e-6);
+  return n[0] > 0 && (n.length < 2 || Math.abs(n[1] - n[0]) < SEEN_FLAT_EPS);
 }
 
 // A transform that moves and scales evenly, and does nothing else.
@@ -156,7 +166,7 @@ function pressScalesEvenly(v) {
   var m = /^matrix(3d)?\(([^)]*)\)$/.exec(v);
   if (!m) return false;
   var n = m[2].split(',').map(Number);
-  var near = function (a, b) { return Math.abs(a - b) < 1e-6; };
+  var near = function (a, b) { return Math.abs(a - b) < SEEN_FLAT_EPS; };
   if (!m[1]) return n[0] > 0 && near(n[0], n[3]) && near(n[1], 0) && near(n[2], 0);
   var zeros = [1, 2, 3, 4, 6, 7, 8, 9, 11];
   return n[0] > 0 && near(n[0], n[5]) && zeros.every(function (i) { return near(n[i], 0); }) && near(n[15], 1);
@@ -457,7 +467,7 @@ function pressChain(control, host, via) {
   var node = control;
   while (node !== host) {
     var up = node.parentNode;
-    if (up && up.nodeType === 11 && up.host === host) up = host;
+    if (up && up.nodeType === FRAGMENT_NODE && up.host === host) up = host;
     else if (!up || (up !== host && via.indexOf(up) < 0)) return null;
     chain.push(up);
     node = up;
@@ -560,8 +570,8 @@ function pressResized(control, rect) {
 function pressSamples(rect, ev, keyboard) {
   var cx = rect.left + rect.width / 2;
   var cy = rect.top + rect.height / 2;
-  var dx = rect.width / 4;
-  var dy = rect.height / 4;
+  var dx = rect.width * PRESS_SAMPLE_OFFSET;
+  var dy = rect.height * PRESS_SAMPLE_OFFSET;
   var points = [[cx, cy], [cx - dx, cy], [cx + dx, cy], [cx, cy - dy], [cx, cy + dy]];
   if (!keyboard) points.unshift([ev.clientX, ev.clientY]);
   return points;
@@ -642,7 +652,7 @@ function pressOnTop(points, control, host) {
 // Whether an element of the page's is drawn in the top layer (a modal dialog, an open popover, a
 // full-screen element), or inside one.
 function pressInTopLayer(el) {
-  for (var n = el; n && n.nodeType === 1; n = n.parentNode && n.parentNode.nodeType === 11 ? n.parentNode.host : n.parentNode) {
+  for (var n = el; n && n.nodeType === 1; n = n.parentNode && n.parentNode.nodeType === FRAGMENT_NODE ? n.parentNode.host : n.parentNode) {
     for (var i = 0; i < PRESS_TOP_LAYER.length; i++) {
       try { if (n.matches(PRESS_TOP_LAYER[i])) return true; } catch (e) { /* an engine without it */ }
     }
@@ -664,7 +674,7 @@ function pressDrawnBeneath(el, pseudo, host) {
   var steps = [];
   if (pseudo) steps.push([el, getComputedStyle(el, pseudo)]);
   var doc = document.documentElement;
-  for (var n = el; n && n.nodeType === 1 && n !== doc; n = n.parentNode && n.parentNode.nodeType === 11 ? n.parentNode.host : n.parentNode) {
+  for (var n = el; n && n.nodeType === 1 && n !== doc; n = n.parentNode && n.parentNode.nodeType === FRAGMENT_NODE ? n.parentNode.host : n.parentNode) {
     steps.push([n, getComputedStyle(n)]);
   }
   var outer = null;

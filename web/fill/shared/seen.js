@@ -1,4 +1,4 @@
-import { UI_ATTR } from './dom.js';
+import { FRAGMENT_NODE, UI_ATTR, VALUE_TAG_RE } from './dom.js';
 import { propertyNamed } from './hitless.js';
 
 // ---- What a person can see ---------------------------------------------------------------------
@@ -26,10 +26,19 @@ var FILTER_RECOLOURS = ['grayscale', 'sepia', 'saturate', 'hue-rotate', 'invert'
 var SEEN_CLEAR_ALPHA = 0.1;
 // A clip that leaves at most this many pixels on a side leaves nothing.
 var SEEN_SLIVER_PX = 1;
+// The contain values that clip what an element draws to its box, and the overflow values that cut
+// what overflows it.
+var SEEN_CONTAIN_CLIPS_RE = /\b(?:paint|strict|content)\b/;
+var SEEN_OVERFLOW_CUT_RE = /hidden|clip/;
+// A probe box under zoom 2 reported less than SEEN_ZOOM_RATIO times its plain width: the engine
+// reports boxes unzoomed (2 when it zooms them, 1 when not; the half-way mark tells them apart).
+var SEEN_ZOOM_RATIO = 1.5;
+// Below this a matrix entry counts as 0 (and a difference from 1 as none): rounding of computed values.
+export var SEEN_FLAT_EPS = 1e-6;
 
 function seenParent(node) {
   var up = node.parentNode;
-  return up && up.nodeType === 11 ? up.host : up;
+  return up && up.nodeType === FRAGMENT_NODE ? up.host : up;
 }
 
 // ---- Boxes in the viewport's units -----------------------------------------------------------
@@ -61,7 +70,7 @@ function engineBoxesUnzoomed() {
     // The same box, once as it is and once under zoom 2: reported alike, the engine does not zoom it.
     var plain = probes[0].getBoundingClientRect().width;
     var zoomed = probes[1].getBoundingClientRect().width;
-    if (plain > 0 && zoomed > 0) boxesUnzoomed = zoomed / plain < 1.5;
+    if (plain > 0 && zoomed > 0) boxesUnzoomed = zoomed / plain < SEEN_ZOOM_RATIO;
     return !!boxesUnzoomed;
   } finally {
     host.remove();
@@ -142,7 +151,7 @@ function svgFilterHides(arg) {
     if (!step) return true;
     mat = mat ? matrixThen(mat, step) : step;
   }
-  if (![0, 1, 2, 4].every(function (k) { return Math.abs(mat[3][k]) < 1e-6; }) || Math.abs(mat[3][3] - 1) > 1e-6) return true;
+  if (![0, 1, 2, 4].every(function (k) { return Math.abs(mat[3][k]) < SEEN_FLAT_EPS; }) || Math.abs(mat[3][3] - 1) > SEEN_FLAT_EPS) return true;
   return SVG_PROBES.some(function (pair) {
     var a = matrixApply(mat, pair[0]);
     var b = matrixApply(mat, pair[1]);
@@ -321,13 +330,13 @@ function keepsSome(r, clip) {
 
 // Whether an element clips what it draws to its own box, with no way to scroll the rest into view.
 function clipsToBox(cs) {
-  return cs.overflowX === 'clip' || cs.overflowY === 'clip' || /\b(?:paint|strict|content)\b/.test(cs.contain || '');
+  return cs.overflowX === 'clip' || cs.overflowY === 'clip' || SEEN_CONTAIN_CLIPS_RE.test(cs.contain || '');
 }
 
 // Whether the element draws no ink of its own: a field whose text, borders, background and shadow
 // are all clear shows a person nothing (what is written in it included).
 function inkless(el) {
-  if (!/^(?:INPUT|TEXTAREA|SELECT)$/.test(el.tagName)) return false;
+  if (!VALUE_TAG_RE.test(el.tagName)) return false;
   var cs = getComputedStyle(el);
   var clear = function (c) { return alphaOf(c) < SEEN_CLEAR_ALPHA; };
   if (!clear(cs.getPropertyValue('-webkit-text-fill-color') || cs.color)) return false;
@@ -373,7 +382,7 @@ export function unseenWhy(el, limits) {
       var box = viewRect(a);
       if (clipsToBox(cs) && !keepsSome(r, box)) return 'clipped';
       // A box of a sliver that hides its overflow shows nothing of what it holds.
-      var cutX = /hidden|clip/.test(cs.overflowX), cutY = /hidden|clip/.test(cs.overflowY);
+      var cutX = SEEN_OVERFLOW_CUT_RE.test(cs.overflowX), cutY = SEEN_OVERFLOW_CUT_RE.test(cs.overflowY);
       if ((cutX && box.width <= SEEN_SLIVER_PX) || (cutY && box.height <= SEEN_SLIVER_PX)) return 'clipped';
     }
   }

@@ -4,8 +4,8 @@ import { cls, ownText, settleUntil, vis, waitUntil } from '../../shared/dom.js';
 import { core, describe, inputOf } from '../dom.js';
 import { REASON } from '../tables/reasons.js';
 import {
-  BUTTON_LIKE_SEL, FOLDED_TAGS_RE, MULTI_CLASS_RE, MULTI_LIST_SEL, MULTI_SEP_RE, PANEL_CONFIRM_RE, SELECTED_CLASS_RE,
-  WAIT,
+  BUTTON_LIKE_SEL, FOLDED_TAGS_RE, MULTI_CLASS_CLIMB, MULTI_CLASS_RE, MULTI_LIST_SEL, MULTI_SEP_RE, PANEL_CONFIRM_RE,
+  SELECTED_CLASS_RE, SELECTED_MARK_CLIMB, WAIT,
 } from '../tables/runner.js';
 import { allVisible, currentProfile } from '../runner/state.js';
 import { escapeSafe, pressOutside } from '../runner/input.js';
@@ -36,14 +36,14 @@ export const MULTI_SELECT = { pick: function (action, e, lv) { return pickMany(a
 
 // A select that keeps several values: its own classes, or the list it opened, say so.
 export function isMultiSelect(e, before) {
-  for (var a = e, i = 0; a && a !== document.body && i < 7; i++, a = a.parentElement) {
+  for (var a = e, i = 0; a && a !== document.body && i < MULTI_CLASS_CLIMB; i++, a = a.parentElement) {
     if (MULTI_CLASS_RE.test(cls(a)) || a.getAttribute('aria-multiselectable') === 'true') return true;
   }
   return popupOptions(before, e).some(function (o) { return !!o.closest(MULTI_LIST_SEL); });
 }
 
 function optionSelected(o) {
-  for (var a = o, i = 0; a && i < 3; i++, a = a.parentElement) {
+  for (var a = o, i = 0; a && i < SELECTED_MARK_CLIMB; i++, a = a.parentElement) {
     if (SELECTED_CLASS_RE.test(cls(a)) || a.getAttribute('aria-selected') === 'true' || a.getAttribute('aria-checked') === 'true') return true;
   }
   return false;

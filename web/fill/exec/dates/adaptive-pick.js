@@ -5,7 +5,7 @@ import { WAIT } from '../tables/runner.js';
 import { currentProfile, rawProfileRef } from '../runner/state.js';
 import { dateShownOk, ownDisplay } from '../runner/shown-date.js';
 import { blurAndSettle, popupOptions } from '../runner/options.js';
-import { SHOWN_DATE_RE, numsOf } from '../tables/dates.js';
+import { RANGE_START_REF_RE, SHOWN_DATE_RE, numsOf } from '../tables/dates.js';
 import { datePartsOf } from './parts.js';
 import { clearPick } from './shown.js';
 import { datePanels, unitsOf } from './panels.js';
@@ -44,9 +44,9 @@ export async function dateAdaptivePick(el, action, preOpen, opt) {
     // calendars after the start was picked (iView's date ranges).
     var open = datePanels(el)[0];
     var range = rangeOf(input) || (open && unitsOf(open).length >= 2);
-    if (range && /\.start$/.test(ref) && open) {
+    if (range && RANGE_START_REF_RE.test(ref) && open) {
       var end = core().resolveRef(rawProfileRef && Object.keys(rawProfileRef).length ? rawProfileRef : currentProfile,
-        ref.replace(/\.start$/, '.end'));
+        ref.replace(RANGE_START_REF_RE, '.end'));
       if (core().isDateValue(end)) {
         var r2 = await panelPick(el, numsOf(end).slice(0, spec.parts.length), spec.parts);
         if (r2 && r2.method === 'native') method = 'native';

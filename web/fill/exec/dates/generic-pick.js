@@ -13,9 +13,10 @@ import { panelConfirmOf, popupOptions } from '../runner/options.js';
 import { untilAnswered } from '../runner/pace.js';
 import { clickStep } from '../runner/steps.js';
 import {
-  COLUMN_WORD_RE, DATE_ROOT_SEL, DPANEL_SEL, DWAIT, GENERIC_PAGER_SEL, GENERIC_PAGES, GENERIC_TRIES, NO_DAY_REASON,
-  NO_MONTH_REASON, ONE_BOX_RANGE_SEL, PAGER_CLUE_RE, PAGER_TEXT_RE, PANEL_CANCEL_RE, PANEL_CLASS_RE, PICKER_BOX_SEL,
-  RANGE_ONE_END, RANGE_PH_RE, RANGE_SEL, RANGE_SEP_RE,
+  COLUMN_CLIMB, COLUMN_WORD_RE, DATE_ROOT_SEL, DPANEL_SEL, DWAIT, GENERIC_BACK_RE, GENERIC_PAGER_SEL,
+  GENERIC_PAGER_TEXT_MAX, GENERIC_PAGES, GENERIC_TRIES, NO_DAY_REASON, NO_MONTH_REASON, ONE_BOX_RANGE_SEL,
+  PAGER_CLUE_RE, PAGER_TEXT_RE, PANEL_CANCEL_RE, PANEL_CLASS_RE, PANEL_YEAR_RE, PICKER_BOX_SEL, RANGE_ONE_END,
+  RANGE_PH_RE, RANGE_SEL, RANGE_SEP_RE, RANGE_START_REF_RE,
 } from '../tables/dates.js';
 import { datePanels } from './panels.js';
 
@@ -33,7 +34,7 @@ export function findDatePager(targetYear, preOpen, near) {
     allVisible(GENERIC_PAGER_SEL, root).forEach(function (e) {
       if ((near && near.contains(e)) || pre.has(e) || e.querySelector('input,textarea,select')) return;
       var t = ownText(e);
-      if (t.length > 6) return;
+      if (t.length > GENERIC_PAGER_TEXT_MAX) return;
       var clue = (cls(e) + ' ' + (e.getAttribute('aria-label') || '')).toLowerCase();
       if (!(t && PAGER_TEXT_RE.test(t)) && !PAGER_CLUE_RE.test(clue)) return;
       if (!t && !PAGER_CLUE_RE.test(clue)) return;
@@ -42,10 +43,10 @@ export function findDatePager(targetYear, preOpen, near) {
   });
   cands = innermost(cands);
   if (!cands.length) return null;
-  var back = function (e) { return /‹|«|上一页|prev|previous/i.test(ownText(e) + ' ' + cls(e) + ' ' + (e.getAttribute('aria-label') || '')); };
+  var back = function (e) { return GENERIC_BACK_RE.test(ownText(e) + ' ' + cls(e) + ' ' + (e.getAttribute('aria-label') || '')); };
   var cur = null;
   for (var a = cands[0]; a && a !== document.body; a = a.parentElement) {
-    if (PANEL_CLASS_RE.test(cls(a))) { var m = /(?:19|20)\d{2}/.exec(ownText(a)); cur = m ? +m[0] : null; break; }
+    if (PANEL_CLASS_RE.test(cls(a))) { var m = PANEL_YEAR_RE.exec(ownText(a)); cur = m ? +m[0] : null; break; }
   }
   if (targetYear != null && cur != null && targetYear < cur) return cands.filter(back)[0] || cands[cands.length - 1];
   return cands.filter(function (e) { return !back(e); })[0] || cands[0];
@@ -69,9 +70,9 @@ export function rangeOf(input) {
 // single end in it would be dropped, so an entry whose end is no date (至今) leaves it alone.
 function rangeEnd(action) {
   var ref = txt(action.source_ref);
-  if (!/\.start$/.test(ref)) return null;
+  if (!RANGE_START_REF_RE.test(ref)) return null;
   var prof = rawProfileRef && Object.keys(rawProfileRef).length ? rawProfileRef : currentProfile;
-  var end = core().resolveRef(prof, ref.replace(/\.start$/, '.end'));
+  var end = core().resolveRef(prof, ref.replace(RANGE_START_REF_RE, '.end'));
   if (!core().isDateValue(end)) return { date: false };
   var tr = txt(action.transform);
   var text = tr.indexOf('date:') === 0 ? core().formatDate(end, tr.slice(5)) : txt(end);
@@ -204,7 +205,7 @@ function isColumn(e) {
 
 function columnsOf(opt) {
   var col = null;
-  for (var a = opt, i = 0; a && a !== document.body && i < 6 && !col; i++, a = a.parentElement) {
+  for (var a = opt, i = 0; a && a !== document.body && i < COLUMN_CLIMB && !col; i++, a = a.parentElement) {
     if (isColumn(a)) col = a;
   }
   if (!col || !col.parentElement) return 1;

@@ -8,7 +8,9 @@ import { panelClick } from '../runner/input.js';
 import { nativeClickClean } from '../runner/native.js';
 import { changeProbe } from '../runner/readback.js';
 import { untilStill } from '../runner/pace.js';
-import { DWAIT, NO_DAY_REASON, PANEL_MAX_CLICKS, PANEL_STUCK, YEAR_TEXT_RE } from '../tables/dates.js';
+import {
+  DWAIT, MONTH_VIEW_MIN, NO_DAY_REASON, PANEL_MAX_CLICKS, PANEL_STUCK, SIG_CELLS, YEAR_TEXT_RE,
+} from '../tables/dates.js';
 import {
   cellFor, cellOut, datePanels, monthOf, monthRun, panelCells, panelHeads, panelPager, panelView, pickUnit,
 } from './panels.js';
@@ -18,7 +20,7 @@ import {
 // What the loop reads of a panel to tell one state from the next: its view, the year and month
 // its heads show and its first cells. '' when no panel is open.
 function unitSig(view, heads, cells) {
-  return [view, heads.year, heads.month].concat(cells.slice(0, 3).map(ownText)).join('|');
+  return [view, heads.year, heads.month].concat(cells.slice(0, SIG_CELLS).map(ownText)).join('|');
 }
 
 function panelSig(el, want) {
@@ -126,7 +128,7 @@ async function panelLoop(el, want) {
     var monthCells = live.filter(function (c) { return monthOf(tight(ownText(c))) != null; });
     var cell;
     var res;
-    if (view === 'year' && st.year && want.m != null && monthCells.length >= 10) {
+    if (view === 'year' && st.year && want.m != null && monthCells.length >= MONTH_VIEW_MIN) {
       if ((res = await pickMonth(monthCells))) return res;
       continue;
     }

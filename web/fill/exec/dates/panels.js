@@ -3,8 +3,9 @@ import { cls, inUi, ownText, vis } from '../../shared/dom.js';
 import { core } from '../dom.js';
 import { allVisible, innermost, outermost } from '../runner/state.js';
 import {
-  BACK_RE, CALENDAR_MIN_CELLS, DCELL_SEL, DPANEL_SEL, DUNIT_SEL, D_OUT_RE, FWD_RE, HEAD_OUT_SEL, HEAD_SEL, PAGER_SEL,
-  YEAR_MONTH_HEAD_RE, YEAR_STEP_RE, YEAR_TEXT_RE,
+  ANT_CELL_RE, ANT_IN_VIEW_RE, ANT_IN_VIEW_SEL, BACK_RE, CALENDAR_MIN_CELLS, CELL_TEXT_MAX, DAY_MAX, DAY_NUM_RE, DCELL_SEL,
+  DPANEL_SEL, DUNIT_SEL, D_OUT_RE, FWD_RE, HEAD_OUT_SEL, HEAD_SEL, HEAD_TEXT_MAX, MONTH_DAYS_MIN, MONTH_VIEW_MIN,
+  MONTHS_IN_YEAR, PAGER_SEL, PAGER_TEXT_MAX, YEAR_MONTH_HEAD_RE, YEAR_STEP_RE, YEAR_TEXT_RE, YEAR_VIEW_MIN,
 } from '../tables/dates.js';
 
 // ---- Panels -------------------------------------------------------------------------------------
@@ -43,7 +44,7 @@ export function panelCells(unit) {
   var list = arr(unit.querySelectorAll(DCELL_SEL)).filter(function (c) {
     if (!vis(c)) return false;
     var n = ownText(c).length;
-    return n >= 1 && n <= 8;
+    return n >= 1 && n <= CELL_TEXT_MAX;
   });
   list = list.filter(function (c) {
     var t = ownText(c);
@@ -58,24 +59,24 @@ export function cellOut(cell, unit) {
     if (a === unit) break;
   }
   var ant = cell.closest('td,.ant-picker-cell');
-  if (ant && /ant-picker-cell/.test(cls(ant)) && unit.querySelector('.ant-picker-cell-in-view') &&
-    !/ant-picker-cell-in-view/.test(cls(ant))) return true;
+  if (ant && ANT_CELL_RE.test(cls(ant)) && unit.querySelector(ANT_IN_VIEW_SEL) &&
+    !ANT_IN_VIEW_RE.test(cls(ant))) return true;
   return false;
 }
 
 export function panelView(unit) {
   var texts = panelCells(unit).map(function (c) { return tight(ownText(c)); });
-  if (texts.filter(function (t) { return YEAR_TEXT_RE.test(t); }).length >= 6) return 'year';
-  if (texts.filter(function (t) { return /^\d{1,2}$/.test(t) && +t >= 1 && +t <= 31; }).length >= 28) return 'day';
+  if (texts.filter(function (t) { return YEAR_TEXT_RE.test(t); }).length >= YEAR_VIEW_MIN) return 'year';
+  if (texts.filter(function (t) { return DAY_NUM_RE.test(t) && +t >= 1 && +t <= DAY_MAX; }).length >= MONTH_DAYS_MIN) return 'day';
   var months = texts.filter(function (t) {
-    for (var m = 1; m <= 12; m++) if (core().dateNumEquiv(m, 'm', t)) return true;
+    for (var m = 1; m <= MONTHS_IN_YEAR; m++) if (core().dateNumEquiv(m, 'm', t)) return true;
     return false;
   });
-  return months.length >= 10 ? 'month' : '';
+  return months.length >= MONTH_VIEW_MIN ? 'month' : '';
 }
 
 export function monthOf(t) {
-  for (var m = 1; m <= 12; m++) if (core().dateNumEquiv(m, 'm', t)) return m;
+  for (var m = 1; m <= MONTHS_IN_YEAR; m++) if (core().dateNumEquiv(m, 'm', t)) return m;
   return null;
 }
 
@@ -84,7 +85,7 @@ export function panelHeads(unit) {
   arr(unit.querySelectorAll(HEAD_SEL)).forEach(function (e) {
     if (e.children.length || !vis(e) || e.closest(HEAD_OUT_SEL) || e.matches(DCELL_SEL)) return;
     var t = tight(ownText(e));
-    if (t.length < 1 || t.length > 12) return;
+    if (t.length < 1 || t.length > HEAD_TEXT_MAX) return;
     var m;
     if (!h.yearEl && (m = YEAR_TEXT_RE.exec(t))) { h.yearEl = e; h.year = +m[1]; return; }
     if (!h.yearEl && (m = YEAR_MONTH_HEAD_RE.exec(t))) {
@@ -98,7 +99,7 @@ export function panelHeads(unit) {
 
 export function panelPager(unit, dir, dbl) {
   var hits = arr(unit.querySelectorAll(PAGER_SEL)).filter(function (e) {
-    if (!vis(e) || e.closest('td') || ownText(e).length > 4) return false;
+    if (!vis(e) || e.closest('td') || ownText(e).length > PAGER_TEXT_MAX) return false;
     var s = [cls(e), e.getAttribute('aria-label') || '', e.getAttribute('title') || '', ownText(e)].join(' ').toLowerCase();
     var yearStep = YEAR_STEP_RE.test(s);
     if (!(dir < 0 ? BACK_RE : FWD_RE).test(s)) return false;
@@ -121,12 +122,12 @@ export function pickUnit(panel, year) {
 // before and after that some calendars fill their first and last rows with are left out even
 // when no class marks them.
 export function monthRun(cells) {
-  var nums = cells.map(function (c) { var t = tight(ownText(c)); return /^\d{1,2}$/.test(t) ? +t : null; });
+  var nums = cells.map(function (c) { var t = tight(ownText(c)); return DAY_NUM_RE.test(t) ? +t : null; });
   var from = nums.indexOf(1);
   if (from < 0) return cells;
   var to = from;
   while (to + 1 < nums.length && nums[to + 1] === nums[to] + 1) to++;
-  return to - from + 1 >= 28 ? cells.slice(from, to + 1) : cells;
+  return to - from + 1 >= MONTH_DAYS_MIN ? cells.slice(from, to + 1) : cells;
 }
 
 export function cellFor(cells, part, n) {

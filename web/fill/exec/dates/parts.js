@@ -2,7 +2,7 @@ import { txt } from '../../shared/text.js';
 import { inputOf } from '../dom.js';
 import { isSplitDate } from '../scan/split-dates.js';
 import {
-  DAY_FMT_RE, MONTH_FMT_RE, SINGLE_PART_PH_RE, WHOLE_DATE_WORD_RE, YEAR_FMT_RE, numsOf,
+  BARE_YEAR_MIN, DAY_FMT_RE, MONTH_FMT_RE, SINGLE_PART_PH_RE, WHOLE_DATE_WORD_RE, YEAR_FMT_RE, numsOf,
 } from '../tables/dates.js';
 import { inRange } from './generic-pick.js';
 
@@ -36,5 +36,5 @@ export function datePartsOf(action, el) {
   if (hasD && !hasY && !hasM) return { parts: ['d'], nums: [nums[nums.length - 1]] };
   if (nums.length >= 3) return { parts: ['y', 'm', 'd'], nums: nums.slice(0, 3) };
   if (nums.length === 2) return { parts: ['y', 'm'], nums: nums };
-  return nums[0] >= 1900 ? { parts: ['y'], nums: nums } : { parts: ['m'], nums: nums };
+  return nums[0] >= BARE_YEAR_MIN ? { parts: ['y'], nums: nums } : { parts: ['m'], nums: nums };
 }

@@ -4,15 +4,17 @@ import { inputOf } from '../dom.js';
 import { WAIT } from '../tables/runner.js';
 import { clickRefusal } from '../runner/click-guard.js';
 import { escapeSafe, panelClick, setText, valueOf } from '../runner/input.js';
-import { CLEAR_SEL, DWAIT, NOT_CLEAR_RE } from '../tables/dates.js';
+import {
+  CLEAR_BLOCK_CLIMB, CLEAR_ICON_RE, CLEAR_LABEL_RE, CLEAR_SEL, CLEAR_WORD_RE, DWAIT, NOT_CLEAR_RE,
+} from '../tables/dates.js';
 import { dateSettled } from './generic-pick.js';
 
 // ---- What the control shows ---------------------------------------------------------------------
 
 function isClearButton(e) {
-  var words = cls(e).split(/\s+/).filter(function (w) { return /clear/i.test(w); });
+  var words = cls(e).split(/\s+/).filter(function (w) { return CLEAR_WORD_RE.test(w); });
   if (words.length && words.every(function (w) { return NOT_CLEAR_RE.test(w); })) {
-    return /clear|清/i.test(e.getAttribute('aria-label') || '') || /close-circle/.test(cls(e));
+    return CLEAR_LABEL_RE.test(e.getAttribute('aria-label') || '') || CLEAR_ICON_RE.test(cls(e));
   }
   return true;
 }
@@ -21,7 +23,7 @@ export async function clearPick(e) {
   var el = inputOf(e);
   if (!el) return false;
   var block = el;
-  for (var a = el.parentElement, i = 0; a && a !== document.body && i < 6; i++, a = a.parentElement) {
+  for (var a = el.parentElement, i = 0; a && a !== document.body && i < CLEAR_BLOCK_CLIMB; i++, a = a.parentElement) {
     if (arr(a.querySelectorAll('input:not([type=hidden])')).length > 1) break;
     block = a;
   }

@@ -1,8 +1,11 @@
 import { arr, normText, txt } from '../../shared/text.js';
-import { cls, vis } from '../../shared/dom.js';
+import { TYPED_TAG_RE, cls, vis } from '../../shared/dom.js';
 import { find, inputOf } from '../dom.js';
 import { ITEM_BOUND_RE } from '../tables/scan.js';
-import { CHOICE_TEXT_RE, COMMIT_TEXT, PLACEHOLDER_WORDS_RE, PICK_HOST_SEL, PRESET_KINDS, SELECTED_CLASS_RE, WHOLE_VALUE_RE } from '../tables/runner.js';
+import {
+  CHOICE_TEXT_RE, COMMIT_TEXT, ITEM_CLIMB, PLACEHOLDER_WORDS_RE, PICK_HOST_SEL, PRESET_KINDS, SELECTED_CLASS_RE,
+  SELECTED_MARK_CLIMB, WHOLE_VALUE_RE,
+} from '../tables/runner.js';
 import { setText, valueOf } from './input.js';
 import { radioChecked } from './readback.js';
 import { isDateLike, ownDisplay } from './shown-date.js';
@@ -35,7 +38,7 @@ export function noteListed(input) {
 // form item (a hidden code among them).
 export function companionsOf(input) {
   var item = null;
-  for (var a = input && input.parentElement, i = 0; a && a !== document.body && i < 8; i++, a = a.parentElement) {
+  for (var a = input && input.parentElement, i = 0; a && a !== document.body && i < ITEM_CLIMB; i++, a = a.parentElement) {
     if (ITEM_BOUND_RE.test(cls(a))) { item = a; break; }
   }
   var host = item || (input && input.parentElement);
@@ -45,7 +48,7 @@ export function companionsOf(input) {
 }
 
 function rowSelected(row) {
-  for (var a = row, i = 0; a && i < 3; i++, a = a.parentElement) {
+  for (var a = row, i = 0; a && i < SELECTED_MARK_CLIMB; i++, a = a.parentElement) {
     if (SELECTED_CLASS_RE.test(cls(a)) || a.getAttribute('aria-selected') === 'true') return true;
     if (popupHost(a) === a) break;
   }
@@ -90,7 +93,7 @@ function codeLeftEmpty(box) {
 export async function uncommitted(a, r, e, leave) {
   if (!a || a.op !== 'fill' || !r || !r.ok || r.method === 'agent' || !e || isDateLike(a)) return '';
   var box = inputOf(e);
-  if (!box || !/^(INPUT|TEXTAREA)$/.test(box.tagName) || WHOLE_VALUE_RE.test(txt(a.value).trim())) return '';
+  if (!box || !TYPED_TAG_RE.test(box.tagName) || WHOLE_VALUE_RE.test(txt(a.value).trim())) return '';
   var f = facts.get(box);
   if (f && f.took) return '';
   if (!(f && f.listed) && !listShownAgainst(box) && !codeLeftEmpty(box)) return '';

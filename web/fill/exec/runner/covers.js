@@ -1,7 +1,7 @@
 import { cls, inUi, isHiddenInput, vis } from '../../shared/dom.js';
 import {
-  COVER_ALPHA, COVER_CLOSE_MS, COVER_CLOSING_MS, COVER_DRAWN_TAGS, COVER_MASK_RE, COVER_OPACITY, COVER_POPUP_RE,
-  COVER_POPUP_ROLE_RE, COVER_WIDGET_DEPTH, LIVE_INPUT_SEL,
+  COVER_ALPHA, COVER_CLOSE_MS, COVER_CLOSING_MS, COVER_DRAWN_TAGS, COVER_MASK_RE, COVER_OPACITY, COVER_POPUP_CLIMB, COVER_POPUP_RE,
+  COVER_POPUP_ROLE_RE, COVER_TEXT_MAX, COVER_WIDGET_DEPTH, LIVE_INPUT_SEL,
 } from '../tables/scan.js';
 import { escapeSafe, pressOutside, synthClick } from './input.js';
 import { pressAllElements, pressForceHits } from '../../shared/press.js';
@@ -159,7 +159,7 @@ export function openedWatch() {
 // The outermost popup-like element around el (a popper, dropdown, popup sheet or its mask), or null.
 function popupOf(el) {
   var top = null;
-  for (var a = el, i = 0; a && a !== document.body && i < 12; a = a.parentElement, i++) {
+  for (var a = el, i = 0; a && a !== document.body && i < COVER_POPUP_CLIMB; a = a.parentElement, i++) {
     if (COVER_POPUP_RE.test(cls(a)) || COVER_POPUP_ROLE_RE.test(a.getAttribute('role') || '')) top = a;
   }
   return top;
@@ -177,4 +177,4 @@ function maskOf(popup) {
 }
 
 // The covering element in a few words (tag and classes), for the fill's result.
-export function describeCover(el) { return el.tagName.toLowerCase() + (cls(el) ? '.' + cls(el).trim().split(/\s+/).join('.') : '').slice(0, 80); }
+export function describeCover(el) { return el.tagName.toLowerCase() + (cls(el) ? '.' + cls(el).trim().split(/\s+/).join('.') : '').slice(0, COVER_TEXT_MAX); }

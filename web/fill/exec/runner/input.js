@@ -1,9 +1,9 @@
 import { txt } from '../../shared/text.js';
-import { cls } from '../../shared/dom.js';
+import { TYPED_TAG_RE, cls } from '../../shared/dom.js';
 import { viewRect } from '../../shared/seen.js';
 import { STYLED_INPUT_TYPES } from '../tables/scan.js';
 import { inputOf } from '../dom.js';
-import { ARIA_DIALOG_SEL, DIALOG_SEL, ENTER_SAFE_CLASS_RE } from '../tables/runner.js';
+import { ARIA_DIALOG_SEL, BACKSPACE_KEY_CODE, DIALOG_SEL, ENTER_SAFE_CLASS_RE } from '../tables/runner.js';
 import { allVisible } from './state.js';
 import { clickRefusal } from './click-guard.js';
 
@@ -82,13 +82,13 @@ function inputEvent(el, type, data) {
 // keydown the page cancels puts no character in.
 export function typeKeys(e, text) {
   var el = inputOf(e);
-  if (!el || !/^(INPUT|TEXTAREA)$/.test(el.tagName)) return;
+  if (!el || !TYPED_TAG_RE.test(el.tagName)) return;
   try { el.focus({ preventScroll: true }); } catch (err) { /* not focusable */ }
   var set = protoSetter(el);
   var put = function (v) { if (set) set.call(el, v); else el.value = v; };
   if (valueOf(el) !== '') {
-    if (sendKey(el, 'keydown', 'Backspace', 8)) { put(''); inputEvent(el, 'deleteContentBackward', null); }
-    sendKey(el, 'keyup', 'Backspace', 8);
+    if (sendKey(el, 'keydown', 'Backspace', BACKSPACE_KEY_CODE)) { put(''); inputEvent(el, 'deleteContentBackward', null); }
+    sendKey(el, 'keyup', 'Backspace', BACKSPACE_KEY_CODE);
   }
   text = txt(text);
   for (var i = 0; i < text.length; i++) {

@@ -4,8 +4,8 @@ import { cls, inUi, ownText, vis } from '../../shared/dom.js';
 import { MARK } from '../tables/scan.js';
 import { describe } from '../dom.js';
 import {
-  BUTTON_LIKE_SEL, CHOICE_INPUT_RE, LAYER_BUSY_CLASS_RE, LAYER_BUSY_TEXT_RE, LAYER_CLOSE_RE, OPTION_MAX_TEXT,
-  PANEL_CONFIRM_RE,
+  BUSY_TEXT_MAX, BUTTON_LIKE_SEL, CHOICE_INPUT_RE, LAYER_BUSY_CLASS_RE, LAYER_BUSY_TEXT_RE, LAYER_CLOSE_RE,
+  OPTION_MAX_TEXT, PANEL_CONFIRM_RE, SEARCH_TYPE_RE,
 } from '../tables/runner.js';
 import { allVisible, outermost } from './state.js';
 import { panelClick } from './input.js';
@@ -98,7 +98,7 @@ export function layerOptions(roots, before) {
   });
 }
 
-function busyText(e) { var t = tight(ownText(e)); return t.length <= 12 && LAYER_BUSY_TEXT_RE.test(t); }
+function busyText(e) { var t = tight(ownText(e)); return t.length <= BUSY_TEXT_MAX && LAYER_BUSY_TEXT_RE.test(t); }
 
 // A layer still loading its list: a spinner or a loading text shows in it.
 export function layerBusy(roots) {
@@ -113,7 +113,7 @@ export function layerBusy(roots) {
 export function layerSearch(roots) {
   for (var i = 0; i < (roots || []).length; i++) {
     var box = allVisible('input', roots[i]).filter(function (x) {
-      return !x.readOnly && !x.disabled && /^(?:text|search|)$/i.test(x.getAttribute('type') || '');
+      return !x.readOnly && !x.disabled && SEARCH_TYPE_RE.test(x.getAttribute('type') || '');
     })[0];
     if (box) return box;
   }

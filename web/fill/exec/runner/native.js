@@ -7,7 +7,7 @@ import { TEST_HOOKS } from '../../shared/globals.js';
 import { MARK } from '../tables/scan.js';
 import { describe, inputOf } from '../dom.js';
 import { LATCH_REASONS, NO_NATIVE_REASON, NO_NATIVE_REASONS, REASON } from '../tables/reasons.js';
-import { NOTICE_ID, NOTICE_STYLE, NOTICE_TEXT, WAIT } from '../tables/runner.js';
+import { NATIVE_CLASS_MAX, NOTICE_ID, NOTICE_STYLE, NOTICE_TEXT, WAIT } from '../tables/runner.js';
 import { NATIVE_REQUESTS, abortLatched, latchAbort, latchNativeOff, nativeOffReason, stepNoticeDepth } from './state.js';
 import { clickRefusal } from './click-guard.js';
 import { enterSafe, escapeSafe, setText } from './input.js';
@@ -39,7 +39,7 @@ export function nativeCall(op, el, extra) {
     if (!hit || !(hit === el || el.contains(hit) || hit.contains(el) || inUi(hit))) return Promise.resolve({ ok: false, msg: REASON.TARGET_COVERED });
     var d = describe(el);
     q.push(['x', String(Math.round(x))], ['y', String(Math.round(y))], ['target_text', d.text],
-      ['target_type', d.type], ['target_cls', d.cls.slice(0, 40)]);
+      ['target_type', d.type], ['target_cls', d.cls.slice(0, NATIVE_CLASS_MAX)]);
     var refused = op === 'click' ? clickRefusal(el, extra.allow) : (isSubmitLike(d) ? REASON.BLOCKED_SUBMIT : '');
     if (refused) return Promise.resolve({ ok: false, msg: refused });
   }

@@ -3,7 +3,7 @@ import { isSubmitLike } from '../../shared/submit-like.js';
 import { inUi, ownText, settleUntil, vis } from '../../shared/dom.js';
 import { core, describe, domDesc } from '../dom.js';
 import {
-  BUTTON_LIKE_SEL, OPTION_MAX_TEXT, OPTION_SEL, PANEL_CONFIRM_RE, POPUP_SEL, SUFFIX_ASCII_RE,
+  BUTTON_LIKE_SEL, NAME_AFTER_RE, NAME_BEFORE_RE, OPTION_EXTRA_CHARS, OPTION_MAX_TEXT, OPTION_SEL, PANEL_CONFIRM_RE, POPUP_SEL, SUFFIX_ASCII_RE,
   LIST_GAP, LIST_VALUE_REFS, SUFFIX_BRACKET_RE, SUFFIX_CAMPUS_RE, SUGGEST_CLUE_RE, WAIT, WHOLE_VALUE_RE,
 } from '../tables/runner.js';
 import { allVisible } from './state.js';
@@ -141,7 +141,7 @@ export function pickOption(text, near, ref, opt) {
   var goal = m != null ? m.trim() : want;
   var hits = list.filter(function (e, i) { return texts[i] === goal; });
   if (!hits.length && !ref && !opt.strict) {
-    hits = list.filter(function (e, i) { return texts[i].indexOf(want) >= 0 && texts[i].length <= want.length + 6; });
+    hits = list.filter(function (e, i) { return texts[i].indexOf(want) >= 0 && texts[i].length <= want.length + OPTION_EXTRA_CHARS; });
   }
   var el = hits[hits.length - 1];
   return el ? { el: el, text: choiceOptionText(el) } : null;
@@ -221,7 +221,7 @@ export function matchSuggest(texts, value) {
     if (at < 0) return false;
     if (at === 0) return allowedSuffix(n.slice(v.length));
     // Inside: only behind a separator or bracket, never run together with another name.
-    return /[(（[【\-—·/|,，:：]$/.test(n.slice(0, at)) && (n.length === at + v.length || allowedSuffix(n.slice(at + v.length)) || /^[)）\]】]/.test(n.slice(at + v.length)));
+    return NAME_BEFORE_RE.test(n.slice(0, at)) && (n.length === at + v.length || allowedSuffix(n.slice(at + v.length)) || NAME_AFTER_RE.test(n.slice(at + v.length)));
   });
   return oneForm(inner);
 }

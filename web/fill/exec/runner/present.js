@@ -3,7 +3,7 @@ import { cls, inUi, ownText, vis } from '../../shared/dom.js';
 import { INPUT_SEL } from '../tables/scan.js';
 import { core } from '../dom.js';
 import { headingOf } from '../scan/headings.js';
-import { INLINE_HEADING_SEL, PRESENT_BOX_SEL, PRESENT_TEXTS, WAIT } from '../tables/runner.js';
+import { CHECKED_MARK_RE, INLINE_HEADING_MAX, INLINE_HEADING_SEL, PRESENT_BOX_SEL, PRESENT_TEXTS, WAIT } from '../tables/runner.js';
 import { allVisible, rawProfileRef } from './state.js';
 import { clickStep, dialogRoot } from './steps.js';
 
@@ -33,7 +33,7 @@ export function presentBoxes(scope) {
 function boxChecked(host, input) {
   if (input && input.checked) return true;
   var inner = host.querySelector('[class*="checkbox"]');
-  if (/checked/i.test(cls(host)) || (inner && /checked/i.test(cls(inner)))) return true;
+  if (CHECKED_MARK_RE.test(cls(host)) || (inner && CHECKED_MARK_RE.test(cls(inner)))) return true;
   return host.getAttribute('aria-checked') === 'true' || !!(input && input.getAttribute && input.getAttribute('aria-checked') === 'true');
 }
 
@@ -60,7 +60,7 @@ export async function tickPresent(dialog, list, k) {
 
 export async function tickPresentInline() {
   var headings = allVisible(INLINE_HEADING_SEL).filter(function (h) {
-    return !h.querySelector(INPUT_SEL) && ownText(h).length <= 16;
+    return !h.querySelector(INPUT_SEL) && ownText(h).length <= INLINE_HEADING_MAX;
   }).map(function (h) { return { el: h, text: ownText(h) }; });
   var boxes = presentBoxes(document).filter(function (b) { return !dialogRoot(b.host); });
   var counts = {};

@@ -1,9 +1,9 @@
 import { arr, txt } from '../../shared/text.js';
-import { cls, inUi, ownText } from '../../shared/dom.js';
+import { TYPED_TAG_RE, cls, inUi, ownText } from '../../shared/dom.js';
 import { ITEM_BOUND_RE } from '../tables/scan.js';
 import { bareChoiceText } from '../scan/labels.js';
 import { find, inputOf } from '../dom.js';
-import { CHECKED_CLASS_RE, DISPLAY_HOST_RE, LABEL_TEXT_SEL, SHOWN_SKIP_SEL } from '../tables/runner.js';
+import { CHECKED_CLASS_RE, DISPLAY_HOST_CLIMB, DISPLAY_HOST_RE, LABEL_TEXT_SEL, SHOWN_SKIP_SEL } from '../tables/runner.js';
 import { valueOf } from './input.js';
 
 // ---- Checks and read-back -----------------------------------------------------------------------
@@ -49,14 +49,14 @@ export function displayOf(e, bare) {
   if (!e) return '';
   var host = null;
   var a = e;
-  for (var i = 0; a && a !== document.body && i < 10; i++, a = a.parentElement) {
+  for (var i = 0; a && a !== document.body && i < DISPLAY_HOST_CLIMB; i++, a = a.parentElement) {
     var c = cls(a);
     if (ITEM_BOUND_RE.test(c)) { if (!host) host = a; break; }
-    if (!/^(INPUT|TEXTAREA)$/.test(a.tagName) && DISPLAY_HOST_RE.test(c)) host = a;
+    if (!TYPED_TAG_RE.test(a.tagName) && DISPLAY_HOST_RE.test(c)) host = a;
   }
   if (!host) host = e.parentElement || e;
   var el = inputOf(e);
-  var parts = [/^(INPUT|TEXTAREA)$/.test(el.tagName) ? valueOf(el) : '', host === el ? '' : shownText(host, bare ? el : null)];
+  var parts = [TYPED_TAG_RE.test(el.tagName) ? valueOf(el) : '', host === el ? '' : shownText(host, bare ? el : null)];
   return parts.map(function (s) { return s.trim(); }).filter(Boolean).join(' ');
 }
 

@@ -1,5 +1,6 @@
 import { arr, txt } from '../../shared/text.js';
-import { cls } from '../../shared/dom.js';
+import { VALUE_TAG_RE, cls } from '../../shared/dom.js';
+import { OWN_BLOCK_CLIMB, YEAR_MONTH_MARK_RE } from '../tables/runner.js';
 import { ITEM_BOUND_RE } from '../tables/scan.js';
 import { core, inputOf } from '../dom.js';
 import { shownText } from './readback.js';
@@ -16,7 +17,7 @@ function inputsIn(e) {
 // numbers the control does not show.
 function ownBlock(el) {
   var block = el;
-  for (var a = el.parentElement, i = 0; a && a !== document.body && i < 6; i++, a = a.parentElement) {
+  for (var a = el.parentElement, i = 0; a && a !== document.body && i < OWN_BLOCK_CLIMB; i++, a = a.parentElement) {
     if (inputsIn(a) > 1 || ITEM_BOUND_RE.test(cls(a)) || a.querySelector('label,[class*="label"]')) break;
     block = a;
   }
@@ -27,7 +28,7 @@ export function ownDisplay(e) {
   if (!e) return '';
   var el = inputOf(e);
   var block = ownBlock(el);
-  var parts = [/^(INPUT|TEXTAREA|SELECT)$/.test(el.tagName) ? valueOf(el) : '', block === el ? '' : shownText(block)];
+  var parts = [VALUE_TAG_RE.test(el.tagName) ? valueOf(el) : '', block === el ? '' : shownText(block)];
   return parts.map(function (s) { return s.trim(); }).filter(Boolean).join(' ');
 }
 
@@ -36,7 +37,7 @@ export function dateShownOk(expected, shown) {
   if (!E.length || !S.length) return false;
   if (E.length === 1) {
     if (S.length === 1) return S[0] === E[0];
-    if (S.length === 2 && /[年月]/.test(txt(shown))) return false;
+    if (S.length === 2 && YEAR_MONTH_MARK_RE.test(txt(shown))) return false;
     return S.every(function (n) { return n === E[0]; });
   }
   if (S.length < E.length) return false;

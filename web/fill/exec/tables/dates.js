@@ -74,4 +74,45 @@ export var PANEL_STUCK = 3;
 export var GENERIC_TRIES = 20;
 export var GENERIC_PAGES = 15;
 
+// ---- Date bounds and words in a panel -------------------------------------------------------------
+// The start of a range in a profile entry; its end is the same reference with .end.
+export var RANGE_START_REF_RE = /\.start$/;
+// A year a panel shows in its head or body.
+export var PANEL_YEAR_RE = /(?:19|20)\d{2}/;
+// A pager found by its look alone goes back when its text, class or label says so.
+export var GENERIC_BACK_RE = /‹|«|上一页|prev|previous/i;
+// A pager found by its look alone shows a sign or a short word at most this long.
+export var GENERIC_PAGER_TEXT_MAX = 6;
+// An option's picker column is at most COLUMN_CLIMB levels above it (item, its wrappers, column).
+export var COLUMN_CLIMB = 6;
+// A panel's state is told apart by its view, heads and its first SIG_CELLS cells.
+export var SIG_CELLS = 3;
+// A panel's cells show short texts (1, 2024, 十二月, 2024年); its heads are a little longer
+// (2024年 12月); its pagers a sign or two.
+export var CELL_TEXT_MAX = 8;
+export var HEAD_TEXT_MAX = 12;
+export var PAGER_TEXT_MAX = 4;
+// A panel's view by its cells: a year list shows at least YEAR_VIEW_MIN years, a month list at
+// least MONTH_VIEW_MIN of the 12 months, a calendar at least MONTH_DAYS_MIN day numbers from 1 to
+// DAY_MAX (a month's run of days is as long as the shortest month or it is not one).
+export var YEAR_VIEW_MIN = 6;
+export var MONTH_VIEW_MIN = 10;
+export var MONTHS_IN_YEAR = 12;
+export var MONTH_DAYS_MIN = 28;
+export var DAY_MAX = 31;
+export var DAY_NUM_RE = /^\d{1,2}$/;
+// Ant Design marks its cells, and those of the month shown; a cell of its outside that mark is out.
+export var ANT_CELL_RE = /ant-picker-cell/;
+export var ANT_IN_VIEW_RE = /ant-picker-cell-in-view/;
+export var ANT_IN_VIEW_SEL = '.ant-picker-cell-in-view';
+// A lone number from this year on is a year, below it a month.
+export var BARE_YEAR_MIN = 1900;
+// A clear button told by a class word with clear in it, or, when every such word is a layout
+// helper's, by its label or its icon's class.
+export var CLEAR_WORD_RE = /clear/i;
+export var CLEAR_LABEL_RE = /clear|清/i;
+export var CLEAR_ICON_RE = /close-circle/;
+// The control's own block, where its clear button lies, reaches CLEAR_BLOCK_CLIMB levels at most.
+export var CLEAR_BLOCK_CLIMB = 6;
+
 export function numsOf(s) { return (txt(s).match(/\d+/g) || []).map(Number); }

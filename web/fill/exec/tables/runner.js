@@ -52,10 +52,16 @@ export var ACTIVE_BRANCH_RE = /active|selected|expanded/i;
 // Multi-selects: the control's classes (element-ui's list is-multiple, ant-design-vue's
 // ant-select-multiple, iView's ivu-select-multiple) or an ARIA list that allows several.
 export var MULTI_CLASS_RE = /(?:^|[\s_-])(?:is-multiple|multiple|select-multiple|select--multiple)(?:$|\s)/;
+// The multiple mark sits on the box or on the select's root: MULTI_CLASS_CLIMB levels reach the
+// root from the inner input of the deepest of these (tag list, search wrapper, selector, root).
+export var MULTI_CLASS_CLIMB = 7;
 // A list of check boxes in a popup (Vant's checkbox group with its 确定) keeps several values too.
 export var MULTI_LIST_SEL = '.is-multiple,[class*="select-multiple"],[class*="-multiple "],[aria-multiselectable=true],' +
   '[role=checkbox],[class*="checkbox-group"]';
 export var SELECTED_CLASS_RE = /(?:^|[\s_-])(?:selected|is-selected|checked|is-checked)(?:$|\s)|-selected(?:$|\s)/;
+// An option's selected mark is on the option, its content or its row: SELECTED_MARK_CLIMB levels
+// from the text the option was found by; further up lies the list, whose marks are not the option's.
+export var SELECTED_MARK_CLIMB = 3;
 export var MULTI_SEP_RE = /[、,，;；]/;
 // The count a multi-select shows for the tags it folds away (上海 + 1).
 export var FOLDED_TAGS_RE = /[+＋]\s*(\d{1,2})(?!\d)/;
@@ -151,3 +157,33 @@ export var CHOICE_INPUT_RE = /^(?:radio|checkbox|hidden)$/i;
 
 // The action kinds whose read-back is a choice's, compared as a select's shown text.
 export var CHOICE_KIND_RE = /select|cascader|radio|popup/;
+
+// ---- Runner bounds --------------------------------------------------------------------------------
+// A box's form item is looked for up to ITEM_CLIMB levels above it (input, wrapper, select root,
+// content, control, item: with a library's extra wrappers); the host that shows a control's value
+// is looked for up to DISPLAY_HOST_CLIMB levels, stopping at the form item.
+export var ITEM_CLIMB = 8;
+export var DISPLAY_HOST_CLIMB = 10;
+// A date control's own block, without its form item's label, reaches OWN_BLOCK_CLIMB levels at most.
+export var OWN_BLOCK_CLIMB = 6;
+// A shown date with two numbers and a 年 or 月 is a year and a month, not one repeated number.
+export var YEAR_MONTH_MARK_RE = /[年月]/;
+// A loading text in a layer is a short word (加载中...), not an option that happens to say so.
+export var BUSY_TEXT_MAX = 12;
+// The box a layer is searched with: a text or search input (or one without a type).
+export var SEARCH_TYPE_RE = /^(?:text|search|)$/i;
+// The target's classes sent to the native side for trusted input are clipped to this length.
+export var NATIVE_CLASS_MAX = 40;
+// Without an exact option, one that contains the wanted text is taken only when it has at most
+// OPTION_EXTRA_CHARS more characters (北京大学 in 北京大学（本部）, never in a longer name).
+export var OPTION_EXTRA_CHARS = 6;
+// Inside an option's text the wanted name stands only behind a separator or an opening bracket,
+// and before the end, an allowed suffix or a closing bracket.
+export var NAME_BEFORE_RE = /[(（[【\-—·/|,，:：]$/;
+export var NAME_AFTER_RE = /^[)）\]】]/;
+// A check box's or its inner mark's classes that say it is ticked.
+export var CHECKED_MARK_RE = /checked/i;
+// The heading an inline 至今 box sits under is a short title, not a paragraph.
+export var INLINE_HEADING_MAX = 16;
+// The key code of Backspace, sent with the keys that clear a box before typing.
+export var BACKSPACE_KEY_CODE = 8;

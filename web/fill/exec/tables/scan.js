@@ -288,6 +288,11 @@ export var COVER_POPUP_RE = /popper|dropdown|popup|popover|picker-panel|overlay|
 // The roles of a popup-like element, beside its classes.
 export var COVER_POPUP_ROLE_RE = /^(?:listbox|menu|tooltip)$/;
 export var COVER_MASK_RE = /overlay|mask/i;
+// The outermost popup around a covering element is looked for up to COVER_POPUP_CLIMB levels (a
+// library's popper, its transition wrapper, its panel and the panel's parts); the cover is told in
+// the fill's result in at most COVER_TEXT_MAX characters.
+export var COVER_POPUP_CLIMB = 12;
+export var COVER_TEXT_MAX = 80;
 // A closed popup that still covers the field is looked at again for at least COVER_CLOSE_MS; one
 // still on its way out (the page changes it, or an animation or transition runs on it) is given up
 // to COVER_CLOSING_MS: an engine that draws slowly takes seconds over a fade that ends in a
