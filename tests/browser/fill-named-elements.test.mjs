@@ -121,7 +121,9 @@ async function runCase(markup, { initScript = true, documentStart = false, html 
       await world(START_ATTACH);
       // The library answers the list request; then the card comes, or the run ends without one.
       // A bound that only ends a run where neither comes; that run is told apart by what it records.
-      const meta = await t.waitForHook((h) => h.action === 'attach-meta', 60000).catch(() => null);
+      // A run without the list request says so in what it records, with what was waited for.
+      const meta = await t.waitForHook((h) => h.action === 'attach-meta', 60000)
+        .catch((e) => { got.noMeta = `no attach-meta hook in 60 s: ${e.message}`; return null; });
       if (meta) await world(`window.__zorvelAttachMeta(${JSON.stringify([RESUME])})`);
       const cardShown = () => t.page.evaluate((sel) => !!document.querySelector(sel), CARD_SEL);
       const end = Date.now() + 60000;
@@ -149,7 +151,8 @@ describe('a page\'s elements named after the fill world\'s globals change nothin
     for (const [name, markup, opts] of CASES) {
       const got = await runCase(markup, opts);
       const want = opts && opts.initScript === false ? { ...plain, modulesFirst: got.modulesFirst, profileFirst: got.profileFirst } : plain;
-      const diff = Object.keys(want).filter((k) => JSON.stringify(got[k]) !== JSON.stringify(want[k]))
+      // Every key of either side: what only the case records (a wait that ran out) is a difference too.
+      const diff = [...new Set([...Object.keys(want), ...Object.keys(got)])].filter((k) => JSON.stringify(got[k]) !== JSON.stringify(want[k]))
         .map((k) => `${k}: ${JSON.stringify(got[k])}`);
       if (diff.length) differ[name] = diff;
     }
